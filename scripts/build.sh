@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the project into build/ with Ninja. Extra arguments go to CMake's configure step.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${VELMORA_BUILD_DIR:-$root/build}
+build_type=${VELMORA_BUILD_TYPE:-Debug}
+
+if [[ ! -f "$build_dir/build.ninja" || $# -gt 0 ]]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"
+fi
+cmake --build "$build_dir"

@@ -1,0 +1,3 @@
+#include "features/features_log.h"
+
+Q_LOGGING_CATEGORY(lcFeatures, "velmora.features")

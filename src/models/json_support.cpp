@@ -1,0 +1,167 @@
+#include "models/json_support.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const Json *member(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        throw JsonTypeError(QStringLiteral("expected a JSON object holding \"%1\"").arg(QLatin1String(key)));
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+[[noreturn]] void wrongType(const char *key, const char *expected, const Json &value)
+{
+    throw JsonTypeError(QStringLiteral("\"%1\" must be %2, not %3")
+                            .arg(QLatin1String(key), QLatin1String(expected), QLatin1String(value.type_name())));
+}
+
+} // namespace
+
+qint64 roundHalfAwayFromZero(double value)
+{
+    // 2^63 is exactly representable; anything at or beyond it does not fit a qint64.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!std::isfinite(value))
+        throw JsonTypeError(QStringLiteral("not a finite number"));
+    const double rounded = std::round(value); // std::round rounds halves away from zero
+    if (rounded >= kLimit || rounded < -kLimit)
+        throw JsonTypeError(QStringLiteral("number out of range"));
+    return static_cast<qint64>(rounded);
+}
+
+QString jsonToText(const Json &value)
+{
+    if (value.is_string())
+        return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+QString toQString(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string toStdString(const QString &text)
+{
+    return text.toStdString();
+}
+
+std::optional<Json> tryParseJson(const QByteArray &utf8)
+{
+    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+Json parseJsonObject(const QByteArray &utf8)
+{
+    std::optional<Json> value = tryParseJson(utf8);
+    if (!value)
+        throw JsonTypeError(QStringLiteral("text is not JSON"));
+    if (!value->is_object())
+        throw JsonTypeError(QStringLiteral("JSON is not an object"));
+    return std::move(*value);
+}
+
+Json parseJsonObject(const QString &text)
+{
+    return parseJsonObject(text.toUtf8());
+}
+
+QString dumpJson(const Json &value)
+{
+    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+namespace JsonRead {
+
+std::optional<bool> boolean(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        wrongType(key, "a bool", *value);
+    return value->get<bool>();
+}
+
+std::optional<double> number(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number())
+        wrongType(key, "a number", *value);
+    const double result = value->get<double>();
+    if (!std::isfinite(result))
+        throw JsonTypeError(QStringLiteral("\"%1\" is not a finite number").arg(QLatin1String(key)));
+    return result;
+}
+
+std::optional<qint64> integer(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_unsigned())
+        return roundHalfAwayFromZero(double(value->get<quint64>()));
+    if (!value->is_number_float())
+        wrongType(key, "a number", *value);
+    return roundHalfAwayFromZero(value->get<double>());
+}
+
+std::optional<QString> text(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        wrongType(key, "a text", *value);
+    return QString::fromStdString(value->get<std::string>());
+}
+
+std::optional<QString> textForm(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    return jsonToText(*value);
+}
+
+const Json *object(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (value && !value->is_object())
+        wrongType(key, "an object", *value);
+    return value;
+}
+
+const Json *array(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (value && !value->is_array())
+        wrongType(key, "a list", *value);
+    return value;
+}
+
+QString oneOf(const std::optional<QString> &value, std::initializer_list<const char *> allowed, const char *fallback)
+{
+    if (value) {
+        for (const char *candidate : allowed) {
+            if (*value == QLatin1String(candidate))
+                return *value;
+        }
+    }
+    return QString::fromLatin1(fallback);
+}
+
+} // namespace JsonRead

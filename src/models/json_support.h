@@ -1,0 +1,70 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+/// Ordered JSON keeps key order and keeps 1 and 1.0 apart; every record, stored value and wire message uses it.
+using Json = nlohmann::ordered_json;
+
+/**
+ * A JSON value of the wrong type where a record reads a key strictly, text that is not JSON, or JSON that is not
+ * the object a reader requires. It ends the whole read of the record; the caller decides what follows.
+ */
+class JsonTypeError : public std::runtime_error
+{
+public:
+    explicit JsonTypeError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromStdString(what()); }
+};
+
+/// Rounds half away from zero (2.5 -> 3, -2.5 -> -3). Raises JsonTypeError for non-finite or out-of-range values.
+qint64 roundHalfAwayFromZero(double value);
+
+/// The text form of any JSON value: a string as it is, a number or bool as its JSON text, null as "null",
+/// arrays and objects as compact JSON.
+QString jsonToText(const Json &value);
+
+QString toQString(const std::string &text);
+std::string toStdString(const QString &text);
+
+/// Parses UTF-8 JSON text that must hold an object; raises JsonTypeError otherwise.
+Json parseJsonObject(const QByteArray &utf8);
+Json parseJsonObject(const QString &text);
+
+/// std::nullopt for text that is not JSON (never raises).
+std::optional<Json> tryParseJson(const QByteArray &utf8);
+
+/// Compact JSON text in key order (the form records are stored and sent in).
+QString dumpJson(const Json &value);
+
+/**
+ * Strict readers of one key of a JSON object. A key that is absent or null reads as std::nullopt (nullptr for
+ * objects and arrays); a key that holds another JSON type raises JsonTypeError naming the key.
+ * `object` must be a JSON object, else JsonTypeError.
+ */
+namespace JsonRead {
+
+std::optional<bool> boolean(const Json &object, const char *key);
+/// A JSON number (integer or not), rounded half away from zero.
+std::optional<qint64> integer(const Json &object, const char *key);
+/// A finite JSON number.
+std::optional<double> number(const Json &object, const char *key);
+std::optional<QString> text(const Json &object, const char *key);
+/// Any JSON value turned into its text (see jsonToText); absent or null reads as std::nullopt. Never raises on
+/// the value's type.
+std::optional<QString> textForm(const Json &object, const char *key);
+const Json *object(const Json &object, const char *key);
+const Json *array(const Json &object, const char *key);
+
+/// `value` when it is exactly (case-sensitive) one of `allowed`, else `fallback`.
+QString oneOf(const std::optional<QString> &value, std::initializer_list<const char *> allowed,
+              const char *fallback);
+
+} // namespace JsonRead

@@ -1,0 +1,147 @@
+#include "models/timestamp.h"
+
+#include <chrono>
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace {
+
+qint64 floorDiv(qint64 value, qint64 divisor)
+{
+    qint64 quotient = value / divisor;
+    if ((value % divisor != 0) && ((value < 0) != (divisor < 0)))
+        --quotient;
+    return quotient;
+}
+
+qint64 systemMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+QString fourDigitYear(int year)
+{
+    if (year >= 0 && year <= 9999)
+        return QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0'));
+    // Outside 0..9999, ISO 8601 wants a sign and six digits.
+    return QStringLiteral("%1%2").arg(year < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(qAbs(year), 6, 10, QLatin1Char('0'));
+}
+
+// Date, optional time with optional fraction, optional zone. Extended ("2024-01-02T10:11:12.5+01:00") or basic
+// ("20240102T101112Z") form; "T", "t" or a space between date and time.
+const QRegularExpression &isoPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([+-]\d{6}|\d{4})-?(\d{2})-?(\d{2}))"
+        R"((?:[Tt ](\d{2})(?::?(\d{2})(?::?(\d{2})(?:[.,](\d+))?)?)?)?)"
+        R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
+    return pattern;
+}
+
+} // namespace
+
+Timestamp Timestamp::now()
+{
+    return {systemMicroseconds(), false};
+}
+
+Timestamp Timestamp::nowUtc()
+{
+    return {systemMicroseconds(), true};
+}
+
+Timestamp Timestamp::fromMicrosecondsSinceEpoch(qint64 microseconds, bool utc)
+{
+    return {microseconds, utc};
+}
+
+Timestamp Timestamp::fromDateTime(const QDateTime &dateTime)
+{
+    const bool utc = dateTime.timeSpec() == Qt::UTC || dateTime.timeSpec() == Qt::OffsetFromUTC;
+    return {dateTime.toMSecsSinceEpoch() * 1000, utc};
+}
+
+qint64 Timestamp::millisecondsSinceEpoch() const
+{
+    return floorDiv(_microseconds, 1000);
+}
+
+QDateTime Timestamp::toDateTime() const
+{
+    return QDateTime::fromMSecsSinceEpoch(millisecondsSinceEpoch(), _utc ? Qt::UTC : Qt::LocalTime);
+}
+
+QString Timestamp::toIsoString() const
+{
+    const QDateTime dateTime = toDateTime();
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    const int micros = int(_microseconds - millisecondsSinceEpoch() * 1000);
+    QString text = fourDigitYear(date.year())
+        + QStringLiteral("-%1-%2T%3:%4:%5.%6")
+              .arg(date.month(), 2, 10, QLatin1Char('0'))
+              .arg(date.day(), 2, 10, QLatin1Char('0'))
+              .arg(time.hour(), 2, 10, QLatin1Char('0'))
+              .arg(time.minute(), 2, 10, QLatin1Char('0'))
+              .arg(time.second(), 2, 10, QLatin1Char('0'))
+              .arg(time.msec(), 3, 10, QLatin1Char('0'));
+    if (micros != 0)
+        text += QStringLiteral("%1").arg(micros, 3, 10, QLatin1Char('0'));
+    if (_utc)
+        text += QLatin1Char('Z');
+    return text;
+}
+
+std::optional<Timestamp> Timestamp::parse(const QString &text)
+{
+    const QRegularExpressionMatch match = isoPattern().match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
+    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
+    const int second = match.captured(6).isEmpty() ? 0 : match.captured(6).toInt();
+    // 24:00:00 is the end of the day; a leap second is read as the last second of its minute.
+    if (hour > 24 || minute > 59 || second > 60 || (hour == 24 && (minute || second)))
+        return std::nullopt;
+    const QString fraction = match.captured(7);
+    const int micros = fraction.isEmpty() ? 0 : fraction.left(6).leftJustified(6, QLatin1Char('0')).toInt();
+    if (hour == 24 && micros)
+        return std::nullopt;
+
+    const QTime time(hour == 24 ? 0 : hour, minute, qMin(second, 59));
+    const QString zone = match.captured(8);
+    QDateTime dateTime;
+    if (zone.isEmpty()) {
+        dateTime = QDateTime(date, time, Qt::LocalTime);
+    } else if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0) {
+        dateTime = QDateTime(date, time, Qt::UTC);
+    } else {
+        const QString digits = QString(zone).remove(QLatin1Char(':'));
+        const int sign = digits.startsWith(QLatin1Char('-')) ? -1 : 1;
+        const int offsetHours = digits.mid(1, 2).toInt();
+        const int offsetMinutes = digits.size() > 3 ? digits.mid(3, 2).toInt() : 0;
+        if (offsetHours > 23 || offsetMinutes > 59)
+            return std::nullopt;
+        dateTime = QDateTime(date, time, Qt::OffsetFromUTC, sign * (offsetHours * 3600 + offsetMinutes * 60));
+    }
+    if (!dateTime.isValid())
+        return std::nullopt;
+    qint64 microseconds = dateTime.toMSecsSinceEpoch() * 1000 + micros;
+    if (hour == 24)
+        microseconds += qint64(24) * 3600 * 1000 * 1000;
+    if (second == 60)
+        microseconds += 1000 * 1000;
+    return Timestamp(microseconds, !zone.isEmpty());
+}
+
+Timestamp Timestamp::parseOrNow(const QString &text)
+{
+    return parse(text).value_or(now());
+}

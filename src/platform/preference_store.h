@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+/**
+ * The typed key-value preference store: one JSON document file, read once when the store is opened and kept in
+ * memory, rewritten whole and atomically (QSaveFile) on every change.
+ *
+ * Values have one of five forms: bool, int, double, text and text list. Reading a key in a form other than the
+ * one it holds raises StoreError; a missing key reads as std::nullopt. A failed write raises StoreError and leaves
+ * both the file and the in-memory copy as they were before the write.
+ *
+ * The file is {"format": "velmora-preferences", "version": 1, "values": {key: value}}; ints are JSON integers,
+ * doubles JSON numbers with a fraction or exponent, so the two stay apart across runs.
+ *
+ * Lives on the thread that opened it (the UI thread); not thread-safe.
+ */
+class PreferenceStore
+{
+public:
+    /// Opens the store at `filePath`. A missing file is an empty store. A file that is not a readable store is
+    /// moved aside to "<filePath>.unreadable-<UTC time>" so that nothing overwrites it, and the store starts empty;
+    /// `setAsideFile()` then names the moved file. An existing file that cannot be read raises StoreError.
+    static PreferenceStore open(const QString &filePath);
+
+    /// The store in the app's config folder ("<config>/Velmora/preferences.json").
+    static QString defaultFilePath();
+
+    QString filePath() const { return _filePath; }
+    QString setAsideFile() const { return _setAsideFile; }
+
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+
+    void setBool(const QString &key, bool value);
+    void setInt(const QString &key, qint64 value);
+    void setDouble(const QString &key, double value);
+    void setString(const QString &key, const QString &value);
+    void setStringList(const QString &key, const QStringList &value);
+    void remove(const QString &key);
+
+private:
+    explicit PreferenceStore(QString filePath);
+    const nlohmann::ordered_json *find(const QString &key) const;
+    [[noreturn]] void throwWrongForm(const QString &key, const char *form) const;
+    void store(const QString &key, nlohmann::ordered_json value);
+    void writeFile(const nlohmann::ordered_json &values) const;
+
+    QString _filePath;
+    QString _setAsideFile;
+    nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+};

@@ -1,0 +1,3 @@
+# Files of the device services, relative to src/services.
+list(APPEND SERVICE_SOURCES
+)

@@ -1,0 +1,5 @@
+# Shared views of the camera and the viewer, relative to src/.
+list(APPEND FEATURE_SOURCES
+)
+list(APPEND FEATURE_QML
+)

@@ -1,0 +1,217 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/preference_store.h"
+#include "platform/store_error.h"
+
+// Runs one test function of this binary in a child process with the store file in the environment.
+static QProcess *startChild(const QString &function, const QString &file)
+{
+    auto *child = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_CHILD_STORE"), file);
+    child->setProcessEnvironment(env);
+    child->setProcessChannelMode(QProcess::ForwardedChannels);
+    child->start(QCoreApplication::applicationFilePath(), {function});
+    return child;
+}
+
+static QString childStore()
+{
+    return qEnvironmentVariable("VELMORA_CHILD_STORE");
+}
+
+class TestPreferenceStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void valuesKeepTheirFormsAcrossProcesses();
+    void childReadsForms();
+    void readingAnotherFormRaises_data();
+    void readingAnotherFormRaises();
+    void removeAndMissingKeys();
+    void unreadableFileIsSetAsideNotOverwritten();
+    void failedWriteRaisesAndKeepsMemory();
+    void killedWriterLeavesAReadableFile();
+    void childWritesForever();
+    void nonFiniteDoubleRefused();
+};
+
+void TestPreferenceStore::valuesKeepTheirFormsAcrossProcesses()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("prefs.json"));
+    {
+        PreferenceStore store = PreferenceStore::open(file);
+        store.setBool(QStringLiteral("flag"), true);
+        store.setInt(QStringLiteral("count"), 1);
+        store.setDouble(QStringLiteral("ratio"), 1.0);
+        store.setString(QStringLiteral("name"), QStringLiteral("Zoë \"1\""));
+        store.setStringList(QStringLiteral("one"), {QStringLiteral("only")});
+        store.setStringList(QStringLiteral("none"), {});
+    }
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("childReadsForms"), file));
+    QVERIFY(child->waitForFinished(20000));
+    QCOMPARE(child->exitCode(), 0);
+}
+
+void TestPreferenceStore::childReadsForms()
+{
+    if (childStore().isEmpty())
+        QSKIP("runs as the child of valuesKeepTheirFormsAcrossProcesses");
+    PreferenceStore store = PreferenceStore::open(childStore());
+    QCOMPARE(store.getBool(QStringLiteral("flag")), std::optional<bool>(true));
+    QCOMPARE(store.getInt(QStringLiteral("count")), std::optional<qint64>(1));
+    QCOMPARE(store.getDouble(QStringLiteral("ratio")), std::optional<double>(1.0));
+    QCOMPARE(store.getString(QStringLiteral("name")), std::optional<QString>(QStringLiteral("Zoë \"1\"")));
+    QCOMPARE(store.getStringList(QStringLiteral("one")), std::optional<QStringList>(QStringList{QStringLiteral("only")}));
+    QCOMPARE(store.getStringList(QStringLiteral("none")), std::optional<QStringList>(QStringList{}));
+    // The int stays an int and the double a double, not interchangeable after the round trip.
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.getDouble(QStringLiteral("count")));
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.getInt(QStringLiteral("ratio")));
+}
+
+void TestPreferenceStore::readingAnotherFormRaises_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("form");
+    // Stored forms: b bool, i int, d double, s text, l list.
+    const QStringList forms = {QStringLiteral("bool"), QStringLiteral("int"), QStringLiteral("double"),
+                               QStringLiteral("text"), QStringLiteral("list")};
+    const QStringList keys = {QStringLiteral("b"), QStringLiteral("i"), QStringLiteral("d"), QStringLiteral("s"),
+                              QStringLiteral("l")};
+    for (int k = 0; k < keys.size(); ++k) {
+        for (int f = 0; f < forms.size(); ++f) {
+            if (k != f)
+                QTest::addRow("%s as %s", qPrintable(forms[k]), qPrintable(forms[f])) << keys[k] << forms[f];
+        }
+    }
+}
+
+void TestPreferenceStore::readingAnotherFormRaises()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, form);
+    QTemporaryDir dir;
+    PreferenceStore store = PreferenceStore::open(dir.filePath(QStringLiteral("p.json")));
+    store.setBool(QStringLiteral("b"), false);
+    store.setInt(QStringLiteral("i"), 3);
+    store.setDouble(QStringLiteral("d"), 2.5);
+    store.setString(QStringLiteral("s"), QStringLiteral("[1]"));
+    store.setStringList(QStringLiteral("l"), {QStringLiteral("x")});
+
+    if (form == QLatin1String("bool"))
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getBool(key));
+    else if (form == QLatin1String("int"))
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getInt(key));
+    else if (form == QLatin1String("double"))
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getDouble(key));
+    else if (form == QLatin1String("text"))
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getString(key));
+    else
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getStringList(key));
+}
+
+void TestPreferenceStore::removeAndMissingKeys()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    PreferenceStore store = PreferenceStore::open(file);
+    QVERIFY(!store.getBool(QStringLiteral("missing")).has_value());
+    QVERIFY(!QFile::exists(file)); // reading creates nothing
+    store.setString(QStringLiteral("a"), QStringLiteral("1"));
+    store.setString(QStringLiteral("b"), QStringLiteral("2"));
+    store.remove(QStringLiteral("a"));
+    store.remove(QStringLiteral("never-there"));
+    QCOMPARE(store.keys(), QStringList{QStringLiteral("b")});
+    QCOMPARE(PreferenceStore::open(file).keys(), QStringList{QStringLiteral("b")});
+}
+
+void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    const QByteArray broken = "{\"format\": \"velmora-preferences\", \"values\": {\"a\": tru";
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(broken);
+    }
+    PreferenceStore store = PreferenceStore::open(file);
+    QVERIFY(store.keys().isEmpty());
+    QVERIFY(!store.setAsideFile().isEmpty());
+    store.setBool(QStringLiteral("fresh"), true);
+
+    QFile aside(store.setAsideFile());
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), broken);
+}
+
+void TestPreferenceStore::failedWriteRaisesAndKeepsMemory()
+{
+    QTemporaryDir dir;
+    // The store's folder is a plain file, so no write can succeed, even as root.
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PreferenceStore store = PreferenceStore::open(dir.filePath(QStringLiteral("blocker/p.json")));
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.setInt(QStringLiteral("n"), 1));
+    QVERIFY(!store.contains(QStringLiteral("n")));
+}
+
+void TestPreferenceStore::killedWriterLeavesAReadableFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    std::unique_ptr<QProcess> child(startChild(QStringLiteral("childWritesForever"), file));
+    QVERIFY(child->waitForStarted());
+    // Let the child finish many whole-file writes, then kill it in the middle of one.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && QFileInfo(file).size() > 100000, 20000);
+    QTest::qWait(300);
+    child->kill();
+    child->waitForFinished();
+
+    PreferenceStore store = PreferenceStore::open(file);
+    QVERIFY2(store.setAsideFile().isEmpty(), "a killed writer left a torn file");
+    const QStringList list = store.getStringList(QStringLiteral("entries")).value();
+    QCOMPARE(list.size(), 2000);
+    const qint64 generation = store.getInt(QStringLiteral("generation")).value();
+    QVERIFY(generation >= 1);
+    // The generation is written just after its entries, so the kill may fall between the two writes.
+    const QString first = list.first();
+    QVERIFY2(first == QStringLiteral("entry-%1-0").arg(generation)
+                 || first == QStringLiteral("entry-%1-0").arg(generation + 1),
+             qPrintable(first));
+}
+
+void TestPreferenceStore::childWritesForever()
+{
+    if (childStore().isEmpty())
+        QSKIP("runs as the child of killedWriterLeavesAReadableFile");
+    PreferenceStore store = PreferenceStore::open(childStore());
+    for (qint64 generation = 1;; ++generation) {
+        QStringList entries;
+        for (int i = 0; i < 2000; ++i)
+            entries.append(QStringLiteral("entry-%1-%2").arg(generation).arg(i) + QString(40, QLatin1Char('x')));
+        entries.first() = QStringLiteral("entry-%1-0").arg(generation);
+        // Both keys change in one document write each; a reader must never see a half-written file.
+        store.setStringList(QStringLiteral("entries"), entries);
+        store.setInt(QStringLiteral("generation"), generation);
+    }
+}
+
+void TestPreferenceStore::nonFiniteDoubleRefused()
+{
+    QTemporaryDir dir;
+    PreferenceStore store = PreferenceStore::open(dir.filePath(QStringLiteral("p.json")));
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.setDouble(QStringLiteral("x"), qInf()));
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.setDouble(QStringLiteral("x"), qQNaN()));
+    QVERIFY(!store.contains(QStringLiteral("x")));
+}
+
+QTEST_GUILESS_MAIN(TestPreferenceStore)
+#include "tst_preference_store.moc"

@@ -1,0 +1,99 @@
+#include "support/test_lan.h"
+
+#include <QCoreApplication>
+
+TestLan::TestLan(int hostCount) : _hostCount(hostCount)
+{
+    const qint64 pid = QCoreApplication::applicationPid();
+    _subnet = int(pid % 250) + 1; // tests run in parallel: each process its own subnet and names
+    _prefix = QStringLiteral("vlm%1").arg(pid);
+
+    _up = ip({QStringLiteral("netns"), QStringLiteral("add"), switchNamespace()})
+        && ip({QStringLiteral("-n"), switchNamespace(), QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("br0"),
+               QStringLiteral("type"), QStringLiteral("bridge"), QStringLiteral("mcast_snooping"), QStringLiteral("0")})
+        && ip({QStringLiteral("-n"), switchNamespace(), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("br0"),
+               QStringLiteral("up")});
+    for (int host = 0; _up && host < hostCount; ++host) {
+        const QString ns = namespaceName(host);
+        const QString port = QStringLiteral("p%1").arg(host);
+        const QStringList inHost = {QStringLiteral("-n"), ns};
+        const QStringList inSwitch = {QStringLiteral("-n"), switchNamespace()};
+        _up = ip({QStringLiteral("netns"), QStringLiteral("add"), ns})
+            && ip(inSwitch + QStringList{QStringLiteral("link"), QStringLiteral("add"), port, QStringLiteral("type"),
+                                         QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"),
+                                         QStringLiteral("eth0"), QStringLiteral("netns"), ns})
+            && ip(inSwitch + QStringList{QStringLiteral("link"), QStringLiteral("set"), port, QStringLiteral("master"),
+                                         QStringLiteral("br0"), QStringLiteral("up")})
+            && ip(inHost + QStringList{QStringLiteral("addr"), QStringLiteral("add"), address(host) + QStringLiteral("/24"),
+                                       QStringLiteral("dev"), QStringLiteral("eth0")})
+            && ip(inHost + QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), QStringLiteral("up")})
+            && ip(inHost + QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")})
+            && ip(inHost + QStringList{QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("224.0.0.0/4"),
+                                       QStringLiteral("dev"), QStringLiteral("eth0")})
+            && ip(inHost + QStringList{QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("255.255.255.255/32"),
+                                       QStringLiteral("dev"), QStringLiteral("eth0")});
+    }
+}
+
+TestLan::~TestLan()
+{
+    for (int host = 0; host < _hostCount; ++host)
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), namespaceName(host)});
+    QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), switchNamespace()});
+}
+
+QString TestLan::namespaceName(int host) const
+{
+    return QStringLiteral("%1h%2").arg(_prefix).arg(host);
+}
+
+QString TestLan::switchNamespace() const
+{
+    return _prefix + QStringLiteral("sw");
+}
+
+QString TestLan::address(int host) const
+{
+    return QStringLiteral("10.213.%1.%2").arg(_subnet).arg(host + 1);
+}
+
+QString TestLan::broadcastAddress() const
+{
+    return QStringLiteral("10.213.%1.255").arg(_subnet);
+}
+
+bool TestLan::ip(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("ip"), arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        _error = QStringLiteral("ip %1: %2").arg(arguments.join(QLatin1Char(' ')),
+                                                 QString::fromLocal8Bit(process.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+QProcess *TestLan::start(int host, const QString &program, const QStringList &arguments, QObject *parent) const
+{
+    auto *process = new QProcess(parent);
+    process->start(QStringLiteral("ip"),
+                   QStringList{QStringLiteral("netns"), QStringLiteral("exec"), namespaceName(host), program} + arguments);
+    return process;
+}
+
+bool TestLan::run(int host, const QString &program, const QStringList &arguments, QString *output, int timeoutMs) const
+{
+    QProcess process;
+    process.start(QStringLiteral("ip"),
+                  QStringList{QStringLiteral("netns"), QStringLiteral("exec"), namespaceName(host), program} + arguments);
+    if (!process.waitForFinished(timeoutMs) || process.exitCode() != 0) {
+        qWarning().noquote() << "TestLan: command failed in" << namespaceName(host) << program
+                             << arguments.join(QLatin1Char(' ')) << ":" << process.readAllStandardError();
+        return false;
+    }
+    if (output)
+        *output = QString::fromUtf8(process.readAllStandardOutput());
+    return true;
+}
