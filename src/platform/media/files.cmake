@@ -1,0 +1,3 @@
+# Files of the media engine, relative to src/platform.
+list(APPEND MEDIA_SOURCES
+)
