@@ -1,3 +1,4 @@
-# Files of the permissions services, relative to src/services.
+# Files of the permission services, relative to src/services.
 list(APPEND SERVICE_SOURCES
+    permissions/media_permissions.h permissions/media_permissions.cpp
 )

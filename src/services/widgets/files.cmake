@@ -1,3 +1,4 @@
-# Files of the widgets services, relative to src/services.
+# Files of the home-screen widget services, relative to src/services.
 list(APPEND SERVICE_SOURCES
+    widgets/android_home_widget_service.h
 )
