@@ -211,6 +211,17 @@ void PreferenceStore::remove(const QString &key)
         _values[keyText(key)] = std::move(previous);
         throw;
     }
+    if (_writeObserver)
+        _writeObserver(key);
+}
+
+bool PreferenceStore::keepCopy(const QString &key, const QString &backupKey)
+{
+    const ordered_json *value = find(key);
+    if (!value || contains(backupKey))
+        return false;
+    store(backupKey, *value);
+    return true;
 }
 
 void PreferenceStore::store(const QString &key, ordered_json value)
@@ -232,6 +243,8 @@ void PreferenceStore::store(const QString &key, ordered_json value)
             _values.erase(name);
         throw;
     }
+    if (_writeObserver)
+        _writeObserver(key);
 }
 
 void PreferenceStore::writeFile(const ordered_json &values) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QString>
@@ -50,6 +51,13 @@ public:
     void setStringList(const QString &key, const QStringList &value);
     void remove(const QString &key);
 
+    /// Copies the value of `key`, whatever its form, to `backupKey` unless that key already holds one, so that a
+    /// value the app cannot read survives any later write of `key`. Returns whether a copy was made.
+    bool keepCopy(const QString &key, const QString &backupKey);
+
+    /// Called with the key after each successful write or removal (tests watch which keys an operation writes).
+    void setWriteObserver(std::function<void(const QString &key)> observer) { _writeObserver = std::move(observer); }
+
 private:
     explicit PreferenceStore(QString filePath);
     const nlohmann::ordered_json *find(const QString &key) const;
@@ -60,4 +68,5 @@ private:
     QString _filePath;
     QString _setAsideFile;
     nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+    std::function<void(const QString &key)> _writeObserver;
 };

@@ -37,13 +37,18 @@ QString RoutingRegionService::regionForLocale()
 
 QString RoutingRegionService::regionForLocaleCountry(const QString &countryCode)
 {
+    return _regionFromCountryCode(canonicalCountryCode(countryCode));
+}
+
+QString RoutingRegionService::canonicalCountryCode(const QString &countryCode)
+{
     static const QHash<QString, QString> successors = {
         {QStringLiteral("BU"), QStringLiteral("MM")}, {QStringLiteral("DD"), QStringLiteral("DE")},
         {QStringLiteral("FX"), QStringLiteral("FR")}, {QStringLiteral("TP"), QStringLiteral("TL")},
         {QStringLiteral("YD"), QStringLiteral("YE")}, {QStringLiteral("ZR"), QStringLiteral("CD")},
     };
     const QString upper = countryCode.toUpper();
-    return _regionFromCountryCode(successors.value(upper, upper));
+    return successors.value(upper, upper);
 }
 
 QString RoutingRegionService::_regionFromCountryCode(const std::optional<QString> &code)

@@ -34,6 +34,8 @@ public:
     /// The region of a locale's country code, with the deprecated codes BU, DD, FX, TP, YD and ZR read as their
     /// successors.
     static QString regionForLocaleCountry(const QString &countryCode);
+    /// The code upper-cased, a deprecated one replaced by its successor.
+    static QString canonicalCountryCode(const QString &countryCode);
     static QString _regionFromCountryCode(const std::optional<QString> &code);
     static std::optional<double> _numberOrNull(const Json *value);
 
