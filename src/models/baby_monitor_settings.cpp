@@ -5,8 +5,7 @@
 
 namespace {
 
-template<typename T>
-void replace(T &field, const std::optional<T> &change)
+template <typename T> void replace(T &field, const std::optional<T> &change)
 {
     if (change)
         field = *change;
@@ -68,8 +67,8 @@ int readPort(const Json &object)
     const std::optional<double> port = JsonRead::number(object, "localNetworkPort");
     if (!port)
         return BabyMonitorSettings::kDefaultLocalNetworkPort;
-    const double bounded = std::clamp(*port, double(BabyMonitorSettings::kMinLocalNetworkPort),
-                                      double(BabyMonitorSettings::kMaxLocalNetworkPort));
+    const double bounded = std::clamp(
+        *port, double(BabyMonitorSettings::kMinLocalNetworkPort), double(BabyMonitorSettings::kMaxLocalNetworkPort));
     return int(roundHalfAwayFromZero(bounded));
 }
 
@@ -225,9 +224,10 @@ BabyMonitorSettings BabyMonitorSettings::fromJson(const Json &o)
     f.localNetworkPort = readPort(o);
     f.directConnectionSsid = _parseDirectSsid(textForm(o, "directConnectionSsid"));
     f.directConnectionPassword = _parseDirectPassword(textForm(o, "directConnectionPassword"));
-    f.customStreamingServerEnabled = boolean(o, "customStreamingServerEnabled").value_or(d.customStreamingServerEnabled);
-    f.customStreamingServerStreaming =
-        boolean(o, "customStreamingServerStreaming").value_or(d.customStreamingServerStreaming);
+    f.customStreamingServerEnabled
+        = boolean(o, "customStreamingServerEnabled").value_or(d.customStreamingServerEnabled);
+    f.customStreamingServerStreaming
+        = boolean(o, "customStreamingServerStreaming").value_or(d.customStreamingServerStreaming);
     f.customStreamingServerType = _parseCustomServerType(textForm(o, "customStreamingServerType"));
     f.customStreamingPublishUrl = trimmedOrEmpty(textForm(o, "customStreamingPublishUrl"));
     f.customStreamingPlaybackUrl = trimmedOrEmpty(textForm(o, "customStreamingPlaybackUrl"));
@@ -251,7 +251,7 @@ BabyMonitorSettings BabyMonitorSettings::fromJson(const Json &o)
 
 QString BabyMonitorSettings::_parseStreamQuality(const std::optional<QString> &value)
 {
-    return JsonRead::oneOf(value, {"dataSaver", "balanced", "high"}, "balanced");
+    return JsonRead::oneOf(value, { "dataSaver", "balanced", "high" }, "balanced");
 }
 
 QString BabyMonitorSettings::_parseDirectSsid(const std::optional<QString> &value)
@@ -269,17 +269,17 @@ QString BabyMonitorSettings::_parseDirectPassword(const std::optional<QString> &
 
 QString BabyMonitorSettings::_parseCustomServerType(const std::optional<QString> &value)
 {
-    return JsonRead::oneOf(value, {"mediamtx"}, "mediamtx");
+    return JsonRead::oneOf(value, { "mediamtx" }, "mediamtx");
 }
 
 QString BabyMonitorSettings::_parseWatchDisplayMode(const std::optional<QString> &value)
 {
-    return JsonRead::oneOf(value, {"videoAndMeters", "metersOnly", "videoOnly"}, "videoAndMeters");
+    return JsonRead::oneOf(value, { "videoAndMeters", "metersOnly", "videoOnly" }, "videoAndMeters");
 }
 
 QString BabyMonitorSettings::_parseCaptureStorageMode(const std::optional<QString> &value)
 {
-    return JsonRead::oneOf(value, {"automatic", "custom"}, "automatic");
+    return JsonRead::oneOf(value, { "automatic", "custom" }, "automatic");
 }
 
 int BabyMonitorSettings::_parseRecordLength(const std::optional<double> &value)
@@ -287,7 +287,7 @@ int BabyMonitorSettings::_parseRecordLength(const std::optional<double> &value)
     if (!value || std::abs(*value) > 1e6) // far outside every allowed length; also keeps the rounding in range
         return kDefaultRecordLengthMinutes;
     const qint64 minutes = roundHalfAwayFromZero(*value);
-    for (int allowed : {1, 5, 10, 30, 60}) {
+    for (int allowed : { 1, 5, 10, 30, 60 }) {
         if (minutes == allowed)
             return allowed;
     }

@@ -48,20 +48,20 @@ public:
         QString nightLightMode = QStringLiteral("flashlight");
         double nightLightBrightness = 0.85;
         qint64 nightLightColor = kOpaqueWhite;
-        QList<qint64> recentNightLightColors{};
-        StreamVideoSettings streamVideoSettings{};
+        QList<qint64> recentNightLightColors {};
+        StreamVideoSettings streamVideoSettings {};
         bool cloudStreaming = true;
         bool localNetworkStreaming = false;
         bool directConnectionStreaming = false;
         int localNetworkPort = kDefaultLocalNetworkPort;
-        QString directConnectionSsid{};
-        QString directConnectionPassword{};
+        QString directConnectionSsid {};
+        QString directConnectionPassword {};
         bool customStreamingServerEnabled = false;
         bool customStreamingServerStreaming = false;
         QString customStreamingServerType = QStringLiteral("mediamtx");
-        QString customStreamingPublishUrl{};
-        QString customStreamingPlaybackUrl{};
-        QString customStreamingBearerToken{};
+        QString customStreamingPublishUrl {};
+        QString customStreamingPlaybackUrl {};
+        QString customStreamingBearerToken {};
         bool customStreamingUseSsl = true;
         bool customStreamingLowLatency = true;
         QString watchDisplayMode = QStringLiteral("videoAndMeters");
@@ -72,9 +72,9 @@ public:
         bool watchShowTime = true;
         bool watchKeepScreenAwake = true;
         bool watchHighContrast = true;
-        QStringList youtubeVideoHistory{};
+        QStringList youtubeVideoHistory {};
         QString captureStorageMode = QStringLiteral("automatic");
-        QString captureStorageDirectory{};
+        QString captureStorageDirectory {};
         int maxRecordLengthMinutes = kDefaultRecordLengthMinutes;
 
         bool operator==(const Fields &other) const = default;
@@ -83,52 +83,55 @@ public:
     /// The values copyWith replaces; fields left empty are copied. whiteNoise and lullaby are always copied.
     struct Changes
     {
-        std::optional<QString> babyName{};
-        std::optional<double> soundSensitivity{};
-        std::optional<double> motionSensitivity{};
-        std::optional<bool> backgroundAudio{};
-        std::optional<bool> nightMode{};
-        std::optional<QString> selectedLullabyId{};
-        std::optional<double> lullabyVolume{};
-        std::optional<QString> streamQuality{};
-        std::optional<bool> showQualityOverlay{};
-        std::optional<bool> showTimeOverlay{};
-        std::optional<bool> requireViewerApproval{};
-        std::optional<QString> nightLightMode{};
-        std::optional<double> nightLightBrightness{};
-        std::optional<qint64> nightLightColor{};
-        std::optional<QList<qint64>> recentNightLightColors{};
-        std::optional<StreamVideoSettings> streamVideoSettings{};
-        std::optional<bool> cloudStreaming{};
-        std::optional<bool> localNetworkStreaming{};
-        std::optional<bool> directConnectionStreaming{};
-        std::optional<int> localNetworkPort{};
-        std::optional<QString> directConnectionSsid{};
-        std::optional<QString> directConnectionPassword{};
-        std::optional<bool> customStreamingServerEnabled{};
-        std::optional<bool> customStreamingServerStreaming{};
-        std::optional<QString> customStreamingServerType{};
-        std::optional<QString> customStreamingPublishUrl{};
-        std::optional<QString> customStreamingPlaybackUrl{};
-        std::optional<QString> customStreamingBearerToken{};
-        std::optional<bool> customStreamingUseSsl{};
-        std::optional<bool> customStreamingLowLatency{};
-        std::optional<QString> watchDisplayMode{};
-        std::optional<bool> watchShowSoundMeter{};
-        std::optional<bool> watchShowMotionMeter{};
-        std::optional<bool> watchShowBattery{};
-        std::optional<bool> watchShowQuality{};
-        std::optional<bool> watchShowTime{};
-        std::optional<bool> watchKeepScreenAwake{};
-        std::optional<bool> watchHighContrast{};
-        std::optional<QStringList> youtubeVideoHistory{};
-        std::optional<QString> captureStorageMode{};
-        std::optional<QString> captureStorageDirectory{};
-        std::optional<int> maxRecordLengthMinutes{};
+        std::optional<QString> babyName {};
+        std::optional<double> soundSensitivity {};
+        std::optional<double> motionSensitivity {};
+        std::optional<bool> backgroundAudio {};
+        std::optional<bool> nightMode {};
+        std::optional<QString> selectedLullabyId {};
+        std::optional<double> lullabyVolume {};
+        std::optional<QString> streamQuality {};
+        std::optional<bool> showQualityOverlay {};
+        std::optional<bool> showTimeOverlay {};
+        std::optional<bool> requireViewerApproval {};
+        std::optional<QString> nightLightMode {};
+        std::optional<double> nightLightBrightness {};
+        std::optional<qint64> nightLightColor {};
+        std::optional<QList<qint64>> recentNightLightColors {};
+        std::optional<StreamVideoSettings> streamVideoSettings {};
+        std::optional<bool> cloudStreaming {};
+        std::optional<bool> localNetworkStreaming {};
+        std::optional<bool> directConnectionStreaming {};
+        std::optional<int> localNetworkPort {};
+        std::optional<QString> directConnectionSsid {};
+        std::optional<QString> directConnectionPassword {};
+        std::optional<bool> customStreamingServerEnabled {};
+        std::optional<bool> customStreamingServerStreaming {};
+        std::optional<QString> customStreamingServerType {};
+        std::optional<QString> customStreamingPublishUrl {};
+        std::optional<QString> customStreamingPlaybackUrl {};
+        std::optional<QString> customStreamingBearerToken {};
+        std::optional<bool> customStreamingUseSsl {};
+        std::optional<bool> customStreamingLowLatency {};
+        std::optional<QString> watchDisplayMode {};
+        std::optional<bool> watchShowSoundMeter {};
+        std::optional<bool> watchShowMotionMeter {};
+        std::optional<bool> watchShowBattery {};
+        std::optional<bool> watchShowQuality {};
+        std::optional<bool> watchShowTime {};
+        std::optional<bool> watchKeepScreenAwake {};
+        std::optional<bool> watchHighContrast {};
+        std::optional<QStringList> youtubeVideoHistory {};
+        std::optional<QString> captureStorageMode {};
+        std::optional<QString> captureStorageDirectory {};
+        std::optional<int> maxRecordLengthMinutes {};
     };
 
     BabyMonitorSettings() = default; ///< the default record
-    explicit BabyMonitorSettings(Fields fields) : _f(std::move(fields)) {}
+    explicit BabyMonitorSettings(Fields fields)
+        : _f(std::move(fields))
+    {
+    }
 
     const QString &babyName() const { return _f.babyName; }
     double soundSensitivity() const { return _f.soundSensitivity; }

@@ -2,21 +2,23 @@
 
 #include "models/uuid.h"
 
-ChildProfile::ChildProfile(const std::optional<QString> &id, const QString &name,
-                           const std::optional<BabyMonitorSettings> &settings)
-    : _id(id ? *id : newUuidV4()), _name(name), _settings(settings)
+ChildProfile::ChildProfile(
+    const std::optional<QString> &id, const QString &name, const std::optional<BabyMonitorSettings> &settings)
+    : _id(id ? *id : newUuidV4())
+    , _name(name)
+    , _settings(settings)
 {
 }
 
-ChildProfile ChildProfile::copyWith(const std::optional<BabyMonitorSettings> &settings,
-                                    const std::optional<QString> &name) const
+ChildProfile ChildProfile::copyWith(
+    const std::optional<BabyMonitorSettings> &settings, const std::optional<QString> &name) const
 {
     return ChildProfile(_id, name.value_or(_name), settings);
 }
 
 BabyMonitorSettings ChildProfile::effectiveSettings(const BabyMonitorSettings &appWide) const
 {
-    return _settings.value_or(appWide).copyWith({.babyName = _name});
+    return _settings.value_or(appWide).copyWith({ .babyName = _name });
 }
 
 Json ChildProfile::toJsonWith(const Json *settings) const

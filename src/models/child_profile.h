@@ -13,15 +13,15 @@ class ChildProfile
 public:
     /// No id gives a new UUID version 4.
     ChildProfile(const std::optional<QString> &id, const QString &name,
-                 const std::optional<BabyMonitorSettings> &settings = std::nullopt);
+        const std::optional<BabyMonitorSettings> &settings = std::nullopt);
 
     const QString &id() const { return _id; }
     const QString &name() const { return _name; }
     const std::optional<BabyMonitorSettings> &settings() const { return _settings; }
 
     /// The same id with `settings` (none clears them) and `name`, or the current name when none is given.
-    ChildProfile copyWith(const std::optional<BabyMonitorSettings> &settings,
-                          const std::optional<QString> &name = std::nullopt) const;
+    ChildProfile copyWith(
+        const std::optional<BabyMonitorSettings> &settings, const std::optional<QString> &name = std::nullopt) const;
 
     /// The child's own settings, else `appWide`, in both cases with babyName set to the child's name.
     BabyMonitorSettings effectiveSettings(const BabyMonitorSettings &appWide) const;

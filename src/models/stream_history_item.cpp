@@ -62,5 +62,5 @@ StreamHistoryItem StreamHistoryItem::fromJson(const Json &o)
 
 QString StreamHistoryItem::_parseConnectionMethod(const std::optional<QString> &value)
 {
-    return JsonRead::oneOf(value, {"cloud", "local", "direct", "custom"}, "cloud");
+    return JsonRead::oneOf(value, { "cloud", "local", "direct", "custom" }, "cloud");
 }

@@ -18,30 +18,33 @@ class StreamHistoryItem
 public:
     struct Fields
     {
-        QString name{};
-        QString streamId{};
-        QString code{};
-        QString serverWs{};
-        QString serverHttp{};
-        Timestamp lastConnected{};
+        QString name {};
+        QString streamId {};
+        QString code {};
+        QString serverWs {};
+        QString serverHttp {};
+        Timestamp lastConnected {};
         QString connectionMethod = QStringLiteral("cloud");
-        std::optional<QString> childId{};
-        std::optional<QString> childName{};
-        std::optional<QString> deviceName{};
-        std::optional<QString> thumbnailBase64{}; ///< the camera's last picture, Base64 PNG
+        std::optional<QString> childId {};
+        std::optional<QString> childName {};
+        std::optional<QString> deviceName {};
+        std::optional<QString> thumbnailBase64 {}; ///< the camera's last picture, Base64 PNG
 
         bool operator==(const Fields &other) const = default;
     };
 
     struct Changes
     {
-        std::optional<QString> code{};
-        std::optional<Timestamp> lastConnected{};
-        std::optional<QString> name{};
-        std::optional<QString> thumbnailBase64{};
+        std::optional<QString> code {};
+        std::optional<Timestamp> lastConnected {};
+        std::optional<QString> name {};
+        std::optional<QString> thumbnailBase64 {};
     };
 
-    explicit StreamHistoryItem(Fields fields) : _f(std::move(fields)) {}
+    explicit StreamHistoryItem(Fields fields)
+        : _f(std::move(fields))
+    {
+    }
 
     const QString &name() const { return _f.name; }
     const QString &streamId() const { return _f.streamId; }

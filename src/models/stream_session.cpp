@@ -7,8 +7,8 @@ namespace {
 
 const QStringList &ownHosts()
 {
-    static const QStringList hosts = QStringLiteral(VELMORA_OWN_HOSTS).toLower().split(QLatin1Char(','),
-                                                                                         Qt::SkipEmptyParts);
+    static const QStringList hosts
+        = QStringLiteral(VELMORA_OWN_HOSTS).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts);
     return hosts;
 }
 
@@ -29,8 +29,8 @@ QString StreamSession::webUrl() const
     return webUrlFor(_f.code, _f.serverHttp, _f.streamId, _f.routerHttp);
 }
 
-QString StreamSession::webUrlFor(const QString &code, const QString &serverHttp, const QString &streamId,
-                                 const std::optional<QString> &routerHttp)
+QString StreamSession::webUrlFor(
+    const QString &code, const QString &serverHttp, const QString &streamId, const std::optional<QString> &routerHttp)
 {
     // A blank router address would give a link without any host.
     const bool useRouter = routerHttp && !routerHttp->trimmed().isEmpty();
@@ -57,8 +57,8 @@ QString StreamSession::_origin(const QUrl &uri)
         host = QLatin1Char('[') + host + QLatin1Char(']'); // an IPv6 address needs its brackets back
     QString origin = scheme + QStringLiteral("://") + host;
     const int port = uri.port();
-    const bool defaultPort = (scheme == QLatin1String("https") && port == 443)
-        || (scheme == QLatin1String("http") && port == 80);
+    const bool defaultPort
+        = (scheme == QLatin1String("https") && port == 443) || (scheme == QLatin1String("http") && port == 80);
     if (port != -1 && !defaultPort)
         origin += QLatin1Char(':') + QString::number(port);
     return origin;

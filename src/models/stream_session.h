@@ -18,18 +18,21 @@ class StreamSession
 public:
     struct Fields
     {
-        QString streamId{};
-        QString code{};
-        QString serverHttp{};
-        QString serverWs{};
-        std::optional<QString> routerHttp{}; ///< our own API server, when the cloud allocation succeeded
-        QString childId{};
-        QString childName{};
+        QString streamId {};
+        QString code {};
+        QString serverHttp {};
+        QString serverWs {};
+        std::optional<QString> routerHttp {}; ///< our own API server, when the cloud allocation succeeded
+        QString childId {};
+        QString childName {};
 
         bool operator==(const Fields &other) const = default;
     };
 
-    explicit StreamSession(Fields fields) : _f(std::move(fields)) {}
+    explicit StreamSession(Fields fields)
+        : _f(std::move(fields))
+    {
+    }
 
     const QString &streamId() const { return _f.streamId; }
     const QString &code() const { return _f.code; }
@@ -44,7 +47,7 @@ public:
     /// The public viewer base of routerHttp (when given and not blank), else of serverHttp, then "/watch/<streamId>
     /// ?code=<code>". Stream id and code go in as they are: other link builders and readers expect them unescaped.
     static QString webUrlFor(const QString &code, const QString &serverHttp, const QString &streamId,
-                             const std::optional<QString> &routerHttp = std::nullopt);
+        const std::optional<QString> &routerHttp = std::nullopt);
     /// The public viewer site for the product's own hosts, else the address's origin; an address without a host
     /// is returned trimmed and otherwise unchanged. Never fails.
     static QString publicViewerBaseFor(const QString &address);

@@ -5,8 +5,7 @@
 
 namespace {
 
-template<typename T>
-void replace(T &field, const std::optional<T> &change)
+template <typename T> void replace(T &field, const std::optional<T> &change)
 {
     if (change)
         field = *change;
@@ -33,7 +32,7 @@ StreamVideoZone StreamVideoZone::normalized() const
 {
     const double width = clampTo(_width, kMinSize, 1.0);
     const double height = clampTo(_height, kMinSize, 1.0);
-    return {clampTo(_left, 0.0, 1.0 - width), clampTo(_top, 0.0, 1.0 - height), width, height};
+    return { clampTo(_left, 0.0, 1.0 - width), clampTo(_top, 0.0, 1.0 - height), width, height };
 }
 
 Json StreamVideoZone::toJson() const
@@ -49,9 +48,8 @@ Json StreamVideoZone::toJson() const
 StreamVideoZone StreamVideoZone::fromJson(const Json &object)
 {
     const StreamVideoZone zone(JsonRead::number(object, "left").value_or(0.0),
-                               JsonRead::number(object, "top").value_or(0.0),
-                               JsonRead::number(object, "width").value_or(0.2),
-                               JsonRead::number(object, "height").value_or(0.2));
+        JsonRead::number(object, "top").value_or(0.0), JsonRead::number(object, "width").value_or(0.2),
+        JsonRead::number(object, "height").value_or(0.2));
     return zone.normalized();
 }
 
@@ -67,7 +65,10 @@ QList<StreamVideoZone> StreamVideoZone::listFromJson(const Json &value)
     return zones;
 }
 
-StreamVideoSettings::StreamVideoSettings(const Fields &fields) : _f(clamped(fields)) {}
+StreamVideoSettings::StreamVideoSettings(const Fields &fields)
+    : _f(clamped(fields))
+{
+}
 
 StreamVideoSettings::Fields StreamVideoSettings::clamped(Fields f)
 {

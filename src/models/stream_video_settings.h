@@ -17,7 +17,12 @@ public:
 
     StreamVideoZone() = default;
     StreamVideoZone(double left, double top, double width, double height)
-        : _left(left), _top(top), _width(width), _height(height) {}
+        : _left(left)
+        , _top(top)
+        , _width(width)
+        , _height(height)
+    {
+    }
 
     double left() const { return _left; }
     double top() const { return _top; }
@@ -65,7 +70,7 @@ public:
         double motionRegionWidth = 1.0;
         double motionRegionHeight = 1.0;
         bool dangerZoneEnabled = false;
-        QList<StreamVideoZone> dangerZones{};
+        QList<StreamVideoZone> dangerZones {};
         bool enablePinchZoom = true;
         double cameraZoom = 1.0;
         double cameraFocusX = 0.5;
@@ -77,22 +82,22 @@ public:
     /// The values copyWith replaces; fields left empty are copied.
     struct Changes
     {
-        std::optional<int> rotationQuarterTurns{};
-        std::optional<bool> flipHorizontal{};
-        std::optional<bool> flipVertical{};
-        std::optional<double> brightness{};
-        std::optional<double> contrast{};
-        std::optional<double> saturation{};
-        std::optional<double> motionRegionLeft{};
-        std::optional<double> motionRegionTop{};
-        std::optional<double> motionRegionWidth{};
-        std::optional<double> motionRegionHeight{};
-        std::optional<bool> dangerZoneEnabled{};
-        std::optional<QList<StreamVideoZone>> dangerZones{};
-        std::optional<bool> enablePinchZoom{};
-        std::optional<double> cameraZoom{};
-        std::optional<double> cameraFocusX{};
-        std::optional<double> cameraFocusY{};
+        std::optional<int> rotationQuarterTurns {};
+        std::optional<bool> flipHorizontal {};
+        std::optional<bool> flipVertical {};
+        std::optional<double> brightness {};
+        std::optional<double> contrast {};
+        std::optional<double> saturation {};
+        std::optional<double> motionRegionLeft {};
+        std::optional<double> motionRegionTop {};
+        std::optional<double> motionRegionWidth {};
+        std::optional<double> motionRegionHeight {};
+        std::optional<bool> dangerZoneEnabled {};
+        std::optional<QList<StreamVideoZone>> dangerZones {};
+        std::optional<bool> enablePinchZoom {};
+        std::optional<double> cameraZoom {};
+        std::optional<double> cameraFocusX {};
+        std::optional<double> cameraFocusY {};
     };
 
     StreamVideoSettings() = default; ///< the default record

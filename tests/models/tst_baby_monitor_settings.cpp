@@ -8,70 +8,70 @@ namespace {
 
 BabyMonitorSettings::Fields populatedFields()
 {
-    return {.babyName = QStringLiteral("Mira"),
-            .soundSensitivity = 0.3,
-            .motionSensitivity = 1.0,
-            .backgroundAudio = false,
-            .nightMode = true,
-            .whiteNoise = true,
-            .lullaby = true,
-            .selectedLullabyId = QStringLiteral("u1"),
-            .lullabyVolume = 0.2,
-            .streamQuality = QStringLiteral("high"),
-            .showQualityOverlay = true,
-            .showTimeOverlay = false,
-            .requireViewerApproval = false,
-            .nightLightMode = QStringLiteral("screen"),
-            .nightLightBrightness = 0.5,
-            .nightLightColor = 0xFF102030,
-            .recentNightLightColors = {0xFF102030, 4294967295, 0},
-            .streamVideoSettings = StreamVideoSettings({.rotationQuarterTurns = 1, .brightness = 1.25}),
-            .cloudStreaming = false,
-            .localNetworkStreaming = true,
-            .directConnectionStreaming = true,
-            .localNetworkPort = 9000,
-            .directConnectionSsid = QStringLiteral("Velmora-1234abcd"),
-            .directConnectionPassword = QStringLiteral("Velmora-0123456789abcdef"),
-            .customStreamingServerEnabled = true,
-            .customStreamingServerStreaming = true,
-            .customStreamingServerType = QStringLiteral("mediamtx"),
-            .customStreamingPublishUrl = QStringLiteral("https://media.example.test/live/whip"),
-            .customStreamingPlaybackUrl = QStringLiteral("https://media.example.test/live/"),
-            .customStreamingBearerToken = QStringLiteral("secret-token"),
-            .customStreamingUseSsl = false,
-            .customStreamingLowLatency = false,
-            .watchDisplayMode = QStringLiteral("metersOnly"),
-            .watchShowSoundMeter = false,
-            .watchShowMotionMeter = false,
-            .watchShowBattery = false,
-            .watchShowQuality = true,
-            .watchShowTime = false,
-            .watchKeepScreenAwake = false,
-            .watchHighContrast = false,
-            .youtubeVideoHistory = {QStringLiteral("abc"), QStringLiteral("def")},
-            .captureStorageMode = QStringLiteral("custom"),
-            .captureStorageDirectory = QStringLiteral(" /media/captures "),
-            .maxRecordLengthMinutes = 60};
+    return { .babyName = QStringLiteral("Mira"),
+        .soundSensitivity = 0.3,
+        .motionSensitivity = 1.0,
+        .backgroundAudio = false,
+        .nightMode = true,
+        .whiteNoise = true,
+        .lullaby = true,
+        .selectedLullabyId = QStringLiteral("u1"),
+        .lullabyVolume = 0.2,
+        .streamQuality = QStringLiteral("high"),
+        .showQualityOverlay = true,
+        .showTimeOverlay = false,
+        .requireViewerApproval = false,
+        .nightLightMode = QStringLiteral("screen"),
+        .nightLightBrightness = 0.5,
+        .nightLightColor = 0xFF102030,
+        .recentNightLightColors = { 0xFF102030, 4294967295, 0 },
+        .streamVideoSettings = StreamVideoSettings({ .rotationQuarterTurns = 1, .brightness = 1.25 }),
+        .cloudStreaming = false,
+        .localNetworkStreaming = true,
+        .directConnectionStreaming = true,
+        .localNetworkPort = 9000,
+        .directConnectionSsid = QStringLiteral("Velmora-1234abcd"),
+        .directConnectionPassword = QStringLiteral("Velmora-0123456789abcdef"),
+        .customStreamingServerEnabled = true,
+        .customStreamingServerStreaming = true,
+        .customStreamingServerType = QStringLiteral("mediamtx"),
+        .customStreamingPublishUrl = QStringLiteral("https://media.example.test/live/whip"),
+        .customStreamingPlaybackUrl = QStringLiteral("https://media.example.test/live/"),
+        .customStreamingBearerToken = QStringLiteral("secret-token"),
+        .customStreamingUseSsl = false,
+        .customStreamingLowLatency = false,
+        .watchDisplayMode = QStringLiteral("metersOnly"),
+        .watchShowSoundMeter = false,
+        .watchShowMotionMeter = false,
+        .watchShowBattery = false,
+        .watchShowQuality = true,
+        .watchShowTime = false,
+        .watchKeepScreenAwake = false,
+        .watchHighContrast = false,
+        .youtubeVideoHistory = { QStringLiteral("abc"), QStringLiteral("def") },
+        .captureStorageMode = QStringLiteral("custom"),
+        .captureStorageDirectory = QStringLiteral(" /media/captures "),
+        .maxRecordLengthMinutes = 60 };
 }
 
-const char kDefaultJson[] =
-    R"({"babyName":"Baby","soundSensitivity":0.65,"motionSensitivity":0.55,"backgroundAudio":true,)"
-    R"("nightMode":false,"whiteNoise":false,"lullaby":false,"selectedLullabyId":"default_lullaby",)"
-    R"("lullabyVolume":0.65,"streamQuality":"balanced","showQualityOverlay":false,"showTimeOverlay":true,)"
-    R"("requireViewerApproval":true,"nightLightMode":"flashlight","nightLightBrightness":0.85,)"
-    R"("nightLightColor":4294967295,"recentNightLightColors":[],"streamVideoSettings":{"rotationQuarterTurns":0,)"
-    R"("flipHorizontal":false,"flipVertical":false,"brightness":1.0,"contrast":1.0,"saturation":1.0,)"
-    R"("motionRegionLeft":0.0,"motionRegionTop":0.0,"motionRegionWidth":1.0,"motionRegionHeight":1.0,)"
-    R"("dangerZoneEnabled":false,"dangerZones":[],"enablePinchZoom":true,"cameraZoom":1.0,"cameraFocusX":0.5,)"
-    R"("cameraFocusY":0.5},"cloudStreaming":true,"localNetworkStreaming":false,"directConnectionStreaming":false,)"
-    R"("localNetworkPort":8787,"directConnectionSsid":"","directConnectionPassword":"",)"
-    R"("customStreamingServerEnabled":false,"customStreamingServerStreaming":false,)"
-    R"("customStreamingServerType":"mediamtx","customStreamingPublishUrl":"","customStreamingPlaybackUrl":"",)"
-    R"("customStreamingBearerToken":"","customStreamingUseSsl":true,"customStreamingLowLatency":true,)"
-    R"("watchDisplayMode":"videoAndMeters","watchShowSoundMeter":true,"watchShowMotionMeter":true,)"
-    R"("watchShowBattery":true,"watchShowQuality":false,"watchShowTime":true,"watchKeepScreenAwake":true,)"
-    R"("watchHighContrast":true,"youtubeVideoHistory":[],"captureStorageMode":"automatic",)"
-    R"("captureStorageDirectory":"","maxRecordLengthMinutes":10})";
+const char kDefaultJson[]
+    = R"({"babyName":"Baby","soundSensitivity":0.65,"motionSensitivity":0.55,"backgroundAudio":true,)"
+      R"("nightMode":false,"whiteNoise":false,"lullaby":false,"selectedLullabyId":"default_lullaby",)"
+      R"("lullabyVolume":0.65,"streamQuality":"balanced","showQualityOverlay":false,"showTimeOverlay":true,)"
+      R"("requireViewerApproval":true,"nightLightMode":"flashlight","nightLightBrightness":0.85,)"
+      R"("nightLightColor":4294967295,"recentNightLightColors":[],"streamVideoSettings":{"rotationQuarterTurns":0,)"
+      R"("flipHorizontal":false,"flipVertical":false,"brightness":1.0,"contrast":1.0,"saturation":1.0,)"
+      R"("motionRegionLeft":0.0,"motionRegionTop":0.0,"motionRegionWidth":1.0,"motionRegionHeight":1.0,)"
+      R"("dangerZoneEnabled":false,"dangerZones":[],"enablePinchZoom":true,"cameraZoom":1.0,"cameraFocusX":0.5,)"
+      R"("cameraFocusY":0.5},"cloudStreaming":true,"localNetworkStreaming":false,"directConnectionStreaming":false,)"
+      R"("localNetworkPort":8787,"directConnectionSsid":"","directConnectionPassword":"",)"
+      R"("customStreamingServerEnabled":false,"customStreamingServerStreaming":false,)"
+      R"("customStreamingServerType":"mediamtx","customStreamingPublishUrl":"","customStreamingPlaybackUrl":"",)"
+      R"("customStreamingBearerToken":"","customStreamingUseSsl":true,"customStreamingLowLatency":true,)"
+      R"("watchDisplayMode":"videoAndMeters","watchShowSoundMeter":true,"watchShowMotionMeter":true,)"
+      R"("watchShowBattery":true,"watchShowQuality":false,"watchShowTime":true,"watchKeepScreenAwake":true,)"
+      R"("watchHighContrast":true,"youtubeVideoHistory":[],"captureStorageMode":"automatic",)"
+      R"("captureStorageDirectory":"","maxRecordLengthMinutes":10})";
 
 QByteArray repeated(char c, int count)
 {
@@ -158,8 +158,7 @@ void TestBabyMonitorSettings::readingRules_data()
     row("ssid trimmed before cutting", "{\"directConnectionSsid\":\"  " + repeated('s', 32) + "  \"}",
         "{\"directConnectionSsid\":\"" + repeated('s', 32) + "\"}");
     row("ssid from a number", R"({"directConnectionSsid":12345})", R"({"directConnectionSsid":"12345"})");
-    row("ssid keeps surrogate pairs whole",
-        "{\"directConnectionSsid\":\"" + repeated('s', 31) + "\\ud83d\\ude00\"}",
+    row("ssid keeps surrogate pairs whole", "{\"directConnectionSsid\":\"" + repeated('s', 31) + "\\ud83d\\ude00\"}",
         "{\"directConnectionSsid\":\"" + repeated('s', 31) + "\"}");
 
     row("password of 7 after trimming", R"({"directConnectionPassword":"  1234567  "})",
@@ -175,12 +174,10 @@ void TestBabyMonitorSettings::readingRules_data()
 
     row("record length 30", R"({"maxRecordLengthMinutes":30})", R"({"maxRecordLengthMinutes":30})");
     row("record length 29.6 rounds to 30", R"({"maxRecordLengthMinutes":29.6})", R"({"maxRecordLengthMinutes":30})");
-    row("record length 29.4 is not allowed", R"({"maxRecordLengthMinutes":29.4})",
-        R"({"maxRecordLengthMinutes":10})");
+    row("record length 29.4 is not allowed", R"({"maxRecordLengthMinutes":29.4})", R"({"maxRecordLengthMinutes":10})");
     row("record length 15", R"({"maxRecordLengthMinutes":15})", R"({"maxRecordLengthMinutes":10})");
     row("record length 0.5 rounds to 1", R"({"maxRecordLengthMinutes":0.5})", R"({"maxRecordLengthMinutes":1})");
-    row("record length 60.5 rounds past 60", R"({"maxRecordLengthMinutes":60.5})",
-        R"({"maxRecordLengthMinutes":10})");
+    row("record length 60.5 rounds past 60", R"({"maxRecordLengthMinutes":60.5})", R"({"maxRecordLengthMinutes":10})");
     row("record length huge", R"({"maxRecordLengthMinutes":-1e300})", R"({"maxRecordLengthMinutes":10})");
 
     row("colours skipped, rounded, five kept", R"({"recentNightLightColors":[1,"x",2.6,3,4,5,6]})",
@@ -289,11 +286,11 @@ void TestBabyMonitorSettings::copyWithReplacesAsGiven()
     QCOMPARE(value.copyWith({}), value);
 
     // No reading rule applies: the port stays 80 until the record is written and read again.
-    const BabyMonitorSettings lowPort = value.copyWith({.localNetworkPort = 80});
+    const BabyMonitorSettings lowPort = value.copyWith({ .localNetworkPort = 80 });
     QCOMPARE(lowPort.localNetworkPort(), 80);
     QCOMPARE(BabyMonitorSettings::fromJson(lowPort.toJson()).localNetworkPort(), 1024);
-    const BabyMonitorSettings raw = value.copyWith({.streamQuality = QStringLiteral("High"),
-                                                    .directConnectionPassword = QStringLiteral(" short ")});
+    const BabyMonitorSettings raw = value.copyWith(
+        { .streamQuality = QStringLiteral("High"), .directConnectionPassword = QStringLiteral(" short ") });
     QCOMPARE(raw.streamQuality(), QStringLiteral("High"));
     QCOMPARE(raw.directConnectionPassword(), QStringLiteral(" short "));
 
@@ -301,10 +298,10 @@ void TestBabyMonitorSettings::copyWithReplacesAsGiven()
     BabyMonitorSettings::Fields expected = populatedFields();
     expected.babyName = QStringLiteral("Noor");
     expected.maxRecordLengthMinutes = 7;
-    QCOMPARE(value.copyWith({.babyName = QStringLiteral("Noor"), .maxRecordLengthMinutes = 7}),
-             BabyMonitorSettings(expected));
-    QVERIFY(value.copyWith({.nightMode = false}).whiteNoise());
-    QVERIFY(value.copyWith({.nightMode = false}).lullaby());
+    QCOMPARE(value.copyWith({ .babyName = QStringLiteral("Noor"), .maxRecordLengthMinutes = 7 }),
+        BabyMonitorSettings(expected));
+    QVERIFY(value.copyWith({ .nightMode = false }).whiteNoise());
+    QVERIFY(value.copyWith({ .nightMode = false }).lullaby());
 }
 
 QTEST_GUILESS_MAIN(TestBabyMonitorSettings)

@@ -12,10 +12,10 @@ Json json(const char *text)
 
 BabyMonitorSettings ownSettings()
 {
-    return BabyMonitorSettings({.babyName = QStringLiteral("Old name"),
-                                .nightMode = true,
-                                .directConnectionPassword = QStringLiteral("Velmora-0123456789abcdef"),
-                                .customStreamingBearerToken = QStringLiteral("secret-token")});
+    return BabyMonitorSettings({ .babyName = QStringLiteral("Old name"),
+        .nightMode = true,
+        .directConnectionPassword = QStringLiteral("Velmora-0123456789abcdef"),
+        .customStreamingBearerToken = QStringLiteral("secret-token") });
 }
 
 } // namespace
@@ -41,8 +41,9 @@ void TestChildProfile::writtenForm()
 
     const ChildProfile own(QStringLiteral("c2"), QStringLiteral("Noor"), ownSettings());
     const Json written = own.toJson();
-    QCOMPARE(dumpJson(written), QStringLiteral(R"({"id":"c2","name":"Noor","settings":)")
-                                    + dumpJson(ownSettings().toJson()) + QLatin1Char('}'));
+    QCOMPARE(dumpJson(written),
+        QStringLiteral(R"({"id":"c2","name":"Noor","settings":)") + dumpJson(ownSettings().toJson())
+            + QLatin1Char('}'));
     QCOMPARE(ChildProfile::fromJson(parseJsonObject(dumpJson(written))), own);
     QCOMPARE(ChildProfile::fromJson(plain.toJson()), plain);
 
@@ -116,12 +117,12 @@ void TestChildProfile::copyWithKeepsTheId()
 
 void TestChildProfile::effectiveSettingsCarryTheChildsName()
 {
-    const BabyMonitorSettings appWide({.babyName = QStringLiteral("Baby"), .lullabyVolume = 0.3});
+    const BabyMonitorSettings appWide({ .babyName = QStringLiteral("Baby"), .lullabyVolume = 0.3 });
     const ChildProfile shared(QStringLiteral("c1"), QStringLiteral("Mira"));
-    QCOMPARE(shared.effectiveSettings(appWide), appWide.copyWith({.babyName = QStringLiteral("Mira")}));
+    QCOMPARE(shared.effectiveSettings(appWide), appWide.copyWith({ .babyName = QStringLiteral("Mira") }));
 
     const ChildProfile own(QStringLiteral("c2"), QStringLiteral("Noor"), ownSettings());
-    QCOMPARE(own.effectiveSettings(appWide), ownSettings().copyWith({.babyName = QStringLiteral("Noor")}));
+    QCOMPARE(own.effectiveSettings(appWide), ownSettings().copyWith({ .babyName = QStringLiteral("Noor") }));
 }
 
 QTEST_GUILESS_MAIN(TestChildProfile)

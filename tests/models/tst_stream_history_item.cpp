@@ -16,17 +16,17 @@ Timestamp at(const char *text)
 
 StreamHistoryItem populated()
 {
-    return StreamHistoryItem({.name = QStringLiteral("Nursery"),
-                              .streamId = QStringLiteral("s1"),
-                              .code = QStringLiteral("c1"),
-                              .serverWs = QStringLiteral("ws://10.0.0.5:8787/ws"),
-                              .serverHttp = QStringLiteral("http://10.0.0.5:8787"),
-                              .lastConnected = at("2026-03-04T05:06:07.123456"),
-                              .connectionMethod = QStringLiteral("local"),
-                              .childId = QStringLiteral("k1"),
-                              .childName = QStringLiteral("Mira"),
-                              .deviceName = QStringLiteral("Desk camera"),
-                              .thumbnailBase64 = QStringLiteral("iVBORw0KGgo=")});
+    return StreamHistoryItem({ .name = QStringLiteral("Nursery"),
+        .streamId = QStringLiteral("s1"),
+        .code = QStringLiteral("c1"),
+        .serverWs = QStringLiteral("ws://10.0.0.5:8787/ws"),
+        .serverHttp = QStringLiteral("http://10.0.0.5:8787"),
+        .lastConnected = at("2026-03-04T05:06:07.123456"),
+        .connectionMethod = QStringLiteral("local"),
+        .childId = QStringLiteral("k1"),
+        .childName = QStringLiteral("Mira"),
+        .deviceName = QStringLiteral("Desk camera"),
+        .thumbnailBase64 = QStringLiteral("iVBORw0KGgo=") });
 }
 
 } // namespace
@@ -51,19 +51,19 @@ void TestStreamHistoryItem::writtenForm()
 {
     const StreamHistoryItem item = populated();
     QCOMPARE(dumpJson(item.toJson()),
-             QStringLiteral(R"({"name":"Nursery","streamId":"s1","code":"c1","serverWs":"ws://10.0.0.5:8787/ws",)"
-                            R"("serverHttp":"http://10.0.0.5:8787","lastConnected":"2026-03-04T05:06:07.123456",)"
-                            R"("connectionMethod":"local","childId":"k1","childName":"Mira",)"
-                            R"("deviceName":"Desk camera","thumbnailBase64":"iVBORw0KGgo="})"));
+        QStringLiteral(R"({"name":"Nursery","streamId":"s1","code":"c1","serverWs":"ws://10.0.0.5:8787/ws",)"
+                       R"("serverHttp":"http://10.0.0.5:8787","lastConnected":"2026-03-04T05:06:07.123456",)"
+                       R"("connectionMethod":"local","childId":"k1","childName":"Mira",)"
+                       R"("deviceName":"Desk camera","thumbnailBase64":"iVBORw0KGgo="})"));
     QCOMPARE(StreamHistoryItem::fromJson(parseJsonObject(dumpJson(item.toJson()))), item);
 
     // An empty thumbnail writes no key; missing optionals are written as null.
-    const StreamHistoryItem bare = item.copyWith({.thumbnailBase64 = QString()});
-    StreamHistoryItem::Fields noChild{.streamId = QStringLiteral("s2"), .lastConnected = at("2026-01-01T00:00:00Z")};
+    const StreamHistoryItem bare = item.copyWith({ .thumbnailBase64 = QString() });
+    StreamHistoryItem::Fields noChild { .streamId = QStringLiteral("s2"), .lastConnected = at("2026-01-01T00:00:00Z") };
     QCOMPARE(dumpJson(StreamHistoryItem(noChild).toJson()),
-             QStringLiteral(R"({"name":"","streamId":"s2","code":"","serverWs":"","serverHttp":"",)"
-                            R"("lastConnected":"2026-01-01T00:00:00.000Z","connectionMethod":"cloud",)"
-                            R"("childId":null,"childName":null,"deviceName":null})"));
+        QStringLiteral(R"({"name":"","streamId":"s2","code":"","serverWs":"","serverHttp":"",)"
+                       R"("lastConnected":"2026-01-01T00:00:00.000Z","connectionMethod":"cloud",)"
+                       R"("childId":null,"childName":null,"deviceName":null})"));
     QVERIFY(!bare.toJson().contains("thumbnailBase64"));
 }
 
@@ -89,8 +89,8 @@ void TestStreamHistoryItem::savedCameraWithOnlyIdAndCode()
     QVERIFY2(!time.endsWith(QLatin1Char('Z')) && !time.contains(QLatin1Char('+')), qPrintable(time));
     written.erase("lastConnected");
     QCOMPARE(dumpJson(written),
-             QStringLiteral(R"({"name":"Velmora","streamId":"s1","code":"c1","serverWs":"","serverHttp":"",)"
-                            R"("connectionMethod":"cloud","childId":null,"childName":null,"deviceName":null})"));
+        QStringLiteral(R"({"name":"Velmora","streamId":"s1","code":"c1","serverWs":"","serverHttp":"",)"
+                       R"("connectionMethod":"cloud","childId":null,"childName":null,"deviceName":null})"));
 }
 
 void TestStreamHistoryItem::connectionMethods_data()
@@ -165,21 +165,21 @@ void TestStreamHistoryItem::copyWithReplacesTheFourFields()
     const StreamHistoryItem item = populated();
     QCOMPARE(item.copyWith({}), item);
     const Timestamp later = at("2026-05-01T10:00:00");
-    const StreamHistoryItem changed = item.copyWith({.code = QStringLiteral("c2"),
-                                                     .lastConnected = later,
-                                                     .name = QStringLiteral("Kitchen"),
-                                                     .thumbnailBase64 = QStringLiteral("AAAA")});
-    StreamHistoryItem::Fields expected{.name = QStringLiteral("Kitchen"),
-                                       .streamId = item.streamId(),
-                                       .code = QStringLiteral("c2"),
-                                       .serverWs = item.serverWs(),
-                                       .serverHttp = item.serverHttp(),
-                                       .lastConnected = later,
-                                       .connectionMethod = item.connectionMethod(),
-                                       .childId = item.childId(),
-                                       .childName = item.childName(),
-                                       .deviceName = item.deviceName(),
-                                       .thumbnailBase64 = QStringLiteral("AAAA")};
+    const StreamHistoryItem changed = item.copyWith({ .code = QStringLiteral("c2"),
+        .lastConnected = later,
+        .name = QStringLiteral("Kitchen"),
+        .thumbnailBase64 = QStringLiteral("AAAA") });
+    StreamHistoryItem::Fields expected { .name = QStringLiteral("Kitchen"),
+        .streamId = item.streamId(),
+        .code = QStringLiteral("c2"),
+        .serverWs = item.serverWs(),
+        .serverHttp = item.serverHttp(),
+        .lastConnected = later,
+        .connectionMethod = item.connectionMethod(),
+        .childId = item.childId(),
+        .childName = item.childName(),
+        .deviceName = item.deviceName(),
+        .thumbnailBase64 = QStringLiteral("AAAA") };
     QCOMPARE(changed, StreamHistoryItem(expected));
     // Texts are stored as given, untrimmed.
     QCOMPARE(StreamHistoryItem::fromJson(json(R"({"streamId":" s1 "})")).streamId(), QStringLiteral(" s1 "));

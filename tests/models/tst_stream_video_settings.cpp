@@ -13,22 +13,22 @@ Json json(const char *text)
 
 StreamVideoSettings populated()
 {
-    return StreamVideoSettings({.rotationQuarterTurns = 3,
-                                .flipHorizontal = true,
-                                .flipVertical = true,
-                                .brightness = 1.25,
-                                .contrast = 0.75,
-                                .saturation = 1.5,
-                                .motionRegionLeft = 0.1,
-                                .motionRegionTop = 0.2,
-                                .motionRegionWidth = 0.5,
-                                .motionRegionHeight = 0.25,
-                                .dangerZoneEnabled = true,
-                                .dangerZones = {StreamVideoZone(0.1, 0.2, 0.3, 0.4), StreamVideoZone(0.5, 0.5, 0.5, 0.5)},
-                                .enablePinchZoom = false,
-                                .cameraZoom = 2.5,
-                                .cameraFocusX = 0.25,
-                                .cameraFocusY = 0.75});
+    return StreamVideoSettings({ .rotationQuarterTurns = 3,
+        .flipHorizontal = true,
+        .flipVertical = true,
+        .brightness = 1.25,
+        .contrast = 0.75,
+        .saturation = 1.5,
+        .motionRegionLeft = 0.1,
+        .motionRegionTop = 0.2,
+        .motionRegionWidth = 0.5,
+        .motionRegionHeight = 0.25,
+        .dangerZoneEnabled = true,
+        .dangerZones = { StreamVideoZone(0.1, 0.2, 0.3, 0.4), StreamVideoZone(0.5, 0.5, 0.5, 0.5) },
+        .enablePinchZoom = false,
+        .cameraZoom = 2.5,
+        .cameraFocusX = 0.25,
+        .cameraFocusY = 0.75 });
 }
 
 } // namespace
@@ -95,8 +95,7 @@ void TestStreamVideoSettings::readingClamps_data()
     QTest::newRow("brightness above") << QByteArray(R"({"brightness":1.51})") << QByteArray(R"({"brightness":1.5})");
     QTest::newRow("brightness edge") << QByteArray(R"({"brightness":1.5})") << QByteArray(R"({"brightness":1.5})");
     QTest::newRow("brightness below") << QByteArray(R"({"brightness":0.49})") << QByteArray(R"({"brightness":0.5})");
-    QTest::newRow("contrast below")
-        << QByteArray(R"({"contrast":0.4})") << QByteArray(R"({"contrast":0.5})");
+    QTest::newRow("contrast below") << QByteArray(R"({"contrast":0.4})") << QByteArray(R"({"contrast":0.5})");
     QTest::newRow("contrast inside") << QByteArray(R"({"contrast":1.49})") << QByteArray(R"({"contrast":1.49})");
     QTest::newRow("saturation below") << QByteArray(R"({"saturation":-1})") << QByteArray(R"({"saturation":0.0})");
     QTest::newRow("saturation integer stays a real")
@@ -105,18 +104,14 @@ void TestStreamVideoSettings::readingClamps_data()
     QTest::newRow("zoom below") << QByteArray(R"({"cameraZoom":0.5})") << QByteArray(R"({"cameraZoom":1.0})");
     QTest::newRow("zoom above") << QByteArray(R"({"cameraZoom":9})") << QByteArray(R"({"cameraZoom":5.0})");
     QTest::newRow("zoom inside") << QByteArray(R"({"cameraZoom":4.99})") << QByteArray(R"({"cameraZoom":4.99})");
-    QTest::newRow("focus out of frame")
-        << QByteArray(R"({"cameraFocusX":-0.01,"cameraFocusY":1.01})")
-        << QByteArray(R"({"cameraFocusX":0.0,"cameraFocusY":1.0})");
-    QTest::newRow("motion area pushed inside")
-        << QByteArray(R"({"motionRegionLeft":0.9,"motionRegionWidth":0.5})")
-        << QByteArray(R"({"motionRegionLeft":0.5,"motionRegionWidth":0.5})");
-    QTest::newRow("motion area too small")
-        << QByteArray(R"({"motionRegionWidth":0.01,"motionRegionHeight":0.05})")
-        << QByteArray(R"({"motionRegionWidth":0.05,"motionRegionHeight":0.05})");
-    QTest::newRow("motion area too large")
-        << QByteArray(R"({"motionRegionWidth":1.2,"motionRegionTop":0.3})")
-        << QByteArray(R"({"motionRegionWidth":1.0,"motionRegionTop":0.0})");
+    QTest::newRow("focus out of frame") << QByteArray(R"({"cameraFocusX":-0.01,"cameraFocusY":1.01})")
+                                        << QByteArray(R"({"cameraFocusX":0.0,"cameraFocusY":1.0})");
+    QTest::newRow("motion area pushed inside") << QByteArray(R"({"motionRegionLeft":0.9,"motionRegionWidth":0.5})")
+                                               << QByteArray(R"({"motionRegionLeft":0.5,"motionRegionWidth":0.5})");
+    QTest::newRow("motion area too small") << QByteArray(R"({"motionRegionWidth":0.01,"motionRegionHeight":0.05})")
+                                           << QByteArray(R"({"motionRegionWidth":0.05,"motionRegionHeight":0.05})");
+    QTest::newRow("motion area too large") << QByteArray(R"({"motionRegionWidth":1.2,"motionRegionTop":0.3})")
+                                           << QByteArray(R"({"motionRegionWidth":1.0,"motionRegionTop":0.0})");
     QTest::newRow("motion area left negative")
         << QByteArray(R"({"motionRegionLeft":-0.2})") << QByteArray(R"({"motionRegionLeft":0.0})");
     QTest::newRow("partial object keeps other defaults")
@@ -162,7 +157,7 @@ void TestStreamVideoSettings::zoneLists()
     QVERIFY(StreamVideoSettings::fromJson(json(R"({"dangerZones":"x"})")).dangerZones().isEmpty());
     QVERIFY(StreamVideoSettings::fromJson(json(R"({"dangerZones":{"left":0}})")).dangerZones().isEmpty());
     const auto mixed = StreamVideoSettings::fromJson(json(R"({"dangerZones":[1,"x",{}]})")).dangerZones();
-    QCOMPARE(mixed, QList<StreamVideoZone>{StreamVideoZone(0.0, 0.0, 0.2, 0.2)});
+    QCOMPARE(mixed, QList<StreamVideoZone> { StreamVideoZone(0.0, 0.0, 0.2, 0.2) });
 
     // listFromJson keeps every zone; the settings keep the first 12.
     Json thirteen = Json::array();
@@ -193,10 +188,8 @@ void TestStreamVideoSettings::copyWithClampsEveryField()
     const StreamVideoSettings value = populated();
     QCOMPARE(value.copyWith({}), value);
 
-    const StreamVideoSettings changed = value.copyWith({.rotationQuarterTurns = 7,
-                                                        .brightness = 3.0,
-                                                        .motionRegionLeft = 0.9,
-                                                        .cameraZoom = 0.0});
+    const StreamVideoSettings changed
+        = value.copyWith({ .rotationQuarterTurns = 7, .brightness = 3.0, .motionRegionLeft = 0.9, .cameraZoom = 0.0 });
     QCOMPARE(changed.rotationQuarterTurns(), 3);
     QCOMPARE(changed.brightness(), 1.5);
     QCOMPARE(changed.motionRegionLeft(), 0.5); // the unchanged width 0.5 bounds the new left
@@ -204,15 +197,16 @@ void TestStreamVideoSettings::copyWithClampsEveryField()
     QCOMPARE(changed.contrast(), value.contrast());
 
     // A narrower area given later pulls the kept left back inside.
-    const StreamVideoSettings wide = StreamVideoSettings().copyWith({.motionRegionLeft = 0.6, .motionRegionWidth = 0.4});
+    const StreamVideoSettings wide
+        = StreamVideoSettings().copyWith({ .motionRegionLeft = 0.6, .motionRegionWidth = 0.4 });
     QCOMPARE(wide.motionRegionLeft(), 0.6);
-    QCOMPARE(wide.copyWith({.motionRegionWidth = 0.9}).motionRegionLeft(), 1.0 - 0.9);
+    QCOMPARE(wide.copyWith({ .motionRegionWidth = 0.9 }).motionRegionLeft(), 1.0 - 0.9);
 
     QList<StreamVideoZone> zones(13, StreamVideoZone(0.9, 0.9, 0.5, 0.01));
-    const auto kept = StreamVideoSettings().copyWith({.dangerZones = zones}).dangerZones();
+    const auto kept = StreamVideoSettings().copyWith({ .dangerZones = zones }).dangerZones();
     QCOMPARE(kept.size(), 12);
     QCOMPARE(kept.first(), StreamVideoZone(0.5, 0.9, 0.5, 0.05));
-    QCOMPARE(StreamVideoSettings().copyWith({.rotationQuarterTurns = -1}).rotationQuarterTurns(), 3);
+    QCOMPARE(StreamVideoSettings().copyWith({ .rotationQuarterTurns = -1 }).rotationQuarterTurns(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestStreamVideoSettings)
