@@ -110,13 +110,26 @@ std::optional<qint64> integer(const Json &object, const char *key)
     const Json *value = member(object, key);
     if (!value)
         return std::nullopt;
-    if (value->is_number_integer())
-        return value->get<qint64>();
+    // Unsigned first: is_number_integer() is also true for unsigned values, which get<qint64>() would wrap.
     if (value->is_number_unsigned())
         return roundHalfAwayFromZero(double(value->get<quint64>()));
+    if (value->is_number_integer())
+        return value->get<qint64>();
     if (!value->is_number_float())
         wrongType(key, "a number", *value);
     return roundHalfAwayFromZero(value->get<double>());
+}
+
+std::optional<qint64> exactInteger(const Json &object, const char *key)
+{
+    const Json *value = member(object, key);
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer() && !value->is_number_unsigned())
+        return value->get<qint64>();
+    if (value->is_number_unsigned() && value->get<quint64>() <= quint64(std::numeric_limits<qint64>::max()))
+        return qint64(value->get<quint64>());
+    wrongType(key, "an integer", *value);
 }
 
 std::optional<QString> text(const Json &object, const char *key)

@@ -54,6 +54,8 @@ namespace JsonRead {
 std::optional<bool> boolean(const Json &object, const char *key);
 /// A JSON number (integer or not), rounded half away from zero.
 std::optional<qint64> integer(const Json &object, const char *key);
+/// A JSON integer only (written without fraction or exponent); any other number, 1.0 included, raises.
+std::optional<qint64> exactInteger(const Json &object, const char *key);
 /// A finite JSON number.
 std::optional<double> number(const Json &object, const char *key);
 std::optional<QString> text(const Json &object, const char *key);

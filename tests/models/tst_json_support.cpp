@@ -38,6 +38,13 @@ void TestJsonSupport::strictReaders_data()
     QTest::newRow("int from text") << "int" << QByteArray("\"8787\"") << "throws";
     QTest::newRow("int overflow") << "int" << QByteArray("1e300") << "throws";
     QTest::newRow("int infinite") << "int" << QByteArray("inf") << "throws";
+    QTest::newRow("int beyond 64 bits") << "int" << QByteArray("18446744073709551615") << "throws";
+    QTest::newRow("exact int 4294967295") << "exactInt" << QByteArray("4294967295") << "4294967295";
+    QTest::newRow("exact int -3") << "exactInt" << QByteArray("-3") << "-3";
+    QTest::newRow("exact int from 1.0") << "exactInt" << QByteArray("1.0") << "throws";
+    QTest::newRow("exact int from 2.5") << "exactInt" << QByteArray("2.5") << "throws";
+    QTest::newRow("exact int from text") << "exactInt" << QByteArray("\"1\"") << "throws";
+    QTest::newRow("exact int beyond 64 bits") << "exactInt" << QByteArray("18446744073709551615") << "throws";
     QTest::newRow("double 1") << "double" << QByteArray("1") << "1";
     QTest::newRow("double 0.5") << "double" << QByteArray("0.5") << "0.5";
     QTest::newRow("double infinite") << "double" << QByteArray("inf") << "throws";
@@ -76,6 +83,8 @@ void TestJsonSupport::strictReaders()
             return show(JsonRead::boolean(object, "k"));
         if (reader == QLatin1String("int"))
             return show(JsonRead::integer(object, "k"));
+        if (reader == QLatin1String("exactInt"))
+            return show(JsonRead::exactInteger(object, "k"));
         if (reader == QLatin1String("double"))
             return show(JsonRead::number(object, "k"));
         if (reader == QLatin1String("text"))

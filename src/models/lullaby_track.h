@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include "models/json_support.h"
+
+/// One lullaby the camera can play: a built-in track (source: an audio asset path) or an imported audio file
+/// (source: a file in the app's documents folder, builtIn false).
+class LullabyTrack
+{
+public:
+    LullabyTrack(const QString &id, const QString &name, const QString &source, bool builtIn)
+        : _id(id)
+        , _name(name)
+        , _source(source)
+        , _builtIn(builtIn)
+    {
+    }
+
+    const QString &id() const { return _id; }
+    const QString &name() const { return _name; }
+    const QString &source() const { return _source; }
+    bool builtIn() const { return _builtIn; }
+
+    /// The first built-in track; every lookup of an unknown lullaby id falls back to it.
+    static const LullabyTrack &defaultTrack();
+
+    Json toJson() const;
+    /// What viewers are sent: id and name only.
+    Json toPublicJson() const;
+    /// id, name and source are required texts (absent, null or another type raises JsonTypeError); builtIn is a
+    /// strict flag, absent gives false.
+    static LullabyTrack fromJson(const Json &object);
+
+    bool operator==(const LullabyTrack &other) const = default;
+
+private:
+    QString _id;
+    QString _name;
+    QString _source;
+    bool _builtIn = false;
+};

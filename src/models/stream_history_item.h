@@ -1,0 +1,74 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "models/json_support.h"
+#include "models/timestamp.h"
+
+/**
+ * A saved camera: what a viewer needs to reach one camera again, and what the camera list shows.
+ * connectionMethod: "cloud" (cloud relay at serverWs, media peer to peer), "local" (the camera's LAN server, still
+ * frames at serverHttp), "direct" (that LAN server over the camera's hotspot) or "custom" (a custom media server's
+ * playback page at serverHttp; serverWs empty).
+ */
+class StreamHistoryItem
+{
+public:
+    struct Fields
+    {
+        QString name {};
+        QString streamId {};
+        QString code {};
+        QString serverWs {};
+        QString serverHttp {};
+        Timestamp lastConnected {};
+        QString connectionMethod = QStringLiteral("cloud");
+        std::optional<QString> childId {};
+        std::optional<QString> childName {};
+        std::optional<QString> deviceName {};
+        std::optional<QString> thumbnailBase64 {}; ///< the camera's last picture, Base64 PNG
+
+        bool operator==(const Fields &other) const = default;
+    };
+
+    struct Changes
+    {
+        std::optional<QString> code {};
+        std::optional<Timestamp> lastConnected {};
+        std::optional<QString> name {};
+        std::optional<QString> thumbnailBase64 {};
+    };
+
+    explicit StreamHistoryItem(Fields fields)
+        : _f(std::move(fields))
+    {
+    }
+
+    const QString &name() const { return _f.name; }
+    const QString &streamId() const { return _f.streamId; }
+    const QString &code() const { return _f.code; }
+    const QString &serverWs() const { return _f.serverWs; }
+    const QString &serverHttp() const { return _f.serverHttp; }
+    const Timestamp &lastConnected() const { return _f.lastConnected; }
+    const QString &connectionMethod() const { return _f.connectionMethod; }
+    const std::optional<QString> &childId() const { return _f.childId; }
+    const std::optional<QString> &childName() const { return _f.childName; }
+    const std::optional<QString> &deviceName() const { return _f.deviceName; }
+    const std::optional<QString> &thumbnailBase64() const { return _f.thumbnailBase64; }
+
+    StreamHistoryItem copyWith(const Changes &changes) const;
+
+    /// Every key but the thumbnail always written (a missing optional as null); the thumbnail only when non-empty.
+    Json toJson() const;
+    /// Strict texts; absent name gives "Velmora", absent or unparsable lastConnected the current local time.
+    static StreamHistoryItem fromJson(const Json &object);
+
+    bool operator==(const StreamHistoryItem &other) const = default;
+
+private:
+    static QString _parseConnectionMethod(const std::optional<QString> &value);
+
+    Fields _f;
+};

@@ -1,0 +1,138 @@
+#include <limits>
+
+#include <QtTest>
+
+#include "models/baby_tracker_entry.h"
+
+namespace {
+
+Timestamp at(const char *text)
+{
+    return *Timestamp::parse(QString::fromLatin1(text));
+}
+
+BabyTrackerEntry populated()
+{
+    return BabyTrackerEntry({ .id = QStringLiteral("t1"),
+        .childId = QStringLiteral("k1"),
+        .type = QStringLiteral("sleep"),
+        .createdAt = at("2026-03-04T05:06:07.000001"),
+        .note = QStringLiteral("napped"),
+        .imagePaths = { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg") },
+        .sleepStartAt = at("2026-03-04T01:00:00"),
+        .sleepEndAt = at("2026-03-04T03:30:00Z"),
+        .feedingType = QStringLiteral("formula"),
+        .milkMl = 120,
+        .diaperWet = true,
+        .diaperDirty = true,
+        .weightKg = 4.25,
+        .heightCm = 55,
+        .temperatureC = 36.6 });
+}
+
+} // namespace
+
+class TestBabyTrackerEntry : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void writtenForm();
+    void optionalKeysOnlyWhenSet();
+    void reading_data();
+    void reading();
+    void wrongTypesFailTheRead_data();
+    void wrongTypesFailTheRead();
+};
+
+void TestBabyTrackerEntry::writtenForm()
+{
+    const BabyTrackerEntry entry = populated();
+    QCOMPARE(dumpJson(entry.toJson()),
+        QStringLiteral(R"({"id":"t1","childId":"k1","type":"sleep","createdAt":"2026-03-04T05:06:07.000001",)"
+                       R"("note":"napped","imagePaths":["/p/a.jpg","/p/b.jpg"],)"
+                       R"("sleepStartAt":"2026-03-04T01:00:00.000","sleepEndAt":"2026-03-04T03:30:00.000Z",)"
+                       R"("feedingType":"formula","milkMl":120.0,"diaperWet":true,"diaperDirty":true,)"
+                       R"("weightKg":4.25,"heightCm":55.0,"temperatureC":36.6})"));
+    QCOMPARE(BabyTrackerEntry::fromJson(parseJsonObject(dumpJson(entry.toJson()))), entry);
+}
+
+void TestBabyTrackerEntry::optionalKeysOnlyWhenSet()
+{
+    const BabyTrackerEntry diaper({ .id = QStringLiteral("t2"),
+        .childId = QStringLiteral("k1"),
+        .type = QStringLiteral("diaper"),
+        .createdAt = at("2026-03-04T05:06:07"),
+        .diaperWet = true });
+    QCOMPARE(dumpJson(diaper.toJson()),
+        QStringLiteral(R"({"id":"t2","childId":"k1","type":"diaper","createdAt":"2026-03-04T05:06:07.000",)"
+                       R"("note":"","imagePaths":[],"feedingType":"milk","diaperWet":true,"diaperDirty":false})"));
+    QCOMPARE(BabyTrackerEntry::fromJson(diaper.toJson()), diaper);
+}
+
+// Each row: a stored object, then the keys of toJson() that must read exactly so ("-" for a key not written).
+void TestBabyTrackerEntry::reading_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("unknown type") << QByteArray(R"({"type":"bath"})") << QByteArray(R"({"type":"note"})");
+    QTest::newRow("type compared exactly") << QByteArray(R"({"type":"Sleep"})") << QByteArray(R"({"type":"note"})");
+    QTest::newRow("type from a number") << QByteArray(R"({"type":3})") << QByteArray(R"({"type":"note"})");
+    QTest::newRow("known type") << QByteArray(R"({"type":"temperature"})") << QByteArray(R"({"type":"temperature"})");
+    QTest::newRow("unknown feeding type")
+        << QByteArray(R"({"feedingType":"juice"})") << QByteArray(R"({"feedingType":"milk"})");
+    QTest::newRow("known feeding type") << QByteArray(R"({"feedingType":"snack"})")
+                                        << QByteArray(R"({"feedingType":"snack"})");
+    QTest::newRow("image paths as texts") << QByteArray(R"({"imagePaths":[1,"/p/a.jpg",true]})")
+                                          << QByteArray(R"({"imagePaths":["1","/p/a.jpg","true"]})");
+    QTest::newRow("end time not a date") << QByteArray(R"({"sleepStartAt":"2026-03-04T01:00:00","sleepEndAt":"later"})")
+                                         << QByteArray(
+                                                R"({"sleepStartAt":"2026-03-04T01:00:00.000","sleepEndAt":"-"})");
+    QTest::newRow("null measurements") << QByteArray(R"({"milkMl":null,"weightKg":null})")
+                                       << QByteArray(R"({"milkMl":"-","weightKg":"-"})");
+    QTest::newRow("integer measurement becomes a real")
+        << QByteArray(R"({"heightCm":60})") << QByteArray(R"({"heightCm":60.0})");
+    QTest::newRow("absent flags") << QByteArray(R"({})") << QByteArray(R"({"diaperWet":false,"diaperDirty":false})");
+}
+
+void TestBabyTrackerEntry::reading()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, expected);
+    const Json written = BabyTrackerEntry::fromJson(parseJsonObject(stored)).toJson();
+    const Json wanted = parseJsonObject(expected);
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        if (it.value() == "-")
+            QVERIFY2(!written.contains(it.key()), it.key().c_str());
+        else
+            QCOMPARE(dumpJson(written.at(it.key())), dumpJson(it.value()));
+    }
+}
+
+void TestBabyTrackerEntry::wrongTypesFailTheRead_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("number id") << QByteArray(R"({"id":1})");
+    QTest::newRow("number note") << QByteArray(R"({"note":2})");
+    QTest::newRow("text image list") << QByteArray(R"({"imagePaths":"/p/a.jpg"})");
+    QTest::newRow("number sleep start") << QByteArray(R"({"sleepStartAt":5})");
+    QTest::newRow("number created time") << QByteArray(R"({"createdAt":5})");
+    QTest::newRow("text millilitres") << QByteArray(R"({"milkMl":"120"})");
+    QTest::newRow("text diaper flag") << QByteArray(R"({"diaperWet":"yes"})");
+    QTest::newRow("flag weight") << QByteArray(R"({"weightKg":true})");
+    QTest::newRow("non-finite temperature") << QByteArray("nan");
+}
+
+void TestBabyTrackerEntry::wrongTypesFailTheRead()
+{
+    QFETCH(QByteArray, stored);
+    Json object = Json::object();
+    if (stored == "nan")
+        object["temperatureC"] = std::numeric_limits<double>::quiet_NaN(); // only values built in code can hold it
+    else
+        object = parseJsonObject(stored);
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, BabyTrackerEntry::fromJson(object));
+}
+
+QTEST_GUILESS_MAIN(TestBabyTrackerEntry)
+#include "tst_baby_tracker_entry.moc"
