@@ -386,7 +386,7 @@ void AppState::addMonitorEventHistory(const QString &streamId, const QString &ro
     fields.streamName = streamName;
     _monitorEventHistory.insert(0, MonitorEventHistoryEntry(fields));
     if (_monitorEventHistory.size() > kMonitorEventHistoryLimit)
-        _monitorEventHistory.resize(kMonitorEventHistoryLimit);
+        _monitorEventHistory.erase(_monitorEventHistory.begin() + kMonitorEventHistoryLimit, _monitorEventHistory.end());
     _persistMonitorEventHistory();
     Q_EMIT changed();
 }

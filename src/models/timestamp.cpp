@@ -95,8 +95,45 @@ QString Timestamp::toIsoString() const
     return text;
 }
 
+// The form every record writes ("2025-03-07T10:00:00.000", optional three more digits and "Z"), read without
+// the general pattern: a store holds thousands of them and the general path costs several times more.
+std::optional<Timestamp> parseWrittenForm(const QString &text)
+{
+    const qsizetype size = text.size();
+    const bool utc = size > 0 && text.back() == QLatin1Char('Z');
+    const qsizetype digitsEnd = utc ? size - 1 : size;
+    if (digitsEnd != 23 && digitsEnd != 26)
+        return std::nullopt;
+    static constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd.dddddd";
+    int values[7] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < digitsEnd; ++i) {
+        const QChar c = text.at(i);
+        if (kShape[i] != 'd') {
+            if (c != QLatin1Char(kShape[i]))
+                return std::nullopt;
+            ++field;
+            continue;
+        }
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        values[field] = values[field] * 10 + (c.unicode() - '0');
+    }
+    const QDate date(values[0], values[1], values[2]);
+    if (!date.isValid() || values[3] > 23 || values[4] > 59 || values[5] > 59)
+        return std::nullopt;
+    const int micros = digitsEnd == 23 ? values[6] * 1000 : values[6];
+    const QTime time(values[3], values[4], values[5]);
+    const QDateTime dateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
+    if (!dateTime.isValid())
+        return std::nullopt;
+    return Timestamp::fromMicrosecondsSinceEpoch(dateTime.toMSecsSinceEpoch() * 1000 + micros, utc);
+}
+
 std::optional<Timestamp> Timestamp::parse(const QString &text)
 {
+    if (std::optional<Timestamp> written = parseWrittenForm(text))
+        return written;
     const QRegularExpressionMatch match = isoPattern().match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -205,8 +205,9 @@ void PreferenceStore::remove(const QString &key)
         return;
     ordered_json previous = std::move(*it);
     _values.erase(it);
+    _valueText.erase(keyText(key));
     try {
-        writeFile(_values);
+        writeFile();
     } catch (...) {
         _values[keyText(key)] = std::move(previous);
         throw;
@@ -234,23 +235,37 @@ void PreferenceStore::store(const QString &key, ordered_json value)
     if (it != _values.end())
         previous = std::move(*it);
     _values[name] = std::move(value);
+    _valueText.erase(name);
     try {
-        writeFile(_values);
+        writeFile();
     } catch (...) {
         if (previous)
             _values[name] = std::move(*previous);
         else
             _values.erase(name);
+        _valueText.erase(name);
         throw;
     }
     if (_writeObserver)
         _writeObserver(key);
 }
 
-void PreferenceStore::writeFile(const ordered_json &values) const
+void PreferenceStore::writeFile() const
 {
-    const ordered_json doc = {{"format", kFormatName}, {"version", kFormatVersion}, {"values", values}};
-    const std::string text = doc.dump(1);
+    std::string text = std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion)
+        + ",\"values\":{";
+    bool first = true;
+    for (const auto &item : _values.items()) {
+        auto cached = _valueText.find(item.key());
+        if (cached == _valueText.end())
+            cached = _valueText.emplace(item.key(), item.value().dump()).first;
+        text += first ? "\n" : ",\n";
+        text += ordered_json(item.key()).dump();
+        text += ':';
+        text += cached->second;
+        first = false;
+    }
+    text += "\n}}\n";
 
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QSaveFile file(_filePath);

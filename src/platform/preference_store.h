@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include <QString>
 #include <QStringList>
@@ -63,10 +65,13 @@ private:
     const nlohmann::ordered_json *find(const QString &key) const;
     [[noreturn]] void throwWrongForm(const QString &key, const char *form) const;
     void store(const QString &key, nlohmann::ordered_json value);
-    void writeFile(const nlohmann::ordered_json &values) const;
+    void writeFile() const;
 
     QString _filePath;
     QString _setAsideFile;
     nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+    /// The JSON text of each value as last written: a write re-serialises only the key it changes, which matters
+    /// when a store holds thousands of entries and one of them changes.
+    mutable std::unordered_map<std::string, std::string> _valueText;
     std::function<void(const QString &key)> _writeObserver;
 };

@@ -124,7 +124,7 @@ void TestAppState::emptyStoreLoad()
     QCOMPARE(state->children().size(), 1);
     const ChildProfile &child = state->currentChild();
     QCOMPARE(child.name(), QStringLiteral("Baby"));
-    const QString suffix = state->deviceId().remove(QLatin1Char('-')).left(8);
+    const QString suffix = QString(state->deviceId()).remove(QLatin1Char('-')).left(8);
     QCOMPARE(state->monitorSettings().directConnectionSsid(), QStringLiteral("Velmora-") + suffix);
     QVERIFY(QRegularExpression(QStringLiteral("^Velmora-[0-9a-f]{16}$"))
                 .match(state->monitorSettings().directConnectionPassword()).hasMatch());
