@@ -17,5 +17,7 @@ void AppTexts::setLanguage(const QString &locale)
 
 QString AppTexts::t(const QString &key, const QString &language) const
 {
-    return AppLocalizations::textFor(AppLocalizations::canonicalLanguageCode(language), key);
+    // The language comes from the `language` property, so it is canonical already; keeping it as it is keeps the
+    // lookup free of allocations.
+    return AppLocalizations::textFor(language, key);
 }

@@ -32,7 +32,8 @@ public:
 
     /** The text of `key` in the current language. */
     Q_INVOKABLE QString t(const QString &key) const { return _localizations.t(key); }
-    /** The text of `key` in `language` (a canonical code, normally the `language` property). */
+    /** The text of `key` in `language`, a canonical code (normally the `language` property); an unknown code gives
+     * English. */
     Q_INVOKABLE QString t(const QString &key, const QString &language) const;
 
 Q_SIGNALS:

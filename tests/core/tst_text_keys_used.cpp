@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr char kLookupCall[] = "(?<![\\w.])(?:\\w+\\s*(?:\\.|->)\\s*)?t\\(\\s*(?:QStringLiteral\\(\\s*|QLatin1String(?:"
+constexpr char kLookupCall[] = "(?<!\\w)t\\(\\s*(?:QStringLiteral\\(\\s*|QLatin1String(?:"
                                "View)?\\(\\s*|QString::fromLatin1\\(\\s*|QString::fromUtf8\\(\\s*)?u?\"([^\"\\\\]*)\"";
 
 // Literal keys passed to t(): t("key"), t(QStringLiteral("key")), t(u"key"_s), t(QString::fromLatin1("key")),
@@ -36,6 +36,8 @@ private Q_SLOTS:
         QTest::newRow("c++ literal") << QString("label = _texts.t(QStringLiteral(\"apply\"));")
                                      << QStringList { "apply" };
         QTest::newRow("c++ pointer") << QString("texts->t(u\"copied\"_s)") << QStringList { "copied" };
+        QTest::newRow("chained") << QString("text: root.state.texts.t(\"ok\", root.state.texts.language)")
+                                 << QStringList{"ok"};
         QTest::newRow("two calls") << QString("t(\"ok\") + t( \"cancel\" )") << QStringList { "ok", "cancel" };
         QTest::newRow("not a lookup") << QString("print(\"x\"); format(\"y\"); at(\"z\")") << QStringList {};
         QTest::newRow("computed key") << QString("t(QStringLiteral(\"tracker\") + type)") << QStringList { "tracker" };
