@@ -109,6 +109,96 @@ private Q_SLOTS:
             QVERIFY2(!englishTexts().value(key).trimmed().isEmpty(), qPrintable(key));
     }
 
+    void fixedEnglishWordings_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("startStream") << QString("startStream") << QString("Start camera stream");
+        QTest::newRow("startCameraCoachTitle")
+            << QString("startCameraCoachTitle") << QString("Use this phone as the camera");
+        QTest::newRow("startCameraCoachBody") << QString(
+            "startCameraCoachBody") << QString("Tap Start camera stream on the phone you will point at your baby.");
+        QTest::newRow("viewCameraCoachTitle")
+            << QString("viewCameraCoachTitle") << QString("Use another phone as the viewer");
+        QTest::newRow("viewCameraCoachBody")
+            << QString("viewCameraCoachBody")
+            << QString("Tap View camera stream on the phone or computer you want to use to watch your baby.");
+        QTest::newRow("featureTourTitle") << QString("featureTourTitle") << QString("What Velmora can do");
+        QTest::newRow("featureTourQrTitle") << QString("featureTourQrTitle") << QString("Pair securely with QR");
+        QTest::newRow("featureTourTalkTitle") << QString("featureTourTalkTitle") << QString("Talk and listen");
+        QTest::newRow("brandTagline") << QString("brandTagline") << QString("A calm little window into the nursery.");
+        QTest::newRow("startupFeature1") << QString("startupFeature1")
+                                         << QString("Direct LAN viewing works on the same Wi-Fi.");
+        QTest::newRow("startupFeature2") << QString("startupFeature2")
+                                         << QString("Sound alerts help you notice a restless moment.");
+        QTest::newRow("startupFeature3") << QString("startupFeature3")
+                                         << QString("Two-way talk lets you comfort from another room.");
+        QTest::newRow("startupFeature4") << QString("startupFeature4")
+                                         << QString("Night light can use the phone screen or flashlight.");
+        QTest::newRow("startupFeature5") << QString("startupFeature5")
+                                         << QString("Saved cameras reconnect after the stream restarts.");
+        QTest::newRow("startupFeature6") << QString("startupFeature6")
+                                         << QString("Lullabies can be played from the viewer.");
+        QTest::newRow("settings") << QString("settings") << QString("Settings");
+        QTest::newRow("faq") << QString("faq") << QString("FAQ");
+        QTest::newRow("openFaq") << QString("openFaq") << QString("Open FAQ");
+        QTest::newRow("faqTitle") << QString("faqTitle") << QString("Help and frequently asked questions");
+        QTest::newRow("faqSearchHint") << QString("faqSearchHint") << QString("Search the FAQ");
+        QTest::newRow("faqNoResults") << QString("faqNoResults") << QString("No matching questions found.");
+        QTest::newRow("clearSearch") << QString("clearSearch") << QString("Clear search");
+        QTest::newRow("faqCategoryGettingStarted")
+            << QString("faqCategoryGettingStarted") << QString("Getting started");
+        QTest::newRow("faqCategoryConnections") << QString("faqCategoryConnections") << QString("Connections");
+        QTest::newRow("faqCategoryMonitoring") << QString("faqCategoryMonitoring") << QString("Monitoring");
+        QTest::newRow("faqCategoryPrivacy") << QString("faqCategoryPrivacy") << QString("Privacy and safety");
+        QTest::newRow("faqCategoryAccount") << QString("faqCategoryAccount") << QString("Account and children");
+        QTest::newRow("faqCategoryDevices") << QString("faqCategoryDevices") << QString("Devices");
+        QTest::newRow("faqStartCameraQ") << QString("faqStartCameraQ") << QString("How do I start a camera stream?");
+        QTest::newRow("faqStartCameraA")
+            << QString("faqStartCameraA")
+            << QString("Use Start camera stream on the phone, tablet or computer that points at the baby. Choose the "
+                       "child profile when asked, allow camera and microphone permissions, then share the QR code or "
+                       "link with a viewer device.");
+        QTest::newRow("faqViewCameraQ") << QString("faqViewCameraQ") << QString("How do I view a camera stream?");
+        QTest::newRow("faqViewCameraA") << QString("faqViewCameraA")
+                                        << QString(
+                                               "Use View camera stream on the device you want to watch from. Scan the "
+                                               "QR code, enter a pairing code, search the local network, or enter a "
+                                               "local IP address when you are using a hotspot/manual setup.");
+        QTest::newRow("ok") << QString("ok") << QString("OK");
+        QTest::newRow("next") << QString("next") << QString("Next");
+        QTest::newRow("done") << QString("done") << QString("Done");
+        QTest::newRow("skip") << QString("skip") << QString("Skip");
+        QTest::newRow("start") << QString("start") << QString("Start");
+        QTest::newRow("off") << QString("off") << QString("Off");
+        QTest::newRow("back") << QString("back") << QString("Back");
+        QTest::newRow("noActivityYet") << QString("noActivityYet") << QString("No activity yet.");
+        QTest::newRow("microphoneFailed") << QString("microphoneFailed") << QString("Microphone failed");
+        QTest::newRow("localLanServerFailed") << QString("localLanServerFailed") << QString("Local LAN server failed");
+        QTest::newRow("audioFailed") << QString("audioFailed") << QString("Audio failed");
+        QTest::newRow("cameraStreamStartFailed")
+            << QString("cameraStreamStartFailed") << QString("Camera stream could not start");
+        QTest::newRow("onboardingPairTitle") << QString("onboardingPairTitle") << QString("Pair with QR");
+        QTest::newRow("onboardingPairBody")
+            << QString("onboardingPairBody")
+            << QString("Show a QR code on the camera device and scan it from another device or browser.");
+        QTest::newRow("onboardingAlertsTitle") << QString("onboardingAlertsTitle") << QString("Alerts and activity");
+        QTest::newRow("onboardingAlertsBody")
+            << QString("onboardingAlertsBody")
+            << QString("Track viewers, sessions, sound, motion and connection events on the server.");
+        QTest::newRow("onboardingTalkTitle") << QString("onboardingTalkTitle") << QString("Talk and Listen");
+        QTest::newRow("onboardingTalkBody") << QString(
+            "onboardingTalkBody") << QString("Use two-way audio, background audio, PiP and monitor controls.");
+    }
+
+    void fixedEnglishWordings()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QCOMPARE(AppLocalizations(QStringLiteral("en")).t(key), text);
+        QCOMPARE(AppLocalizations(QStringLiteral("af")).t(key), text);
+    }
+
     void baseTablesTranslateEveryKey()
     {
         const QSet<QString> english = setOf(keysOf(texts::englishBase()));

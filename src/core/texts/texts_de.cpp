@@ -63,7 +63,7 @@ constexpr TextEntry kGermanBase[] = {
     {"scanQr", "QR-Code scannen"},
     {"searchLocalStreams", "Lokales Netzwerk durchsuchen"},
     {"selectCamera", "Kamera wählen"},
-    {"selectedLullaby", "Schlaflied"},
+    {"selectedLullaby", "Titel"},
     {"settings", "Einstellungen"},
     {"share", "Teilen"},
     {"skip", "Überspringen"},
@@ -626,8 +626,6 @@ constexpr TextEntry kGermanBase[] = {
     {"trackermedicine", "Medikament"},
     {"trackernote", "Notiz"},
     {"trackergrowth", "Wachstum"},
-
-    // These texts win over every base table, unless a language's own overlay translates them.
 };
 
 // The keys this language translates on top of the English overlay.

@@ -63,7 +63,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"scanQr", "Escanear código QR"},
     {"searchLocalStreams", "Buscar en la red local"},
     {"selectCamera", "Elegir cámara"},
-    {"selectedLullaby", "Nana"},
+    {"selectedLullaby", "Pista"},
     {"settings", "Ajustes"},
     {"share", "Compartir"},
     {"skip", "Omitir"},
@@ -263,7 +263,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"openOnWatch", "Abrir en el reloj"},
     {"playWhiteNoise", "Reproducir ruido blanco"},
     {"previousVideos", "Vídeos anteriores"},
-    {"pushAlert", "Notificación"},
+    {"pushAlert", "Notificación push"},
     {"quality", "Calidad"},
     {"recentColors", "Colores recientes"},
     {"record", "Grabar"},
@@ -626,8 +626,6 @@ constexpr TextEntry kSpanishBase[] = {
     {"trackermedicine", "Medicina"},
     {"trackernote", "Nota"},
     {"trackergrowth", "Crecimiento"},
-
-    // These texts win over every base table, unless a language's own overlay translates them.
 };
 
 // The keys this language translates on top of the English overlay.

@@ -63,7 +63,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"scanQr", "Scanner le code QR"},
     {"searchLocalStreams", "Rechercher sur le réseau local"},
     {"selectCamera", "Choisir la caméra"},
-    {"selectedLullaby", "Berceuse"},
+    {"selectedLullaby", "Morceau"},
     {"settings", "Réglages"},
     {"share", "Partager"},
     {"skip", "Passer"},
@@ -263,7 +263,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"openOnWatch", "Ouvrir sur la montre"},
     {"playWhiteNoise", "Jouer le bruit blanc"},
     {"previousVideos", "Vidéos précédentes"},
-    {"pushAlert", "Notification"},
+    {"pushAlert", "Notification push"},
     {"quality", "Qualité"},
     {"recentColors", "Couleurs récentes"},
     {"record", "Enregistrer"},
@@ -626,8 +626,6 @@ constexpr TextEntry kFrenchBase[] = {
     {"trackermedicine", "Médicament"},
     {"trackernote", "Note"},
     {"trackergrowth", "Croissance"},
-
-    // These texts win over every base table, unless a language's own overlay translates them.
 };
 
 // The keys this language translates on top of the English overlay.

@@ -63,7 +63,7 @@ constexpr TextEntry kDutchBase[] = {
     {"scanQr", "QR-code scannen"},
     {"searchLocalStreams", "Lokaal netwerk doorzoeken"},
     {"selectCamera", "Camera kiezen"},
-    {"selectedLullaby", "Slaapliedje"},
+    {"selectedLullaby", "Nummer"},
     {"settings", "Instellingen"},
     {"share", "Delen"},
     {"skip", "Overslaan"},
@@ -626,8 +626,6 @@ constexpr TextEntry kDutchBase[] = {
     {"trackermedicine", "Medicijn"},
     {"trackernote", "Notitie"},
     {"trackergrowth", "Groei"},
-
-    // These texts win over every base table, unless a language's own overlay translates them.
 };
 
 // The keys this language translates on top of the English overlay.
