@@ -65,6 +65,8 @@ private Q_SLOTS:
     void reviewPromptAndUnits();
     void failedWriteRaisesWithoutNotifying();
     void realKeyringRoundTrip();
+    void localeIsStoredAsItsPlainCode_data();
+    void localeIsStoredAsItsPlainCode();
 
 private:
     std::unique_ptr<AppState> makeState(const QUrl &geo = unreachableGeoService());
@@ -576,6 +578,26 @@ void TestAppState::realKeyringRoundTrip()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("legacy-keyring-code"));
     keyring.remove(QStringLiteral("sourcePairingCode"));
+}
+
+void TestAppState::localeIsStoredAsItsPlainCode_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("Norwegian stays no") << "no" << "no";
+    QTest::newRow("Filipino stays tl") << "tl" << "tl";
+    QTest::newRow("withdrawn iw") << "iw" << "he";
+    QTest::newRow("withdrawn in") << "in" << "id";
+}
+
+void TestAppState::localeIsStoredAsItsPlainCode()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, stored);
+    auto state = loadedState();
+    state->setLocale(chosen);
+    QCOMPARE(_prefs->getString(QStringLiteral("languageCode")), std::optional<QString>(stored));
+    QCOMPARE(loadedState()->locale(), std::optional<QString>(stored));
 }
 
 QTEST_GUILESS_MAIN(TestAppState)
