@@ -24,7 +24,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   # test and run-time tools
   dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip
-  chromium chromium-driver python3 fonts-dejavu-core tzdata
+  chromium chromium-driver python3 python3-zeroconf fonts-dejavu-core tzdata
 )
 
 missing=()

@@ -1,0 +1,219 @@
+#include "services/casting/baby_cast_service.h"
+
+#include <algorithm>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUrl>
+
+#include "services/casting/dlna_target_search.h"
+#include "services/casting/mdns_target_search.h"
+
+#ifndef TAVRIN_CAST_APP_ID
+#define TAVRIN_CAST_APP_ID ""
+#endif
+
+namespace {
+
+const QString kNoReceiverMessage = QStringLiteral(
+    "Google Cast needs a registered Velmora receiver app id. Build with TAVRIN_CAST_APP_ID to enable direct casting.");
+
+QString audioOnlyMessage(BabyCastKind kind)
+{
+    return babyCastKindLabel(kind)
+        + QStringLiteral(" supports audio media, but Velmora does not yet expose a DLNA/RAOP audio stream. Use screen "
+                         "mirroring, a browser viewer, or a future audio/HLS gateway.");
+}
+
+QString noWebViewerMessage(BabyCastKind kind)
+{
+    return babyCastKindLabel(kind)
+        + QStringLiteral(" cannot open a WebRTC web viewer directly. Use screen mirroring, AirPlay/browser, or a "
+                         "future HLS/DLNA gateway.");
+}
+
+int defaultPort(const QString &scheme)
+{
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws"))
+        return 80;
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
+        return 443;
+    return 0;
+}
+
+// Waits for a fixed number of parts and then hands all of them over.
+struct DiscoveryJoin
+{
+    BabyCastTargetList googleCast;
+    BabyCastTargetList airPlay;
+    BabyCastTargetList dlna;
+    int remaining = 3;
+};
+
+} // namespace
+
+BabyCastService::BabyCastService(QObject *parent) : BabyCastService(buildReceiverAppId(), parent) {}
+
+BabyCastService::BabyCastService(const QString &receiverAppId, QObject *parent)
+    : QObject(parent), _receiverAppId(receiverAppId)
+{
+}
+
+BabyCastService::~BabyCastService() = default;
+
+QString BabyCastService::buildReceiverAppId()
+{
+    return QStringLiteral(TAVRIN_CAST_APP_ID);
+}
+
+bool BabyCastService::hasConfiguredReceiver() const
+{
+    return !_receiverAppId.trimmed().isEmpty();
+}
+
+void BabyCastService::discover(TargetsHandler done)
+{
+    auto join = std::make_shared<DiscoveryJoin>();
+    auto partDone = [join, done](BabyCastTargetList DiscoveryJoin::*part, const BabyCastTargetList &targets) {
+        (*join).*part = targets;
+        if (--join->remaining == 0 && done)
+            done(_mergeTargets(join->googleCast, join->airPlay, join->dlna));
+    };
+    _discoverMdnsTargets(BabyCastKind::googleCast, true, QStringLiteral("_googlecast._tcp"),
+                         [partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::googleCast, found); });
+    _discoverAirPlay([partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::airPlay, found); });
+    _discoverDlna([partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::dlna, found); });
+}
+
+void BabyCastService::_discoverMdnsTargets(BabyCastKind kind, bool video, const QString &serviceType,
+                                           std::function<void(const BabyCastTargetList &)> done)
+{
+    auto *search = new MdnsTargetSearch(kind, video, serviceType, hasConfiguredReceiver(), _settings, this);
+    search->run([search, done](const BabyCastTargetList &found) {
+        search->deleteLater();
+        done(found);
+    });
+}
+
+// Video-capable AirPlay receivers first, then audio-only RAOP ones; the later search wins on equal ids.
+void BabyCastService::_discoverAirPlay(std::function<void(const BabyCastTargetList &)> done)
+{
+    _discoverMdnsTargets(BabyCastKind::airPlay, true, QStringLiteral("_airplay._tcp"),
+                         [this, done](const BabyCastTargetList &video) {
+                             _discoverMdnsTargets(BabyCastKind::airPlay, false, QStringLiteral("_raop._tcp"),
+                                                  [video, done](const BabyCastTargetList &audio) {
+                                                      BabyCastTargetList merged = video;
+                                                      for (const BabyCastTarget &target : audio)
+                                                          storeTargetById(merged, target);
+                                                      done(merged);
+                                                  });
+                         });
+}
+
+void BabyCastService::_discoverDlna(std::function<void(const BabyCastTargetList &)> done)
+{
+    auto *search = new DlnaTargetSearch(_settings, this);
+    search->run([search, done](const BabyCastTargetList &found) {
+        search->deleteLater();
+        done(found);
+    });
+}
+
+BabyCastTargetList BabyCastService::_mergeTargets(const BabyCastTargetList &googleCast,
+                                                  const BabyCastTargetList &airPlay, const BabyCastTargetList &dlna)
+{
+    BabyCastTargetList targets = _dedupeTargets(googleCast + airPlay + dlna);
+    std::stable_sort(targets.begin(), targets.end(), [](const BabyCastTarget &a, const BabyCastTarget &b) {
+        return a.name.toLower().compare(b.name.toLower(), Qt::CaseSensitive) < 0;
+    });
+    return targets;
+}
+
+QString BabyCastService::_targetDedupeKey(const BabyCastTarget &target)
+{
+    const QString kind = babyCastKindName(target.kind);
+    if (target.location && !target.location->isEmpty()) {
+        const QUrl url(*target.location);
+        if (url.isValid() && !url.host().isEmpty()) {
+            return QStringLiteral("%1:location:%2:%3")
+                .arg(kind, url.host())
+                .arg(url.port(defaultPort(url.scheme().toLower())));
+        }
+        return kind + QStringLiteral(":location:") + *target.location;
+    }
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    const QString name = target.name.toLower().replace(whiteSpace, QStringLiteral(" ")).trimmed();
+    return QStringList{kind, target.host.toLower(), QString::number(target.port), name}.join(QLatin1Char(':'));
+}
+
+const BabyCastTarget &BabyCastService::_preferTarget(const BabyCastTarget &kept, const BabyCastTarget &candidate)
+{
+    if ((candidate.directCastReady && !kept.directCastReady) || (candidate.video && !kept.video))
+        return candidate;
+    if (!kept.location && candidate.location)
+        return candidate;
+    if (!kept.model && candidate.model)
+        return candidate;
+    return kept;
+}
+
+BabyCastTargetList BabyCastService::_dedupeTargets(const BabyCastTargetList &targets)
+{
+    BabyCastTargetList kept;
+    QHash<QString, qsizetype> indexByKey;
+    for (const BabyCastTarget &target : targets) {
+        const QString key = _targetDedupeKey(target);
+        const auto seen = indexByKey.constFind(key);
+        if (seen == indexByKey.constEnd()) {
+            indexByKey.insert(key, kept.size());
+            kept.append(target);
+        } else {
+            kept[*seen] = BabyCastTarget(_preferTarget(kept.at(*seen), target));
+        }
+    }
+    return kept;
+}
+
+void BabyCastService::castToTargets(const BabyCastTargetList &targets, const QString &url, ResultsHandler done)
+{
+    auto results = std::make_shared<QList<BabyCastResult>>();
+    QTimer::singleShot(0, this, [=, this] { castNext(results, targets, url, done); });
+}
+
+void BabyCastService::castNext(std::shared_ptr<QList<BabyCastResult>> results, BabyCastTargetList remaining,
+                               QString url, ResultsHandler done)
+{
+    if (remaining.isEmpty()) {
+        if (done)
+            done(*results);
+        return;
+    }
+    const BabyCastTarget target = remaining.takeFirst();
+    auto next = [=, this](const BabyCastResult &result) {
+        results->append(result);
+        castNext(results, remaining, url, done);
+    };
+    if (target.kind != BabyCastKind::googleCast) {
+        next({target, false, target.video ? noWebViewerMessage(target.kind) : audioOnlyMessage(target.kind)});
+        return;
+    }
+    if (!hasConfiguredReceiver()) {
+        next({target, false, kNoReceiverMessage});
+        return;
+    }
+    castToGoogleCast(target, url, next);
+}
+
+void BabyCastService::castToGoogleCast(const BabyCastTarget &target, const QString &url,
+                                       std::function<void(BabyCastResult)> done)
+{
+    done({target, false, QStringLiteral("Cast sessions are not available in this build.")});
+}
+
+void BabyCastService::stopAll(std::function<void()> done)
+{
+    _sessions.clear();
+    if (done)
+        QTimer::singleShot(0, this, done);
+}
