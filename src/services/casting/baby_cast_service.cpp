@@ -149,8 +149,12 @@ QString BabyCastService::_targetDedupeKey(const BabyCastTarget &target)
 
 const BabyCastTarget &BabyCastService::_preferTarget(const BabyCastTarget &kept, const BabyCastTarget &candidate)
 {
-    if ((candidate.directCastReady && !kept.directCastReady) || (candidate.video && !kept.video))
-        return candidate;
+    // What a device can show outweighs what is known about it, both ways: an audio-only twin that happens to carry
+    // a model name must not hide the video-capable one.
+    if (candidate.directCastReady != kept.directCastReady)
+        return candidate.directCastReady ? candidate : kept;
+    if (candidate.video != kept.video)
+        return candidate.video ? candidate : kept;
     if (!kept.location && candidate.location)
         return candidate;
     if (!kept.model && candidate.model)

@@ -132,8 +132,8 @@ void DlnaTargetSearch::_friendlyName(const std::optional<QString> &location,
     deadline->setSingleShot(true);
     connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
     deadline->start(_settings.friendlyNameTimeoutMs);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxDescriptionBytes)
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxDescriptionBytes || total > kMaxDescriptionBytes)
             reply->abort();
     });
     connect(reply, &QNetworkReply::finished, this, [reply, then] {
@@ -143,7 +143,12 @@ void DlnaTargetSearch::_friendlyName(const std::optional<QString> &location,
             then(std::nullopt);
             return;
         }
-        then(friendlyNameIn(QString::fromUtf8(reply->readAll())));
+        const QByteArray body = reply->read(kMaxDescriptionBytes + 1);
+        if (body.size() > kMaxDescriptionBytes) {
+            then(std::nullopt);
+            return;
+        }
+        then(friendlyNameIn(QString::fromUtf8(body)));
     });
 }
 
