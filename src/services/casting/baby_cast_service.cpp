@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "services/casting/cast_session.h"
 #include "services/casting/dlna_target_search.h"
 #include "services/casting/mdns_target_search.h"
 
@@ -16,6 +17,9 @@
 
 namespace {
 
+const QString kTavrinReceiverNamespace = QStringLiteral("urn:x-cast:com.morrowfen.receiver");
+const QString kReceiverTimeoutMessage = QStringLiteral("Cast receiver did not connect in time.");
+const QString kSessionClosedMessage = QStringLiteral("Cast session was closed.");
 const QString kNoReceiverMessage = QStringLiteral(
     "Google Cast needs a registered Velmora receiver app id. Build with TAVRIN_CAST_APP_ID to enable direct casting.");
 
@@ -212,12 +216,113 @@ void BabyCastService::castNext(std::shared_ptr<QList<BabyCastResult>> results, B
 void BabyCastService::castToGoogleCast(const BabyCastTarget &target, const QString &url,
                                        std::function<void(BabyCastResult)> done)
 {
-    done({target, false, QStringLiteral("Cast sessions are not available in this build.")});
+    if (CastSession *previous = takeSession(target.id))
+        closeSession(previous, [] {});
+    auto *session = new CastSession(target.id, target.host, quint16(target.port), this);
+    session->setExpectedAppId(_receiverAppId.trimmed());
+    _sessions[target.id] = session;
+
+    auto fail = [this, session, target, done](const QString &message) {
+        if (takeSession(target.id) == session)
+            closeSession(session, [] {});
+        done({target, false, message});
+    };
+    awaitStep(session, [session] { session->open(); }, &CastSession::opened, [=, this] {
+        _launchReceiver(session, [=](const std::optional<QString> &error) {
+            if (error) {
+                fail(*error);
+                return;
+            }
+            session->sendMessage(kTavrinReceiverNamespace, session->transportId().value_or(CastSession::kPlatformReceiverId),
+                                 Json{{"type", "LOAD_TAVRIN"}, {"url", toStdString(url)}, {"title", "Velmora"},
+                                      {"autoplay", true}});
+            done({target, true, QStringLiteral("Casting started.")});
+        });
+    }, fail);
+}
+
+// Runs `start` and waits for `signal` of the session, for the launch time-out at most; a session error, its
+// closing or the time-out goes to `onError` instead. Exactly one of the two handlers is called.
+void BabyCastService::awaitStep(CastSession *session, std::function<void()> start, void (CastSession::*signal)(),
+                                std::function<void()> onDone, std::function<void(const QString &)> onError)
+{
+    auto settled = std::make_shared<bool>(false);
+    auto *timer = new QTimer(session);
+    timer->setSingleShot(true);
+    auto connections = std::make_shared<QList<QMetaObject::Connection>>();
+    auto settle = [settled, timer, connections] {
+        if (*settled)
+            return false;
+        *settled = true;
+        for (const auto &connection : *connections)
+            QObject::disconnect(connection);
+        timer->stop();
+        timer->deleteLater();
+        return true;
+    };
+    connections->append(connect(session, signal, this, [=] {
+        if (settle())
+            onDone();
+    }));
+    connections->append(connect(session, &CastSession::failed, this, [=](const QString &message) {
+        if (settle())
+            onError(message);
+    }));
+    // stopAll (or a new cast to the same device) may close the session while a step still waits.
+    connections->append(connect(session, &CastSession::closed, this, [=] {
+        if (settle())
+            onError(kSessionClosedMessage);
+    }));
+    connections->append(connect(timer, &QTimer::timeout, this, [=] {
+        if (settle())
+            onError(kReceiverTimeoutMessage);
+    }));
+    timer->start(_launchTimeoutMs);
+    start();
+}
+
+void BabyCastService::_launchReceiver(CastSession *session, std::function<void(const std::optional<QString> &)> done)
+{
+    auto launch = [this, session] {
+        session->sendMessage(CastSession::kReceiverNamespace,
+                             session->transportId().value_or(CastSession::kPlatformReceiverId),
+                             Json{{"type", "LAUNCH"}, {"appId", toStdString(_receiverAppId.trimmed())}});
+        if (session->state() == CastSession::State::connected)
+            QTimer::singleShot(0, session, [session] { Q_EMIT session->receiverConnected(); });
+    };
+    awaitStep(session, launch, &CastSession::receiverConnected, [done] { done(std::nullopt); },
+              [done](const QString &message) { done(message); });
+}
+
+CastSession *BabyCastService::takeSession(const QString &targetId)
+{
+    const auto found = _sessions.find(targetId);
+    if (found == _sessions.end())
+        return nullptr;
+    CastSession *session = found->second;
+    _sessions.erase(found);
+    return session;
+}
+
+void BabyCastService::closeSession(CastSession *session, std::function<void()> done)
+{
+    connect(session, &CastSession::closed, this, [session, done] {
+        session->deleteLater();
+        done();
+    });
+    session->close();
 }
 
 void BabyCastService::stopAll(std::function<void()> done)
 {
-    _sessions.clear();
-    if (done)
-        QTimer::singleShot(0, this, done);
+    std::map<QString, CastSession *> sessions;
+    sessions.swap(_sessions);
+    auto remaining = std::make_shared<int>(int(sessions.size()) + 1);
+    auto oneClosed = [this, remaining, done] {
+        if (--*remaining == 0 && done)
+            QTimer::singleShot(0, this, done);
+    };
+    for (const auto &[id, session] : sessions)
+        closeSession(session, oneClosed);
+    oneClosed();
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include <QList>
 #include <QObject>
@@ -36,7 +37,7 @@ public:
     bool hasConfiguredReceiver() const;
 
     void setDiscoverySettings(const CastDiscoverySettings &settings) { _settings = settings; }
-    /// How long a launched receiver may take to connect.
+    /// How long a device may take to accept the connection, and a launched receiver to connect.
     void setReceiverLaunchTimeoutMs(int milliseconds) { _launchTimeoutMs = milliseconds; }
 
     /// Runs the three searches at once; `done` gets the targets de-duplicated and sorted by name.
@@ -67,6 +68,11 @@ private:
                   ResultsHandler done);
     void castToGoogleCast(const BabyCastTarget &target, const QString &url,
                           std::function<void(BabyCastResult)> done);
+    void _launchReceiver(CastSession *session, std::function<void(const std::optional<QString> &)> done);
+    void awaitStep(CastSession *session, std::function<void()> start, void (CastSession::*signal)(),
+                   std::function<void()> onDone, std::function<void(const QString &)> onError);
+    CastSession *takeSession(const QString &targetId);
+    void closeSession(CastSession *session, std::function<void()> done);
 
     QString _receiverAppId;
     CastDiscoverySettings _settings;
