@@ -57,10 +57,14 @@ struct DiscoveryJoin
 
 } // namespace
 
-BabyCastService::BabyCastService(QObject *parent) : BabyCastService(buildReceiverAppId(), parent) {}
+BabyCastService::BabyCastService(QObject *parent)
+    : BabyCastService(buildReceiverAppId(), parent)
+{
+}
 
 BabyCastService::BabyCastService(const QString &receiverAppId, QObject *parent)
-    : QObject(parent), _receiverAppId(receiverAppId)
+    : QObject(parent)
+    , _receiverAppId(receiverAppId)
 {
 }
 
@@ -85,13 +89,13 @@ void BabyCastService::discover(TargetsHandler done)
             done(_mergeTargets(join->googleCast, join->airPlay, join->dlna));
     };
     _discoverMdnsTargets(BabyCastKind::googleCast, true, QStringLiteral("_googlecast._tcp"),
-                         [partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::googleCast, found); });
+        [partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::googleCast, found); });
     _discoverAirPlay([partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::airPlay, found); });
     _discoverDlna([partDone](const BabyCastTargetList &found) { partDone(&DiscoveryJoin::dlna, found); });
 }
 
-void BabyCastService::_discoverMdnsTargets(BabyCastKind kind, bool video, const QString &serviceType,
-                                           std::function<void(const BabyCastTargetList &)> done)
+void BabyCastService::_discoverMdnsTargets(
+    BabyCastKind kind, bool video, const QString &serviceType, std::function<void(const BabyCastTargetList &)> done)
 {
     auto *search = new MdnsTargetSearch(kind, video, serviceType, hasConfiguredReceiver(), _settings, this);
     search->run([search, done](const BabyCastTargetList &found) {
@@ -103,16 +107,16 @@ void BabyCastService::_discoverMdnsTargets(BabyCastKind kind, bool video, const 
 // Video-capable AirPlay receivers first, then audio-only RAOP ones; the later search wins on equal ids.
 void BabyCastService::_discoverAirPlay(std::function<void(const BabyCastTargetList &)> done)
 {
-    _discoverMdnsTargets(BabyCastKind::airPlay, true, QStringLiteral("_airplay._tcp"),
-                         [this, done](const BabyCastTargetList &video) {
-                             _discoverMdnsTargets(BabyCastKind::airPlay, false, QStringLiteral("_raop._tcp"),
-                                                  [video, done](const BabyCastTargetList &audio) {
-                                                      BabyCastTargetList merged = video;
-                                                      for (const BabyCastTarget &target : audio)
-                                                          storeTargetById(merged, target);
-                                                      done(merged);
-                                                  });
-                         });
+    _discoverMdnsTargets(
+        BabyCastKind::airPlay, true, QStringLiteral("_airplay._tcp"), [this, done](const BabyCastTargetList &video) {
+            _discoverMdnsTargets(BabyCastKind::airPlay, false, QStringLiteral("_raop._tcp"),
+                [video, done](const BabyCastTargetList &audio) {
+                    BabyCastTargetList merged = video;
+                    for (const BabyCastTarget &target : audio)
+                        storeTargetById(merged, target);
+                    done(merged);
+                });
+        });
 }
 
 void BabyCastService::_discoverDlna(std::function<void(const BabyCastTargetList &)> done)
@@ -124,8 +128,8 @@ void BabyCastService::_discoverDlna(std::function<void(const BabyCastTargetList 
     });
 }
 
-BabyCastTargetList BabyCastService::_mergeTargets(const BabyCastTargetList &googleCast,
-                                                  const BabyCastTargetList &airPlay, const BabyCastTargetList &dlna)
+BabyCastTargetList BabyCastService::_mergeTargets(
+    const BabyCastTargetList &googleCast, const BabyCastTargetList &airPlay, const BabyCastTargetList &dlna)
 {
     BabyCastTargetList targets = _dedupeTargets(googleCast + airPlay + dlna);
     std::stable_sort(targets.begin(), targets.end(), [](const BabyCastTarget &a, const BabyCastTarget &b) {
@@ -148,7 +152,7 @@ QString BabyCastService::_targetDedupeKey(const BabyCastTarget &target)
     }
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     const QString name = target.name.toLower().replace(whiteSpace, QStringLiteral(" ")).trimmed();
-    return QStringList{kind, target.host.toLower(), QString::number(target.port), name}.join(QLatin1Char(':'));
+    return QStringList { kind, target.host.toLower(), QString::number(target.port), name }.join(QLatin1Char(':'));
 }
 
 const BabyCastTarget &BabyCastService::_preferTarget(const BabyCastTarget &kept, const BabyCastTarget &candidate)
@@ -189,8 +193,8 @@ void BabyCastService::castToTargets(const BabyCastTargetList &targets, const QSt
     QTimer::singleShot(0, this, [=, this] { castNext(results, targets, url, done); });
 }
 
-void BabyCastService::castNext(std::shared_ptr<QList<BabyCastResult>> results, BabyCastTargetList remaining,
-                               QString url, ResultsHandler done)
+void BabyCastService::castNext(
+    std::shared_ptr<QList<BabyCastResult>> results, BabyCastTargetList remaining, QString url, ResultsHandler done)
 {
     if (remaining.isEmpty()) {
         if (done)
@@ -203,18 +207,18 @@ void BabyCastService::castNext(std::shared_ptr<QList<BabyCastResult>> results, B
         castNext(results, remaining, url, done);
     };
     if (target.kind != BabyCastKind::googleCast) {
-        next({target, false, target.video ? noWebViewerMessage(target.kind) : audioOnlyMessage(target.kind)});
+        next({ target, false, target.video ? noWebViewerMessage(target.kind) : audioOnlyMessage(target.kind) });
         return;
     }
     if (!hasConfiguredReceiver()) {
-        next({target, false, kNoReceiverMessage});
+        next({ target, false, kNoReceiverMessage });
         return;
     }
     castToGoogleCast(target, url, next);
 }
 
-void BabyCastService::castToGoogleCast(const BabyCastTarget &target, const QString &url,
-                                       std::function<void(BabyCastResult)> done)
+void BabyCastService::castToGoogleCast(
+    const BabyCastTarget &target, const QString &url, std::function<void(BabyCastResult)> done)
 {
     if (CastSession *previous = takeSession(target.id))
         closeSession(previous, [] {});
@@ -225,26 +229,30 @@ void BabyCastService::castToGoogleCast(const BabyCastTarget &target, const QStri
     auto fail = [this, session, target, done](const QString &message) {
         if (takeSession(target.id) == session)
             closeSession(session, [] {});
-        done({target, false, message});
+        done({ target, false, message });
     };
-    awaitStep(session, [session] { session->open(); }, &CastSession::opened, [=, this] {
-        _launchReceiver(session, [=](const std::optional<QString> &error) {
-            if (error) {
-                fail(*error);
-                return;
-            }
-            session->sendMessage(kTavrinReceiverNamespace, session->transportId().value_or(CastSession::kPlatformReceiverId),
-                                 Json{{"type", "LOAD_TAVRIN"}, {"url", toStdString(url)}, {"title", "Velmora"},
-                                      {"autoplay", true}});
-            done({target, true, QStringLiteral("Casting started.")});
-        });
-    }, fail);
+    awaitStep(
+        session, [session] { session->open(); }, &CastSession::opened,
+        [=, this] {
+            _launchReceiver(session, [=](const std::optional<QString> &error) {
+                if (error) {
+                    fail(*error);
+                    return;
+                }
+                session->sendMessage(kTavrinReceiverNamespace,
+                    session->transportId().value_or(CastSession::kPlatformReceiverId),
+                    Json { { "type", "LOAD_TAVRIN" }, { "url", toStdString(url) }, { "title", "Velmora" },
+                        { "autoplay", true } });
+                done({ target, true, QStringLiteral("Casting started.") });
+            });
+        },
+        fail);
 }
 
 // Runs `start` and waits for `signal` of the session, for the launch time-out at most; a session error, its
 // closing or the time-out goes to `onError` instead. Exactly one of the two handlers is called.
 void BabyCastService::awaitStep(CastSession *session, std::function<void()> start, void (CastSession::*signal)(),
-                                std::function<void()> onDone, std::function<void(const QString &)> onError)
+    std::function<void()> onDone, std::function<void(const QString &)> onError)
 {
     auto settled = std::make_shared<bool>(false);
     auto *timer = new QTimer(session);
@@ -285,13 +293,14 @@ void BabyCastService::_launchReceiver(CastSession *session, std::function<void(c
 {
     auto launch = [this, session] {
         session->sendMessage(CastSession::kReceiverNamespace,
-                             session->transportId().value_or(CastSession::kPlatformReceiverId),
-                             Json{{"type", "LAUNCH"}, {"appId", toStdString(_receiverAppId.trimmed())}});
+            session->transportId().value_or(CastSession::kPlatformReceiverId),
+            Json { { "type", "LAUNCH" }, { "appId", toStdString(_receiverAppId.trimmed()) } });
         if (session->state() == CastSession::State::connected)
             QTimer::singleShot(0, session, [session] { Q_EMIT session->receiverConnected(); });
     };
-    awaitStep(session, launch, &CastSession::receiverConnected, [done] { done(std::nullopt); },
-              [done](const QString &message) { done(message); });
+    awaitStep(
+        session, launch, &CastSession::receiverConnected, [done] { done(std::nullopt); },
+        [done](const QString &message) { done(message); });
 }
 
 CastSession *BabyCastService::takeSession(const QString &targetId)

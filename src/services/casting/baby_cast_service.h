@@ -56,21 +56,20 @@ private:
     static const BabyCastTarget &_preferTarget(const BabyCastTarget &kept, const BabyCastTarget &candidate);
     static BabyCastTargetList _dedupeTargets(const BabyCastTargetList &targets);
     /// Joins the searches' results (Google Cast, AirPlay, DLNA), removes duplicates, sorts by lower-cased name.
-    static BabyCastTargetList _mergeTargets(const BabyCastTargetList &googleCast, const BabyCastTargetList &airPlay,
-                                            const BabyCastTargetList &dlna);
+    static BabyCastTargetList _mergeTargets(
+        const BabyCastTargetList &googleCast, const BabyCastTargetList &airPlay, const BabyCastTargetList &dlna);
 
     void _discoverMdnsTargets(BabyCastKind kind, bool video, const QString &serviceType,
-                              std::function<void(const BabyCastTargetList &)> done);
+        std::function<void(const BabyCastTargetList &)> done);
     void _discoverAirPlay(std::function<void(const BabyCastTargetList &)> done);
     void _discoverDlna(std::function<void(const BabyCastTargetList &)> done);
 
-    void castNext(std::shared_ptr<QList<BabyCastResult>> results, BabyCastTargetList remaining, QString url,
-                  ResultsHandler done);
-    void castToGoogleCast(const BabyCastTarget &target, const QString &url,
-                          std::function<void(BabyCastResult)> done);
+    void castNext(
+        std::shared_ptr<QList<BabyCastResult>> results, BabyCastTargetList remaining, QString url, ResultsHandler done);
+    void castToGoogleCast(const BabyCastTarget &target, const QString &url, std::function<void(BabyCastResult)> done);
     void _launchReceiver(CastSession *session, std::function<void(const std::optional<QString> &)> done);
     void awaitStep(CastSession *session, std::function<void()> start, void (CastSession::*signal)(),
-                   std::function<void()> onDone, std::function<void(const QString &)> onError);
+        std::function<void()> onDone, std::function<void(const QString &)> onError);
     CastSession *takeSession(const QString &targetId);
     void closeSession(CastSession *session, std::function<void()> done);
 

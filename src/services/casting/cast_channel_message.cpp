@@ -4,7 +4,14 @@
 
 namespace {
 
-enum Field { kProtocolVersion = 1, kSourceId = 2, kDestinationId = 3, kNamespace = 4, kPayloadType = 5, kPayloadUtf8 = 6 };
+enum Field {
+    kProtocolVersion = 1,
+    kSourceId = 2,
+    kDestinationId = 3,
+    kNamespace = 4,
+    kPayloadType = 5,
+    kPayloadUtf8 = 6
+};
 enum WireType { kVarint = 0, kLengthDelimited = 2 };
 
 void appendVarint(QByteArray &out, quint64 value)

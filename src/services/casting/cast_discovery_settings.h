@@ -9,7 +9,7 @@
 struct CastDiscoverySettings
 {
     MdnsClient::Endpoint mdns;
-    QHostAddress ssdpAddress{QStringLiteral("239.255.255.250")};
+    QHostAddress ssdpAddress { QStringLiteral("239.255.255.250") };
     quint16 ssdpPort = 1900;
 
     int mdnsPointerQuietMs = 4000;

@@ -19,7 +19,10 @@ constexpr int kCloseGraceMs = 2000;
 } // namespace
 
 CastSession::CastSession(const QString &deviceId, const QString &host, quint16 port, QObject *parent)
-    : QObject(parent), _deviceId(deviceId), _host(host), _port(port)
+    : QObject(parent)
+    , _deviceId(deviceId)
+    , _host(host)
+    , _port(port)
 {
 }
 
@@ -37,13 +40,14 @@ void CastSession::open()
         Q_EMIT opened();
     });
     connect(_socket, &QSslSocket::readyRead, this, &CastSession::readFrames);
-    connect(_socket, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        endWithError(_socket->errorString());
-    });
-    connect(_socket, &QSslSocket::disconnected, this, [this] { endWithError(QStringLiteral("Cast device closed the connection.")); });
+    connect(_socket, &QSslSocket::errorOccurred, this,
+        [this](QAbstractSocket::SocketError) { endWithError(_socket->errorString()); });
+    connect(_socket, &QSslSocket::disconnected, this,
+        [this] { endWithError(QStringLiteral("Cast device closed the connection.")); });
     _heartbeat = new QTimer(this);
-    connect(_heartbeat, &QTimer::timeout, this,
-            [this] { sendMessage(kHeartbeatNamespace, kPlatformReceiverId, Json{{"type", "PING"}}); });
+    connect(_heartbeat, &QTimer::timeout, this, [this] {
+        sendMessage(kHeartbeatNamespace, kPlatformReceiverId, Json { { "type", "PING" } });
+    });
     _socket->connectToHostEncrypted(_host, _port);
 }
 
@@ -54,13 +58,13 @@ void CastSession::sendMessage(const QString &nameSpace, const QString &destinati
     // The platform receiver answers requests by their id.
     if (nameSpace == kReceiverNamespace && !payload.contains("requestId"))
         payload["requestId"] = _nextRequestId++;
-    const CastChannelMessage message{kSenderId, destinationId, nameSpace, dumpJson(payload)};
+    const CastChannelMessage message { kSenderId, destinationId, nameSpace, dumpJson(payload) };
     _socket->write(message.encodeFrame());
 }
 
 void CastSession::connectTo(const QString &destinationId)
 {
-    sendMessage(kConnectionNamespace, destinationId, Json{{"type", "CONNECT"}});
+    sendMessage(kConnectionNamespace, destinationId, Json { { "type", "CONNECT" } });
 }
 
 void CastSession::readFrames()
@@ -90,7 +94,7 @@ void CastSession::handleMessage(const QString &nameSpace, const QString &sourceI
 {
     const QString type = JsonRead::textForm(payload, "type").value_or(QString());
     if (nameSpace == kHeartbeatNamespace && type == QLatin1String("PING")) {
-        sendMessage(kHeartbeatNamespace, sourceId, Json{{"type", "PONG"}});
+        sendMessage(kHeartbeatNamespace, sourceId, Json { { "type", "PONG" } });
         return;
     }
     if (nameSpace == kConnectionNamespace && type == QLatin1String("CLOSE")) {
@@ -163,8 +167,8 @@ void CastSession::close()
         return;
     }
     if (_transportId)
-        sendMessage(kConnectionNamespace, *_transportId, Json{{"type", "CLOSE"}});
-    sendMessage(kConnectionNamespace, kPlatformReceiverId, Json{{"type", "CLOSE"}});
+        sendMessage(kConnectionNamespace, *_transportId, Json { { "type", "CLOSE" } });
+    sendMessage(kConnectionNamespace, kPlatformReceiverId, Json { { "type", "CLOSE" } });
     _heartbeat->stop();
     _state = State::closed;
     _socket->disconnect(this);

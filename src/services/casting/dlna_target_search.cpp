@@ -10,7 +10,8 @@
 #include "services/services_log.h"
 
 DlnaTargetSearch::DlnaTargetSearch(const CastDiscoverySettings &settings, QObject *parent)
-    : QObject(parent), _settings(settings)
+    : QObject(parent)
+    , _settings(settings)
 {
 }
 
@@ -73,8 +74,8 @@ void DlnaTargetSearch::handleNext()
 bool DlnaTargetSearch::isSearchAnswer(const QByteArray &datagram)
 {
     // Anything else that reaches the port (noise, a stray request) would otherwise become a phantom device.
-    static const QRegularExpression statusLine(QStringLiteral("^HTTP/\\d\\.\\d[ \t]+200(\\s|$)"),
-                                               QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression statusLine(
+        QStringLiteral("^HTTP/\\d\\.\\d[ \t]+200(\\s|$)"), QRegularExpression::CaseInsensitiveOption);
     const qsizetype lineEnd = datagram.indexOf('\n');
     return statusLine.match(QString::fromLatin1(lineEnd < 0 ? datagram : datagram.left(lineEnd))).hasMatch();
 }
@@ -85,8 +86,7 @@ void DlnaTargetSearch::handleAnswer(const QNetworkDatagram &datagram)
     const QHash<QString, QString> headers = _parseSsdpHeaders(QString::fromLatin1(datagram.data()));
     const QString sender = QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
     const int senderPort = datagram.senderPort();
-    const QString usn = headers.value(QStringLiteral("usn"),
-                                      sender + QLatin1Char(':') + QString::number(senderPort));
+    const QString usn = headers.value(QStringLiteral("usn"), sender + QLatin1Char(':') + QString::number(senderPort));
     const QString locationText = headers.value(QStringLiteral("location"));
     const std::optional<QString> location = locationText.isEmpty() ? std::nullopt : std::optional(locationText);
     QString server = headers.value(QStringLiteral("server"));
@@ -112,13 +112,14 @@ void DlnaTargetSearch::handleAnswer(const QNetworkDatagram &datagram)
     });
 }
 
-void DlnaTargetSearch::_friendlyName(const std::optional<QString> &location,
-                                     std::function<void(std::optional<QString>)> then)
+void DlnaTargetSearch::_friendlyName(
+    const std::optional<QString> &location, std::function<void(std::optional<QString>)> then)
 {
     // The location comes from any device on the network: read only web pages, nothing local.
     const QUrl url(location.value_or(QString()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         QTimer::singleShot(0, this, [then] { then(std::nullopt); });
         return;
     }
@@ -182,8 +183,8 @@ QHash<QString, QString> DlnaTargetSearch::_parseSsdpHeaders(const QString &text)
 
 std::optional<QString> DlnaTargetSearch::friendlyNameIn(const QString &description)
 {
-    static const QRegularExpression element(QStringLiteral("<friendlyName>([^<]+)</friendlyName>"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression element(
+        QStringLiteral("<friendlyName>([^<]+)</friendlyName>"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = element.match(description);
     const QString name = match.captured(1).trimmed();
     if (name.isEmpty())

@@ -12,7 +12,10 @@ constexpr int kHeaderLength = 12;
 class PacketReader
 {
 public:
-    explicit PacketReader(const QByteArray &data) : _data(data) {}
+    explicit PacketReader(const QByteArray &data)
+        : _data(data)
+    {
+    }
 
     bool failed() const { return _failed; }
     int position() const { return _position; }

@@ -12,7 +12,9 @@ constexpr int kMaxCachedRecords = 4096;
 } // namespace
 
 MdnsClient::MdnsClient(Endpoint endpoint, int defaultLookupTimeoutMs, QObject *parent)
-    : QObject(parent), _endpoint(std::move(endpoint)), _defaultTimeoutMs(defaultLookupTimeoutMs)
+    : QObject(parent)
+    , _endpoint(std::move(endpoint))
+    , _defaultTimeoutMs(defaultLookupTimeoutMs)
 {
 }
 
@@ -61,8 +63,8 @@ void MdnsClient::stop()
     }
 }
 
-int MdnsClient::lookup(const QString &name, quint16 type, int quietMs, int timeoutMs, RecordHandler onRecord,
-                       EndHandler onEnd)
+int MdnsClient::lookup(
+    const QString &name, quint16 type, int quietMs, int timeoutMs, RecordHandler onRecord, EndHandler onEnd)
 {
     const int id = _nextLookupId++;
     Lookup &entry = _lookups[id];
@@ -97,7 +99,7 @@ void MdnsClient::cancel(int lookupId)
     if (found == _lookups.end())
         return;
     // The timers may be the very senders whose time-out brought us here.
-    for (QTimer *timer : {found->second.quietTimer, found->second.deadline}) {
+    for (QTimer *timer : { found->second.quietTimer, found->second.deadline }) {
         if (timer) {
             timer->stop();
             timer->deleteLater();

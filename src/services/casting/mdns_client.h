@@ -26,7 +26,7 @@ public:
     /// computer; tests point it at a unicast responder and bind to any free port.
     struct Endpoint
     {
-        QHostAddress address{QStringLiteral("224.0.0.251")};
+        QHostAddress address { QStringLiteral("224.0.0.251") };
         quint16 port = 5353;
         quint16 bindPort = 5353;
     };
@@ -36,8 +36,8 @@ public:
     /// The lookup time-out every lookup has unless it asks for a shorter one.
     static constexpr int kDefaultLookupTimeoutMs = 5000;
 
-    explicit MdnsClient(Endpoint endpoint, int defaultLookupTimeoutMs = kDefaultLookupTimeoutMs,
-                        QObject *parent = nullptr);
+    explicit MdnsClient(
+        Endpoint endpoint, int defaultLookupTimeoutMs = kDefaultLookupTimeoutMs, QObject *parent = nullptr);
     ~MdnsClient() override;
 
     /// Opens the socket (and joins the group); false when that fails.

@@ -6,9 +6,13 @@
 #include "services/casting/mdns_client.h"
 
 MdnsTargetSearch::MdnsTargetSearch(BabyCastKind kind, bool video, const QString &serviceType, bool receiverConfigured,
-                                   const CastDiscoverySettings &settings, QObject *parent)
-    : QObject(parent), _kind(kind), _video(video), _serviceType(serviceType), _receiverConfigured(receiverConfigured),
-      _settings(settings)
+    const CastDiscoverySettings &settings, QObject *parent)
+    : QObject(parent)
+    , _kind(kind)
+    , _video(video)
+    , _serviceType(serviceType)
+    , _receiverConfigured(receiverConfigured)
+    , _settings(settings)
 {
 }
 
@@ -21,8 +25,9 @@ void MdnsTargetSearch::run(Done done)
         return;
     }
     // Service types live in the link-local domain.
-    _client->lookup(_serviceType + QStringLiteral(".local"), DnsRecord::PTR, _settings.mdnsPointerQuietMs, 0,
-                    [this](const DnsRecord &record) { collectInstance(record); }, [this] { nextInstance(); });
+    _client->lookup(
+        _serviceType + QStringLiteral(".local"), DnsRecord::PTR, _settings.mdnsPointerQuietMs, 0,
+        [this](const DnsRecord &record) { collectInstance(record); }, [this] { nextInstance(); });
 }
 
 void MdnsTargetSearch::collectInstance(const DnsRecord &pointer)
@@ -113,9 +118,8 @@ BabyCastTarget MdnsTargetSearch::targetFor(const DnsRecord &service, const std::
 {
     const QString instance = _instances.at(_instanceIndex);
     const QString friendlyName = _txt.value(QStringLiteral("fn"));
-    const std::optional<QString> model = _txt.contains(QStringLiteral("md"))
-        ? std::optional<QString>(_txt.value(QStringLiteral("md")))
-        : std::nullopt;
+    const std::optional<QString> model
+        = _txt.contains(QStringLiteral("md")) ? std::optional<QString>(_txt.value(QStringLiteral("md"))) : std::nullopt;
     QString name = friendlyName.isEmpty() ? _cleanMdnsName(instance) : friendlyName;
     if (model && !model->isEmpty() && *model != name)
         name += QStringLiteral(" - ") + *model;
@@ -166,8 +170,9 @@ QHash<QString, QString> MdnsTargetSearch::_parseTxt(const QList<QByteArray> &tex
 QString MdnsTargetSearch::_cleanMdnsName(const QString &instance)
 {
     // Instance names arrive fully qualified, so the service suffix may be followed by the ".local" domain.
-    static const QRegularExpression serviceSuffix(QStringLiteral("\\.(_googlecast|_airplay|_raop)\\._tcp(\\.local)?\\.?$"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression serviceSuffix(
+        QStringLiteral("\\.(_googlecast|_airplay|_raop)\\._tcp(\\.local)?\\.?$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression devicePrefix(QStringLiteral("^[0-9A-Fa-f]+@"));
     QString name = instance;
     name.remove(serviceSuffix);

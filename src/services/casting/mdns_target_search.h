@@ -24,7 +24,7 @@ public:
     using Done = std::function<void(const BabyCastTargetList &)>;
 
     MdnsTargetSearch(BabyCastKind kind, bool video, const QString &serviceType, bool receiverConfigured,
-                     const CastDiscoverySettings &settings, QObject *parent = nullptr);
+        const CastDiscoverySettings &settings, QObject *parent = nullptr);
 
     /// Starts the search; `done` is called once, from the event loop.
     void run(Done done);

@@ -17,16 +17,10 @@ Json optionalText(const std::optional<QString> &value)
 
 Json targetJson(const BabyCastTarget &target)
 {
-    return Json{{"id", toStdString(target.id)},
-                {"name", toStdString(target.name)},
-                {"kind", toStdString(babyCastKindName(target.kind))},
-                {"host", toStdString(target.host)},
-                {"port", target.port},
-                {"model", optionalText(target.model)},
-                {"location", optionalText(target.location)},
-                {"directCastReady", target.directCastReady},
-                {"audio", target.audio},
-                {"video", target.video}};
+    return Json { { "id", toStdString(target.id) }, { "name", toStdString(target.name) },
+        { "kind", toStdString(babyCastKindName(target.kind)) }, { "host", toStdString(target.host) },
+        { "port", target.port }, { "model", optionalText(target.model) }, { "location", optionalText(target.location) },
+        { "directCastReady", target.directCastReady }, { "audio", target.audio }, { "video", target.video } };
 }
 
 } // namespace
@@ -57,9 +51,8 @@ int main(int argc, char *argv[])
         service.castToTargets(targets, link, [&](const QList<BabyCastResult> &results) {
             Json resultList = Json::array();
             for (const BabyCastResult &result : results) {
-                resultList.push_back(Json{{"id", toStdString(result.target.id)},
-                                          {"success", result.success},
-                                          {"message", toStdString(result.message)}});
+                resultList.push_back(Json { { "id", toStdString(result.target.id) }, { "success", result.success },
+                    { "message", toStdString(result.message) } });
             }
             output["results"] = resultList;
             QTextStream(stdout) << dumpJson(output) << "\n";

@@ -37,8 +37,7 @@ using Responder = std::unique_ptr<QProcess, ProcessStopper>;
 
 Responder startResponder(const TestLan &lan, int host, const char *script)
 {
-    Responder process(lan.start(host, QStringLiteral("/usr/bin/python3"),
-                                                {fixture(script), lan.address(host)}));
+    Responder process(lan.start(host, QStringLiteral("/usr/bin/python3"), { fixture(script), lan.address(host) }));
     if (!process->waitForReadyRead(20000) || process->readLine().trimmed() != "ready") {
         qWarning().noquote() << script << "did not start:" << process->readAllStandardError();
         return nullptr;
@@ -46,13 +45,12 @@ Responder startResponder(const TestLan &lan, int host, const char *script)
     return process;
 }
 
-Json target(const std::string &id, const std::string &name, const char *kind, const QString &host, int port,
-            Json model, Json location, bool video)
+Json target(const std::string &id, const std::string &name, const char *kind, const QString &host, int port, Json model,
+    Json location, bool video)
 {
-    return Json{{"id", id},          {"name", name},         {"kind", kind},
-                {"host", toStdString(host)}, {"port", port}, {"model", model},
-                {"location", location}, {"directCastReady", false}, {"audio", true},
-                {"video", video}};
+    return Json { { "id", id }, { "name", name }, { "kind", kind }, { "host", toStdString(host) }, { "port", port },
+        { "model", model }, { "location", location }, { "directCastReady", false }, { "audio", true },
+        { "video", video } };
 }
 
 } // namespace
@@ -69,7 +67,7 @@ void TestBabyCastDiscovery::scanListsEveryDeviceOnceSortedAndCastsExplainThemsel
     QVERIFY(ssdp);
 
     std::unique_ptr<QProcess> scan(lan.start(0, QStringLiteral(VELMORA_TEST_BIN_DIR "/cast_scan_driver"),
-                                             {QStringLiteral("http://10.0.0.9:8080/watch/s1?code=c")}));
+        { QStringLiteral("http://10.0.0.9:8080/watch/s1?code=c") }));
     QVERIFY(scan->waitForFinished(60000));
     QCOMPARE(scan->exitCode(), 0);
     const Json output = parseJsonObject(scan->readAllStandardOutput());
@@ -81,23 +79,23 @@ void TestBabyCastDiscovery::scanListsEveryDeviceOnceSortedAndCastsExplainThemsel
     const Json expected = Json::array({
         target("dlna:uuid:bare", "Bare/1.0", "dlna", renderer, 1900, "Bare/1.0", nullptr, false),
         target("dlna:" + base + "8080/renderer.xml", "Bedroom Speaker", "dlna", renderer, 1900,
-               "Linux/6.1 UPnP/1.0 Renderer/2.0", base + "8080/renderer.xml", false),
+            "Linux/6.1 UPnP/1.0 Renderer/2.0", base + "8080/renderer.xml", false),
         target("dlna:file:///etc/hostname", "FileBox/1.0", "dlna", renderer, 1900, "FileBox/1.0",
-               "file:///etc/hostname", false),
+            "file:///etc/hostname", false),
         target("dlna:" + base + "8083/gone.xml", "GoneBox/1.0", "dlna", renderer, 1900, "GoneBox/1.0",
-               base + "8083/gone.xml", false),
+            base + "8083/gone.xml", false),
         target("googleCast:Google-Home-77._googlecast._tcp.local", "Google Home", "googleCast", apple, 8010,
-               "Google Home", nullptr, true),
+            "Google Home", nullptr, true),
         target("airPlay:0011AABBCCDD@Kitchen._raop._tcp.local", "Kitchen", "airPlay", apple, 7001, nullptr, nullptr,
-               false),
-        target("airPlay:Living Room TV._airplay._tcp.local", "Living Room TV", "airPlay", apple, 7000, nullptr,
-               nullptr, true),
+            false),
+        target("airPlay:Living Room TV._airplay._tcp.local", "Living Room TV", "airPlay", apple, 7000, nullptr, nullptr,
+            true),
         target("dlna:" + base + "8081/nameless.xml", "NamelessBox/1.0", "dlna", renderer, 1900, "NamelessBox/1.0",
-               base + "8081/nameless.xml", false),
+            base + "8081/nameless.xml", false),
         target("googleCast:Chromecast-1a2b3c4d._googlecast._tcp.local", "Nursery TV - Chromecast", "googleCast", apple,
-               8009, "Chromecast", nullptr, true),
+            8009, "Chromecast", nullptr, true),
         target("dlna:" + base + "8082/broken.xml", mediaRenderer, "dlna", renderer, 1900, mediaRenderer,
-               base + "8082/broken.xml", false),
+            base + "8082/broken.xml", false),
     });
     const Json &targets = output["targets"];
     for (size_t i = 0; i < std::min(targets.size(), expected.size()); ++i)
@@ -110,10 +108,9 @@ void TestBabyCastDiscovery::scanListsEveryDeviceOnceSortedAndCastsExplainThemsel
                                    "TAVRIN_CAST_APP_ID to enable direct casting.";
     const std::string noWebViewer = "AirPlay cannot open a WebRTC web viewer directly. Use screen mirroring, "
                                     "AirPlay/browser, or a future HLS/DLNA gateway.";
-    const std::vector<std::string> messages = {
-        "DLNA / UPnP" + audioOnly, "DLNA / UPnP" + audioOnly, "DLNA / UPnP" + audioOnly, "DLNA / UPnP" + audioOnly,
-        noReceiver,                "AirPlay" + audioOnly,     noWebViewer,               "DLNA / UPnP" + audioOnly,
-        noReceiver,                "DLNA / UPnP" + audioOnly};
+    const std::vector<std::string> messages = { "DLNA / UPnP" + audioOnly, "DLNA / UPnP" + audioOnly,
+        "DLNA / UPnP" + audioOnly, "DLNA / UPnP" + audioOnly, noReceiver, "AirPlay" + audioOnly, noWebViewer,
+        "DLNA / UPnP" + audioOnly, noReceiver, "DLNA / UPnP" + audioOnly };
     const Json &results = output["results"];
     QCOMPARE(results.size(), messages.size());
     for (size_t i = 0; i < messages.size(); ++i) {

@@ -49,23 +49,24 @@ void TestBabyCastService::castReportsOneResultPerTargetInOrder()
 {
     BabyCastService service;
     QCOMPARE(service.receiverAppId(), QString()); // this edition's build setting
-    const BabyCastTargetList targets = {
-        makeTarget("dlna:renderer", BabyCastKind::dlna, false), makeTarget("googleCast:tv", BabyCastKind::googleCast, true),
-        makeTarget("airPlay:tv", BabyCastKind::airPlay, true), makeTarget("airPlay:speaker", BabyCastKind::airPlay, false),
-        makeTarget("dlna:odd", BabyCastKind::dlna, true), makeTarget("googleCast:tv", BabyCastKind::googleCast, true)};
+    const BabyCastTargetList targets = { makeTarget("dlna:renderer", BabyCastKind::dlna, false),
+        makeTarget("googleCast:tv", BabyCastKind::googleCast, true),
+        makeTarget("airPlay:tv", BabyCastKind::airPlay, true),
+        makeTarget("airPlay:speaker", BabyCastKind::airPlay, false), makeTarget("dlna:odd", BabyCastKind::dlna, true),
+        makeTarget("googleCast:tv", BabyCastKind::googleCast, true) };
     const QString audioOnly = QStringLiteral(
         " supports audio media, but Velmora does not yet expose a DLNA/RAOP audio stream. Use screen mirroring, a "
         "browser viewer, or a future audio/HLS gateway.");
-    const QString noWebViewer = QStringLiteral(
-        " cannot open a WebRTC web viewer directly. Use screen mirroring, AirPlay/browser, or a future HLS/DLNA gateway.");
+    const QString noWebViewer = QStringLiteral(" cannot open a WebRTC web viewer directly. Use screen mirroring, "
+                                               "AirPlay/browser, or a future HLS/DLNA gateway.");
     const QString noReceiver = QStringLiteral("Google Cast needs a registered Velmora receiver app id. Build with "
                                               "TAVRIN_CAST_APP_ID to enable direct casting.");
-    const QStringList messages = {"DLNA / UPnP" + audioOnly, noReceiver,   "AirPlay" + noWebViewer,
-                                  "AirPlay" + audioOnly,     "DLNA / UPnP" + noWebViewer, noReceiver};
+    const QStringList messages = { "DLNA / UPnP" + audioOnly, noReceiver, "AirPlay" + noWebViewer,
+        "AirPlay" + audioOnly, "DLNA / UPnP" + noWebViewer, noReceiver };
 
     std::optional<QList<BabyCastResult>> results;
     service.castToTargets(targets, QStringLiteral("https://viewer.example/watch/s?code=c"),
-                          [&](const QList<BabyCastResult> &list) { results = list; });
+        [&](const QList<BabyCastResult> &list) { results = list; });
     QVERIFY(!results); // never from inside the call
     QTRY_VERIFY(results);
     QCOMPARE(results->size(), targets.size());

@@ -68,16 +68,26 @@ void TestCastDiscoveryRules::cleanMdnsName_data()
 {
     QTest::addColumn<QString>("instance");
     QTest::addColumn<QString>("cleaned");
-    QTest::newRow("cast, with domain") << "Chromecast-1a2b._googlecast._tcp.local" << "Chromecast-1a2b";
-    QTest::newRow("suffix in any case, final dot") << "Living Room._AirPlay._TCP.local." << "Living Room";
-    QTest::newRow("suffix without domain") << "Den._raop._tcp" << "Den";
-    QTest::newRow("suffix and one dot") << "Den._raop._tcp." << "Den";
-    QTest::newRow("hex device prefix") << "A1B2C3D4E5F6@Kitchen._raop._tcp.local" << "Kitchen";
-    QTest::newRow("escaped spaces") << "Kids\\032Room._raop._tcp.local" << "Kids Room";
-    QTest::newRow("prefix that is not hex stays") << "Speaker@Den" << "Speaker@Den";
-    QTest::newRow("other service types stay") << "Printer._ipp._tcp.local" << "Printer._ipp._tcp.local";
-    QTest::newRow("suffix only at the end") << "TV._raop._tcp.local.copy" << "TV._raop._tcp.local.copy";
-    QTest::newRow("trimmed") << "  Den \\032._googlecast._tcp" << "Den";
+    QTest::newRow("cast, with domain") << "Chromecast-1a2b._googlecast._tcp.local"
+                                       << "Chromecast-1a2b";
+    QTest::newRow("suffix in any case, final dot") << "Living Room._AirPlay._TCP.local."
+                                                   << "Living Room";
+    QTest::newRow("suffix without domain") << "Den._raop._tcp"
+                                           << "Den";
+    QTest::newRow("suffix and one dot") << "Den._raop._tcp."
+                                        << "Den";
+    QTest::newRow("hex device prefix") << "A1B2C3D4E5F6@Kitchen._raop._tcp.local"
+                                       << "Kitchen";
+    QTest::newRow("escaped spaces") << "Kids\\032Room._raop._tcp.local"
+                                    << "Kids Room";
+    QTest::newRow("prefix that is not hex stays") << "Speaker@Den"
+                                                  << "Speaker@Den";
+    QTest::newRow("other service types stay") << "Printer._ipp._tcp.local"
+                                              << "Printer._ipp._tcp.local";
+    QTest::newRow("suffix only at the end") << "TV._raop._tcp.local.copy"
+                                            << "TV._raop._tcp.local.copy";
+    QTest::newRow("trimmed") << "  Den \\032._googlecast._tcp"
+                             << "Den";
 }
 
 void TestCastDiscoveryRules::cleanMdnsName()
@@ -91,18 +101,17 @@ void TestCastDiscoveryRules::parseTxt_data()
 {
     QTest::addColumn<QList<QByteArray>>("texts");
     QTest::addColumn<TextMap>("pairs");
-    QTest::newRow("one key per string")
-        << QList<QByteArray>{"fn=Nursery TV", "md=Chromecast"}
-        << TextMap{{"fn", "Nursery TV"}, {"md", "Chromecast"}};
+    QTest::newRow("one key per string") << QList<QByteArray> { "fn=Nursery TV", "md=Chromecast" }
+                                        << TextMap { { "fn", "Nursery TV" }, { "md", "Chromecast" } };
     QTest::newRow("separators inside a string")
-        << QList<QByteArray>{QByteArray("fn=A,md=B;ca=1\0rs=x", 19)}
-        << TextMap{{"fn", "A"}, {"md", "B"}, {"ca", "1"}, {"rs", "x"}};
+        << QList<QByteArray> { QByteArray("fn=A,md=B;ca=1\0rs=x", 19) }
+        << TextMap { { "fn", "A" }, { "md", "B" }, { "ca", "1" }, { "rs", "x" } };
     QTest::newRow("no key, no equals sign, later wins")
-        << QList<QByteArray>{"=bogus", "flag", "fn=First", "fn=Second"} << TextMap{{"fn", "Second"}};
-    QTest::newRow("value keeps further equals signs") << QList<QByteArray>{"u=a=b"} << TextMap{{"u", "a=b"}};
-    QTest::newRow("empty value") << QList<QByteArray>{"fn="} << TextMap{{"fn", ""}};
-    QTest::newRow("UTF-8") << QList<QByteArray>{"fn=Kinderzimmer \xc3\xb6"}
-                           << TextMap{{"fn", QStringLiteral("Kinderzimmer \u00f6")}};
+        << QList<QByteArray> { "=bogus", "flag", "fn=First", "fn=Second" } << TextMap { { "fn", "Second" } };
+    QTest::newRow("value keeps further equals signs") << QList<QByteArray> { "u=a=b" } << TextMap { { "u", "a=b" } };
+    QTest::newRow("empty value") << QList<QByteArray> { "fn=" } << TextMap { { "fn", "" } };
+    QTest::newRow("UTF-8") << QList<QByteArray> { "fn=Kinderzimmer \xc3\xb6" }
+                           << TextMap { { "fn", QStringLiteral("Kinderzimmer \u00f6") } };
 }
 
 void TestCastDiscoveryRules::parseTxt()
@@ -121,7 +130,8 @@ void TestCastDiscoveryRules::parseSsdpHeaders()
                                           ": no name\r\n"
                                           "server: Second/2.0\r\n"
                                           "\r\n");
-    const TextMap expected{{"location", "http://10.0.0.5:49152/desc.xml"}, {"server", "Second/2.0"}, {"ext", ""}};
+    const TextMap expected { { "location", "http://10.0.0.5:49152/desc.xml" }, { "server", "Second/2.0" },
+        { "ext", "" } };
     QCOMPARE(DlnaTargetSearch::_parseSsdpHeaders(answer), expected);
 }
 
@@ -152,12 +162,18 @@ void TestCastDiscoveryRules::friendlyName_data()
     QTest::addColumn<QString>("name"); // empty: none
     QTest::newRow("plain") << "<root><device><friendlyName>Living Room</friendlyName></device></root>"
                            << "Living Room";
-    QTest::newRow("any case, trimmed") << "<FRIENDLYNAME>\n  Den TV  </friendlyname>" << "Den TV";
-    QTest::newRow("first of two") << "<friendlyName>One</friendlyName><friendlyName>Two</friendlyName>" << "One";
-    QTest::newRow("missing") << "<root><modelName>Box</modelName></root>" << "";
-    QTest::newRow("blank") << "<friendlyName>   </friendlyName>" << "";
-    QTest::newRow("unclosed") << "<root><friendlyName>Half" << "";
-    QTest::newRow("markup inside") << "<friendlyName><b>x</b></friendlyName>" << "";
+    QTest::newRow("any case, trimmed") << "<FRIENDLYNAME>\n  Den TV  </friendlyname>"
+                                       << "Den TV";
+    QTest::newRow("first of two") << "<friendlyName>One</friendlyName><friendlyName>Two</friendlyName>"
+                                  << "One";
+    QTest::newRow("missing") << "<root><modelName>Box</modelName></root>"
+                             << "";
+    QTest::newRow("blank") << "<friendlyName>   </friendlyName>"
+                           << "";
+    QTest::newRow("unclosed") << "<root><friendlyName>Half"
+                              << "";
+    QTest::newRow("markup inside") << "<friendlyName><b>x</b></friendlyName>"
+                                   << "";
 }
 
 void TestCastDiscoveryRules::friendlyName()
@@ -178,14 +194,13 @@ void TestCastDiscoveryRules::dedupeKey_data()
     };
     QTest::newRow("location with port") << withLocation("http://10.0.0.5:49152/desc.xml")
                                         << "dlna:location:10.0.0.5:49152";
-    QTest::newRow("http default port, host in lower case") << withLocation("http://Renderer.LAN/desc.xml")
-                                                           << "dlna:location:renderer.lan:80";
+    QTest::newRow("http default port, host in lower case")
+        << withLocation("http://Renderer.LAN/desc.xml") << "dlna:location:renderer.lan:80";
     QTest::newRow("https default port") << withLocation("https://10.0.0.5/d.xml") << "dlna:location:10.0.0.5:443";
     QTest::newRow("location without a host") << withLocation("uuid:abc") << "dlna:location:uuid:abc";
     QTest::newRow("empty location counts as none") << withLocation("") << "dlna:10.0.0.9:1900:box";
-    QTest::newRow("host, port and normalised name")
-        << makeTarget("googleCast:x", "  Nursery \t  TV ", BabyCastKind::googleCast, "TV.Local", 8009)
-        << "googleCast:tv.local:8009:nursery tv";
+    QTest::newRow("host, port and normalised name") << makeTarget("googleCast:x", "  Nursery \t  TV ",
+        BabyCastKind::googleCast, "TV.Local", 8009) << "googleCast:tv.local:8009:nursery tv";
 }
 
 void TestCastDiscoveryRules::dedupeKey()
@@ -240,34 +255,37 @@ void TestCastDiscoveryRules::preferTarget()
 
 void TestCastDiscoveryRules::mergeJoinsDedupesAndSorts()
 {
-    BabyCastTarget nursery = makeTarget("googleCast:Chromecast-1", "Nursery TV - Chromecast", BabyCastKind::googleCast,
-                                        "10.0.0.5", 8009);
+    BabyCastTarget nursery
+        = makeTarget("googleCast:Chromecast-1", "Nursery TV - Chromecast", BabyCastKind::googleCast, "10.0.0.5", 8009);
     BabyCastTarget nurseryAgain = nursery;
     nurseryAgain.id = "googleCast:Chromecast-1-renamed";
     nurseryAgain.name = "nursery  tv - chromecast";
     nurseryAgain.model = "Chromecast";
-    BabyCastTarget apple = makeTarget("airPlay:Living Room._airplay._tcp.local", "Living Room", BabyCastKind::airPlay,
-                                      "10.0.0.6", 7000);
+    BabyCastTarget apple
+        = makeTarget("airPlay:Living Room._airplay._tcp.local", "Living Room", BabyCastKind::airPlay, "10.0.0.6", 7000);
     BabyCastTarget appleAudio = apple;
     appleAudio.id = "airPlay:A1B2C3D4E5F6@Living Room._raop._tcp.local";
     appleAudio.video = false;
     BabyCastTarget kitchen = makeTarget("airPlay:Kitchen", "kitchen", BabyCastKind::airPlay, "10.0.0.7", 7000);
     kitchen.video = false;
-    BabyCastTarget renderer = makeTarget("dlna:http://10.0.0.8:80/a.xml", "Bedroom", BabyCastKind::dlna, "10.0.0.8", 1900);
+    BabyCastTarget renderer
+        = makeTarget("dlna:http://10.0.0.8:80/a.xml", "Bedroom", BabyCastKind::dlna, "10.0.0.8", 1900);
     renderer.location = "http://10.0.0.8:80/a.xml";
     BabyCastTarget rendererAgain = renderer;
     rendererAgain.id = "dlna:http://10.0.0.8/b.xml"; // same host and (default) port
     rendererAgain.location = "http://10.0.0.8/b.xml";
     // A DLNA device named like the Chromecast is a different kind: both stay.
-    BabyCastTarget namesake = makeTarget("dlna:uuid:n", "Nursery TV - Chromecast", BabyCastKind::dlna, "10.0.0.5", 8009);
+    BabyCastTarget namesake
+        = makeTarget("dlna:uuid:n", "Nursery TV - Chromecast", BabyCastKind::dlna, "10.0.0.5", 8009);
     BabyCastTarget zebra = makeTarget("dlna:uuid:z", "Zebra", BabyCastKind::dlna, "10.0.0.9", 1900);
     BabyCastTarget upper = makeTarget("dlna:uuid:u", "ATTIC", BabyCastKind::dlna, "10.0.0.10", 1900);
 
     const BabyCastTargetList merged = BabyCastService::_mergeTargets(
-        {nursery, nurseryAgain}, {apple, kitchen, appleAudio}, {zebra, renderer, rendererAgain, namesake, upper});
-    QCOMPARE(ids(merged), (QStringList{"dlna:uuid:u", "dlna:http://10.0.0.8:80/a.xml", "airPlay:Kitchen",
-                                       "airPlay:Living Room._airplay._tcp.local", "googleCast:Chromecast-1-renamed",
-                                       "dlna:uuid:n", "dlna:uuid:z"}));
+        { nursery, nurseryAgain }, { apple, kitchen, appleAudio }, { zebra, renderer, rendererAgain, namesake, upper });
+    QCOMPARE(ids(merged),
+        (QStringList { "dlna:uuid:u", "dlna:http://10.0.0.8:80/a.xml", "airPlay:Kitchen",
+            "airPlay:Living Room._airplay._tcp.local", "googleCast:Chromecast-1-renamed", "dlna:uuid:n",
+            "dlna:uuid:z" }));
     QCOMPARE(merged.at(4).model, std::optional<QString>(QStringLiteral("Chromecast"))); // the twin with a model
     QVERIFY(merged.at(3).video);
 }

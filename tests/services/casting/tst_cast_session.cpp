@@ -41,7 +41,8 @@ const QString kHeartbeatNs = QStringLiteral("urn:x-cast:com.google.cast.tp.heart
 class FakeCastDevice : public QObject
 {
 public:
-    FakeCastDevice(const QSslConfiguration &tls, bool launches) : _launches(launches)
+    FakeCastDevice(const QSslConfiguration &tls, bool launches)
+        : _launches(launches)
     {
         _server.setSslConfiguration(tls);
         _server.listen(QHostAddress::LocalHost);
@@ -50,7 +51,7 @@ public:
                 _socket = socket;
                 connect(socket, &QSslSocket::readyRead, this, [this] { read(); });
                 connect(socket, &QSslSocket::disconnected, this, [this] { disconnected = true; });
-                send(kHeartbeatNs, "receiver-0", "sender-0", Json{{"type", "PING"}});
+                send(kHeartbeatNs, "receiver-0", "sender-0", Json { { "type", "PING" } });
             }
         });
     }
@@ -74,7 +75,7 @@ public:
         for (const CastChannelMessage &message : received) {
             if (message.nameSpace != kHeartbeatNs)
                 lines.append(message.nameSpace.section(QLatin1Char('.'), -1) + QLatin1Char(' ') + message.destinationId
-                             + QLatin1Char(' ') + message.payload);
+                    + QLatin1Char(' ') + message.payload);
         }
         return lines;
     }
@@ -82,7 +83,7 @@ public:
 private:
     void send(const QString &ns, const QString &from, const QString &to, const Json &payload)
     {
-        _socket->write(CastChannelMessage{from, to, ns, dumpJson(payload)}.encodeFrame());
+        _socket->write(CastChannelMessage { from, to, ns, dumpJson(payload) }.encodeFrame());
     }
 
     void read()
@@ -99,12 +100,11 @@ private:
             received.append(*message);
             const Json payload = parseJsonObject(message->payload);
             if (_launches && message->nameSpace == kReceiverNs && payload.value("type", "") == "LAUNCH") {
-                const Json apps = Json::array(
-                    {Json{{"appId", "E8C28D3C"}, {"transportId", "backdrop-1"}},
-                     Json{{"appId", payload["appId"]}, {"sessionId", "s-7"}, {"transportId", "web-7"}}});
+                const Json apps = Json::array({ Json { { "appId", "E8C28D3C" }, { "transportId", "backdrop-1" } },
+                    Json { { "appId", payload["appId"] }, { "sessionId", "s-7" }, { "transportId", "web-7" } } });
                 send(kReceiverNs, "receiver-0", message->sourceId,
-                     Json{{"requestId", payload["requestId"]}, {"type", "RECEIVER_STATUS"},
-                          {"status", Json{{"applications", apps}}}});
+                    Json { { "requestId", payload["requestId"] }, { "type", "RECEIVER_STATUS" },
+                        { "status", Json { { "applications", apps } } } });
             }
         }
     }
@@ -134,7 +134,7 @@ QList<BabyCastResult> castAndWait(BabyCastService &service, const BabyCastTarget
     service.castToTargets(targets, url, [&](const QList<BabyCastResult> &list) { results = list; });
     if (!QTest::qWaitFor([&] { return results.has_value(); }, 15000))
         qWarning() << "casting did not finish";
-    return results.value_or(QList<BabyCastResult>{});
+    return results.value_or(QList<BabyCastResult> {});
 }
 
 } // namespace
@@ -146,8 +146,8 @@ void TestCastSession::initTestCase()
     const QString cert = _dir.filePath(QStringLiteral("cert.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2",
-                   "-subj", "/CN=fake-cast-device"});
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-days", "2", "-subj",
+            "/CN=fake-cast-device" });
     QVERIFY(openssl.waitForFinished(30000));
     QCOMPARE(openssl.exitCode(), 0);
     QFile keyFile(key), certFile(cert);
@@ -160,7 +160,7 @@ void TestCastSession::initTestCase()
 
 void TestCastSession::frameEncodingIsTheCastMessageRecord()
 {
-    const CastChannelMessage message{"sender-0", "receiver-0", "urn:x", "{}"};
+    const CastChannelMessage message { "sender-0", "receiver-0", "urn:x", "{}" };
     const QByteArray record = QByteArray::fromHex("0800") + "\x12\x08sender-0" + "\x1a\x0areceiver-0" + "\x22\x05urn:x"
         + QByteArray::fromHex("2800") + "\x32\x02{}";
     QCOMPARE(message.encodeFrame(), QByteArray::fromHex("00000025") + record);
@@ -206,7 +206,7 @@ void TestCastSession::castLaunchesTheReceiverAndLoadsTheLink()
     renderer.video = false;
     const QString url = QStringLiteral("https://viewer.example/watch/s1?code=c1");
 
-    const QList<BabyCastResult> results = castAndWait(service, {castTarget(device.port()), renderer}, url);
+    const QList<BabyCastResult> results = castAndWait(service, { castTarget(device.port()), renderer }, url);
     QCOMPARE(results.size(), 2);
     QVERIFY(results.at(0).success);
     QCOMPARE(results.at(0).message, QStringLiteral("Casting started."));
@@ -215,11 +215,11 @@ void TestCastSession::castLaunchesTheReceiverAndLoadsTheLink()
 
     QTRY_COMPARE(device.summary().size(), 4);
     QCOMPARE(device.summary(),
-             (QStringList{"connection receiver-0 {\"type\":\"CONNECT\"}",
-                          "receiver receiver-0 {\"type\":\"LAUNCH\",\"appId\":\"5C3F1A2B\",\"requestId\":1}",
-                          "connection web-7 {\"type\":\"CONNECT\"}",
-                          "receiver web-7 {\"type\":\"LOAD_TAVRIN\",\"url\":\"" + url
-                              + "\",\"title\":\"Velmora\",\"autoplay\":true}"}));
+        (QStringList { "connection receiver-0 {\"type\":\"CONNECT\"}",
+            "receiver receiver-0 {\"type\":\"LAUNCH\",\"appId\":\"5C3F1A2B\",\"requestId\":1}",
+            "connection web-7 {\"type\":\"CONNECT\"}",
+            "receiver web-7 {\"type\":\"LOAD_TAVRIN\",\"url\":\"" + url
+                + "\",\"title\":\"Velmora\",\"autoplay\":true}" }));
     QCOMPARE(device.received.last().nameSpace, QStringLiteral("urn:x-cast:com.morrowfen.receiver"));
     QTRY_VERIFY(device.ponged()); // the device's heartbeat is answered
 
@@ -229,7 +229,8 @@ void TestCastSession::castLaunchesTheReceiverAndLoadsTheLink()
     QTRY_VERIFY(stopped);
     QTRY_VERIFY(device.disconnected);
     const QStringList goodbye = device.summary().mid(4);
-    QCOMPARE(goodbye, (QStringList{"connection web-7 {\"type\":\"CLOSE\"}", "connection receiver-0 {\"type\":\"CLOSE\"}"}));
+    QCOMPARE(goodbye,
+        (QStringList { "connection web-7 {\"type\":\"CLOSE\"}", "connection receiver-0 {\"type\":\"CLOSE\"}" }));
 }
 
 void TestCastSession::receiverThatNeverStartsTimesOut()
@@ -237,7 +238,8 @@ void TestCastSession::receiverThatNeverStartsTimesOut()
     FakeCastDevice device(_tls, false);
     BabyCastService service(QStringLiteral("5C3F1A2B"));
     service.setReceiverLaunchTimeoutMs(300);
-    const QList<BabyCastResult> results = castAndWait(service, {castTarget(device.port())}, QStringLiteral("http://x/"));
+    const QList<BabyCastResult> results
+        = castAndWait(service, { castTarget(device.port()) }, QStringLiteral("http://x/"));
     QCOMPARE(results.size(), 1);
     QVERIFY(!results.at(0).success);
     QCOMPARE(results.at(0).message, QStringLiteral("Cast receiver did not connect in time."));
@@ -253,11 +255,11 @@ void TestCastSession::unreachableDeviceReportsTheError()
     closed.close(); // nothing listens there any more
 
     BabyCastService service(QStringLiteral("5C3F1A2B"));
-    const QList<BabyCastResult> results = castAndWait(service, {castTarget(port)}, QStringLiteral("http://x/"));
+    const QList<BabyCastResult> results = castAndWait(service, { castTarget(port) }, QStringLiteral("http://x/"));
     QCOMPARE(results.size(), 1);
     QVERIFY(!results.at(0).success);
     QVERIFY2(results.at(0).message.contains(QLatin1String("refused"), Qt::CaseInsensitive),
-             qPrintable(results.at(0).message));
+        qPrintable(results.at(0).message));
     QCOMPARE(service.openSessionCount(), 0);
 }
 
@@ -266,8 +268,8 @@ void TestCastSession::stopAllDuringALaunchEndsTheCast()
     FakeCastDevice device(_tls, false);
     BabyCastService service(QStringLiteral("5C3F1A2B"));
     std::optional<QList<BabyCastResult>> results;
-    service.castToTargets({castTarget(device.port())}, QStringLiteral("http://x/"),
-                          [&](const QList<BabyCastResult> &list) { results = list; });
+    service.castToTargets({ castTarget(device.port()) }, QStringLiteral("http://x/"),
+        [&](const QList<BabyCastResult> &list) { results = list; });
     QTRY_VERIFY(!device.summary().isEmpty()); // connected, LAUNCH on its way and never answered
     bool stopped = false;
     service.stopAll([&] { stopped = true; });

@@ -25,9 +25,13 @@ namespace {
 class FakeRenderer : public QObject
 {
 public:
-    FakeRenderer() { _socket.bind(QHostAddress::LocalHost, 0); connect(&_socket, &QUdpSocket::readyRead, this, [this] { answer(); }); }
+    FakeRenderer()
+    {
+        _socket.bind(QHostAddress::LocalHost, 0);
+        connect(&_socket, &QUdpSocket::readyRead, this, [this] { answer(); });
+    }
     quint16 port() const { return _socket.localPort(); }
-    void addAnswer(const QByteArray &datagram, int delayMs = 0) { _answers.append({datagram, delayMs}); }
+    void addAnswer(const QByteArray &datagram, int delayMs = 0) { _answers.append({ datagram, delayMs }); }
     QList<QByteArray> requests;
 
 private:
@@ -37,9 +41,10 @@ private:
             const QNetworkDatagram request = _socket.receiveDatagram();
             requests.append(request.data());
             for (const auto &[datagram, delayMs] : _answers) {
-                QTimer::singleShot(delayMs, this, [this, datagram, to = request.senderAddress(), port = request.senderPort()] {
-                    _socket.writeDatagram(datagram, to, port);
-                });
+                QTimer::singleShot(
+                    delayMs, this, [this, datagram, to = request.senderAddress(), port = request.senderPort()] {
+                        _socket.writeDatagram(datagram, to, port);
+                    });
             }
         }
     }
@@ -82,7 +87,7 @@ BabyCastTargetList runSearch(const CastDiscoverySettings &settings, qint64 *elap
         qWarning() << "the search did not end";
     if (elapsedMs)
         *elapsedMs = clock.elapsed();
-    return found.value_or(BabyCastTargetList{});
+    return found.value_or(BabyCastTargetList {});
 }
 
 } // namespace
@@ -96,13 +101,13 @@ void TestDlnaTargetSearch::answersBecomeTargetsInFirstSeenOrder()
         if (path == QLatin1String("/tv.xml"))
             return QHttpServerResponse("text/xml", "<root><friendlyName> Living Room </friendlyName></root>");
         if (path == QLatin1String("/huge.xml")) {
-            const QByteArray body = "<friendlyName>Huge</friendlyName>"
-                + QByteArray(DlnaTargetSearch::kMaxDescriptionBytes + 1, ' ');
+            const QByteArray body
+                = "<friendlyName>Huge</friendlyName>" + QByteArray(DlnaTargetSearch::kMaxDescriptionBytes + 1, ' ');
             return QHttpServerResponse("text/xml", body);
         }
         if (path == QLatin1String("/gone.xml"))
-            return QHttpServerResponse("text/xml", "<friendlyName>Gone</friendlyName>",
-                                       QHttpServerResponder::StatusCode::NotFound);
+            return QHttpServerResponse(
+                "text/xml", "<friendlyName>Gone</friendlyName>", QHttpServerResponder::StatusCode::NotFound);
         return QHttpServerResponse("text/xml", "<root><modelName>x</modelName></root>");
     });
     // Accepts connections and never answers.
@@ -115,8 +120,10 @@ void TestDlnaTargetSearch::answersBecomeTargetsInFirstSeenOrder()
     renderer.addAnswer(ssdpAnswer(tv, QStringLiteral("Linux UPnP/1.0 TV/1"), QStringLiteral("uuid:tv")));
     renderer.addAnswer(ssdpAnswer(silentUrl, QStringLiteral("Slow/1.0")));
     renderer.addAnswer(ssdpAnswer(tv, QStringLiteral("Linux UPnP/1.0 TV/2"), QStringLiteral("uuid:tv::renderer")));
-    renderer.addAnswer(ssdpAnswer(descriptions.httpUrl(QStringLiteral("/huge.xml")).toString(), QStringLiteral("Huge/1.0")));
-    renderer.addAnswer(ssdpAnswer(descriptions.httpUrl(QStringLiteral("/gone.xml")).toString(), QStringLiteral("Gone/1.0")));
+    renderer.addAnswer(
+        ssdpAnswer(descriptions.httpUrl(QStringLiteral("/huge.xml")).toString(), QStringLiteral("Huge/1.0")));
+    renderer.addAnswer(
+        ssdpAnswer(descriptions.httpUrl(QStringLiteral("/gone.xml")).toString(), QStringLiteral("Gone/1.0")));
     renderer.addAnswer(ssdpAnswer(descriptions.httpUrl(QStringLiteral("/plain.xml")).toString(), QString()));
     renderer.addAnswer("NOTIFY * HTTP/1.1\r\nLOCATION: http://127.0.0.1:1/x.xml\r\n\r\n");
     renderer.addAnswer(ssdpAnswer(QString(), QString(), QString()));
@@ -128,18 +135,18 @@ void TestDlnaTargetSearch::answersBecomeTargetsInFirstSeenOrder()
     const BabyCastTargetList found = runSearch(settings, &elapsed);
 
     QCOMPARE(renderer.requests,
-             QList<QByteArray>{"M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\n"
-                               "MX: 2\r\nST: urn:schemas-upnp-org:device:MediaRenderer:1\r\n\r\n"});
+        QList<QByteArray> { "M-SEARCH * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nMAN: \"ssdp:discover\"\r\n"
+                            "MX: 2\r\nST: urn:schemas-upnp-org:device:MediaRenderer:1\r\n\r\n" });
     QStringList names;
     for (const BabyCastTarget &target : found)
         names.append(target.id + QLatin1Char('=') + target.name);
     const QString rendererKey = QStringLiteral("dlna:127.0.0.1:%1").arg(renderer.port());
-    QCOMPARE(names, (QStringList{"dlna:" + tv + "=Living Room", "dlna:" + silentUrl + "=Slow/1.0",
-                                 "dlna:" + descriptions.httpUrl("/huge.xml").toString() + "=Huge/1.0",
-                                 "dlna:" + descriptions.httpUrl("/gone.xml").toString() + "=Gone/1.0",
-                                 "dlna:" + descriptions.httpUrl("/plain.xml").toString()
-                                     + "=urn:schemas-upnp-org:device:MediaRenderer:1",
-                                 rendererKey + "=urn:schemas-upnp-org:device:MediaRenderer:1"}));
+    QCOMPARE(names,
+        (QStringList { "dlna:" + tv + "=Living Room", "dlna:" + silentUrl + "=Slow/1.0",
+            "dlna:" + descriptions.httpUrl("/huge.xml").toString() + "=Huge/1.0",
+            "dlna:" + descriptions.httpUrl("/gone.xml").toString() + "=Gone/1.0",
+            "dlna:" + descriptions.httpUrl("/plain.xml").toString() + "=urn:schemas-upnp-org:device:MediaRenderer:1",
+            rendererKey + "=urn:schemas-upnp-org:device:MediaRenderer:1" }));
     // The repeated answer replaced the first in its place; host and port are the answer's sender.
     const BabyCastTarget &first = found.at(0);
     QCOMPARE(first.model, std::optional<QString>(QStringLiteral("Linux UPnP/1.0 TV/2")));

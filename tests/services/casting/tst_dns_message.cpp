@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "services/casting/dns_message.h"
 #include "dns_test_packets.h"
+#include "services/casting/dns_message.h"
 
 using namespace DnsTestPackets;
 
@@ -46,9 +46,13 @@ void TestDnsMessage::responseWithCompressedNamesIsRead()
     packet += QByteArray("\xc0") + char(instanceAt) + u16(33) + u16(0x8001) + u32(120) + u16(quint16(srvData.size()))
         + srvData;
     const int hostAt = int(packet.size()) - 5; // "\x02tv" + pointer
-    const QByteArray txtData = QByteArray("\x0e" "fn=Nursery TV\x00", 15) + QByteArray("\x0d" "md=Chromecast");
-    packet += QByteArray("\xc0") + char(instanceAt) + u16(16) + u16(0x8001) + u32(4500)
-        + u16(quint16(txtData.size())) + txtData;
+    const QByteArray txtData = QByteArray("\x0e"
+                                          "fn=Nursery TV\x00",
+                                   15)
+        + QByteArray("\x0d"
+                     "md=Chromecast");
+    packet += QByteArray("\xc0") + char(instanceAt) + u16(16) + u16(0x8001) + u32(4500) + u16(quint16(txtData.size()))
+        + txtData;
     packet += QByteArray("\xc0") + char(hostAt) + u16(1) + u16(0x8001) + u32(120) + u16(4)
         + QByteArray::fromHex("0a000005");
 
@@ -67,7 +71,7 @@ void TestDnsMessage::responseWithCompressedNamesIsRead()
     QCOMPARE(service.target, QStringLiteral("tv.local"));
     const DnsRecord &text = message->records.at(2);
     QCOMPARE(text.ttl, 4500u);
-    QCOMPARE(text.texts, (QList<QByteArray>{QByteArray("fn=Nursery TV\x00", 14), "md=Chromecast"}));
+    QCOMPARE(text.texts, (QList<QByteArray> { QByteArray("fn=Nursery TV\x00", 14), "md=Chromecast" }));
     const DnsRecord &address = message->records.at(3);
     QCOMPARE(address.name, QStringLiteral("tv.local"));
     QCOMPARE(address.address, QHostAddress(QStringLiteral("10.0.0.5")));
@@ -75,9 +79,9 @@ void TestDnsMessage::responseWithCompressedNamesIsRead()
 
 void TestDnsMessage::unknownRecordsAreSkipped()
 {
-    const QByteArray packet = response({record(name(QStringLiteral("tv.local")), 28, QByteArray(16, '\1')), // AAAA
-                                        ptr(QStringLiteral("_raop._tcp.local"), QStringLiteral("x._raop._tcp.local")),
-                                        name(QStringLiteral("tv.local")) + u16(1) + u16(3) + u32(1) + u16(4) + "abcd"});
+    const QByteArray packet = response({ record(name(QStringLiteral("tv.local")), 28, QByteArray(16, '\1')), // AAAA
+        ptr(QStringLiteral("_raop._tcp.local"), QStringLiteral("x._raop._tcp.local")),
+        name(QStringLiteral("tv.local")) + u16(1) + u16(3) + u32(1) + u16(4) + "abcd" });
     const std::optional<DnsMessage> message = DnsMessage::parse(packet);
     QVERIFY(message);
     QCOMPARE(message->records.size(), 1);
@@ -97,10 +101,11 @@ void TestDnsMessage::nameLengthLimit()
 {
     QFETCH(int, lastLabel);
     QFETCH(bool, accepted);
-    const QString longName = QStringList{QString(63, QLatin1Char('a')), QString(63, QLatin1Char('b')),
-                                         QString(63, QLatin1Char('c')), QString(lastLabel, QLatin1Char('d'))}
+    const QString longName = QStringList { QString(63, QLatin1Char('a')), QString(63, QLatin1Char('b')),
+        QString(63, QLatin1Char('c')), QString(lastLabel, QLatin1Char('d')) }
                                  .join(QLatin1Char('.'));
-    const std::optional<DnsMessage> message = DnsMessage::parse(response({ptr(QStringLiteral("_airplay._tcp.local"), longName)}));
+    const std::optional<DnsMessage> message
+        = DnsMessage::parse(response({ ptr(QStringLiteral("_airplay._tcp.local"), longName) }));
     QCOMPARE(bool(message), accepted);
     if (accepted)
         QCOMPARE(message->records.at(0).target, longName);
@@ -125,15 +130,17 @@ void TestDnsMessage::malformedPacketsAreRefused_data()
     QTest::newRow("label past the end") << header(1) + QByteArray("\x3fshort");
     QTest::newRow("owner name over 255 bytes")
         << header(1) + name(QStringList(5, QString(63, QLatin1Char('x'))).join(QLatin1Char('.'))) + answerTail + u16(0);
-    QTest::newRow("PTR target over 255 bytes")
-        << header(1) + record(name(QStringLiteral("_raop._tcp.local")), 12,
-                              name(QStringList(5, QString(63, QLatin1Char('x'))).join(QLatin1Char('.'))));
+    QTest::newRow("PTR target over 255 bytes") << header(1)
+            + record(name(QStringLiteral("_raop._tcp.local")), 12,
+                name(QStringList(5, QString(63, QLatin1Char('x'))).join(QLatin1Char('.'))));
     QTest::newRow("data length past the end")
         << header(1) + name(QStringLiteral("_raop._tcp.local")) + answerTail + u16(200) + "\x05Ghost";
-    QTest::newRow("PTR target running past its data")
-        << header(1) + name(QStringLiteral("a.local")) + answerTail + u16(3) + name(QStringLiteral("long.target.local"));
-    QTest::newRow("TXT string past its data")
-        << header(1) + name(QStringLiteral("a.local")) + u16(16) + u16(1) + u32(120) + u16(4) + "\x09" "abc";
+    QTest::newRow("PTR target running past its data") << header(1) + name(QStringLiteral("a.local")) + answerTail
+            + u16(3) + name(QStringLiteral("long.target.local"));
+    QTest::newRow("TXT string past its data") << header(1) + name(QStringLiteral("a.local")) + u16(16) + u16(1)
+            + u32(120) + u16(4)
+            + "\x09"
+              "abc";
     QTest::newRow("A record of three bytes") << header(1) + record(name(QStringLiteral("tv.local")), 1, "\x0a\x00\x05");
     QTest::newRow("SRV without a target") << header(1) + record(name(QStringLiteral("a.local")), 33, u16(0) + u16(0));
 }

@@ -3,8 +3,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
-#include "services/casting/mdns_target_search.h"
 #include "dns_test_packets.h"
+#include "services/casting/mdns_target_search.h"
 
 using namespace DnsTestPackets;
 
@@ -35,7 +35,10 @@ public:
     QStringList questions;
 
 private:
-    static QString key(const QString &name, quint16 type) { return QStringLiteral("%1/%2").arg(name.toLower()).arg(type); }
+    static QString key(const QString &name, quint16 type)
+    {
+        return QStringLiteral("%1/%2").arg(name.toLower()).arg(type);
+    }
 
     void answer()
     {
@@ -51,7 +54,8 @@ private:
             const quint16 type = qFromBigEndian<quint16>(data.constData() + at + 1);
             const QString name = labels.join(QLatin1Char('.'));
             questions.append(QStringLiteral("%1 %2").arg(type).arg(name));
-            const QList<QByteArray> noise = {header(1), header(1) + QByteArray("\xc0\x0c") + u16(12) + u16(1) + u32(9) + u16(0)};
+            const QList<QByteArray> noise
+                = { header(1), header(1) + QByteArray("\xc0\x0c") + u16(12) + u16(1) + u32(9) + u16(0) };
             for (const QByteArray &packet : noise + _answers.value(key(name, type)))
                 _socket.writeDatagram(packet, query.senderAddress(), query.senderPort());
         }
@@ -69,18 +73,20 @@ void TestMdnsTargetSearch::instancesAreResolvedOneAfterAnother()
     const QString cast = QStringLiteral("Chromecast-1._googlecast._tcp.local");
     const QString bare = QStringLiteral("Bare\\032Box._googlecast._tcp.local");
     FakeResponder responder;
-    responder.add(type, 12, {response({ptr(type, cast)}), response({ptr(type, bare), ptr(type, cast)}),
-                             response({ptr(type, QStringLiteral("Gone._googlecast._tcp.local"), 0)})});
+    responder.add(type, 12,
+        { response({ ptr(type, cast) }), response({ ptr(type, bare), ptr(type, cast) }),
+            response({ ptr(type, QStringLiteral("Gone._googlecast._tcp.local"), 0) }) });
     // The two TXT keys come in records of their own; both count.
-    responder.add(cast, 16, {response({txt(cast, {"fn=Nursery TV"})}), response({txt(cast, {"md=Chromecast", "x"})})});
-    responder.add(cast, 33, {response({srv(cast, 8009, QStringLiteral("nursery.local"))})});
+    responder.add(
+        cast, 16, { response({ txt(cast, { "fn=Nursery TV" }) }), response({ txt(cast, { "md=Chromecast", "x" }) }) });
+    responder.add(cast, 33, { response({ srv(cast, 8009, QStringLiteral("nursery.local")) }) });
     responder.add(QStringLiteral("nursery.local"), 1,
-                  {response({a(QStringLiteral("nursery.local"), QByteArray::fromHex("0a000005"))}),
-                   response({a(QStringLiteral("nursery.local"), QByteArray::fromHex("0a000006"))})});
-    responder.add(bare, 33, {response({srv(bare, 8010, QStringLiteral("bare-host.local"))})});
+        { response({ a(QStringLiteral("nursery.local"), QByteArray::fromHex("0a000005")) }),
+            response({ a(QStringLiteral("nursery.local"), QByteArray::fromHex("0a000006")) }) });
+    responder.add(bare, 33, { response({ srv(bare, 8010, QStringLiteral("bare-host.local")) }) });
 
     CastDiscoverySettings settings;
-    settings.mdns = {QHostAddress::LocalHost, responder.port(), 0};
+    settings.mdns = { QHostAddress::LocalHost, responder.port(), 0 };
     settings.mdnsPointerQuietMs = 300;
     settings.mdnsLookupTimeoutMs = 600;
     settings.mdnsTextQuietMs = 200;
@@ -91,8 +97,8 @@ void TestMdnsTargetSearch::instancesAreResolvedOneAfterAnother()
     QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 10000);
 
     QCOMPARE(responder.questions,
-             (QStringList{"12 " + type, "16 " + cast, "33 " + cast, "1 nursery.local", "16 " + bare, "33 " + bare,
-                          "1 bare-host.local"}));
+        (QStringList { "12 " + type, "16 " + cast, "33 " + cast, "1 nursery.local", "16 " + bare, "33 " + bare,
+            "1 bare-host.local" }));
     QCOMPARE(found->size(), 2);
     BabyCastTarget expectedCast;
     expectedCast.id = "googleCast:" + cast;
