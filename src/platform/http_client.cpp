@@ -25,6 +25,7 @@ public:
     {
         _promise.start();
         _deadline.setSingleShot(true);
+        _deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
         _deadline.setInterval(deadline);
         connect(&_deadline, &QTimer::timeout, this, &Exchange::expire);
     }

@@ -28,6 +28,7 @@ SignalingClient::SignalingClient(QString serverWs, QString clientId, QObject *pa
     : QObject(parent), _serverWs(std::move(serverWs)), _clientId(std::move(clientId))
 {
     _openTimer.setSingleShot(true);
+    _openTimer.setTimerType(Qt::PreciseTimer);
     _openTimer.setInterval(kOpenTimeout);
     QObject::connect(&_openTimer, &QTimer::timeout, this, [this] {
         failOpening(QStringLiteral("the handshake did not finish within %1 ms")
