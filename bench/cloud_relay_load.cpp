@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption viewersOption("viewers", "Viewers per stream.", "n", "10");
     const QCommandLineOption rateOption("rate", "Camera messages per second per stream.", "n", "20");
     const QCommandLineOption secondsOption("seconds", "Sending time.", "s", "30");
-    parser.addOptions({streamsOption, viewersOption, rateOption, secondsOption});
+    parser.addOptions({ streamsOption, viewersOption, rateOption, secondsOption });
     parser.process(app);
     const int streamCount = parser.value(streamsOption).toInt();
     const int viewerCount = parser.value(viewersOption).toInt();
@@ -118,7 +118,11 @@ int main(int argc, char *argv[])
         });
         stream.camera->connect(stream.code, Json::object(), "source", stream.id);
     }
-    if (!waitUntil([&] { return std::all_of(streams.begin(), streams.end(), [](const Stream &s) { return s.registered == 1; }); }, 20000)) {
+    if (!waitUntil(
+            [&] {
+                return std::all_of(streams.begin(), streams.end(), [](const Stream &s) { return s.registered == 1; });
+            },
+            20000)) {
         out << "cameras did not register\n";
         return 1;
     }
@@ -147,7 +151,8 @@ int main(int argc, char *argv[])
                     if (s->targetedSeen[size_t(v)].contains(seq))
                         ++tally.duplicated;
                     s->targetedSeen[size_t(v)].insert(seq);
-                    self->send(Json{{"type", "answer"}, {"target", toStdString(s->camera->clientId())}, {"viewer", v}});
+                    self->send(Json {
+                        { "type", "answer" }, { "target", toStdString(s->camera->clientId()) }, { "viewer", v } });
                 } else {
                     if (seq == s->lastBroadcast[size_t(v)])
                         ++tally.duplicated;
@@ -160,7 +165,12 @@ int main(int argc, char *argv[])
             stream.viewers.push_back(std::move(viewer));
         }
     }
-    if (!waitUntil([&] { return std::all_of(streams.begin(), streams.end(), [&](const Stream &s) { return s.joined == viewerCount; }); }, 30000)) {
+    if (!waitUntil(
+            [&] {
+                return std::all_of(
+                    streams.begin(), streams.end(), [&](const Stream &s) { return s.joined == viewerCount; });
+            },
+            30000)) {
         out << "viewers did not all join\n";
         return 1;
     }
@@ -174,12 +184,13 @@ int main(int argc, char *argv[])
         QObject::connect(timer.get(), &QTimer::timeout, [s, viewerCount, &tally] {
             const qint64 seq = s->sequence++;
             if (seq % 2 == 0) {
-                s->camera->send(Json{{"type", "status"}, {"seq", seq}, {"sentAt", gClock.elapsed()}});
+                s->camera->send(Json { { "type", "status" }, { "seq", seq }, { "sentAt", gClock.elapsed() } });
                 tally.expected += viewerCount;
             } else {
                 const int v = int((seq / 2) % viewerCount);
-                s->camera->send(Json{{"type", "candidate"}, {"target", toStdString(s->viewers[size_t(v)]->clientId())},
-                                     {"seq", seq}, {"sentAt", gClock.elapsed()}});
+                s->camera->send(
+                    Json { { "type", "candidate" }, { "target", toStdString(s->viewers[size_t(v)]->clientId()) },
+                        { "seq", seq }, { "sentAt", gClock.elapsed() } });
                 tally.expected += 1;
                 tally.repliesExpected += 1;
             }
@@ -192,7 +203,9 @@ int main(int argc, char *argv[])
     waitUntil([&] { return sending.elapsed() >= seconds * 1000; }, seconds * 1000 + 1000);
     timers.clear();
     const double sendSeconds = sending.elapsed() / 1000.0;
-    waitUntil([&] { return tally.delivered + tally.misrouted >= tally.expected && tally.replies >= tally.repliesExpected; }, 10000);
+    waitUntil(
+        [&] { return tally.delivered + tally.misrouted >= tally.expected && tally.replies >= tally.repliesExpected; },
+        10000);
 
     qint64 sent = 0;
     for (const Stream &stream : streams)
@@ -202,7 +215,8 @@ int main(int argc, char *argv[])
         << " camera messages/s per stream for " << sendSeconds << " s\n";
     out << "camera messages sent:   " << sent << " (" << qRound(sent / sendSeconds) << "/s)\n";
     out << "deliveries expected:    " << tally.expected << ", delivered " << tally.delivered << " ("
-        << qRound(tally.delivered / sendSeconds) << "/s), ratio " << double(tally.delivered) / double(qMax<qint64>(1, tally.expected)) << "\n";
+        << qRound(tally.delivered / sendSeconds) << "/s), ratio "
+        << double(tally.delivered) / double(qMax<qint64>(1, tally.expected)) << "\n";
     out << "viewer replies:         " << tally.replies << " of " << tally.repliesExpected << "\n";
     out << "lost " << (tally.expected - tally.delivered - tally.misrouted) + (tally.repliesExpected - tally.replies)
         << ", misrouted " << tally.misrouted << ", duplicated " << tally.duplicated << ", out of order "
@@ -218,7 +232,7 @@ int main(int argc, char *argv[])
         stream.camera->close();
     }
     const bool clean = tally.delivered == tally.expected && tally.misrouted == 0 && tally.duplicated == 0
-                       && tally.outOfOrder == 0 && tally.replies == tally.repliesExpected;
+        && tally.outOfOrder == 0 && tally.replies == tally.repliesExpected;
     out << (clean ? "OK: nothing lost or misrouted\n" : "FAILED: see the counts above\n");
     return clean ? 0 : 1;
 }

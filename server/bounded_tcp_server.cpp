@@ -8,7 +8,9 @@ const char kPendingBytes[] = "velmoraPendingBytes";
 
 } // namespace
 
-BoundedTcpServer::BoundedTcpServer(qint64 limitBytes, QObject *parent) : QTcpServer(parent), _limitBytes(limitBytes)
+BoundedTcpServer::BoundedTcpServer(qint64 limitBytes, QObject *parent)
+    : QTcpServer(parent)
+    , _limitBytes(limitBytes)
 {
 }
 

@@ -21,7 +21,7 @@ QHttpServerResponse json(const Json &body, Status status = Status::Ok)
 
 QHttpServerResponse failure(Status status, const char *error)
 {
-    return json(Json{{"ok", false}, {"error", error}}, status);
+    return json(Json { { "ok", false }, { "error", error } }, status);
 }
 
 // A wrong code answers exactly as an unknown stream does, so codes cannot be probed stream by stream.
@@ -45,7 +45,9 @@ bool isWebSocketUpgrade(const QHttpServerRequest &request)
 
 } // namespace
 
-CloudServer::CloudServer(QObject *parent) : QAbstractHttpServer(parent), _relay(_registry)
+CloudServer::CloudServer(QObject *parent)
+    : QAbstractHttpServer(parent)
+    , _relay(_registry)
 {
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &CloudServer::acceptWebSockets);
 }
@@ -59,8 +61,8 @@ quint16 CloudServer::start(const QHostAddress &address, quint16 port)
     }
     bind(server);
     const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-                             ? QStringLiteral("[%1]").arg(address.toString())
-                             : address.toString();
+        ? QStringLiteral("[%1]").arg(address.toString())
+        : address.toString();
     if (_serverHttp.isEmpty())
         _serverHttp = QStringLiteral("http://%1:%2").arg(host).arg(server->serverPort());
     if (_serverWs.isEmpty())
@@ -162,18 +164,18 @@ QHttpServerResponse CloudServer::allocate(const QHttpServerRequest &request)
     case StreamRegistry::Claim::Full:
         return failure(Status::ServiceUnavailable, "full");
     }
-    return json(Json{{"ok", true}, {"route", routeObject(streamId)}});
+    return json(Json { { "ok", true }, { "route", routeObject(streamId) } });
 }
 
 QHttpServerResponse CloudServer::streamRoute(const QString &streamId, const QString &code)
 {
     if (!_registry.admitsViewer(streamId, code))
         return notFound();
-    return json(Json{{"ok", true}, {"route", routeObject(streamId)}});
+    return json(Json { { "ok", true }, { "route", routeObject(streamId) } });
 }
 
-QHttpServerResponse CloudServer::postEvent(const QHttpServerRequest &request, const QString &streamId,
-                                           const QString &code)
+QHttpServerResponse CloudServer::postEvent(
+    const QHttpServerRequest &request, const QString &streamId, const QString &code)
 {
     if (!_registry.admitsViewer(streamId, code))
         return notFound();
@@ -191,18 +193,18 @@ QHttpServerResponse CloudServer::postEvent(const QHttpServerRequest &request, co
     if (type.isEmpty() || type.size() > 128)
         return failure(Status::BadRequest, "bad request");
     const Json entry = _registry.appendEvent(streamId, type, data ? *data : Json::object());
-    return json(Json{{"ok", true}, {"id", entry["id"]}});
+    return json(Json { { "ok", true }, { "id", entry["id"] } });
 }
 
 QHttpServerResponse CloudServer::readEvents(const QString &streamId, const QString &code)
 {
     if (!_registry.admitsViewer(streamId, code))
         return notFound();
-    return json(Json{{"ok", true}, {"events", _registry.events(streamId)}});
+    return json(Json { { "ok", true }, { "events", _registry.events(streamId) } });
 }
 
-QHttpServerResponse CloudServer::watchToken(const QHttpServerRequest &request, const QString &streamId,
-                                            const QString &code)
+QHttpServerResponse CloudServer::watchToken(
+    const QHttpServerRequest &request, const QString &streamId, const QString &code)
 {
     // Only the pairing code itself may hand out tokens; a token cannot mint more tokens.
     if (!_registry.admitsOwner(streamId, code))
@@ -210,5 +212,5 @@ QHttpServerResponse CloudServer::watchToken(const QHttpServerRequest &request, c
     if (!bodyObject(request))
         return failure(Status::BadRequest, "bad request");
     const auto [token, expiresAt] = _registry.issueWatchToken(streamId);
-    return json(Json{{"token", toStdString(token)}, {"expiresAt", toStdString(expiresAt.toIsoString())}});
+    return json(Json { { "token", toStdString(token) }, { "expiresAt", toStdString(expiresAt.toIsoString()) } });
 }

@@ -15,16 +15,14 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Velmora cloud stand-in: API server and signalling relay."));
     parser.addHelpOption();
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on."),
-                                    QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
-                                  QStringLiteral("port"), QStringLiteral("8787"));
+        QStringLiteral("port"), QStringLiteral("8787"));
     const QCommandLineOption publicHttp(QStringLiteral("public-http"),
-                                        QStringLiteral("HTTP base that routes name (default: the listen address)."),
-                                        QStringLiteral("url"));
+        QStringLiteral("HTTP base that routes name (default: the listen address)."), QStringLiteral("url"));
     const QCommandLineOption publicWs(QStringLiteral("public-ws"),
-                                      QStringLiteral("Relay address that routes name (default: ws://<listen>/ws)."),
-                                      QStringLiteral("url"));
-    parser.addOptions({listen, port, publicHttp, publicWs});
+        QStringLiteral("Relay address that routes name (default: ws://<listen>/ws)."), QStringLiteral("url"));
+    parser.addOptions({ listen, port, publicHttp, publicWs });
     parser.process(app);
 
     QTextStream err(stderr);

@@ -12,7 +12,7 @@ namespace {
 bool isServerOnly(const std::string &type)
 {
     return type == "registered" || type == "viewer-joined" || type == "viewer-left" || type == "source-left"
-           || type == "error";
+        || type == "error";
 }
 
 QString textOf(const Json &message, const char *key)
@@ -37,7 +37,11 @@ Json typed(const char *type)
 
 } // namespace
 
-SignalingRelay::SignalingRelay(StreamRegistry &registry, QObject *parent) : QObject(parent), _registry(registry) {}
+SignalingRelay::SignalingRelay(StreamRegistry &registry, QObject *parent)
+    : QObject(parent)
+    , _registry(registry)
+{
+}
 
 SignalingRelay::~SignalingRelay()
 {
@@ -89,7 +93,7 @@ void SignalingRelay::handleText(QWebSocket *socket, const QString &text)
         return;
     std::optional<Json> message = tryParseJson(text.toUtf8());
     if (!message || !message->is_object()) {
-        sendTo(socket, Json{{"type", "error"}, {"message", "invalid json"}});
+        sendTo(socket, Json { { "type", "error" }, { "message", "invalid json" } });
         return;
     }
     const std::string type = message->value("type", Json()).is_string() ? (*message)["type"].get<std::string>() : "";
@@ -112,8 +116,8 @@ void SignalingRelay::handleRegister(Client &client, const Json &message)
     QString clientId = textOf(message, "clientId");
     if (clientId.isEmpty())
         clientId = newUuidV4();
-    if (!StreamRegistry::isValidStreamId(streamId) || (role != QLatin1String("source") && role != QLatin1String("viewer"))
-        || clientId.size() > 128) {
+    if (!StreamRegistry::isValidStreamId(streamId)
+        || (role != QLatin1String("source") && role != QLatin1String("viewer")) || clientId.size() > 128) {
         refuse(client, "invalid stream");
         return;
     }
@@ -190,7 +194,7 @@ Json SignalingRelay::viewerJoined(const Client &viewer) const
     joined["streamId"] = toStdString(viewer.streamId);
     joined["clientId"] = toStdString(viewer.clientId);
     joined["metadata"] = viewer.metadata;
-    joined["connection"] = Json{{"ipAddress", toStdString(viewer.ipAddress)}};
+    joined["connection"] = Json { { "ipAddress", toStdString(viewer.ipAddress) } };
     joined["startedAt"] = toStdString(viewer.startedAt.toIsoString());
     joined["localNetwork"] = false;
     return joined;
@@ -248,7 +252,7 @@ void SignalingRelay::relay(const Client &client, Json message)
 
 void SignalingRelay::refuse(Client &client, const char *reason)
 {
-    sendTo(client.socket.get(), Json{{"type", "error"}, {"message", reason}});
+    sendTo(client.socket.get(), Json { { "type", "error" }, { "message", reason } });
     client.socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
 }
 

@@ -104,7 +104,7 @@ std::pair<QString, Timestamp> StreamRegistry::issueWatchToken(const QString &str
     stream.tokens.removeIf([&now](const auto &token) { return !(now < token.second); });
     while (stream.tokens.size() >= kMaxTokensPerStream)
         stream.tokens.removeFirst();
-    std::pair<QString, Timestamp> token{newUuidV4(), now.addMilliseconds(kWatchTokenLifetimeSeconds * 1000)};
+    std::pair<QString, Timestamp> token { newUuidV4(), now.addMilliseconds(kWatchTokenLifetimeSeconds * 1000) };
     stream.tokens.append(token);
     return token;
 }

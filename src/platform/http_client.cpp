@@ -21,7 +21,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 class Exchange : public QObject
 {
 public:
-    Exchange(std::chrono::milliseconds deadline) : _network(this)
+    Exchange(std::chrono::milliseconds deadline)
+        : _network(this)
     {
         _promise.start();
         _deadline.setSingleShot(true);
@@ -52,13 +53,12 @@ private:
         const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (_timedOut) {
             settleWithError(HttpError(HttpError::Kind::Timeout,
-                                      QStringLiteral("The request timed out after %1 ms")
-                                          .arg(_deadline.intervalAsDuration().count())));
+                QStringLiteral("The request timed out after %1 ms").arg(_deadline.intervalAsDuration().count())));
         } else if (!status.isValid() || isTransportFailure(_reply->error())) {
             // No complete HTTP answer; an error status alone (404, 500) is still an answer.
             settleWithError(HttpError(HttpError::Kind::Transport, _reply->errorString()));
         } else {
-            _promise.addResult(HttpResponse{status.toInt(), _reply->readAll()});
+            _promise.addResult(HttpResponse { status.toInt(), _reply->readAll() });
             _promise.finish();
         }
         _reply->deleteLater();
@@ -90,8 +90,8 @@ QFuture<HttpResponse> HttpClient::post(const QUrl &url, const QByteArray &body, 
     return send("POST", url, body, headers);
 }
 
-QFuture<HttpResponse> HttpClient::send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                                       const Headers &headers) const
+QFuture<HttpResponse> HttpClient::send(
+    const QByteArray &verb, const QUrl &url, const QByteArray &body, const Headers &headers) const
 {
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)

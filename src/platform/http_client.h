@@ -16,7 +16,11 @@ class HttpError : public std::runtime_error
 public:
     enum class Kind { Timeout, Transport };
 
-    HttpError(Kind kind, const QString &message) : std::runtime_error(message.toStdString()), _kind(kind) {}
+    HttpError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString())
+        , _kind(kind)
+    {
+    }
     Kind kind() const { return _kind; }
     QString message() const { return QString::fromStdString(what()); }
 
@@ -42,14 +46,17 @@ class HttpClient
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    explicit HttpClient(std::chrono::milliseconds deadline) : _deadline(deadline) {}
+    explicit HttpClient(std::chrono::milliseconds deadline)
+        : _deadline(deadline)
+    {
+    }
 
     QFuture<HttpResponse> get(const QUrl &url, const Headers &headers = {}) const;
     QFuture<HttpResponse> post(const QUrl &url, const QByteArray &body, const Headers &headers = {}) const;
 
 private:
-    QFuture<HttpResponse> send(const QByteArray &verb, const QUrl &url, const QByteArray &body,
-                               const Headers &headers) const;
+    QFuture<HttpResponse> send(
+        const QByteArray &verb, const QUrl &url, const QByteArray &body, const Headers &headers) const;
 
     std::chrono::milliseconds _deadline;
 };

@@ -34,10 +34,10 @@ private Q_SLOTS:
         QFETCH(bool, overrides);
         qputenv("VELMORA_API_BASE", value);
         qputenv("VELMORA_RELAY_URL", overrides ? value + "/ws" : value);
-        QCOMPARE(ServerDefaults::apiBase(),
-                 overrides ? QString::fromUtf8(value) : QStringLiteral(VELMORA_DEFAULT_API_BASE));
+        QCOMPARE(
+            ServerDefaults::apiBase(), overrides ? QString::fromUtf8(value) : QStringLiteral(VELMORA_DEFAULT_API_BASE));
         QCOMPARE(ServerDefaults::relayUrl(),
-                 overrides ? QString::fromUtf8(value + "/ws") : QStringLiteral(VELMORA_DEFAULT_RELAY_URL));
+            overrides ? QString::fromUtf8(value + "/ws") : QStringLiteral(VELMORA_DEFAULT_RELAY_URL));
     }
 };
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-template<typename T>
-bool settle(const QFuture<T> &future)
+template <typename T> bool settle(const QFuture<T> &future)
 {
     QDeadlineTimer deadline(10000);
     while (!future.isFinished() && !deadline.hasExpired())
@@ -21,8 +20,7 @@ bool settle(const QFuture<T> &future)
     return future.isFinished();
 }
 
-template<typename T>
-T await(const QFuture<T> &future)
+template <typename T> T await(const QFuture<T> &future)
 {
     if (!settle(future))
         throw std::runtime_error("timed out");
@@ -42,19 +40,33 @@ QString text(const Json &message, const char *key)
     return QString::fromStdString(message.value(key, ""));
 }
 
-const QStringList kWireKeys{
-    "platform",       "osName",          "osVersion",          "deviceManufacturer", "deviceModel",
-    "appName",        "appVersion",      "appBuildNumber",     "appPackageName",     "protocolVersion",
-    "minProtocolVersion", "capabilities", "clientRole",        "deviceId",           "deviceName",
+const QStringList kWireKeys {
+    "platform",
+    "osName",
+    "osVersion",
+    "deviceManufacturer",
+    "deviceModel",
+    "appName",
+    "appVersion",
+    "appBuildNumber",
+    "appPackageName",
+    "protocolVersion",
+    "minProtocolVersion",
+    "capabilities",
+    "clientRole",
+    "deviceId",
+    "deviceName",
 };
 
 /// One signalling client of the relay and everything it has heard.
 class Peer
 {
 public:
-    Peer(const QString &relayUrl, const QString &clientId) : client(relayUrl, clientId)
+    Peer(const QString &relayUrl, const QString &clientId)
+        : client(relayUrl, clientId)
     {
-        QObject::connect(&client, &SignalingClient::eventReceived, [this](const Json &event) { events.push_back(event); });
+        QObject::connect(
+            &client, &SignalingClient::eventReceived, [this](const Json &event) { events.push_back(event); });
     }
 
     bool join(const QString &code, const Json &metadata, const QString &role, const QString &streamId)
@@ -109,8 +121,8 @@ private Q_SLOTS:
     void apiRoundTrip()
     {
         const ServerApi api(_cloud->httpBase());
-        const Json camera = VelmoraProtocol::clientMetadata("cam-device", "Nursery", "source",
-                                                            Json{{"childName", "Mia"}, {"childId", "k1"}});
+        const Json camera = VelmoraProtocol::clientMetadata(
+            "cam-device", "Nursery", "source", Json { { "childName", "Mia" }, { "childId", "k1" } });
         const auto allocated = await(api.allocateStream(camera, _code, 52.1, 4.3, "eu-west", _streamId));
         QVERIFY(allocated);
         QCOMPARE(allocated->streamId(), _streamId);
@@ -122,18 +134,18 @@ private Q_SLOTS:
         const auto found = await(api.streamRoute(viewer, _code, _streamId));
         QVERIFY(found);
         QCOMPARE(*found, *allocated);
-        QVERIFY(!await(api.streamRoute(viewer, newUuidV4(), _streamId)));   // wrong code
-        QVERIFY(!await(api.streamRoute(viewer, _code, newUuidV4())));       // unknown stream
+        QVERIFY(!await(api.streamRoute(viewer, newUuidV4(), _streamId))); // wrong code
+        QVERIFY(!await(api.streamRoute(viewer, _code, newUuidV4()))); // unknown stream
         // Another camera cannot take the stream over with its own code.
         QVERIFY(!await(api.allocateStream(camera, newUuidV4(), std::nullopt, std::nullopt, "eu", _streamId)));
 
-        QVERIFY(settle(api.logEvent(_code, Json{{"clientId", "c"}}, _streamId, "stream_started")));
-        QVERIFY(settle(api.logEvent(_code, Json{{"command", "lullaby"}}, _streamId, "monitor_command")));
+        QVERIFY(settle(api.logEvent(_code, Json { { "clientId", "c" } }, _streamId, "stream_started")));
+        QVERIFY(settle(api.logEvent(_code, Json { { "command", "lullaby" } }, _streamId, "monitor_command")));
         QVERIFY(settle(api.logEvent(newUuidV4(), Json::object(), _streamId, "forged")));
         const QList<EventLogEntry> log = await(api.activity(_code, _streamId));
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.at(0).type(), QStringLiteral("monitor_command")); // newest first
-        QCOMPARE(log.at(0).data(), Json({{"command", "lullaby"}}));
+        QCOMPARE(log.at(0).data(), Json({ { "command", "lullaby" } }));
         QCOMPARE(log.at(0).streamId(), _streamId);
         QCOMPARE(log.at(1).type(), QStringLiteral("stream_started"));
         QVERIFY(log.at(0).id() != log.at(1).id());
@@ -146,7 +158,7 @@ private Q_SLOTS:
     {
         const ServerApi api(_cloud->httpBase());
         QVERIFY(await(api.allocateStream(Json::object(), _code, std::nullopt, std::nullopt, "eu", _streamId)));
-        const Json client = VelmoraProtocol::clientMetadata("phone", "Phone", "viewer", Json{{"target", "watch"}});
+        const Json client = VelmoraProtocol::clientMetadata("phone", "Phone", "viewer", Json { { "target", "watch" } });
         const auto answer = await(api.createWatchAccessToken(client, _code, _streamId, "watch:1"));
         QVERIFY(answer);
         const QString token = text(*answer, "token");
@@ -169,42 +181,51 @@ private Q_SLOTS:
         const QString v1 = newUuidV4();
         const QString v2 = newUuidV4();
         Peer camera(_cloud->relayUrl(), cameraId);
-        const Json cameraMetadata =
-            VelmoraProtocol::clientMetadata("cam", "Nursery", "source", Json{{"babyName", "Mia"}, {"clientRole", "x"}});
+        const Json cameraMetadata = VelmoraProtocol::clientMetadata(
+            "cam", "Nursery", "source", Json { { "babyName", "Mia" }, { "clientRole", "x" } });
         QVERIFY(camera.join(_code, cameraMetadata, "source", _streamId));
         // The route now carries the camera's registration metadata as the relay received it.
         const auto route = await(api.streamRoute(Json::object(), _code, _streamId));
         QVERIFY(route);
-        QCOMPARE(keysOf(route->metadata()), kWireKeys + QStringList{"babyName"});
+        QCOMPARE(keysOf(route->metadata()), kWireKeys + QStringList { "babyName" });
         QCOMPARE(route->metadata()["clientRole"], Json("x"));
 
         Peer viewer1(_cloud->relayUrl(), v1);
         Peer viewer2(_cloud->relayUrl(), v2);
-        QVERIFY(viewer1.join(_code, VelmoraProtocol::clientMetadata("p1", "Anna", "viewer", Json{{"viewerClientId", toStdString(v1)}}), "viewer", _streamId));
-        QVERIFY(viewer2.join(_code, VelmoraProtocol::clientMetadata("p2", "Ben", "viewer", Json{{"viewerClientId", toStdString(v2)}}), "viewer", _streamId));
+        QVERIFY(viewer1.join(_code,
+            VelmoraProtocol::clientMetadata("p1", "Anna", "viewer", Json { { "viewerClientId", toStdString(v1) } }),
+            "viewer", _streamId));
+        QVERIFY(viewer2.join(_code,
+            VelmoraProtocol::clientMetadata("p2", "Ben", "viewer", Json { { "viewerClientId", toStdString(v2) } }),
+            "viewer", _streamId));
         const Json registered = viewer1.events.front();
-        QCOMPARE(dumpJson(registered), QStringLiteral(R"({"type":"registered","role":"viewer","streamId":"%1","clientId":"%2"})").arg(_streamId, v1));
+        QCOMPARE(dumpJson(registered),
+            QStringLiteral(R"({"type":"registered","role":"viewer","streamId":"%1","clientId":"%2"})")
+                .arg(_streamId, v1));
 
-        for (const QString &id : {v1, v2}) {
+        for (const QString &id : { v1, v2 }) {
             const Json joined = camera.next("viewer-joined");
             QVERIFY(!joined.is_null());
             QCOMPARE(text(joined, "clientId"), id);
             QCOMPARE(text(joined, "streamId"), _streamId);
-            QCOMPARE(keysOf(joined["metadata"]), kWireKeys + QStringList{"viewerClientId"});
+            QCOMPARE(keysOf(joined["metadata"]), kWireKeys + QStringList { "viewerClientId" });
             const ActiveViewerInfo info = ActiveViewerInfo::fromEvent(joined);
             QCOMPARE(info.ipAddress(), QStringLiteral("127.0.0.1"));
             QCOMPARE(info.name(), id == v1 ? QStringLiteral("Anna") : QStringLiteral("Ben"));
         }
 
-        camera.client.send(Json{{"type", "offer"}, {"target", toStdString(v1)}, {"description", {{"sdp", "o"}, {"type", "offer"}}}});
+        camera.client.send(Json { { "type", "offer" }, { "target", toStdString(v1) },
+            { "description", { { "sdp", "o" }, { "type", "offer" } } } });
         const Json offer = viewer1.next("offer");
         QCOMPARE(text(offer, "from"), cameraId);
         QCOMPARE(text(offer, "target"), v1);
         QCOMPARE(text(offer, "streamId"), _streamId);
         QCOMPARE(offer["description"]["sdp"], Json("o"));
 
-        viewer1.client.send(Json{{"type", "answer"}, {"target", toStdString(cameraId)}, {"description", {{"sdp", "a"}, {"type", "answer"}}}});
-        viewer2.client.send(Json{{"type", "candidate"}, {"target", toStdString(cameraId)}, {"candidate", {{"candidate", "c2"}, {"sdpMid", "0"}, {"sdpMLineIndex", 0}}}});
+        viewer1.client.send(Json { { "type", "answer" }, { "target", toStdString(cameraId) },
+            { "description", { { "sdp", "a" }, { "type", "answer" } } } });
+        viewer2.client.send(Json { { "type", "candidate" }, { "target", toStdString(cameraId) },
+            { "candidate", { { "candidate", "c2" }, { "sdpMid", "0" }, { "sdpMLineIndex", 0 } } } });
         const Json answer = camera.next("answer");
         QCOMPARE(text(answer, "from"), v1);
         QCOMPARE(text(answer, "streamId"), _streamId);
@@ -212,9 +233,10 @@ private Q_SLOTS:
         QCOMPARE(text(candidate, "from"), v2);
         QCOMPARE(candidate["candidate"]["candidate"], Json("c2"));
 
-        camera.client.send(Json{{"type", "candidate"}, {"target", toStdString(v2)}, {"candidate", {{"candidate", "c1"}}}});
-        camera.client.send(Json{{"type", "status"}, {"viewerCount", 2}});
-        for (Peer *viewer : {&viewer1, &viewer2}) {
+        camera.client.send(Json {
+            { "type", "candidate" }, { "target", toStdString(v2) }, { "candidate", { { "candidate", "c1" } } } });
+        camera.client.send(Json { { "type", "status" }, { "viewerCount", 2 } });
+        for (Peer *viewer : { &viewer1, &viewer2 }) {
             const Json status = viewer->next("status");
             QCOMPARE(text(status, "from"), cameraId);
             QCOMPARE(text(status, "streamId"), _streamId);
@@ -224,7 +246,7 @@ private Q_SLOTS:
         QCOMPARE(viewer2.count("offer"), 0);
 
         // A viewer cannot pose as someone else, nor reach another viewer.
-        viewer2.client.send(Json{{"type", "talk-state"}, {"active", true}, {"target", toStdString(v1)}});
+        viewer2.client.send(Json { { "type", "talk-state" }, { "active", true }, { "target", toStdString(v1) } });
         const Json talk = camera.next("talk-state");
         QCOMPARE(text(talk, "from"), v2);
         QCOMPARE(viewer1.count("talk-state"), 0);
@@ -258,11 +280,12 @@ private Q_SLOTS:
         QVERIFY(camera.join(_code, Json::object(), "source", _streamId));
 
         Peer intruder(_cloud->relayUrl(), newUuidV4());
-        QVERIFY(settle(intruder.client.connect(newUuidV4(), Json::object(), role, knownStream ? _streamId : newUuidV4())));
+        QVERIFY(
+            settle(intruder.client.connect(newUuidV4(), Json::object(), role, knownStream ? _streamId : newUuidV4())));
         const Json error = intruder.next("error");
         QCOMPARE(text(error, "message"), QStringLiteral("invalid stream"));
         QVERIFY(intruder.waitFor("closed"));
-        intruder.client.send(Json{{"type", "status"}});
+        intruder.client.send(Json { { "type", "status" } });
         QCOMPARE(intruder.count("registered"), 0);
         QTest::qWait(100);
         QCOMPARE(camera.count("viewer-joined"), 0);
@@ -293,7 +316,7 @@ private Q_SLOTS:
         QVERIFY(await(api.allocateStream(Json::object(), _code, std::nullopt, std::nullopt, "eu", _streamId)));
         const QString viewerId = newUuidV4();
         Peer viewer(_cloud->relayUrl(), viewerId);
-        QVERIFY(viewer.join(_code, Json{{"deviceName", "Early"}}, "viewer", _streamId));
+        QVERIFY(viewer.join(_code, Json { { "deviceName", "Early" } }, "viewer", _streamId));
 
         Peer camera(_cloud->relayUrl(), newUuidV4());
         QVERIFY(camera.join(_code, Json::object(), "source", _streamId));
@@ -305,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(text(renewed.next("viewer-joined"), "clientId"), viewerId);
         QVERIFY(camera.waitFor("closed"));
         QVERIFY(settle(camera.client.close()));
-        renewed.client.send(Json{{"type", "status"}});
+        renewed.client.send(Json { { "type", "status" } });
         QCOMPARE(text(viewer.next("status"), "from"), renewed.client.clientId());
         QCOMPARE(viewer.count("source-left"), 0);
 
@@ -327,7 +350,8 @@ private Q_SLOTS:
         QNetworkAccessManager network;
         QNetworkRequest request(QUrl(_cloud->httpBase() + "/api/streams/" + _streamId + "/events?code=" + _code));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        const QByteArray huge = dumpJson(Json{{"type", "x"}, {"data", {{"pad", std::string(2 * 1024 * 1024, 'a')}}}}).toUtf8();
+        const QByteArray huge
+            = dumpJson(Json { { "type", "x" }, { "data", { { "pad", std::string(2 * 1024 * 1024, 'a') } } } }).toUtf8();
         std::unique_ptr<QNetworkReply> reply(network.post(request, huge));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
         QVERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200);
@@ -339,9 +363,10 @@ private Q_SLOTS:
         QVERIFY(viewer.join(_code, Json::object(), "viewer", _streamId));
         // A still frame of a few hundred kilobytes passes; a message beyond the limit costs only its sender.
         const std::string frame(600 * 1024, 'A');
-        camera.client.send(Json{{"type", "fallback-frame"}, {"image", frame}, {"target", toStdString(viewer.client.clientId())}});
+        camera.client.send(Json {
+            { "type", "fallback-frame" }, { "image", frame }, { "target", toStdString(viewer.client.clientId()) } });
         QCOMPARE(viewer.next("fallback-frame")["image"].get<std::string>().size(), frame.size());
-        viewer.client.send(Json{{"type", "answer"}, {"pad", std::string(2 * 1024 * 1024, 'b')}});
+        viewer.client.send(Json { { "type", "answer" }, { "pad", std::string(2 * 1024 * 1024, 'b') } });
         QVERIFY(viewer.waitFor("closed"));
         QVERIFY(camera.waitFor("viewer-left"));
         QCOMPARE(camera.count("answer"), 0);

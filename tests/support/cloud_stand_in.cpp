@@ -14,9 +14,9 @@ bool CloudStandIn::start(const QStringList &extraArguments)
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.setReadChannel(QProcess::StandardOutput);
     _process.start(QStringLiteral(VELMORA_CLOUD_BIN),
-                   QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                               QStringLiteral("0")}
-                       + extraArguments);
+        QStringList {
+            QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0") }
+            + extraArguments);
     if (!_process.waitForStarted(5000))
         return false;
     static const QRegularExpression ready(QStringLiteral("listening on port (\\d+)"));

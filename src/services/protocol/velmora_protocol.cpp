@@ -7,8 +7,15 @@
 namespace {
 
 const char *const kCapabilities[] = {
-    "webrtc-av",   "two-way-talk",    "viewer-approval", "audio-meter",          "motion-meter",
-    "lullaby-control", "night-light", "stream-settings", "local-network-viewer",
+    "webrtc-av",
+    "two-way-talk",
+    "viewer-approval",
+    "audio-meter",
+    "motion-meter",
+    "lullaby-control",
+    "night-light",
+    "stream-settings",
+    "local-network-viewer",
 };
 
 VelmoraProtocol::DeviceFactsSource &deviceFactsSource()
@@ -52,14 +59,14 @@ std::optional<ClientDeviceInfo> VelmoraProtocol::readPlatformDeviceFacts()
                                 .arg(os.majorVersion())
                                 .arg(qMax(os.minorVersion(), 0))
                                 .arg(qMax(os.microVersion(), 0));
-    return ClientDeviceInfo{ownPlatformName(), version, QStringLiteral("Microsoft"), host};
+    return ClientDeviceInfo { ownPlatformName(), version, QStringLiteral("Microsoft"), host };
 #else
     const QString release = QSysInfo::kernelVersion();
     if (release.isEmpty() || host.isEmpty())
         return std::nullopt;
     // The board vendor names the maker on PCs; virtual machines and many boards leave it empty.
     const QString vendor = readTrimmedFile(QStringLiteral("/sys/class/dmi/id/board_vendor"));
-    return ClientDeviceInfo{ownPlatformName(), release, orFallback(vendor, "unknown"), host};
+    return ClientDeviceInfo { ownPlatformName(), release, orFallback(vendor, "unknown"), host };
 #endif
 }
 
@@ -78,10 +85,10 @@ ClientDeviceInfo VelmoraProtocol::deviceInfo()
     }
     const QString unknown = QStringLiteral("unknown");
     if (!facts)
-        return ClientDeviceInfo{ownPlatformName(), unknown, unknown, unknown};
-    return ClientDeviceInfo{orFallback(facts->platform, qPrintable(ownPlatformName())),
-                            orFallback(facts->osVersion, "unknown"), orFallback(facts->deviceManufacturer, "unknown"),
-                            orFallback(facts->deviceModel, "unknown")};
+        return ClientDeviceInfo { ownPlatformName(), unknown, unknown, unknown };
+    return ClientDeviceInfo { orFallback(facts->platform, qPrintable(ownPlatformName())),
+        orFallback(facts->osVersion, "unknown"), orFallback(facts->deviceManufacturer, "unknown"),
+        orFallback(facts->deviceModel, "unknown") };
 }
 
 AppBuildInfo VelmoraProtocol::buildInfo()
@@ -92,9 +99,9 @@ AppBuildInfo VelmoraProtocol::buildInfo()
     const QString version = QStringLiteral(VELMORA_APP_VERSION);
     const QString build = QStringLiteral(VELMORA_APP_BUILD_NUMBER);
     if (name.isEmpty() || package.isEmpty() || version.isEmpty() || build.isEmpty())
-        return AppBuildInfo{QStringLiteral("Velmora"), QStringLiteral("com.morrowfen.velmora"),
-                            QStringLiteral("1.0.0"), QStringLiteral("1")};
-    return AppBuildInfo{name, package, version, build};
+        return AppBuildInfo { QStringLiteral("Velmora"), QStringLiteral("com.morrowfen.velmora"),
+            QStringLiteral("1.0.0"), QStringLiteral("1") };
+    return AppBuildInfo { name, package, version, build };
 }
 
 QStringList VelmoraProtocol::capabilities()
@@ -105,8 +112,8 @@ QStringList VelmoraProtocol::capabilities()
     return list;
 }
 
-Json VelmoraProtocol::clientMetadata(const QString &deviceId, const QString &deviceName, const QString &clientRole,
-                                     const Json &extra)
+Json VelmoraProtocol::clientMetadata(
+    const QString &deviceId, const QString &deviceName, const QString &clientRole, const Json &extra)
 {
     const AppBuildInfo build = buildInfo();
     const ClientDeviceInfo device = deviceInfo();

@@ -24,7 +24,7 @@ public:
     /// The fifteen keys in their wire order, then `extra`: a key already present keeps its place and takes the
     /// extra's value, a new key is appended in the extra's order. `extra` must be a JSON object or null.
     static Json clientMetadata(const QString &deviceId, const QString &deviceName, const QString &clientRole,
-                               const Json &extra = Json::object());
+        const Json &extra = Json::object());
     /// The metadata of a route lookup: role "viewer", no extra entries.
     static Json routeMetadata(const QString &deviceId, const QString &deviceName);
 

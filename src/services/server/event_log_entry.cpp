@@ -1,8 +1,11 @@
 #include "services/server/event_log_entry.h"
 
 EventLogEntry::EventLogEntry(Json id, QString streamId, QString type, Json data, Timestamp createdAt)
-    : _id(std::move(id)), _streamId(std::move(streamId)), _type(std::move(type)),
-      _data(data.is_object() ? std::move(data) : Json::object()), _createdAt(createdAt)
+    : _id(std::move(id))
+    , _streamId(std::move(streamId))
+    , _type(std::move(type))
+    , _data(data.is_object() ? std::move(data) : Json::object())
+    , _createdAt(createdAt)
 {
 }
 
@@ -29,6 +32,6 @@ EventLogEntry EventLogEntry::fromJson(const Json &object)
     }
     const Json *data = JsonRead::object(object, "data");
     return EventLogEntry(std::move(id), JsonRead::text(object, "streamId").value_or(QString()),
-                         JsonRead::text(object, "type").value_or(QString()), data ? *data : Json::object(),
-                         Timestamp::parseOrNow(JsonRead::text(object, "createdAt").value_or(QString())));
+        JsonRead::text(object, "type").value_or(QString()), data ? *data : Json::object(),
+        Timestamp::parseOrNow(JsonRead::text(object, "createdAt").value_or(QString())));
 }

@@ -7,10 +7,9 @@
 namespace {
 
 constexpr int kStatusOk = 200;
-const HttpClient::Headers kJsonContent{{"content-type", "application/json"}};
+const HttpClient::Headers kJsonContent { { "content-type", "application/json" } };
 
-template<typename T>
-QFuture<T> failedFuture(const ServerApiError &error)
+template <typename T> QFuture<T> failedFuture(const ServerApiError &error)
 {
     QPromise<T> promise;
     promise.start();
@@ -20,13 +19,12 @@ QFuture<T> failedFuture(const ServerApiError &error)
 }
 
 // Turns the transport layer's failure into the client's own error kind; the future type stays the caller's.
-template<typename T>
-QFuture<T> withApiErrors(QFuture<T> future)
+template <typename T> QFuture<T> withApiErrors(QFuture<T> future)
 {
     return future.onFailed([](const HttpError &error) -> T {
-        throw ServerApiError(error.kind() == HttpError::Kind::Timeout ? ServerApiError::Kind::Timeout
-                                                                      : ServerApiError::Kind::Transport,
-                             error.message());
+        throw ServerApiError(
+            error.kind() == HttpError::Kind::Timeout ? ServerApiError::Kind::Timeout : ServerApiError::Kind::Transport,
+            error.message());
     });
 }
 
@@ -63,7 +61,8 @@ QByteArray utf8Json(const Json &value)
 } // namespace
 
 ServerApi::ServerApi(QString serverHttp, std::chrono::milliseconds deadline)
-    : _serverHttp(std::move(serverHttp)), _deadline(deadline)
+    : _serverHttp(std::move(serverHttp))
+    , _deadline(deadline)
 {
 }
 
@@ -72,8 +71,8 @@ QUrl ServerApi::address(const QString &path, const std::optional<Query> &query) 
     // The path is appended to the base as text, and a query replaces whatever query that text had.
     QUrl url(_serverHttp + path, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        throw ServerApiError(ServerApiError::Kind::Format,
-                             QStringLiteral("Not a usable server address: %1").arg(_serverHttp));
+        throw ServerApiError(
+            ServerApiError::Kind::Format, QStringLiteral("Not a usable server address: %1").arg(_serverHttp));
     if (query) {
         QStringList items;
         for (const auto &[key, value] : *query)
@@ -87,32 +86,32 @@ QUrl ServerApi::eventsAddress(const QString &code, const QString &streamId) cons
 {
     std::optional<Query> query;
     if (!code.isEmpty())
-        query = Query{{QStringLiteral("code"), code}};
+        query = Query { { QStringLiteral("code"), code } };
     return address(QStringLiteral("/api/streams/%1/events").arg(streamId), query);
 }
 
 ServerApi::Query ServerApi::routeQuery(const Json &metadata, const QString &code)
 {
-    Query query{{QStringLiteral("code"), code}};
+    Query query { { QStringLiteral("code"), code } };
     if (!metadata.is_object())
         return query;
-    for (const char *key : {"platform", "appVersion", "appBuildNumber", "protocolVersion", "minProtocolVersion"}) {
+    for (const char *key : { "platform", "appVersion", "appBuildNumber", "protocolVersion", "minProtocolVersion" }) {
         auto it = metadata.find(key);
         if (it != metadata.end() && !it->is_null())
-            query.append({QString::fromLatin1(key), jsonToText(*it)});
+            query.append({ QString::fromLatin1(key), jsonToText(*it) });
     }
     auto capabilities = metadata.find("capabilities");
     if (capabilities != metadata.end() && capabilities->is_array()) {
         QStringList names;
         for (const Json &name : *capabilities)
             names.append(jsonToText(name));
-        query.append({QStringLiteral("capabilities"), names.join(QLatin1Char(','))});
+        query.append({ QStringLiteral("capabilities"), names.join(QLatin1Char(',')) });
     }
     return query;
 }
 
-QFuture<std::optional<StreamRoute>> ServerApi::streamRoute(const Json &metadata, const QString &code,
-                                                           const QString &streamId) const
+QFuture<std::optional<StreamRoute>> ServerApi::streamRoute(
+    const Json &metadata, const QString &code, const QString &streamId) const
 {
     using Result = std::optional<StreamRoute>;
     try {
@@ -124,9 +123,8 @@ QFuture<std::optional<StreamRoute>> ServerApi::streamRoute(const Json &metadata,
 }
 
 QFuture<std::optional<StreamRoute>> ServerApi::allocateStream(const Json &client, const QString &code,
-                                                              std::optional<double> latitude,
-                                                              std::optional<double> longitude, const QString &region,
-                                                              const QString &streamId) const
+    std::optional<double> latitude, std::optional<double> longitude, const QString &region,
+    const QString &streamId) const
 {
     using Result = std::optional<StreamRoute>;
     Json body = Json::object();
@@ -146,15 +144,16 @@ QFuture<std::optional<StreamRoute>> ServerApi::allocateStream(const Json &client
     }
 }
 
-QFuture<void> ServerApi::logEvent(const QString &code, const Json &data, const QString &streamId,
-                                  const QString &type) const
+QFuture<void> ServerApi::logEvent(
+    const QString &code, const Json &data, const QString &streamId, const QString &type) const
 {
     Json body = Json::object();
     body["type"] = toStdString(type);
     body["data"] = data;
     try {
         const QUrl url = eventsAddress(code, streamId);
-        return withApiErrors(HttpClient(_deadline).post(url, utf8Json(body), kJsonContent).then([](const HttpResponse &) {}));
+        return withApiErrors(
+            HttpClient(_deadline).post(url, utf8Json(body), kJsonContent).then([](const HttpResponse &) {}));
     } catch (const ServerApiError &error) {
         return failedFuture<void>(error);
     }
@@ -191,22 +190,23 @@ QFuture<QList<EventLogEntry>> ServerApi::activity(const QString &code, const QSt
     }
 }
 
-QFuture<std::optional<Json>> ServerApi::createWatchAccessToken(const Json &client, const QString &code,
-                                                               const QString &streamId,
-                                                               const QString &viewerDeviceId) const
+QFuture<std::optional<Json>> ServerApi::createWatchAccessToken(
+    const Json &client, const QString &code, const QString &streamId, const QString &viewerDeviceId) const
 {
     using Result = std::optional<Json>;
     Json body = Json::object();
     body["viewerDeviceId"] = toStdString(viewerDeviceId);
     body["client"] = client;
     try {
-        const QUrl url = address(QStringLiteral("/api/streams/%1/watch-token").arg(streamId),
-                                 Query{{QStringLiteral("code"), code}});
-        return withApiErrors(HttpClient(_deadline).post(url, utf8Json(body), kJsonContent).then([](const HttpResponse &response) -> Result {
-            if (response.status != kStatusOk)
-                return std::nullopt;
-            return bodyObject(response);
-        }));
+        const QUrl url = address(
+            QStringLiteral("/api/streams/%1/watch-token").arg(streamId), Query { { QStringLiteral("code"), code } });
+        return withApiErrors(HttpClient(_deadline)
+                                 .post(url, utf8Json(body), kJsonContent)
+                                 .then([](const HttpResponse &response) -> Result {
+                                     if (response.status != kStatusOk)
+                                         return std::nullopt;
+                                     return bodyObject(response);
+                                 }));
     } catch (const ServerApiError &error) {
         return failedFuture<Result>(error);
     }

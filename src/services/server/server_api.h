@@ -26,28 +26,26 @@ struct HttpResponse;
 class ServerApi
 {
 public:
-    static constexpr std::chrono::milliseconds kRequestDeadline{8000};
+    static constexpr std::chrono::milliseconds kRequestDeadline { 8000 };
 
     explicit ServerApi(QString serverHttp, std::chrono::milliseconds deadline = kRequestDeadline);
 
     const QString &serverHttp() const { return _serverHttp; }
 
     /// GET <base>/api/streams/<id>/route?code=...&<some metadata keys>; the answer's `route` object.
-    QFuture<std::optional<StreamRoute>> streamRoute(const Json &metadata, const QString &code,
-                                                    const QString &streamId) const;
+    QFuture<std::optional<StreamRoute>> streamRoute(
+        const Json &metadata, const QString &code, const QString &streamId) const;
     /// POST <base>/api/streams/allocate; latitude and longitude are sent only when both are known.
     QFuture<std::optional<StreamRoute>> allocateStream(const Json &client, const QString &code,
-                                                       std::optional<double> latitude,
-                                                       std::optional<double> longitude, const QString &region,
-                                                       const QString &streamId) const;
+        std::optional<double> latitude, std::optional<double> longitude, const QString &region,
+        const QString &streamId) const;
     /// POST to the events address; the answer is ignored.
     QFuture<void> logEvent(const QString &code, const Json &data, const QString &streamId, const QString &type) const;
     /// GET the events address; the object items of the answer's `events`, in the order received (newest first).
     QFuture<QList<EventLogEntry>> activity(const QString &code, const QString &streamId) const;
     /// POST <base>/api/streams/<id>/watch-token?code=...; the whole answer object (`token`, `expiresAt`).
-    QFuture<std::optional<Json>> createWatchAccessToken(const Json &client, const QString &code,
-                                                        const QString &streamId,
-                                                        const QString &viewerDeviceId) const;
+    QFuture<std::optional<Json>> createWatchAccessToken(
+        const Json &client, const QString &code, const QString &streamId, const QString &viewerDeviceId) const;
 
     /// The query of a route lookup: code first, then the listed metadata keys that hold a value, then the
     /// capability list joined by ",".

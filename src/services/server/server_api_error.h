@@ -14,7 +14,11 @@ class ServerApiError : public std::runtime_error
 public:
     enum class Kind { Timeout, Transport, Format, Type };
 
-    ServerApiError(Kind kind, const QString &message) : std::runtime_error(message.toStdString()), _kind(kind) {}
+    ServerApiError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString())
+        , _kind(kind)
+    {
+    }
     Kind kind() const { return _kind; }
     QString message() const { return QString::fromStdString(what()); }
 

@@ -1,9 +1,11 @@
 #include "services/server/stream_route.h"
 
-StreamRoute::StreamRoute(std::optional<QString> streamId, std::optional<QString> serverHttp,
-                         std::optional<QString> serverWs, Json metadata)
-    : _streamId(std::move(streamId)), _serverHttp(std::move(serverHttp)), _serverWs(std::move(serverWs)),
-      _metadata(metadata.is_object() ? std::move(metadata) : Json::object())
+StreamRoute::StreamRoute(
+    std::optional<QString> streamId, std::optional<QString> serverHttp, std::optional<QString> serverWs, Json metadata)
+    : _streamId(std::move(streamId))
+    , _serverHttp(std::move(serverHttp))
+    , _serverWs(std::move(serverWs))
+    , _metadata(metadata.is_object() ? std::move(metadata) : Json::object())
 {
 }
 
@@ -24,5 +26,5 @@ StreamRoute StreamRoute::fromJson(const Json &object)
 {
     const Json *metadata = JsonRead::object(object, "metadata");
     return StreamRoute(JsonRead::text(object, "streamId"), JsonRead::text(object, "serverHttp"),
-                       JsonRead::text(object, "serverWs"), metadata ? *metadata : Json::object());
+        JsonRead::text(object, "serverWs"), metadata ? *metadata : Json::object());
 }

@@ -16,7 +16,7 @@ class StreamRoute
 public:
     StreamRoute() = default;
     StreamRoute(std::optional<QString> streamId, std::optional<QString> serverHttp, std::optional<QString> serverWs,
-                Json metadata);
+        Json metadata);
 
     const std::optional<QString> &streamId() const { return _streamId; }
     const std::optional<QString> &serverHttp() const { return _serverHttp; }

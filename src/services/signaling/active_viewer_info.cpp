@@ -36,10 +36,14 @@ const Json &objectOrEmpty(const Json &event, const char *key)
 
 } // namespace
 
-ActiveViewerInfo::ActiveViewerInfo(QString clientId, QString name, Timestamp startedAt, QString ipAddress,
-                                   QString platform, QString deviceType)
-    : _clientId(std::move(clientId)), _name(std::move(name)), _startedAt(startedAt), _ipAddress(std::move(ipAddress)),
-      _platform(std::move(platform)), _deviceType(std::move(deviceType))
+ActiveViewerInfo::ActiveViewerInfo(
+    QString clientId, QString name, Timestamp startedAt, QString ipAddress, QString platform, QString deviceType)
+    : _clientId(std::move(clientId))
+    , _name(std::move(name))
+    , _startedAt(startedAt)
+    , _ipAddress(std::move(ipAddress))
+    , _platform(std::move(platform))
+    , _deviceType(std::move(deviceType))
 {
 }
 
@@ -54,21 +58,22 @@ ActiveViewerInfo ActiveViewerInfo::fromEvent(const Json &event)
     return fromParts(clientId, connection, metadata, startedAt);
 }
 
-ActiveViewerInfo ActiveViewerInfo::fromParts(const QString &clientId, const Json &connection, const Json &metadata,
-                                             const std::optional<Timestamp> &startedAt)
+ActiveViewerInfo ActiveViewerInfo::fromParts(
+    const QString &clientId, const Json &connection, const Json &metadata, const std::optional<Timestamp> &startedAt)
 {
-    QString deviceType = joinNonBlank({textOf(metadata, "deviceManufacturer").value_or(QString()),
-                                       textOf(metadata, "deviceModel").value_or(QString())},
-                                      QStringLiteral(" "))
+    QString deviceType = joinNonBlank({ textOf(metadata, "deviceManufacturer").value_or(QString()),
+                                          textOf(metadata, "deviceModel").value_or(QString()) },
+        QStringLiteral(" "))
                              .trimmed();
     if (deviceType.isEmpty())
         deviceType = QString::fromLatin1(kDefaultDeviceType);
 
     const QString system = joinNonBlank(
-        {textOf(metadata, "osName").value_or(QString()), textOf(metadata, "osVersion").value_or(QString())},
+        { textOf(metadata, "osName").value_or(QString()), textOf(metadata, "osVersion").value_or(QString()) },
         QStringLiteral(" "));
-    QString platform = joinNonBlank(
-        {textOf(metadata, "platform").value_or(QString::fromLatin1(kDefaultPlatform)), system}, QStringLiteral(" / "));
+    QString platform
+        = joinNonBlank({ textOf(metadata, "platform").value_or(QString::fromLatin1(kDefaultPlatform)), system },
+            QStringLiteral(" / "));
     // A blank platform with no system text would leave nothing to show, and would not survive the JSON round trip.
     if (platform.isEmpty())
         platform = QString::fromLatin1(kDefaultPlatform);
@@ -77,8 +82,7 @@ ActiveViewerInfo ActiveViewerInfo::fromParts(const QString &clientId, const Json
     const QString name = deviceName.trimmed().isEmpty() ? QString::fromLatin1(kDefaultName) : deviceName;
 
     return ActiveViewerInfo(clientId, name, startedAt.value_or(Timestamp::now()),
-                            textOf(connection, "ipAddress").value_or(QString::fromLatin1(kDefaultIpAddress)),
-                            platform, deviceType);
+        textOf(connection, "ipAddress").value_or(QString::fromLatin1(kDefaultIpAddress)), platform, deviceType);
 }
 
 Json ActiveViewerInfo::toJson() const
@@ -99,6 +103,6 @@ ActiveViewerInfo ActiveViewerInfo::fromJson(const Json &map)
         return textOf(map, key).value_or(QString::fromLatin1(fallback));
     };
     return ActiveViewerInfo(text("clientId", ""), text("name", kDefaultName),
-                            Timestamp::parseOrNow(text("startedAt", "")), text("ipAddress", kDefaultIpAddress),
-                            text("platform", kDefaultPlatform), text("deviceType", kDefaultDeviceType));
+        Timestamp::parseOrNow(text("startedAt", "")), text("ipAddress", kDefaultIpAddress),
+        text("platform", kDefaultPlatform), text("deviceType", kDefaultDeviceType));
 }

@@ -15,8 +15,8 @@ class ActiveViewerInfo
 {
 public:
     ActiveViewerInfo() = default;
-    ActiveViewerInfo(QString clientId, QString name, Timestamp startedAt, QString ipAddress, QString platform,
-                     QString deviceType);
+    ActiveViewerInfo(
+        QString clientId, QString name, Timestamp startedAt, QString ipAddress, QString platform, QString deviceType);
 
     const QString &clientId() const { return _clientId; }
     const QString &name() const { return _name; }
@@ -27,7 +27,7 @@ public:
 
     static ActiveViewerInfo fromEvent(const Json &event);
     static ActiveViewerInfo fromParts(const QString &clientId, const Json &connection, const Json &metadata,
-                                      const std::optional<Timestamp> &startedAt);
+        const std::optional<Timestamp> &startedAt);
     /// {clientId, name, startedAt, ipAddress, platform, deviceType} in that order.
     Json toJson() const;
     static ActiveViewerInfo fromJson(const Json &map);

@@ -25,14 +25,16 @@ Json textEvent(const char *type, const QString &message)
 } // namespace
 
 SignalingClient::SignalingClient(QString serverWs, QString clientId, QObject *parent)
-    : QObject(parent), _serverWs(std::move(serverWs)), _clientId(std::move(clientId))
+    : QObject(parent)
+    , _serverWs(std::move(serverWs))
+    , _clientId(std::move(clientId))
 {
     _openTimer.setSingleShot(true);
     _openTimer.setTimerType(Qt::PreciseTimer);
     _openTimer.setInterval(kOpenTimeout);
     QObject::connect(&_openTimer, &QTimer::timeout, this, [this] {
-        failOpening(QStringLiteral("the handshake did not finish within %1 ms")
-                        .arg(_openTimer.intervalAsDuration().count()));
+        failOpening(
+            QStringLiteral("the handshake did not finish within %1 ms").arg(_openTimer.intervalAsDuration().count()));
     });
 }
 
@@ -46,15 +48,15 @@ SignalingClient::~SignalingClient()
     finishConnect();
 }
 
-QFuture<void> SignalingClient::connect(const QString &code, const Json &metadata, const QString &role,
-                                       const QString &streamId)
+QFuture<void> SignalingClient::connect(
+    const QString &code, const Json &metadata, const QString &role, const QString &streamId)
 {
     const QUrl url(_serverWs, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
         QPromise<void> promise;
         promise.start();
-        promise.setException(std::make_exception_ptr(
-            SignalingError(QStringLiteral("Not a signalling address: %1").arg(_serverWs))));
+        promise.setException(
+            std::make_exception_ptr(SignalingError(QStringLiteral("Not a signalling address: %1").arg(_serverWs))));
         promise.finish();
         return promise.future();
     }
@@ -78,7 +80,8 @@ QFuture<void> SignalingClient::connect(const QString &code, const Json &metadata
     QObject::connect(_socket, &QWebSocket::connected, this, &SignalingClient::handleOpened);
     QObject::connect(_socket, &QWebSocket::textMessageReceived, this, &SignalingClient::handleText);
     // Qt 6.4 names the signal error(); errorOccurred() came later.
-    QObject::connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &SignalingClient::handleSocketError);
+    QObject::connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        &SignalingClient::handleSocketError);
     QObject::connect(_socket, &QWebSocket::disconnected, this, &SignalingClient::handleDisconnected);
     _openTimer.start();
     _socket->open(url);

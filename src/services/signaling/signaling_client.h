@@ -25,9 +25,9 @@ class SignalingClient : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kOpenTimeout{8000};
+    static constexpr std::chrono::milliseconds kOpenTimeout { 8000 };
     /// How long close() waits for the server to acknowledge the closing handshake before cutting the socket.
-    static constexpr std::chrono::milliseconds kCloseWait{2000};
+    static constexpr std::chrono::milliseconds kCloseWait { 2000 };
     /// Incoming messages beyond this are refused by the socket (still frames are the largest honest ones).
     static constexpr qint64 kMaxIncomingMessageBytes = 16 * 1024 * 1024;
 

@@ -8,6 +8,9 @@
 class SignalingError : public std::runtime_error
 {
 public:
-    explicit SignalingError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit SignalingError(const QString &message)
+        : std::runtime_error(message.toStdString())
+    {
+    }
     QString message() const { return QString::fromStdString(what()); }
 };

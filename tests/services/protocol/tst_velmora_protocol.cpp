@@ -13,10 +13,22 @@ QStringList keysOf(const Json &object)
     return keys;
 }
 
-const QStringList kWireKeys{
-    "platform",       "osName",          "osVersion",          "deviceManufacturer", "deviceModel",
-    "appName",        "appVersion",      "appBuildNumber",     "appPackageName",     "protocolVersion",
-    "minProtocolVersion", "capabilities", "clientRole",        "deviceId",           "deviceName",
+const QStringList kWireKeys {
+    "platform",
+    "osName",
+    "osVersion",
+    "deviceManufacturer",
+    "deviceModel",
+    "appName",
+    "appVersion",
+    "appBuildNumber",
+    "appPackageName",
+    "protocolVersion",
+    "minProtocolVersion",
+    "capabilities",
+    "clientRole",
+    "deviceId",
+    "deviceName",
 };
 
 } // namespace
@@ -38,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(metadata["deviceId"], Json("dev-1"));
         QCOMPARE(metadata["deviceName"], Json("Nursery"));
         QCOMPARE(metadata["capabilities"],
-                 Json::parse(R"(["webrtc-av","two-way-talk","viewer-approval","audio-meter","motion-meter",
+            Json::parse(R"(["webrtc-av","two-way-talk","viewer-approval","audio-meter","motion-meter",
                                 "lullaby-control","night-light","stream-settings","local-network-viewer"])"));
         QCOMPARE(metadata["appName"], Json("Velmora"));
         QCOMPARE(metadata["appPackageName"], Json("com.morrowfen.velmora"));
@@ -59,11 +71,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tailKeys");
         QTest::addColumn<QString>("expectedRole");
         QTest::newRow("existing key keeps its place, new key appended")
-            << R"({"clientRole": "x", "viewerClientId": "v"})" << QStringList{"viewerClientId"} << "x";
+            << R"({"clientRole": "x", "viewerClientId": "v"})" << QStringList { "viewerClientId" } << "x";
         QTest::newRow("new keys in the extra's order")
             << R"({"watchDisplay": true, "viewerClientId": "v", "target": "watch"})"
-            << QStringList{"watchDisplay", "viewerClientId", "target"} << "viewer";
-        QTest::newRow("null extra adds nothing") << "null" << QStringList{} << "viewer";
+            << QStringList { "watchDisplay", "viewerClientId", "target" } << "viewer";
+        QTest::newRow("null extra adds nothing") << "null" << QStringList {} << "viewer";
     }
 
     void extraEntries()
@@ -108,7 +120,7 @@ private Q_SLOTS:
             if (failure == 1)
                 throw std::runtime_error("no platform");
             if (failure == 2)
-                return ClientDeviceInfo{"", " ", "", ""};
+                return ClientDeviceInfo { "", " ", "", "" };
             return std::nullopt;
         });
         const Json metadata = VelmoraProtocol::clientMetadata("d", "n", "viewer");

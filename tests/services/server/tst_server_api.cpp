@@ -13,8 +13,7 @@ using Status = QHttpServerResponder::StatusCode;
 
 namespace {
 
-template<typename T>
-bool settle(const QFuture<T> &future, int timeoutMs = 10000)
+template <typename T> bool settle(const QFuture<T> &future, int timeoutMs = 10000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -24,8 +23,7 @@ bool settle(const QFuture<T> &future, int timeoutMs = 10000)
 }
 
 /// The kind of error a finished future holds, or -1 when it finished normally.
-template<typename T>
-int failureKind(QFuture<T> future)
+template <typename T> int failureKind(QFuture<T> future)
 {
     try {
         future.waitForFinished();
@@ -44,7 +42,8 @@ QHttpServerResponse answer(int status, const QByteArray &body)
 class SilentServer : public QTcpServer
 {
 public:
-    explicit SilentServer(bool trickle) : _trickle(trickle)
+    explicit SilentServer(bool trickle)
+        : _trickle(trickle)
     {
         listen(QHostAddress::LocalHost, 0);
         connect(this, &QTcpServer::newConnection, this, [this] {
@@ -87,32 +86,50 @@ private Q_SLOTS:
         const QString capabilities = VelmoraProtocol::capabilities().join(',');
         const QString device = VelmoraProtocol::deviceInfo().platform;
         QTest::newRow("route lookup: code first, then the listed keys, capabilities joined")
-            << "route" << "GET" << "/api/streams/s-1/route"
+            << "route"
+            << "GET"
+            << "/api/streams/s-1/route"
             << QStringLiteral("code=c 1&platform=%1&appVersion=1.0.0&appBuildNumber=1&protocolVersion=1"
                               "&minProtocolVersion=1&capabilities=%2")
                    .arg(device, capabilities)
             << QByteArray() << false;
         QTest::newRow("route lookup: only keys with a value, numbers as text, no list no capabilities")
-            << "route-sparse" << "GET" << "/api/streams/s-1/route"
+            << "route-sparse"
+            << "GET"
+            << "/api/streams/s-1/route"
             << "code=c 1&appVersion=2&protocolVersion=1.5" << QByteArray() << false;
         QTest::newRow("allocation with both coordinates")
-            << "allocate" << "POST" << "/api/streams/allocate" << ""
+            << "allocate"
+            << "POST"
+            << "/api/streams/allocate"
+            << ""
             << QByteArray(R"({"streamId":"s-1","code":"c 1","region":"eu-west","client":{"deviceName":"Cam"},)"
                           R"("latitude":52.5,"longitude":4.25})")
             << true;
         QTest::newRow("allocation without a longitude sends neither coordinate")
-            << "allocate-no-longitude" << "POST" << "/api/streams/allocate" << ""
-            << QByteArray(R"({"streamId":"s-1","code":"c 1","region":"eu-west","client":{"deviceName":"Cam"}})")
+            << "allocate-no-longitude"
+            << "POST"
+            << "/api/streams/allocate"
+            << "" << QByteArray(R"({"streamId":"s-1","code":"c 1","region":"eu-west","client":{"deviceName":"Cam"}})")
             << true;
         QTest::newRow("event post with a code")
-            << "log" << "POST" << "/api/streams/s-1/events" << "code=c 1"
-            << QByteArray(R"({"type":"monitor_command","data":{"command":"x"}})") << true;
+            << "log"
+            << "POST"
+            << "/api/streams/s-1/events"
+            << "code=c 1" << QByteArray(R"({"type":"monitor_command","data":{"command":"x"}})") << true;
         QTest::newRow("event post with an empty code has no query")
-            << "log-no-code" << "POST" << "/api/streams/s-1/events" << ""
-            << QByteArray(R"({"type":"monitor_command","data":{"command":"x"}})") << true;
-        QTest::newRow("activity read") << "activity" << "GET" << "/api/streams/s-1/events" << "code=c 1"
-                                       << QByteArray() << false;
-        QTest::newRow("watch token") << "watch" << "POST" << "/api/streams/s-1/watch-token" << "code=c 1"
+            << "log-no-code"
+            << "POST"
+            << "/api/streams/s-1/events"
+            << "" << QByteArray(R"({"type":"monitor_command","data":{"command":"x"}})") << true;
+        QTest::newRow("activity read") << "activity"
+                                       << "GET"
+                                       << "/api/streams/s-1/events"
+                                       << "code=c 1" << QByteArray() << false;
+        QTest::newRow("watch token") << "watch"
+                                     << "POST"
+                                     << "/api/streams/s-1/watch-token"
+                                     << "code=c 1"
                                      << QByteArray(R"({"viewerDeviceId":"watch:7","client":{"target":"watch"}})")
                                      << true;
     }
@@ -127,28 +144,28 @@ private Q_SLOTS:
         QFETCH(bool, jsonContent);
 
         const ServerApi api(_server->httpUrl().toString());
-        const Json client = Json{{"deviceName", "Cam"}};
+        const Json client = Json { { "deviceName", "Cam" } };
         const QString code = QStringLiteral("c 1");
         QFuture<void> call;
         if (operation == "route")
             call = api.streamRoute(VelmoraProtocol::routeMetadata("d", "n"), code, "s-1").then([](auto) {});
         else if (operation == "route-sparse")
-            call = api.streamRoute(Json{{"appVersion", 2}, {"platform", nullptr}, {"protocolVersion", 1.5},
-                                        {"capabilities", "not a list"}},
-                                   code, "s-1")
+            call = api.streamRoute(Json { { "appVersion", 2 }, { "platform", nullptr }, { "protocolVersion", 1.5 },
+                                       { "capabilities", "not a list" } },
+                          code, "s-1")
                        .then([](auto) {});
         else if (operation == "allocate")
             call = api.allocateStream(client, code, 52.5, 4.25, "eu-west", "s-1").then([](auto) {});
         else if (operation == "allocate-no-longitude")
             call = api.allocateStream(client, code, 52.5, std::nullopt, "eu-west", "s-1").then([](auto) {});
         else if (operation == "log")
-            call = api.logEvent(code, Json{{"command", "x"}}, "s-1", "monitor_command");
+            call = api.logEvent(code, Json { { "command", "x" } }, "s-1", "monitor_command");
         else if (operation == "log-no-code")
-            call = api.logEvent("", Json{{"command", "x"}}, "s-1", "monitor_command");
+            call = api.logEvent("", Json { { "command", "x" } }, "s-1", "monitor_command");
         else if (operation == "activity")
             call = api.activity(code, "s-1").then([](auto) {});
         else
-            call = api.createWatchAccessToken(Json{{"target", "watch"}}, code, "s-1", "watch:7").then([](auto) {});
+            call = api.createWatchAccessToken(Json { { "target", "watch" } }, code, "s-1", "watch:7").then([](auto) {});
         QVERIFY(settle(call));
         QCOMPARE(failureKind(call), -1); // the loopback server's 404 is an answer, not an error
 
@@ -166,8 +183,8 @@ private Q_SLOTS:
         const ServerApi api(_server->httpUrl().toString());
         QFuture<void> call = api.activity(QStringLiteral("a+b&c=d"), "s-1").then([](auto) {});
         QVERIFY(settle(call));
-        QCOMPARE(_server->requests().first().query.queryItemValue("code", QUrl::FullyDecoded),
-                 QStringLiteral("a+b&c=d"));
+        QCOMPARE(
+            _server->requests().first().query.queryItemValue("code", QUrl::FullyDecoded), QStringLiteral("a+b&c=d"));
     }
 
     void routeAnswers_data()
@@ -176,7 +193,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("hasRoute");
         QTest::addColumn<int>("error");
-        const QByteArray route = R"({"ok":true,"route":{"streamId":"s","serverHttp":"h","serverWs":"w","metadata":{}}})";
+        const QByteArray route
+            = R"({"ok":true,"route":{"streamId":"s","serverHttp":"h","serverWs":"w","metadata":{}}})";
         QTest::newRow("200 with a route object") << 200 << route << true << -1;
         QTest::newRow("404") << 404 << QByteArray(R"({"ok":false})") << false << -1;
         QTest::newRow("500") << 500 << QByteArray("oops") << false << -1;
@@ -202,14 +220,14 @@ private Q_SLOTS:
         auto allocation = api.allocateStream(Json::object(), "c", std::nullopt, std::nullopt, "eu", "s");
         QVERIFY(settle(lookup));
         QVERIFY(settle(allocation));
-        for (auto future : {lookup, allocation}) {
+        for (auto future : { lookup, allocation }) {
             QCOMPARE(failureKind(future), error);
             if (error >= 0)
                 continue;
             QCOMPARE(future.result().has_value(), hasRoute);
             if (hasRoute) {
                 QCOMPARE(dumpJson(future.result()->toJson()),
-                         QStringLiteral(R"({"streamId":"s","serverHttp":"h","serverWs":"w","metadata":{}})"));
+                    QStringLiteral(R"({"streamId":"s","serverHttp":"h","serverWs":"w","metadata":{}})"));
             }
         }
     }
@@ -224,13 +242,13 @@ private Q_SLOTS:
             << 200
             << QByteArray(R"({"events":[1,{"type":"x"},"y",{"id":"e2","type":"z","data":{"a":1},)"
                           R"("createdAt":"2026-01-02T03:04:05.000Z"}]})")
-            << QStringList{"x", "z"} << -1;
-        QTest::newRow("events null") << 200 << QByteArray(R"({"events":null})") << QStringList{} << -1;
-        QTest::newRow("events absent") << 200 << QByteArray(R"({"ok":true})") << QStringList{} << -1;
-        QTest::newRow("500") << 500 << QByteArray(R"({"events":[{"type":"x"}]})") << QStringList{} << -1;
+            << QStringList { "x", "z" } << -1;
+        QTest::newRow("events null") << 200 << QByteArray(R"({"events":null})") << QStringList {} << -1;
+        QTest::newRow("events absent") << 200 << QByteArray(R"({"ok":true})") << QStringList {} << -1;
+        QTest::newRow("500") << 500 << QByteArray(R"({"events":[{"type":"x"}]})") << QStringList {} << -1;
         QTest::newRow("events not a list")
-            << 200 << QByteArray(R"({"events":"x"})") << QStringList{} << int(ServerApiError::Kind::Type);
-        QTest::newRow("not JSON") << 200 << QByteArray("{") << QStringList{} << int(ServerApiError::Kind::Format);
+            << 200 << QByteArray(R"({"events":"x"})") << QStringList {} << int(ServerApiError::Kind::Type);
+        QTest::newRow("not JSON") << 200 << QByteArray("{") << QStringList {} << int(ServerApiError::Kind::Format);
     }
 
     void activityAnswers()
@@ -252,7 +270,7 @@ private Q_SLOTS:
         if (types.size() == 2) {
             const EventLogEntry &entry = future.result().at(1);
             QCOMPARE(entry.id(), Json("e2"));
-            QCOMPARE(entry.data(), Json({{"a", 1}}));
+            QCOMPARE(entry.data(), Json({ { "a", 1 } }));
             QCOMPARE(entry.createdAt().toIsoString(), QStringLiteral("2026-01-02T03:04:05.000Z"));
             QVERIFY(future.result().at(0).data().is_object()); // absent data reads as {}
         }
@@ -297,7 +315,7 @@ private Q_SLOTS:
         const ServerApi api(silent.base(), 300ms);
         QElapsedTimer clock;
         clock.start();
-        QList<QFuture<void>> calls{
+        QList<QFuture<void>> calls {
             api.streamRoute(Json::object(), "c", "s").then([](auto) {}),
             api.allocateStream(Json::object(), "c", 1.0, 2.0, "eu", "s").then([](auto) {}),
             api.logEvent("c", Json::object(), "s", "x"),
@@ -331,7 +349,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(int, error);
         const ServerApi api(base, 2000ms);
-        QList<QFuture<void>> calls{
+        QList<QFuture<void>> calls {
             api.streamRoute(Json::object(), "c", "s").then([](auto) {}),
             api.logEvent("c", Json::object(), "s", "x"),
             api.activity("", "s").then([](auto) {}),

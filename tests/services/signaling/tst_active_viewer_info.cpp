@@ -18,21 +18,43 @@ private Q_SLOTS:
             << R"({"type":"viewer-joined","clientId":"v1","metadata":{"deviceManufacturer":"Microsoft",
                   "deviceModel":"M","platform":"windows","osName":"windows","osVersion":"V","deviceName":" "},
                   "connection":{"ipAddress":"10.0.0.7"}})"
-            << "v1" << "Viewer" << "windows / windows V" << "Microsoft M" << "10.0.0.7";
-        QTest::newRow("empty metadata and connection")
-            << R"({"clientId":"v1","metadata":{},"connection":{}})" << "v1" << "Viewer" << "unknown"
-            << "Unknown device" << "-";
-        QTest::newRow("client id falls back to from") << R"({"from":"f1"})" << "f1" << "Viewer" << "unknown"
-                                                      << "Unknown device" << "-";
-        QTest::newRow("neither client id nor from") << R"({"metadata":"x","connection":[1]})" << "" << "Viewer"
-                                                    << "unknown" << "Unknown device" << "-";
+            << "v1"
+            << "Viewer"
+            << "windows / windows V"
+            << "Microsoft M"
+            << "10.0.0.7";
+        QTest::newRow("empty metadata and connection") << R"({"clientId":"v1","metadata":{},"connection":{}})"
+                                                       << "v1"
+                                                       << "Viewer"
+                                                       << "unknown"
+                                                       << "Unknown device"
+                                                       << "-";
+        QTest::newRow("client id falls back to from") << R"({"from":"f1"})"
+                                                      << "f1"
+                                                      << "Viewer"
+                                                      << "unknown"
+                                                      << "Unknown device"
+                                                      << "-";
+        QTest::newRow("neither client id nor from") << R"({"metadata":"x","connection":[1]})"
+                                                    << ""
+                                                    << "Viewer"
+                                                    << "unknown"
+                                                    << "Unknown device"
+                                                    << "-";
         QTest::newRow("name kept untrimmed, blanks dropped, numbers as text")
             << R"({"clientId":"v","metadata":{"deviceName":" Anna ","deviceManufacturer":"  ","deviceModel":7,
                   "osName":"linux","osVersion":" ","platform":"linux"},"connection":{"ipAddress":"::1"}})"
-            << "v" << " Anna " << "linux / linux" << "7" << "::1";
-        QTest::newRow("blank platform without system text")
-            << R"({"clientId":"v","metadata":{"platform":" "}})" << "v" << "Viewer" << "unknown" << "Unknown device"
-            << "-";
+            << "v"
+            << " Anna "
+            << "linux / linux"
+            << "7"
+            << "::1";
+        QTest::newRow("blank platform without system text") << R"({"clientId":"v","metadata":{"platform":" "}})"
+                                                            << "v"
+                                                            << "Viewer"
+                                                            << "unknown"
+                                                            << "Unknown device"
+                                                            << "-";
     }
 
     void fromEvent()
@@ -54,9 +76,10 @@ private Q_SLOTS:
     void startTime()
     {
         const Timestamp before = Timestamp::now();
-        const ActiveViewerInfo given = ActiveViewerInfo::fromEvent(Json{{"startedAt", "2026-03-04T05:06:07.250Z"}});
+        const ActiveViewerInfo given
+            = ActiveViewerInfo::fromEvent(Json { { "startedAt", "2026-03-04T05:06:07.250Z" } });
         QCOMPARE(given.startedAt().toIsoString(), QStringLiteral("2026-03-04T05:06:07.250Z"));
-        const ActiveViewerInfo unparsable = ActiveViewerInfo::fromEvent(Json{{"startedAt", "yesterday"}});
+        const ActiveViewerInfo unparsable = ActiveViewerInfo::fromEvent(Json { { "startedAt", "yesterday" } });
         QVERIFY(unparsable.startedAt() >= before);
     }
 
@@ -67,8 +90,8 @@ private Q_SLOTS:
                 "deviceManufacturer":"Acme","platform":"android"},"connection":{"ipAddress":"1.2.3.4"}})"));
         const Json json = info.toJson();
         QCOMPARE(dumpJson(json),
-                 QStringLiteral(R"({"clientId":"v1","name":"Phone","startedAt":"2026-03-04T05:06:07.250Z",)"
-                                R"("ipAddress":"1.2.3.4","platform":"android","deviceType":"Acme"})"));
+            QStringLiteral(R"({"clientId":"v1","name":"Phone","startedAt":"2026-03-04T05:06:07.250Z",)"
+                           R"("ipAddress":"1.2.3.4","platform":"android","deviceType":"Acme"})"));
         QCOMPARE(ActiveViewerInfo::fromJson(json), info);
         const ActiveViewerInfo defaults = ActiveViewerInfo::fromEvent(Json::object());
         QCOMPARE(ActiveViewerInfo::fromJson(defaults.toJson()), defaults);

@@ -13,12 +13,14 @@ namespace {
 class RecordingRelay : public QObject
 {
 public:
-    RecordingRelay() : _server(QStringLiteral("test"), QWebSocketServer::NonSecureMode)
+    RecordingRelay()
+        : _server(QStringLiteral("test"), QWebSocketServer::NonSecureMode)
     {
         _server.listen(QHostAddress::LocalHost, 0);
         connect(&_server, &QWebSocketServer::newConnection, this, [this] {
             _socket = _server.nextPendingConnection();
-            connect(_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) { texts.append(text); });
+            connect(
+                _socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) { texts.append(text); });
             connect(_socket, &QWebSocket::disconnected, this, [this] { disconnected = true; });
         });
     }
@@ -37,7 +39,8 @@ struct EventLog
 {
     explicit EventLog(SignalingClient &client)
     {
-        QObject::connect(&client, &SignalingClient::eventReceived, [this](const Json &event) { events.push_back(event); });
+        QObject::connect(
+            &client, &SignalingClient::eventReceived, [this](const Json &event) { events.push_back(event); });
     }
     QStringList types() const
     {
@@ -69,12 +72,12 @@ private Q_SLOTS:
         RecordingRelay relay;
         SignalingClient client(relay.url(), QStringLiteral("c1"));
         EventLog log(client);
-        QFuture<void> connected = client.connect("k", Json{{"deviceName", "Phone"}}, "viewer", "s");
+        QFuture<void> connected = client.connect("k", Json { { "deviceName", "Phone" } }, "viewer", "s");
         QVERIFY(settle(connected));
         QTRY_COMPARE(relay.texts.size(), 1);
         QCOMPARE(relay.texts.at(0),
-                 QStringLiteral(R"({"type":"register","streamId":"s","role":"viewer","clientId":"c1","code":"k",)"
-                                R"("metadata":{"deviceName":"Phone"},"from":"c1"})"));
+            QStringLiteral(R"({"type":"register","streamId":"s","role":"viewer","clientId":"c1","code":"k",)"
+                           R"("metadata":{"deviceName":"Phone"},"from":"c1"})"));
         QVERIFY(log.events.empty());
     }
 
@@ -84,7 +87,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("written");
         QTest::newRow("appended last") << R"({"type":"talk-state","active":true})"
                                        << R"({"type":"talk-state","active":true,"from":"c1"})";
-        QTest::newRow("existing from keeps its place") << R"({"from":"x","type":"y"})" << R"({"from":"c1","type":"y"})";
+        QTest::newRow("existing from keeps its place") << R"({"from":"x","type":"y"})"
+                                                       << R"({"from":"c1","type":"y"})";
         QTest::newRow("nested keys untouched")
             << R"({"type":"candidate","target":"v","candidate":{"candidate":"a","sdpMid":null,"sdpMLineIndex":0}})"
             << R"({"type":"candidate","target":"v","candidate":{"candidate":"a","sdpMid":null,"sdpMLineIndex":0},"from":"c1"})";
@@ -114,11 +118,11 @@ private Q_SLOTS:
         relay.socket()->sendTextMessage(QStringLiteral(R"({"type":"status"})"));
         QFuture<void> first = client.close();
         QFuture<void> second = client.close();
-        client.send(Json{{"type", "talk-state"}});
+        client.send(Json { { "type", "talk-state" } });
         QVERIFY(settle(first));
         QVERIFY(settle(second));
         QTRY_VERIFY(relay.disconnected);
-        QCOMPARE(relay.texts.mid(1), QStringList{QStringLiteral(R"({"type":"leave","from":"c1"})")});
+        QCOMPARE(relay.texts.mid(1), QStringList { QStringLiteral(R"({"type":"leave","from":"c1"})") });
         QVERIFY(client.isClosed());
         QTest::qWait(50); // anything still in flight from the server must not surface
         QVERIFY2(log.events.empty(), qPrintable(log.types().join(',')));
@@ -140,11 +144,11 @@ private Q_SLOTS:
         EventLog log(client);
         QFuture<void> connected = client.connect("k", Json::object(), "viewer", "s");
         QVERIFY(settle(connected));
-        QCOMPARE(log.types(), QStringList{"error"});
+        QCOMPARE(log.types(), QStringList { "error" });
         QVERIFY2(log.message(0).startsWith("WebSocket connection failed: "), qPrintable(log.message(0)));
         QVERIFY(received.startsWith("GET /ws HTTP/1.1")); // it did ask for the upgrade...
-        QVERIFY(!received.contains("register"));          // ...and registered nowhere
-        client.send(Json{{"type", "talk-state"}});
+        QVERIFY(!received.contains("register")); // ...and registered nowhere
+        client.send(Json { { "type", "talk-state" } });
         QVERIFY(!client.isClosed()); // a failed connect leaves close() to the owner
         QVERIFY(settle(client.close()));
         QTRY_VERIFY(accepted && accepted->state() != QAbstractSocket::ConnectedState);
@@ -160,7 +164,7 @@ private Q_SLOTS:
         SignalingClient client(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), QStringLiteral("c1"));
         EventLog log(client);
         QVERIFY(settle(client.connect("k", Json::object(), "viewer", "s")));
-        QCOMPARE(log.types(), QStringList{"error"});
+        QCOMPARE(log.types(), QStringList { "error" });
         QVERIFY2(log.message(0).startsWith("WebSocket connection failed: "), qPrintable(log.message(0)));
     }
 
@@ -190,12 +194,12 @@ private Q_SLOTS:
         EventLog log(client);
         QVERIFY(settle(client.connect("k", Json::object(), "viewer", "s")));
         QTRY_VERIFY(relay.socket());
-        for (const char *text : {"[1,2]", "not json", "42", "{\"type\":"})
+        for (const char *text : { "[1,2]", "not json", "42", "{\"type\":" })
             relay.socket()->sendTextMessage(QString::fromLatin1(text));
         relay.socket()->sendBinaryMessage(QByteArray(R"({"type":"binary"})"));
         relay.socket()->sendTextMessage(QStringLiteral(R"({"type":"offer","zeta":1,"alpha":2})"));
         QTRY_COMPARE(log.events.size(), size_t(5));
-        QCOMPARE(log.types(), (QStringList{"error", "error", "error", "error", "offer"}));
+        QCOMPARE(log.types(), (QStringList { "error", "error", "error", "error", "offer" }));
         for (int i = 0; i < 4; ++i)
             QVERIFY2(log.message(i).startsWith("Invalid server message: "), qPrintable(log.message(i)));
         QCOMPARE(dumpJson(log.events.back()), QStringLiteral(R"({"type":"offer","zeta":1,"alpha":2})"));
