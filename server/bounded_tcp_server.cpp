@@ -5,6 +5,7 @@
 namespace {
 
 const char kPendingBytes[] = "velmoraPendingBytes";
+const char kGuardName[] = "velmoraRequestGuard";
 
 } // namespace
 
@@ -19,6 +20,12 @@ void BoundedTcpServer::requestHandled(QTcpSocket *socket)
     socket->setProperty(kPendingBytes, qint64(0));
 }
 
+void BoundedTcpServer::release(QTcpSocket *socket)
+{
+    // The guard's connection lives and dies with its context object.
+    delete socket->findChild<QObject *>(QLatin1String(kGuardName), Qt::FindDirectChildrenOnly);
+}
+
 void BoundedTcpServer::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
@@ -27,7 +34,9 @@ void BoundedTcpServer::incomingConnection(qintptr handle)
         return;
     }
     // Connected before the HTTP layer's own handler, so it runs first on every arrival of data.
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+    auto *guard = new QObject(socket);
+    guard->setObjectName(QLatin1String(kGuardName));
+    connect(socket, &QTcpSocket::readyRead, guard, [this, socket] {
         const qint64 pending = socket->property(kPendingBytes).toLongLong() + socket->bytesAvailable();
         socket->setProperty(kPendingBytes, pending);
         if (pending <= _limitBytes)

@@ -14,6 +14,8 @@ public:
     BoundedTcpServer(qint64 limitBytes, QObject *parent = nullptr);
 
     static void requestHandled(QTcpSocket *socket);
+    /// Stops watching a connection that has left HTTP (a WebSocket upgrade has limits of its own).
+    static void release(QTcpSocket *socket);
 
 protected:
     void incomingConnection(qintptr handle) override;

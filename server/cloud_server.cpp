@@ -87,7 +87,10 @@ bool CloudServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     BoundedTcpServer::requestHandled(socket);
     if (isWebSocketUpgrade(request)) {
         // Writing nothing and claiming the request lets the HTTP layer hand the socket to the relay.
-        return request.url().path() == QLatin1String("/ws");
+        if (request.url().path() != QLatin1String("/ws"))
+            return false;
+        BoundedTcpServer::release(socket);
+        return true;
     }
     route(request).write(makeResponder(request, socket));
     return true;

@@ -363,9 +363,12 @@ private Q_SLOTS:
         QVERIFY(viewer.join(_code, Json::object(), "viewer", _streamId));
         // A still frame of a few hundred kilobytes passes; a message beyond the limit costs only its sender.
         const std::string frame(600 * 1024, 'A');
-        camera.client.send(Json {
-            { "type", "fallback-frame" }, { "image", frame }, { "target", toStdString(viewer.client.clientId()) } });
-        QCOMPARE(viewer.next("fallback-frame")["image"].get<std::string>().size(), frame.size());
+        // Several of them: a relay socket is not held to the HTTP request limit.
+        for (int i = 0; i < 4; ++i) {
+            camera.client.send(Json {
+                { "type", "fallback-frame" }, { "image", frame }, { "target", toStdString(viewer.client.clientId()) } });
+            QCOMPARE(viewer.next("fallback-frame")["image"].get<std::string>().size(), frame.size());
+        }
         viewer.client.send(Json { { "type", "answer" }, { "pad", std::string(2 * 1024 * 1024, 'b') } });
         QVERIFY(viewer.waitFor("closed"));
         QVERIFY(camera.waitFor("viewer-left"));

@@ -155,6 +155,27 @@ private Q_SLOTS:
         QCOMPARE(log.events.size(), size_t(1));
     }
 
+    void closeWhileOpening()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QByteArray received;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *accepted = silent.nextPendingConnection();
+            connect(accepted, &QTcpSocket::readyRead, this, [&received, accepted] { received += accepted->readAll(); });
+        });
+        SignalingClient client(QStringLiteral("ws://127.0.0.1:%1/ws").arg(silent.serverPort()), QStringLiteral("c1"));
+        client.setOpenTimeout(200ms);
+        EventLog log(client);
+        QFuture<void> connected = client.connect("k", Json::object(), "viewer", "s");
+        QTRY_VERIFY(!received.isEmpty());
+        QVERIFY(settle(client.close()));
+        QVERIFY(connected.isFinished()); // the owner's wait ends with the close
+        QTest::qWait(300); // past the open limit: no late error either
+        QVERIFY2(log.events.empty(), qPrintable(log.types().join(',')));
+        QVERIFY(!received.contains("register") && !received.contains("leave"));
+    }
+
     void refusedConnection()
     {
         QTcpServer closed;
