@@ -21,8 +21,7 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 class Exchange : public QObject
 {
 public:
-    Exchange(std::chrono::milliseconds deadline)
-        : _network(this)
+    explicit Exchange(std::chrono::milliseconds deadline)
     {
         _promise.start();
         _deadline.setSingleShot(true);

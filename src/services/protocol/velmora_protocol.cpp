@@ -41,9 +41,9 @@ QString readTrimmedFile(const QString &path)
     return QString::fromUtf8(file.read(256)).trimmed();
 }
 
-QString orFallback(const QString &value, const char *fallback)
+QString orFallback(const QString &value, const QString &fallback)
 {
-    return value.trimmed().isEmpty() ? QString::fromUtf8(fallback) : value;
+    return value.trimmed().isEmpty() ? fallback : value;
 }
 
 } // namespace
@@ -66,7 +66,7 @@ std::optional<ClientDeviceInfo> VelmoraProtocol::readPlatformDeviceFacts()
         return std::nullopt;
     // The board vendor names the maker on PCs; virtual machines and many boards leave it empty.
     const QString vendor = readTrimmedFile(QStringLiteral("/sys/class/dmi/id/board_vendor"));
-    return ClientDeviceInfo { ownPlatformName(), release, orFallback(vendor, "unknown"), host };
+    return ClientDeviceInfo { ownPlatformName(), release, orFallback(vendor, QStringLiteral("unknown")), host };
 #endif
 }
 
@@ -86,9 +86,8 @@ ClientDeviceInfo VelmoraProtocol::deviceInfo()
     const QString unknown = QStringLiteral("unknown");
     if (!facts)
         return ClientDeviceInfo { ownPlatformName(), unknown, unknown, unknown };
-    return ClientDeviceInfo { orFallback(facts->platform, qPrintable(ownPlatformName())),
-        orFallback(facts->osVersion, "unknown"), orFallback(facts->deviceManufacturer, "unknown"),
-        orFallback(facts->deviceModel, "unknown") };
+    return ClientDeviceInfo { orFallback(facts->platform, ownPlatformName()), orFallback(facts->osVersion, unknown),
+        orFallback(facts->deviceManufacturer, unknown), orFallback(facts->deviceModel, unknown) };
 }
 
 AppBuildInfo VelmoraProtocol::buildInfo()

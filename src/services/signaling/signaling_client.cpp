@@ -195,6 +195,7 @@ QFuture<void> SignalingClient::close()
 
     QWebSocket *socket = std::exchange(_socket, nullptr);
     socket->disconnect(this);
+    socket->setParent(nullptr); // the closing handshake may outlive this client; the socket deletes itself after
     if (socket->state() != QAbstractSocket::ConnectedState) {
         socket->abort();
         socket->deleteLater();
