@@ -23,8 +23,8 @@ packages=(
   nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzip-dev
   libgtest-dev libbenchmark-dev
   # test and run-time tools
-  dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip
-  chromium chromium-driver python3 fonts-dejavu-core tzdata
+  dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl
+  chromium chromium-driver python3 python3-zeroconf fonts-dejavu-core tzdata
 )
 
 missing=()

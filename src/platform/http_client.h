@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QFuture>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+/** A failed HTTP exchange: no answer within the deadline, or a transport failure (refused, DNS, reset...). */
+class HttpError : public std::runtime_error
+{
+public:
+    enum class Kind { Timeout, Transport };
+
+    HttpError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString())
+        , _kind(kind)
+    {
+    }
+    Kind kind() const { return _kind; }
+    QString message() const { return QString::fromStdString(what()); }
+
+private:
+    Kind _kind;
+};
+
+/// Any answer the server gave, whatever its status.
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray body;
+};
+
+/**
+ * One HTTP request with a whole-request deadline: the time from sending to the last byte of the answer, so a
+ * server that accepts and never answers, or one that trickles its answer, fails in the same bounded time
+ * (QNetworkRequest's transfer timeout only measures inactivity). Runs on the calling thread's event loop; the
+ * future finishes with the answer or with an HttpError.
+ */
+class HttpClient
+{
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    explicit HttpClient(std::chrono::milliseconds deadline)
+        : _deadline(deadline)
+    {
+    }
+
+    QFuture<HttpResponse> get(const QUrl &url, const Headers &headers = {}) const;
+    QFuture<HttpResponse> post(const QUrl &url, const QByteArray &body, const Headers &headers = {}) const;
+
+private:
+    QFuture<HttpResponse> send(
+        const QByteArray &verb, const QUrl &url, const QByteArray &body, const Headers &headers) const;
+
+    std::chrono::milliseconds _deadline;
+};
