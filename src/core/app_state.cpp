@@ -9,6 +9,7 @@
 #include "models/uuid.h"
 #include "platform/preference_store.h"
 #include "platform/secure_store.h"
+#include "platform/server_defaults.h"
 #include "platform/store_error.h"
 #include "services/widgets/android_home_widget_service.h"
 
@@ -46,14 +47,12 @@ AppState::AppState(PreferenceStore &preferences, SecureStore &secureStorage,
 
 QString AppState::defaultServerHttp()
 {
-    const QString overridden = qEnvironmentVariable("VELMORA_API_BASE");
-    return overridden.isEmpty() ? QStringLiteral(VELMORA_DEFAULT_API_BASE) : overridden;
+    return ServerDefaults::apiBase();
 }
 
 QString AppState::defaultServerWs()
 {
-    const QString overridden = qEnvironmentVariable("VELMORA_RELAY_URL");
-    return overridden.isEmpty() ? QStringLiteral(VELMORA_DEFAULT_RELAY_URL) : overridden;
+    return ServerDefaults::relayUrl();
 }
 
 QString AppState::_historyCodeKey(const QString &streamId)

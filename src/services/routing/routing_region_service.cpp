@@ -4,10 +4,32 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
-#include "platform/http_deadline.h"
+#include "platform/future_callbacks.h"
+#include "platform/http_client.h"
+
+namespace {
+
+// The region of a geolocation answer; none when the answer is not a 200 with a JSON object.
+std::optional<DetectedRoutingRegion> status200Region(const HttpResponse &response)
+{
+    if (response.status != 200)
+        return std::nullopt;
+    const std::optional<Json> body = tryParseJson(response.body);
+    if (!body || !body->is_object())
+        return std::nullopt;
+    auto member = [&](const char *key) -> const Json * {
+        auto it = body->find(key);
+        return it == body->end() ? nullptr : &*it;
+    };
+    const Json *country = member("country_code");
+    const std::optional<QString> code = country ? std::optional<QString>(jsonToText(*country)) : std::nullopt;
+    return DetectedRoutingRegion{RoutingRegionService::_regionFromCountryCode(code),
+                                 RoutingRegionService::_numberOrNull(member("latitude")),
+                                 RoutingRegionService::_numberOrNull(member("longitude"))};
+}
+
+} // namespace
 
 RoutingRegionService::RoutingRegionService(QUrl geoServiceBase) : _geoServiceBase(std::move(geoServiceBase)) {}
 
@@ -78,38 +100,11 @@ void RoutingRegionService::detectCurrentRegion(QObject *context, std::function<v
                                                std::chrono::milliseconds timeout) const
 {
     const DetectedRoutingRegion fallback{regionForLocale(), std::nullopt, std::nullopt};
-    // A manager per detection: detections are rare and independent, and it goes with its reply.
-    auto *manager = new QNetworkAccessManager(context);
     QUrl url = _geoServiceBase;
     url.setPath(url.path().endsWith(QLatin1Char('/')) ? url.path() + QStringLiteral("json/")
                                                       : url.path() + QStringLiteral("/json/"));
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = manager->get(request);
-    HttpDeadline::apply(reply, timeout);
-
-    QPointer<QObject> guard(context);
-    QObject::connect(reply, &QNetworkReply::finished, manager, [=] {
-        reply->deleteLater();
-        manager->deleteLater();
-        if (!guard)
-            return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
-            done(fallback);
-            return;
-        }
-        const std::optional<Json> body = tryParseJson(reply->readAll());
-        if (!body || !body->is_object()) {
-            done(fallback);
-            return;
-        }
-        auto member = [&](const char *key) -> const Json * {
-            auto it = body->find(key);
-            return it == body->end() ? nullptr : &*it;
-        };
-        const Json *country = member("country_code");
-        const std::optional<QString> code = country ? std::optional<QString>(jsonToText(*country)) : std::nullopt;
-        done({_regionFromCountryCode(code), _numberOrNull(member("latitude")), _numberOrNull(member("longitude"))});
-    });
+    whenSettled(
+        HttpClient(timeout).get(url), context,
+        [done, fallback](const HttpResponse &response) { done(status200Region(response).value_or(fallback)); },
+        [done, fallback](std::exception_ptr) { done(fallback); });
 }

@@ -11,8 +11,6 @@
 #include "models/json_support.h"
 #include "services/routing/routing_region.h"
 
-class QNetworkAccessManager;
-
 /**
  * The routing-region table lookups and the IP-geolocation detection. Stateless apart from its settings; several
  * detections may run at once, each completing on its own.
@@ -40,8 +38,8 @@ public:
     static std::optional<double> _numberOrNull(const Json *value);
 
     /// Asks the geolocation service for the caller's own address and calls `done` on the UI thread with the
-    /// result; never fails: any problem gives the locale's region without a position. `done` is not called when
-    /// `context` is gone by then.
+    /// result; never fails: any problem gives the locale's region without a position. `done` runs in `context`
+    /// and is dropped when `context` is gone by then.
     void detectCurrentRegion(QObject *context, std::function<void(DetectedRoutingRegion)> done,
                              std::chrono::milliseconds timeout = kDetectionTimeout) const;
 
