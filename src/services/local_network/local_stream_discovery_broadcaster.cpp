@@ -51,6 +51,6 @@ void LocalStreamDiscoveryBroadcaster::sendBeacon()
     // A payload that cannot be read or a send that fails skips this beacon only; the next tick tries again.
     try {
         _socket->send(DiscoveryMessages::beacon(_payloadFunction(), Timestamp::now()));
-    } catch (const std::exception &) {
+    } catch (...) {
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -257,6 +258,11 @@ void TestLocalStreamDiscovery::searchListsEachCameraOfTwoHostsOnce()
 
     Probe search(lan, 2, {QStringLiteral("search")});
     QVERIFY(!search.waitFor("listening").is_null());
+    // Camera A's child is renamed while the search listens: the later beacons (every 2 s) carry the new name.
+    QSaveFile renamed(first);
+    QVERIFY(renamed.open(QIODevice::WriteOnly));
+    renamed.write(cameraPayload(QStringLiteral("s-a"), QStringLiteral("Mia Rose")).toUtf8());
+    QVERIFY(renamed.commit());
     QMap<QString, Json> found;
     for (const Json &line : search.finish()) {
         if (line.value("event", "") != "found")
@@ -266,7 +272,7 @@ void TestLocalStreamDiscovery::searchListsEachCameraOfTwoHostsOnce()
     }
     QCOMPARE(search.exitCode(), 0);
     QCOMPARE(found.keys(), (QStringList{QStringLiteral("s-a"), QStringLiteral("s-b")}));
-    QCOMPARE(text(found["s-a"], "name"), QStringLiteral("Mia"));
+    QCOMPARE(text(found["s-a"], "name"), QStringLiteral("Mia Rose"));
     QCOMPARE(text(found["s-a"], "serverHttp"), QStringLiteral("https://api.velmora.invalid"));
     QCOMPARE(text(found["s-b"], "name"), QStringLiteral("Leo"));
     QCOMPARE(text(found["s-b"], "serverHttp"), QStringLiteral("http://10.9.9.9:8787"));
