@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "services/connectivity/capture_whip_peer_connection.h"
 #include "services/connectivity/whip_error.h"
 #include "services/services_log.h"
 
@@ -91,6 +92,12 @@ QFuture<void> CustomWhipPublisher::start(const QString &bearerToken, PeerFactory
     else
         stopped.then(this, std::move(proceed));
     return result;
+}
+
+QFuture<void> CustomWhipPublisher::start(const QString &bearerToken, CapturePipeline *stream, const QUrl &publishUrl)
+{
+    return start(
+        bearerToken, [stream] { return std::make_unique<CaptureWhipPeerConnection>(stream); }, publishUrl);
 }
 
 QFuture<void> CustomWhipPublisher::stop()

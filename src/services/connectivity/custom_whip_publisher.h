@@ -11,6 +11,7 @@
 
 #include "services/connectivity/whip_peer_connection.h"
 
+class CapturePipeline;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QTimer;
@@ -48,6 +49,8 @@ public:
      * connection until the next stop or start.
      */
     QFuture<void> start(const QString &bearerToken, PeerFactory makePeer, const QUrl &publishUrl);
+    /// The same with a send-only peer connection on the media engine, fed by `stream`.
+    QFuture<void> start(const QString &bearerToken, CapturePipeline *stream, const QUrl &publishUrl);
     /// Ends the publication: DELETE of the resource (when the server named one), then the peer closes. Never
     /// fails; a failed DELETE is only written to the debug log. A start still under way fails as stopped.
     QFuture<void> stop();
