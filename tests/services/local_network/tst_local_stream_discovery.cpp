@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QProcess>
 #include <QSaveFile>
@@ -323,18 +324,22 @@ void TestLocalStreamDiscovery::broadcasterIgnoresJunkAndAnswersEveryQuery()
     const QString payload = writeFile(QStringLiteral("camera"), cameraPayload(QStringLiteral("s-q"), QStringLiteral("Ada")).toUtf8());
     Probe camera(lan, 0, {QStringLiteral("camera"), payload, QStringLiteral("15000")});
     QVERIFY(!camera.waitFor("started").is_null());
-    QCOMPARE(camera.count("payload"), 1); // the beacon at start
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    // Beacons asked for so far beyond the one at start and those of the 2-second ticks (a slow machine may
+    // reach a tick while the test runs).
+    auto answered = [&] { return camera.count("payload") - 1 - int(sinceStart.elapsed() / 2000); };
 
     // Junk and another camera's beacon ask for nothing; every query datagram gets a beacon at once, well before the
     // next 2-second tick (a query arrives twice: by the group and by broadcast).
     QVERIFY(lan.run(1, probe(), QStringList{QStringLiteral("send")} + junkFiles()
                                     << writeFile(QStringLiteral("other"), beacon("s-other", "{}"))));
     QTest::qWait(300);
-    QCOMPARE(camera.count("payload"), 1);
+    QCOMPARE(answered(), 0);
     const QString query = writeFile(QStringLiteral("query"),
                                     R"({"type":"tavrin_discovery_query","version":1,"sentAt":"2026-01-01T00:00:00.000"})");
     QVERIFY(lan.run(1, probe(), {QStringLiteral("send"), query, query, query}));
-    QTRY_COMPARE_WITH_TIMEOUT(camera.count("payload"), 1 + 3 * 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), 3 * 2, 1000);
 
     Probe search(lan, 1, {QStringLiteral("search")});
     const Json found = search.waitFor("found");
