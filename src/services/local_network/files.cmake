@@ -1,3 +1,10 @@
 # Files of the local_network services, relative to src/services.
 list(APPEND SERVICE_SOURCES
+    local_network/discovered_velmora_stream.h
+    local_network/discovery_error.h
+    local_network/discovery_messages.h local_network/discovery_messages.cpp
+    local_network/discovery_socket.h local_network/discovery_socket.cpp
+    local_network/interim_pairing_payload.h local_network/interim_pairing_payload.cpp
+    local_network/local_stream_discovery_broadcaster.h local_network/local_stream_discovery_broadcaster.cpp
+    local_network/local_stream_discovery_service.h local_network/local_stream_discovery_service.cpp
 )

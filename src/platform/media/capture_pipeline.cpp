@@ -1,0 +1,414 @@
+#include "platform/media/capture_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "platform/media/encoded_feed.h"
+#include "platform/media/level_reading.h"
+#include "platform/media/media_devices.h"
+#include "platform/media/media_runtime.h"
+#include "platform/media/video_frame_sink.h"
+#include "platform/platform_log.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+// The feeds, shared with the encoders' streaming threads (never the QObject itself).
+struct FeedHub
+{
+    std::mutex mutex;
+    std::vector<std::shared_ptr<EncodedFeed>> feeds;
+    GstElement *encoder = nullptr; // own reference; for key frame requests from any thread
+
+    ~FeedHub()
+    {
+        if (encoder)
+            gst_object_unref(encoder);
+    }
+
+    void requestKeyFrame()
+    {
+        GstElement *target = nullptr;
+        {
+            std::lock_guard lock(mutex);
+            if (encoder)
+                target = GST_ELEMENT(gst_object_ref(encoder));
+        }
+        if (!target)
+            return;
+        if (GstPad *src = gst_element_get_static_pad(target, "src")) {
+            gst_pad_send_event(src, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+            gst_object_unref(src);
+        }
+        gst_object_unref(target);
+    }
+
+    void fanOut(GstSample *sample, bool video)
+    {
+        std::lock_guard lock(mutex);
+        for (const auto &feed : feeds) {
+            if (video)
+                feed->pushVideo(sample);
+            else
+                feed->pushAudio(sample);
+        }
+    }
+};
+
+namespace {
+
+constexpr guint64 kLevelIntervalNs = 100 * GST_MSECOND;
+
+GstElement *make(const char *factory, const char *name = nullptr)
+{
+    GstElement *element = gst_element_factory_make(factory, name);
+    if (!element)
+        qCWarning(lcPlatform) << "missing GStreamer element" << factory;
+    return element;
+}
+
+GstElement *capsFilter(const QString &caps)
+{
+    GstElement *filter = make("capsfilter");
+    GstCaps *parsed = gst_caps_from_string(caps.toUtf8().constData());
+    g_object_set(filter, "caps", parsed, nullptr);
+    gst_caps_unref(parsed);
+    return filter;
+}
+
+} // namespace
+
+CapturePipeline::CapturePipeline(QObject *parent)
+    : QObject(parent)
+    , _guard(std::make_shared<OwnerGuard>(this))
+    , _preview(new VideoFrameSink(this))
+    , _hub(std::make_shared<FeedHub>())
+{
+    MediaRuntime::ensureInitialized();
+}
+
+CapturePipeline::~CapturePipeline()
+{
+    _guard->clear();
+    stop();
+}
+
+bool CapturePipeline::start(const CaptureProfile &profile, const QString &videoDeviceId, const QString &audioDeviceId)
+{
+    stop();
+    _error.clear();
+    _profile = profile;
+    QString videoId;
+    QString audioId;
+    GstElement *video = MediaDevices::createSource(MediaDevices::kVideoInput, videoDeviceId, &videoId);
+    if (!video) {
+        _error = videoDeviceId.isEmpty() ? QStringLiteral("No camera found") : QStringLiteral("Camera not available");
+        return false;
+    }
+    GstElement *audio = MediaDevices::createSource(MediaDevices::kAudioInput, audioDeviceId, &audioId);
+    if (!audio) {
+        gst_object_unref(gst_object_ref_sink(video));
+        _error = audioDeviceId.isEmpty() ? QStringLiteral("No microphone found")
+                                         : QStringLiteral("Microphone not available");
+        return false;
+    }
+    _videoDeviceId = videoId;
+    _audioDeviceId = audioId;
+    if (!build(video, audio)) {
+        stop();
+        if (_error.isEmpty())
+            _error = QStringLiteral("Capture could not be set up");
+        return false;
+    }
+    if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        stop();
+        _error = QStringLiteral("Camera or microphone could not be opened");
+        return false;
+    }
+    return true;
+}
+
+bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
+{
+    _pipeline = gst_pipeline_new("capture");
+    GstBus *bus = gst_element_get_bus(_pipeline);
+    gst_bus_set_sync_handler(bus, &CapturePipeline::onBusSync, newGuardCopy(_guard), deleteGuardCopy);
+    gst_object_unref(bus);
+
+    const QString rawCaps = QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
+                                .arg(_profile.width)
+                                .arg(_profile.height)
+                                .arg(_profile.framesPerSecond);
+    _videoSource = videoSource;
+    _videoConvert = make("videoconvert");
+    GstElement *scale = make("videoscale");
+    GstElement *rate = make("videorate");
+    GstElement *fixedCaps = capsFilter(rawCaps);
+    GstElement *tee = make("tee");
+    GstElement *previewQueue = make("queue");
+    g_object_set(previewQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-time", guint64(0), "max-size-bytes", 0u,
+                 nullptr);
+    GstElement *encodeQueue = make("queue");
+    g_object_set(encodeQueue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, "leaky", 2,
+                 nullptr);
+    _encoder = make("x264enc");
+    if (_encoder) {
+        gst_util_set_object_arg(G_OBJECT(_encoder), "tune", "zerolatency");
+        gst_util_set_object_arg(G_OBJECT(_encoder), "speed-preset", "ultrafast");
+        g_object_set(_encoder, "bitrate", guint(_profile.videoBitrateKbps), "key-int-max",
+                     guint(_profile.framesPerSecond * 2), "b-adapt", FALSE, "bframes", 0u, nullptr);
+    }
+    GstElement *h264Caps = capsFilter(
+        QStringLiteral("video/x-h264,profile=constrained-baseline,stream-format=byte-stream,alignment=au"));
+    _videoAppsink = make("appsink", "encoded-video");
+
+    GstElement *audioConvert = make("audioconvert");
+    GstElement *resample = make("audioresample");
+    GstElement *audioCaps = capsFilter(QStringLiteral("audio/x-raw,rate=48000,channels=1"));
+    GstElement *level = make("level", "microphone-level");
+    GstElement *audioQueue = make("queue");
+    GstElement *opus = make("opusenc");
+    _audioAppsink = make("appsink", "encoded-audio");
+
+    GstElement *all[] = {videoSource, _videoConvert, scale,    rate,       fixedCaps,  tee,   previewQueue,
+                         encodeQueue, _encoder,      h264Caps, _videoAppsink, audioSource, audioConvert, resample,
+                         audioCaps,   level,         audioQueue, opus,      _audioAppsink};
+    for (GstElement *element : all) {
+        if (!element) {
+            _error = QStringLiteral("Missing GStreamer plugins: ") + MediaRuntime::missingPlugins().join(u", ");
+            for (GstElement *other : all) {
+                if (other)
+                    gst_object_unref(gst_object_ref_sink(other));
+            }
+            _videoSource = _videoConvert = _encoder = _videoAppsink = _audioAppsink = nullptr;
+            return false;
+        }
+    }
+    for (GstElement *element : all)
+        gst_bin_add(GST_BIN(_pipeline), element);
+    gst_bin_add(GST_BIN(_pipeline), _preview->element());
+    g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
+    g_object_set(opus, "bitrate", 48000, nullptr);
+
+    for (GstElement *sink : {_videoAppsink, _audioAppsink})
+        g_object_set(sink, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks videoCallbacks{};
+    videoCallbacks.new_sample = &CapturePipeline::onEncodedVideo;
+    gst_app_sink_set_callbacks(GST_APP_SINK(_videoAppsink), &videoCallbacks, new std::shared_ptr<FeedHub>(_hub),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<FeedHub> *>(data); });
+    GstAppSinkCallbacks audioCallbacks{};
+    audioCallbacks.new_sample = &CapturePipeline::onEncodedAudio;
+    gst_app_sink_set_callbacks(GST_APP_SINK(_audioAppsink), &audioCallbacks, new std::shared_ptr<FeedHub>(_hub),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<FeedHub> *>(data); });
+    {
+        std::lock_guard lock(_hub->mutex);
+        if (_hub->encoder)
+            gst_object_unref(_hub->encoder);
+        _hub->encoder = GST_ELEMENT(gst_object_ref(_encoder));
+    }
+
+    const bool linked = gst_element_link_many(videoSource, _videoConvert, scale, rate, fixedCaps, tee, nullptr)
+                        && gst_element_link_many(tee, previewQueue, _preview->element(), nullptr)
+                        && gst_element_link_many(tee, encodeQueue, _encoder, h264Caps, _videoAppsink, nullptr)
+                        && gst_element_link_many(audioSource, audioConvert, resample, audioCaps, level, audioQueue,
+                                                 opus, _audioAppsink, nullptr);
+    if (!linked)
+        _error = QStringLiteral("Capture elements could not be linked");
+    return linked;
+}
+
+void CapturePipeline::stop()
+{
+    if (!_pipeline)
+        return;
+    {
+        std::lock_guard lock(_hub->mutex);
+        _hub->feeds.clear();
+        if (_hub->encoder)
+            gst_object_unref(_hub->encoder);
+        _hub->encoder = nullptr;
+    }
+    gst_element_set_state(_pipeline, GST_STATE_NULL);
+    GstBus *bus = gst_element_get_bus(_pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_bin_remove(GST_BIN(_pipeline), _preview->element());
+    gst_object_unref(_pipeline);
+    _pipeline = nullptr;
+    _videoSource = _videoConvert = _encoder = _videoAppsink = _audioAppsink = nullptr;
+    _audioLevel = 0;
+}
+
+bool CapturePipeline::switchCamera(const QString &videoDeviceId)
+{
+    if (!_pipeline)
+        return false;
+    QString chosen;
+    GstElement *next = MediaDevices::createSource(MediaDevices::kVideoInput, videoDeviceId, &chosen);
+    if (!next)
+        return false;
+    // The old camera is released before the new one opens (one device may not be opened twice).
+    GstElement *old = _videoSource;
+    gst_element_set_state(old, GST_STATE_NULL);
+    gst_element_unlink(old, _videoConvert);
+    gst_bin_remove(GST_BIN(_pipeline), old);
+    gst_bin_add(GST_BIN(_pipeline), next);
+    if (!gst_element_link(next, _videoConvert) || !gst_element_sync_state_with_parent(next)) {
+        gst_element_set_state(next, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(_pipeline), next);
+        GstElement *back = MediaDevices::createSource(MediaDevices::kVideoInput, _videoDeviceId);
+        if (back) {
+            gst_bin_add(GST_BIN(_pipeline), back);
+            gst_element_link(back, _videoConvert);
+            gst_element_sync_state_with_parent(back);
+            _videoSource = back;
+        }
+        return false;
+    }
+    _videoSource = next;
+    _videoDeviceId = chosen;
+    requestKeyFrame();
+    return true;
+}
+
+bool CapturePipeline::setZoom(double zoom)
+{
+    // Only V4L2 cameras expose zoom, through their controls; the test source and other sources have none.
+    if (!_videoSource || !g_object_class_find_property(G_OBJECT_GET_CLASS(_videoSource), "extra-controls"))
+        return false;
+    if (!std::isfinite(zoom))
+        return false;
+    GstStructure *controls = gst_structure_new("c", "zoom_absolute", G_TYPE_INT, int(std::lround(std::clamp(zoom, 1.0, 5.0) * 100)),
+                                               nullptr);
+    g_object_set(_videoSource, "extra-controls", controls, nullptr);
+    gst_structure_free(controls);
+    return true;
+}
+
+bool CapturePipeline::setFocusPoint(double x, double y)
+{
+    // V4L2 has no focus point, only a focus distance; no desktop camera driver maps a point.
+    return false;
+}
+
+void CapturePipeline::addFeed(const std::shared_ptr<EncodedFeed> &feed)
+{
+    std::weak_ptr<FeedHub> hub = _hub;
+    feed->setKeyFrameRequester([hub] {
+        if (auto alive = hub.lock())
+            alive->requestKeyFrame();
+    });
+    {
+        std::lock_guard lock(_hub->mutex);
+        _hub->feeds.push_back(feed);
+    }
+    requestKeyFrame();
+}
+
+void CapturePipeline::removeFeed(const std::shared_ptr<EncodedFeed> &feed)
+{
+    std::lock_guard lock(_hub->mutex);
+    std::erase(_hub->feeds, feed);
+}
+
+int CapturePipeline::feedCount() const
+{
+    std::lock_guard lock(_hub->mutex);
+    return int(_hub->feeds.size());
+}
+
+void CapturePipeline::requestKeyFrame()
+{
+    _hub->requestKeyFrame();
+}
+
+void CapturePipeline::setPreviewVideoSink(QVideoSink *sink)
+{
+    _preview->setVideoSink(sink);
+}
+
+GstClock *CapturePipeline::clock() const
+{
+    return _pipeline ? gst_element_get_clock(_pipeline) : nullptr;
+}
+
+GstClockTime CapturePipeline::baseTime() const
+{
+    return _pipeline ? gst_element_get_base_time(_pipeline) : GST_CLOCK_TIME_NONE;
+}
+
+GstFlowReturn CapturePipeline::onEncodedVideo(GstAppSink *appsink, gpointer hub)
+{
+    GstSample *sample = gst_app_sink_pull_sample(appsink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    (*static_cast<std::shared_ptr<FeedHub> *>(hub))->fanOut(sample, true);
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn CapturePipeline::onEncodedAudio(GstAppSink *appsink, gpointer hub)
+{
+    GstSample *sample = gst_app_sink_pull_sample(appsink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    (*static_cast<std::shared_ptr<FeedHub> *>(hub))->fanOut(sample, false);
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+GstBusSyncReply CapturePipeline::onBusSync(GstBus *, GstMessage *message, gpointer guard)
+{
+    const GstMessageType type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING || type == GST_MESSAGE_ELEMENT) {
+        guardFrom(guard).postToOwner<CapturePipeline>(
+            [m = refMessage(message)](CapturePipeline *self) { self->handleBusMessage(m.get()); });
+    }
+    return GST_BUS_DROP;
+}
+
+void CapturePipeline::handleBusMessage(GstMessage *message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ELEMENT:
+        handleLevel(gst_message_get_structure(message));
+        break;
+    case GST_MESSAGE_WARNING:
+    case GST_MESSAGE_ERROR: {
+        GError *error = nullptr;
+        gchar *debug = nullptr;
+        const bool fatal = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
+        if (fatal)
+            gst_message_parse_error(message, &error, &debug);
+        else
+            gst_message_parse_warning(message, &error, &debug);
+        const QString text = QString::fromUtf8(error ? error->message : "unknown error");
+        qCWarning(lcPlatform) << "capture" << (fatal ? "error:" : "warning:") << text << (debug ? debug : "");
+        if (fatal && _pipeline && qEnvironmentVariableIsSet("GST_DEBUG_DUMP_DOT_DIR"))
+            GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(_pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "velmora-capture-error");
+        g_clear_error(&error);
+        g_free(debug);
+        if (fatal) {
+            _error = text;
+            Q_EMIT errorRaised(text);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CapturePipeline::handleLevel(const GstStructure *structure)
+{
+    const std::optional<LevelReading> reading = LevelReading::from(structure);
+    if (!reading)
+        return;
+    const double seconds = reading->seconds > 0 ? reading->seconds : double(kLevelIntervalNs) / double(GST_SECOND);
+    _audioLevel = reading->peak;
+    _totalAudioEnergy += reading->rms * reading->rms * seconds;
+    _totalSamplesDuration += seconds;
+    Q_EMIT audioLevelMeasured(_audioLevel);
+}

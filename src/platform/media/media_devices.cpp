@@ -1,0 +1,124 @@
+#include "platform/media/media_devices.h"
+
+#include <QCryptographicHash>
+
+#include "platform/media/media_runtime.h"
+
+#include <gst/gst.h>
+
+namespace {
+
+// A stable id from what identifies the device to the system; hashed so that it cannot be mistaken for a path.
+QString idForDevice(GstDevice *device)
+{
+    QByteArray key = QByteArray(gst_device_get_device_class(device)) + '\n';
+    gchar *name = gst_device_get_display_name(device);
+    key += QByteArray(name) + '\n';
+    g_free(name);
+    if (GstStructure *props = gst_device_get_properties(device)) {
+        for (const char *field : {"device.path", "api.v4l2.path", "object.path", "node.name", "device.bus_path"}) {
+            if (const gchar *value = gst_structure_get_string(props, field))
+                key += QByteArray(field) + '=' + value + '\n';
+        }
+        gst_structure_free(props);
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(20));
+}
+
+struct Probe
+{
+    QList<MediaDeviceInfo> infos;
+    QList<GstDevice *> devices; // owned, same order as infos
+
+    ~Probe()
+    {
+        for (GstDevice *device : devices)
+            gst_object_unref(device);
+    }
+};
+
+void probeDevices(Probe &probe)
+{
+    MediaRuntime::ensureInitialized();
+    GstDeviceMonitor *monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    if (!gst_device_monitor_start(monitor)) {
+        gst_object_unref(monitor);
+        return;
+    }
+    GList *list = gst_device_monitor_get_devices(monitor);
+    for (GList *item = list; item; item = item->next) {
+        auto *device = GST_DEVICE(item->data);
+        const bool video = gst_device_has_classes(device, "Video/Source");
+        // Monitors of outputs are sources too; they are not microphones.
+        GstStructure *props = gst_device_get_properties(device);
+        const gchar *pulseClass = props ? gst_structure_get_string(props, "device.class") : nullptr;
+        const bool monitorOfOutput = pulseClass && g_str_equal(pulseClass, "monitor");
+        if (props)
+            gst_structure_free(props);
+        if (monitorOfOutput) {
+            gst_object_unref(device);
+            continue;
+        }
+        gchar *name = gst_device_get_display_name(device);
+        probe.infos.append({idForDevice(device), QString::fromUtf8(name),
+                            video ? MediaDevices::kVideoInput : MediaDevices::kAudioInput});
+        g_free(name);
+        probe.devices.append(device); // takes the list's reference
+    }
+    g_list_free(list);
+    gst_device_monitor_stop(monitor);
+    gst_object_unref(monitor);
+}
+
+GstElement *makeTestSource(const QString &kind)
+{
+    if (kind == MediaDevices::kVideoInput) {
+        GstElement *src = gst_element_factory_make("videotestsrc", nullptr);
+        g_object_set(src, "is-live", TRUE, "pattern", 18 /* ball: moves, so motion shows */, nullptr);
+        return src;
+    }
+    GstElement *src = gst_element_factory_make("audiotestsrc", nullptr);
+    g_object_set(src, "is-live", TRUE, "wave", 0 /* sine */, "freq", 440.0, "volume", 0.3, nullptr);
+    return src;
+}
+
+} // namespace
+
+QList<MediaDeviceInfo> MediaDevices::enumerate()
+{
+    if (MediaRuntime::testSourceRequested()) {
+        return {{kTestVideoId, QStringLiteral("Test camera"), kVideoInput},
+                {kTestAudioId, QStringLiteral("Test microphone"), kAudioInput}};
+    }
+    Probe probe;
+    probeDevices(probe);
+    return probe.infos;
+}
+
+GstElement *MediaDevices::createSource(const QString &kind, const QString &deviceId, QString *chosenId)
+{
+    MediaRuntime::ensureInitialized();
+    if (MediaRuntime::testSourceRequested()) {
+        const QString testId = kind == kVideoInput ? kTestVideoId : kTestAudioId;
+        if (!deviceId.isEmpty() && deviceId != testId)
+            return nullptr;
+        if (chosenId)
+            *chosenId = testId;
+        return makeTestSource(kind);
+    }
+    Probe probe;
+    probeDevices(probe);
+    for (int i = 0; i < probe.infos.size(); ++i) {
+        const MediaDeviceInfo &info = probe.infos.at(i);
+        if (info.kind != kind || (!deviceId.isEmpty() && info.deviceId != deviceId))
+            continue;
+        if (GstElement *element = gst_device_create_element(probe.devices.at(i), nullptr)) {
+            if (chosenId)
+                *chosenId = info.deviceId;
+            return element;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,67 @@
+#include "platform/media/media_runtime.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <mutex>
+
+#include <gst/gst.h>
+
+namespace {
+std::atomic<int> testSourceOverride{-1};
+}
+
+void MediaRuntime::ensureInitialized()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+QStringList MediaRuntime::missingPlugins()
+{
+    ensureInitialized();
+    static const char *const kRequired[] = {
+        "webrtcbin",   "nicesrc",      "nicesink",     "dtlssrtpenc", "x264enc",      "opusenc",
+        "opusdec",     "avdec_h264",   "h264parse",    "rtph264pay",  "rtph264depay", "rtpopuspay",
+        "rtpopusdepay", "videoconvert", "videoscale",  "videorate",   "audioconvert", "audioresample",
+        "level",       "volume",       "valve",        "appsrc",      "appsink",      "tee",
+        "queue",       "videotestsrc", "audiotestsrc", "pngenc",      "mp4mux",
+    };
+    QStringList missing;
+    for (const char *name : kRequired) {
+        GstElementFactory *factory = gst_element_factory_find(name);
+        if (!factory)
+            missing << QString::fromLatin1(name);
+        else
+            gst_object_unref(factory);
+    }
+    return missing;
+}
+
+bool MediaRuntime::testSourceRequested()
+{
+    const int forced = testSourceOverride.load();
+    if (forced >= 0)
+        return forced == 1;
+    return qEnvironmentVariable("VELMORA_TEST_MEDIA") == QLatin1String("1");
+}
+
+void MediaRuntime::requestTestSource(bool on)
+{
+    testSourceOverride.store(on ? 1 : 0);
+}
+
+GstElement *MediaRuntime::makeAudioSink()
+{
+    ensureInitialized();
+    const QByteArray factory = qEnvironmentVariableIsSet("VELMORA_AUDIO_SINK") ? qgetenv("VELMORA_AUDIO_SINK")
+                                                                             : QByteArray("autoaudiosink");
+    GstElement *sink = gst_element_factory_make(factory.constData(), nullptr);
+    if (!sink)
+        sink = gst_element_factory_make("fakesink", nullptr);
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "async"))
+        g_object_set(sink, "async", FALSE, nullptr);
+    if (factory == "fakesink")
+        g_object_set(sink, "sync", TRUE, nullptr); // keep real-time pace like a sound card
+    return sink;
+}

@@ -1,0 +1,174 @@
+#include "platform/media/video_frame_sink.h"
+
+#include <QThreadPool>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+#include <cstring>
+
+#include "platform/media/media_runtime.h"
+#include "platform/platform_log.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+namespace {
+
+constexpr GstClockTime kStillFrameTimeoutNs = 2 * GST_SECOND;
+
+QVideoFrame toVideoFrame(GstSample *sample, QSize *size)
+{
+    GstVideoInfo info;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+        return {};
+    GstVideoFrame source;
+    if (!gst_video_frame_map(&source, &info, buffer, GST_MAP_READ))
+        return {};
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    *size = QSize(width, height);
+    QVideoFrame frame(QVideoFrameFormat(*size, QVideoFrameFormat::Format_YUV420P));
+    if (frame.map(QVideoFrame::WriteOnly)) {
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? height : (height + 1) / 2;
+            const int rowBytes = plane == 0 ? width : (width + 1) / 2;
+            const auto *from = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&source, plane));
+            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&source, plane);
+            uchar *to = frame.bits(plane);
+            const int toStride = frame.bytesPerLine(plane);
+            for (int row = 0; row < rows; ++row)
+                std::memcpy(to + row * toStride, from + row * fromStride, size_t(rowBytes));
+        }
+        frame.unmap();
+    }
+    gst_video_frame_unmap(&source);
+    return frame;
+}
+
+} // namespace
+
+VideoFrameSink::VideoFrameSink(QObject *parent)
+    : QObject(parent)
+    , _guard(std::make_shared<OwnerGuard>(this))
+{
+    MediaRuntime::ensureInitialized();
+    _appsink = gst_element_factory_make("appsink", nullptr);
+    gst_object_ref_sink(_appsink);
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=I420");
+    g_object_set(_appsink, "caps", caps, "sync", FALSE, "async", FALSE, "max-buffers", 2u, "drop", TRUE,
+                 "enable-last-sample", TRUE, "emit-signals", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &VideoFrameSink::onNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(_appsink), &callbacks, newGuardCopy(_guard), deleteGuardCopy);
+    // The callback reaches this object only through the guard, so counting needs a second, plain context.
+    g_object_set_data(G_OBJECT(_appsink), "velmora-frame-sink", this);
+}
+
+VideoFrameSink::~VideoFrameSink()
+{
+    _guard->clear();
+    g_object_set_data(G_OBJECT(_appsink), "velmora-frame-sink", nullptr);
+    gst_object_unref(_appsink);
+}
+
+void VideoFrameSink::setVideoSink(QVideoSink *sink)
+{
+    _videoSink = sink;
+    _wantsFrames.store(sink != nullptr);
+}
+
+QSize VideoFrameSink::frameSize() const
+{
+    return QSize(_width.load(), _height.load());
+}
+
+// Runs on a streaming thread. The sink object is read only through its atomics; anything else goes to the UI thread.
+GstFlowReturn VideoFrameSink::onNewSample(GstAppSink *appsink, gpointer guardData)
+{
+    SampleRef sample = adoptSample(gst_app_sink_pull_sample(appsink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    auto *self = static_cast<VideoFrameSink *>(g_object_get_data(G_OBJECT(appsink), "velmora-frame-sink"));
+    if (!self)
+        return GST_FLOW_OK;
+    GstVideoInfo info;
+    if (GstCaps *caps = gst_sample_get_caps(sample.get()); caps && gst_video_info_from_caps(&info, caps)) {
+        self->_width.store(GST_VIDEO_INFO_WIDTH(&info));
+        self->_height.store(GST_VIDEO_INFO_HEIGHT(&info));
+    }
+    ++self->_frames;
+    OwnerGuard &guard = guardFrom(guardData);
+    if (!self->_firstFrameSeen.exchange(true)) {
+        const QSize size(self->_width.load(), self->_height.load());
+        guard.post([self, size] { Q_EMIT self->firstFrameReceived(size); });
+    }
+    if (!self->_wantsFrames.load())
+        return GST_FLOW_OK;
+    QSize size;
+    QVideoFrame frame = toVideoFrame(sample.get(), &size);
+    if (!frame.isValid())
+        return GST_FLOW_OK;
+    bool queue = false;
+    {
+        std::lock_guard lock(self->_pendingMutex);
+        self->_pendingFrame = frame;
+        queue = !self->_deliveryQueued;
+        self->_deliveryQueued = true;
+    }
+    if (queue)
+        guard.post([self] { self->deliverPendingFrame(); });
+    return GST_FLOW_OK;
+}
+
+void VideoFrameSink::deliverPendingFrame()
+{
+    QVideoFrame frame;
+    {
+        std::lock_guard lock(_pendingMutex);
+        frame = std::move(_pendingFrame);
+        _pendingFrame = QVideoFrame();
+        _deliveryQueued = false;
+    }
+    if (_videoSink && frame.isValid())
+        _videoSink->setVideoFrame(frame);
+}
+
+void VideoFrameSink::captureStillFrame(std::function<void(const QByteArray &, QSize)> done)
+{
+    GstSample *last = nullptr;
+    g_object_get(_appsink, "last-sample", &last, nullptr);
+    SampleRef sample = adoptSample(last);
+    if (!sample) {
+        QMetaObject::invokeMethod(this, [done] { done({}, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    OwnerGuardPtr guard = _guard;
+    QThreadPool::globalInstance()->start([guard, sample, done = std::move(done)] {
+        GstCaps *pngCaps = gst_caps_from_string("image/png");
+        GError *error = nullptr;
+        GstSample *converted = gst_video_convert_sample(sample.get(), pngCaps, kStillFrameTimeoutNs, &error);
+        gst_caps_unref(pngCaps);
+        QByteArray png;
+        QSize size;
+        if (converted) {
+            GstMapInfo map;
+            GstBuffer *buffer = gst_sample_get_buffer(converted);
+            if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+                png = QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
+                gst_buffer_unmap(buffer, &map);
+            }
+            GstVideoInfo info;
+            if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+                size = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+            gst_sample_unref(converted);
+        } else {
+            qCWarning(lcPlatform) << "still frame failed:" << (error ? error->message : "no result");
+        }
+        if (error)
+            g_error_free(error);
+        guard->post([done, png, size] { done(png, size); });
+    });
+}

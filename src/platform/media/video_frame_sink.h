@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QVideoFrame>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+#include "platform/media/gst_post.h"
+
+#include <gst/app/gstappsink.h>
+
+#include <QVideoSink>
+
+/**
+ * The end of a raw video branch: an appsink that takes I420 frames, counts them, keeps the last one for still
+ * frames and, when a QVideoSink is attached (a QML VideoOutput's), hands the newest frame to it on the UI thread.
+ * Frames that arrive while one is still waiting for the UI thread replace it, so a slow UI never queues video.
+ *
+ * Lives on the UI thread; the appsink callback runs on a streaming thread and only copies the frame and posts.
+ */
+class VideoFrameSink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit VideoFrameSink(QObject *parent = nullptr);
+    ~VideoFrameSink() override;
+
+    /// The appsink; add it to a pipeline (the sink keeps its own reference).
+    GstElement *element() const { return _appsink; }
+
+    void setVideoSink(QVideoSink *sink);
+    QVideoSink *videoSink() const { return _videoSink; }
+
+    quint64 framesReceived() const { return _frames.load(); }
+    QSize frameSize() const;
+
+    /**
+     * Encodes the newest frame as PNG off the UI thread and calls `done` on the UI thread with the bytes (empty when
+     * there is no frame yet or encoding failed). Nothing is called when this sink is gone by then.
+     */
+    void captureStillFrame(std::function<void(const QByteArray &png, QSize size)> done);
+
+Q_SIGNALS:
+    /// The first frame after creation (and after each reset()) has arrived.
+    void firstFrameReceived(QSize size);
+
+public:
+    void resetFirstFrame() { _firstFrameSeen.store(false); }
+
+private:
+    static GstFlowReturn onNewSample(GstAppSink *appsink, gpointer guard);
+    void deliverPendingFrame();
+
+    OwnerGuardPtr _guard;
+    GstElement *_appsink;
+    QPointer<QVideoSink> _videoSink;
+    std::atomic<bool> _wantsFrames{false};
+    std::atomic<quint64> _frames{0};
+    std::atomic<int> _width{0};
+    std::atomic<int> _height{0};
+    std::atomic<bool> _firstFrameSeen{false};
+    std::mutex _pendingMutex;
+    QVideoFrame _pendingFrame;
+    bool _deliveryQueued = false;
+};

@@ -1,0 +1,236 @@
+#include "platform/media/viewer_peer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/media/level_reading.h"
+#include "platform/media/media_devices.h"
+#include "platform/media/media_runtime.h"
+#include "platform/media/session_description_check.h"
+#include "platform/media/video_frame_sink.h"
+#include "platform/media/webrtc_stats.h"
+#include "platform/platform_log.h"
+
+namespace {
+
+GstElement *make(const char *factory, const char *name = nullptr)
+{
+    return gst_element_factory_make(factory, name);
+}
+
+struct OfferedLine
+{
+    QString kind;
+    int payload = -1;
+};
+
+// The offer's media lines with the payload type of the codec we decode on each (H.264 video, Opus audio).
+QList<OfferedLine> offeredLines(const QString &sdp)
+{
+    QList<OfferedLine> lines;
+    QString kind;
+    for (const QString &raw : sdp.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("m="))) {
+            kind = line.mid(2).section(QLatin1Char(' '), 0, 0);
+            lines.append({kind, -1});
+        } else if (line.startsWith(QLatin1String("a=rtpmap:")) && !lines.isEmpty() && lines.last().payload < 0) {
+            const QString encoding = line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('/'), 0, 0).toUpper();
+            const bool ours = (kind == QLatin1String("video") && encoding == QLatin1String("H264"))
+                              || (kind == QLatin1String("audio") && encoding == QLatin1String("OPUS"));
+            bool ok = false;
+            const int pt = line.mid(9).section(QLatin1Char(' '), 0, 0).toInt(&ok);
+            if (ours && ok && pt >= 0 && pt <= 127)
+                lines.last().payload = pt;
+        }
+    }
+    return lines;
+}
+
+GstCaps *codecCaps(const OfferedLine &line)
+{
+    const QString text = line.kind == QLatin1String("video")
+                             ? QStringLiteral("application/x-rtp,media=video,encoding-name=H264,clock-rate=90000,payload=%1")
+                             : QStringLiteral("application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000,encoding-params=(string)2,payload=%1");
+    return gst_caps_from_string(text.arg(line.payload).toUtf8().constData());
+}
+
+} // namespace
+
+ViewerPeer::ViewerPeer(const Config &config, QObject *parent)
+    : WebRtcPeer(config, parent)
+    , _video(new VideoFrameSink(this))
+{
+    if (!createPipeline())
+        return;
+    if (!buildReceiveChains() || !play())
+        fail(QStringLiteral("The viewer's media could not be set up"));
+}
+
+ViewerPeer::~ViewerPeer()
+{
+    // The frame sink is a child; the pipeline that feeds it must stop first.
+    close();
+}
+
+bool ViewerPeer::buildReceiveChains()
+{
+    GstElement *videoDepay = make("rtph264depay");
+    GstElement *parse = make("h264parse");
+    GstElement *decoder = make("avdec_h264");
+    GstElement *convert = make("videoconvert");
+    GstElement *frames = _video->element();
+    GstElement *audioDepay = make("rtpopusdepay");
+    GstElement *audioDecoder = make("opusdec");
+    GstElement *audioConvert = make("audioconvert");
+    GstElement *resample = make("audioresample");
+    GstElement *level = make("level", "received-level");
+    _volume = make("volume");
+    GstElement *sink = MediaRuntime::makeAudioSink();
+    if (!videoDepay || !parse || !decoder || !convert || !audioDepay || !audioDecoder || !audioConvert || !resample
+        || !level || !_volume || !sink)
+        return false;
+    g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
+    g_object_set(_volume, "volume", _volumeValue, "mute", _muted, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline()), videoDepay, parse, decoder, convert, frames, audioDepay, audioDecoder,
+                     audioConvert, resample, level, _volume, sink, nullptr);
+    if (!gst_element_link_many(videoDepay, parse, decoder, convert, frames, nullptr)
+        || !gst_element_link_many(audioDepay, audioDecoder, audioConvert, resample, level, _volume, sink, nullptr))
+        return false;
+    setReceiveChain(QStringLiteral("video"), videoDepay);
+    setReceiveChain(QStringLiteral("audio"), audioDepay);
+    return true;
+}
+
+void ViewerPeer::stopMedia()
+{
+    _volume = nullptr;
+    _talkMute = nullptr;
+    _talkSource = nullptr;
+}
+
+bool ViewerPeer::setRemoteDescription(const QString &type, const QString &sdp)
+{
+    if (isClosed())
+        return false;
+    if (type != QLatin1String("offer") || negotiation() != Negotiation::Stable || !remoteDescription().isEmpty()) {
+        fail(QStringLiteral("Expected one offer, got \"%1\"").arg(type.left(32)));
+        return false;
+    }
+    const QString problem = SessionDescriptionCheck::problemWithOffer(sdp);
+    if (!problem.isEmpty()) {
+        fail(QStringLiteral("Unusable offer: ") + problem);
+        return false;
+    }
+    prepareTransceivers(sdp);
+    applyRemoteDescription(GST_WEBRTC_SDP_TYPE_OFFER, sdp, [this] { createAnswer(); });
+    return true;
+}
+
+// One transceiver per offered line, in the offer's order, so that webrtcbin matches each line to ours: video and
+// further lines receive only; the first audio line is sendrecv and carries talk-back (a camera without audio gets
+// none).
+void ViewerPeer::prepareTransceivers(const QString &offer)
+{
+    bool talkLineTaken = false;
+    int index = 0;
+    for (const OfferedLine &line : offeredLines(offer)) {
+        const int mline = index++;
+        if (line.payload < 0)
+            continue; // nothing we can decode: webrtcbin answers it without us
+        GstCaps *caps = codecCaps(line);
+        if (line.kind == QLatin1String("audio") && !talkLineTaken) {
+            talkLineTaken = true;
+            attachTalkBack(mline, line.payload, caps);
+        } else {
+            GstWebRTCRTPTransceiver *transceiver = nullptr;
+            g_signal_emit_by_name(webrtc(), "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
+                                  &transceiver);
+            if (transceiver)
+                gst_object_unref(transceiver);
+        }
+        gst_caps_unref(caps);
+    }
+}
+
+void ViewerPeer::attachTalkBack(int mline, int payload, GstCaps *caps)
+{
+    const QByteArray padName = "sink_" + QByteArray::number(mline);
+    GstPad *sink = gst_element_request_pad_simple(webrtc(), padName.constData());
+    if (!sink)
+        return;
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, "codec-preferences", caps,
+                     nullptr);
+        gst_object_unref(transceiver);
+    }
+    GstElement *source = MediaDevices::createSource(MediaDevices::kAudioInput, _microphoneId);
+    if (!source) {
+        qCInfo(lcPlatform) << "no microphone; answering without talk-back audio";
+        gst_object_unref(sink);
+        return;
+    }
+    GstElement *convert = make("audioconvert");
+    GstElement *resample = make("audioresample");
+    _talkMute = make("volume");
+    GstElement *encoder = make("opusenc");
+    GstElement *pay = make("rtpopuspay");
+    gst_bin_add_many(GST_BIN(pipeline()), source, convert, resample, _talkMute, encoder, pay, nullptr);
+    g_object_set(_talkMute, "mute", !_talkBack, nullptr);
+    g_object_set(pay, "pt", guint(payload), nullptr);
+    GstPad *src = gst_element_get_static_pad(pay, "src");
+    const bool linked = gst_element_link_many(source, convert, resample, _talkMute, encoder, pay, nullptr)
+                        && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
+    gst_object_unref(src);
+    gst_object_unref(sink);
+    for (GstElement *element : {source, convert, resample, _talkMute, encoder, pay})
+        gst_element_sync_state_with_parent(element);
+    if (!linked) {
+        qCWarning(lcPlatform) << "talk-back audio could not be attached";
+        return;
+    }
+    _talkSource = source;
+}
+
+void ViewerPeer::setVolume(double volume)
+{
+    _volumeValue = std::isfinite(volume) ? std::clamp(volume, 0.0, 1.0) : 1.0;
+    if (_volume)
+        g_object_set(_volume, "volume", _volumeValue, nullptr);
+}
+
+void ViewerPeer::setMuted(bool muted)
+{
+    _muted = muted;
+    if (_volume)
+        g_object_set(_volume, "mute", muted, nullptr);
+}
+
+void ViewerPeer::setTalkBackEnabled(bool enabled)
+{
+    _talkBack = enabled;
+    if (_talkMute)
+        g_object_set(_talkMute, "mute", !enabled, nullptr);
+}
+
+void ViewerPeer::handleElementMessage(const GstStructure *structure)
+{
+    if (const std::optional<LevelReading> reading = LevelReading::from(structure)) {
+        _receivedLevel = reading->peak;
+        ++_levelReadings;
+        Q_EMIT receivedAudioLevelMeasured(_receivedLevel);
+    }
+}
+
+void ViewerPeer::amendStats(QList<QVariantMap> &reports) const
+{
+    if (QVariantMap *video = WebRtcStats::findReport(reports, QStringLiteral("inbound-rtp"), QStringLiteral("video"))) {
+        video->insert(QStringLiteral("framesDecoded"), qulonglong(_video->framesReceived()));
+        video->insert(QStringLiteral("frameWidth"), _video->frameSize().width());
+        video->insert(QStringLiteral("frameHeight"), _video->frameSize().height());
+    }
+    if (QVariantMap *audio = WebRtcStats::findReport(reports, QStringLiteral("inbound-rtp"), QStringLiteral("audio")))
+        audio->insert(QStringLiteral("audioLevel"), _receivedLevel);
+}

@@ -1,0 +1,154 @@
+#include <QImage>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "platform/media/capture_pipeline.h"
+#include "platform/media/media_devices.h"
+#include "platform/media/media_runtime.h"
+#include "platform/media/video_frame_sink.h"
+
+class TestCapturePipeline : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void profilesFollowTheStreamQuality_data();
+    void profilesFollowTheStreamQuality();
+    void capturesAtTheProfileSizeWithStillFrameInTime_data();
+    void capturesAtTheProfileSizeWithStillFrameInTime();
+    void microphoneLevelIsMeasured();
+    void deviceIdsAreCheckedAgainstTheList();
+    void noCameraIsAStartFailureNotATestPattern();
+    void cameraSwitchKeepsTheStreamRunning();
+    void zoomFocusAndTorchAreNotSupportedOnTheTestSource();
+};
+
+void TestCapturePipeline::profilesFollowTheStreamQuality_data()
+{
+    QTest::addColumn<QString>("quality");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("dataSaver") << "dataSaver" << QSize(640, 360) << 15 << "Data saver 360p/15fps";
+    QTest::newRow("high") << "high" << QSize(1920, 1080) << 30 << "High 1080p/30fps";
+    QTest::newRow("balanced") << "balanced" << QSize(1280, 720) << 24 << "Balanced 720p/24fps";
+    QTest::newRow("unknown is balanced") << "ultra" << QSize(1280, 720) << 24 << "Balanced 720p/24fps";
+    QTest::newRow("case matters") << "DATASAVER" << QSize(1280, 720) << 24 << "Balanced 720p/24fps";
+}
+
+void TestCapturePipeline::profilesFollowTheStreamQuality()
+{
+    QFETCH(QString, quality);
+    QFETCH(QSize, size);
+    QFETCH(int, fps);
+    QFETCH(QString, label);
+    const CaptureProfile profile = CaptureProfile::forStreamQuality(quality);
+    QCOMPARE(QSize(profile.width, profile.height), size);
+    QCOMPARE(profile.framesPerSecond, fps);
+    QCOMPARE(profile.label, label);
+}
+
+void TestCapturePipeline::capturesAtTheProfileSizeWithStillFrameInTime_data()
+{
+    QTest::addColumn<QString>("quality");
+    QTest::newRow("dataSaver") << "dataSaver";
+    QTest::newRow("balanced") << "balanced";
+    QTest::newRow("high") << "high";
+}
+
+void TestCapturePipeline::capturesAtTheProfileSizeWithStillFrameInTime()
+{
+    QFETCH(QString, quality);
+    const CaptureProfile profile = CaptureProfile::forStreamQuality(quality);
+    CapturePipeline capture;
+    QVERIFY2(capture.start(profile), qPrintable(capture.errorString()));
+    QCOMPARE(capture.videoDeviceId(), MediaDevices::kTestVideoId);
+    QSignalSpy first(capture.previewSink(), &VideoFrameSink::firstFrameReceived);
+    QVERIFY(first.wait(5000));
+    QCOMPARE(first.first().first().toSize(), QSize(profile.width, profile.height));
+
+    QByteArray png;
+    QSize reported;
+    bool done = false;
+    QElapsedTimer timer;
+    timer.start();
+    capture.previewSink()->captureStillFrame([&](const QByteArray &bytes, QSize size) {
+        png = bytes;
+        reported = size;
+        done = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+    QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(png.startsWith("\x89PNG"));
+    const QImage image = QImage::fromData(png, "PNG");
+    QCOMPARE(image.size(), QSize(profile.width, profile.height));
+    QCOMPARE(reported, image.size());
+}
+
+void TestCapturePipeline::microphoneLevelIsMeasured()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QSignalSpy levels(&capture, &CapturePipeline::audioLevelMeasured);
+    QTRY_VERIFY_WITH_TIMEOUT(levels.size() >= 5, 3000);
+    // The test tone is a sine at 0.3 of full scale.
+    QVERIFY2(qAbs(capture.audioLevel() - 0.3) < 0.05, qPrintable(QString::number(capture.audioLevel())));
+    QVERIFY(capture.totalSamplesDuration() >= 0.4);
+    QVERIFY(capture.totalAudioEnergy() > 0);
+}
+
+void TestCapturePipeline::deviceIdsAreCheckedAgainstTheList()
+{
+    const QList<MediaDeviceInfo> devices = MediaDevices::enumerate();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(0).kind, MediaDevices::kVideoInput);
+    QVERIFY(!devices.at(0).label.isEmpty());
+
+    CapturePipeline capture;
+    QVERIFY(!capture.start(CaptureProfile(), QStringLiteral("/dev/video0")));
+    QCOMPARE(capture.errorString(), QStringLiteral("Camera not available"));
+    QVERIFY(!capture.isRunning());
+    QVERIFY(!capture.start(CaptureProfile(), {}, QStringLiteral("../../etc/passwd")));
+    QCOMPARE(capture.errorString(), QStringLiteral("Microphone not available"));
+    QVERIFY(capture.start(CaptureProfile(), devices.at(0).deviceId, devices.at(1).deviceId));
+}
+
+void TestCapturePipeline::noCameraIsAStartFailureNotATestPattern()
+{
+    // This machine has no camera; without the test source asked for, capture must not fall back to one.
+    MediaRuntime::requestTestSource(false);
+    const QList<MediaDeviceInfo> devices = MediaDevices::enumerate();
+    const bool hasCamera = std::any_of(devices.begin(), devices.end(),
+                                       [](const MediaDeviceInfo &d) { return d.kind == MediaDevices::kVideoInput; });
+    CapturePipeline capture;
+    const bool started = capture.start(CaptureProfile());
+    MediaRuntime::requestTestSource(true);
+    if (hasCamera)
+        QSKIP("this computer has a camera");
+    QVERIFY(!started);
+    QCOMPARE(capture.errorString(), QStringLiteral("No camera found"));
+}
+
+void TestCapturePipeline::cameraSwitchKeepsTheStreamRunning()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > 3, 3000);
+    QVERIFY(!capture.switchCamera(QStringLiteral("no-such-camera")));
+    QVERIFY(capture.switchCamera(MediaDevices::kTestVideoId));
+    const quint64 after = capture.previewSink()->framesReceived();
+    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > after + 5, 3000);
+    QCOMPARE(capture.previewSink()->frameSize(), QSize(640, 360));
+}
+
+void TestCapturePipeline::zoomFocusAndTorchAreNotSupportedOnTheTestSource()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QVERIFY(!capture.setZoom(2.0));
+    QVERIFY(!capture.setFocusPoint(0.5, 0.5));
+    QVERIFY(!capture.setTorch(true));
+}
+
+QTEST_GUILESS_MAIN(TestCapturePipeline)
+#include "tst_capture_pipeline.moc"

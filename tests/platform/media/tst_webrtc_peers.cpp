@@ -1,0 +1,310 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+#include "peer_link.h"
+#include "platform/media/camera_peer.h"
+#include "platform/media/capture_pipeline.h"
+#include "platform/media/viewer_peer.h"
+#include "platform/media/video_frame_sink.h"
+
+// Camera and viewers back to back in one process, over loopback (hence 127.0.0.1 on every ICE agent).
+namespace {
+
+const WebRtcPeer::Config kLoopback{{}, true};
+
+struct Viewer
+{
+    std::unique_ptr<CameraPeer> camera;
+    std::unique_ptr<ViewerPeer> viewer;
+    std::unique_ptr<PeerLink> link;
+
+    quint64 frames() const { return viewer->videoSink()->framesReceived(); }
+};
+
+} // namespace
+
+class TestWebRtcPeers : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Viewer> connectViewer(CapturePipeline &capture, PeerLink::AnswerHook hook = {},
+                                          PeerLink::CandidateHook candidateHook = {})
+    {
+        auto v = std::make_unique<Viewer>();
+        v->camera = std::make_unique<CameraPeer>(&capture, kLoopback);
+        v->viewer = std::make_unique<ViewerPeer>(kLoopback);
+        v->link = std::make_unique<PeerLink>(v->camera.get(), v->viewer.get());
+        v->link->setAnswerHook(std::move(hook));
+        v->link->setViewerCandidateHook(std::move(candidateHook));
+        if (!v->camera->start())
+            return nullptr;
+        return v;
+    }
+
+    static bool waitForFrames(const Viewer &v, quint64 count, int timeoutMs = 5000)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (v.frames() < count && !deadline.hasExpired())
+            QTest::qWait(20);
+        return v.frames() >= count;
+    }
+
+    // Frames received over a window; the caller's event loop keeps running.
+    static QList<quint64> framesOver(const std::vector<Viewer *> &viewers, int ms)
+    {
+        QList<quint64> before;
+        for (Viewer *v : viewers)
+            before << v->frames();
+        QTest::qWait(ms);
+        QList<quint64> delta;
+        for (int i = 0; i < int(viewers.size()); ++i)
+            delta << viewers[i]->frames() - before[i];
+        return delta;
+    }
+
+private Q_SLOTS:
+    void viewerDecodesVideoOfProfileSizeAndHearsAudio_data();
+    void viewerDecodesVideoOfProfileSizeAndHearsAudio();
+    void hostileAnswerFailsOnlyThatPeer_data();
+    void hostileAnswerFailsOnlyThatPeer();
+    void candidateForUnknownMidIsRefused();
+    void threeViewersPauseResumeAndClose();
+    void talkBackReachesCameraOnlyWhenEnabled();
+    void statisticsReportBytesFramesAndLevels();
+};
+
+void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio_data()
+{
+    QTest::addColumn<QString>("quality");
+    QTest::newRow("dataSaver") << QStringLiteral("dataSaver");
+    QTest::newRow("balanced") << QStringLiteral("balanced");
+}
+
+void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio()
+{
+    QFETCH(QString, quality);
+    const CaptureProfile profile = CaptureProfile::forStreamQuality(quality);
+    CapturePipeline capture;
+    QVERIFY2(capture.start(profile), qPrintable(capture.errorString()));
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    QSignalSpy cameraStates(v->camera.get(), &WebRtcPeer::connectionStateChanged);
+    QSignalSpy viewerIce(v->viewer.get(), &WebRtcPeer::iceConnectionStateChanged);
+    QSignalSpy tracks(v->viewer.get(), &WebRtcPeer::remoteTrackAdded);
+    QSignalSpy firstFrame(v->viewer->videoSink(), &VideoFrameSink::firstFrameReceived);
+
+    QVERIFY(firstFrame.wait(5000));
+    QCOMPARE(firstFrame.first().first().toSize(), QSize(profile.width, profile.height));
+    QTRY_VERIFY_WITH_TIMEOUT(v->viewer->audioLevelReadings() >= 5, 5000);
+    QVERIFY2(v->viewer->receivedAudioLevel() > 0.05, "the test tone is heard");
+    QTRY_COMPARE_WITH_TIMEOUT(v->camera->connectionState(), QStringLiteral("connected"), 5000);
+    QCOMPARE(v->viewer->connectionState(), QStringLiteral("connected"));
+    QVERIFY(cameraStates.contains(QVariantList{QStringLiteral("connecting")}));
+    QVERIFY(viewerIce.contains(QVariantList{QStringLiteral("checking")}));
+    QCOMPARE(tracks.size(), 2);
+    QVERIFY(v->link->errors.isEmpty());
+    // Both media lines of the offer are sendrecv (talk-back rides on audio), and the answer sends audio back.
+    QCOMPARE(v->camera->localDescription().count(QStringLiteral("a=sendrecv")), 2);
+    QVERIFY(!v->camera->localDescription().contains(QStringLiteral("a=recvonly")));
+    QVERIFY(v->viewer->sendsTalkBackAudio());
+
+    // The frame rate holds: at least most of the profile's frames arrive each second.
+    const QList<quint64> perSecond = framesOver({v.get()}, 1000);
+    QVERIFY2(perSecond[0] >= quint64(profile.framesPerSecond * 6 / 10), qPrintable(QString::number(perSecond[0])));
+}
+
+void TestWebRtcPeers::hostileAnswerFailsOnlyThatPeer_data()
+{
+    QTest::addColumn<int>("mutation");
+    QTest::newRow("truncated") << 0;
+    QTest::newRow("audio line rejected") << 1;
+    QTest::newRow("media line missing") << 2;
+    QTest::newRow("not an sdp") << 3;
+    QTest::newRow("empty") << 4;
+}
+
+void TestWebRtcPeers::hostileAnswerFailsOnlyThatPeer()
+{
+    QFETCH(int, mutation);
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto good = connectViewer(capture);
+    QVERIFY(good);
+    QVERIFY(waitForFrames(*good, 5));
+
+    auto hostile = connectViewer(capture, [mutation](const QString &answer) -> QString {
+        switch (mutation) {
+        case 0:
+            return answer.left(answer.size() / 2);
+        case 1: {
+            QString rejected = answer;
+            const qsizetype at = rejected.indexOf(QStringLiteral("m=audio "));
+            const qsizetype portEnd = rejected.indexOf(QLatin1Char(' '), at + 8);
+            return rejected.replace(at + 8, portEnd - at - 8, QStringLiteral("0"));
+        }
+        case 2:
+            return answer.left(answer.indexOf(QStringLiteral("m=audio ")));
+        case 3:
+            return QStringLiteral("hello camera");
+        default:
+            return QStringLiteral("");
+        }
+    });
+    QVERIFY(hostile);
+    QSignalSpy errors(hostile->camera.get(), &WebRtcPeer::errorRaised);
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(hostile->camera->connectionState(), QStringLiteral("failed"));
+    QTRY_COMPARE(capture.feedCount(), 1);
+    QVERIFY(good->link->errors.isEmpty());
+
+    // The camera keeps serving the good viewer at its frame rate, and a new viewer can still join.
+    const QList<quint64> delta = framesOver({good.get()}, 1000);
+    QVERIFY2(delta[0] >= 9, qPrintable(QString::number(delta[0])));
+    auto later = connectViewer(capture);
+    QVERIFY(later);
+    QVERIFY(waitForFrames(*later, 3));
+}
+
+void TestWebRtcPeers::candidateForUnknownMidIsRefused()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    // Every candidate of the viewer names a mid the offer never had; the rest (by index) would be usable.
+    auto v = connectViewer(capture, {}, [](IceCandidate &candidate) { candidate.sdpMid = QStringLiteral("bogus"); });
+    QVERIFY(v);
+    QSignalSpy errors(v->camera.get(), &WebRtcPeer::errorRaised);
+    QVERIFY(errors.wait(5000));
+    QVERIFY(errors.first().first().toString().contains(QStringLiteral("unknown media line")));
+    QVERIFY(!v->camera->isClosed());
+    QCOMPARE(capture.feedCount(), 1);
+
+    // Garbage candidate texts are refused too, without touching the peer.
+    QVERIFY(!v->camera->addRemoteCandidate({QStringLiteral("candidate:1 1 udp 1 1.2.3.4"), QStringLiteral("0"), 0}));
+    QVERIFY(!v->camera->addRemoteCandidate({QStringLiteral("candidate:1 1 udp 1 1.2.3.4 9 typ host\r\na=x"),
+                                            QStringLiteral("0"), 0}));
+    QVERIFY(v->camera->addRemoteCandidate({QString(), std::nullopt, std::nullopt}));
+    QVERIFY(!v->camera->isClosed());
+}
+
+void TestWebRtcPeers::threeViewersPauseResumeAndClose()
+{
+    const CaptureProfile profile = CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"));
+    CapturePipeline capture;
+    QVERIFY(capture.start(profile));
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < 3; ++i) {
+        viewers.push_back(connectViewer(capture));
+        QVERIFY(viewers.back());
+    }
+    for (auto &v : viewers)
+        QVERIFY(waitForFrames(*v, 5));
+    std::vector<Viewer *> all{viewers[0].get(), viewers[1].get(), viewers[2].get()};
+
+    viewers[0]->camera->setVideoEnabled(false);
+    QTest::qWait(300); // frames already on the way drain
+    QList<quint64> audioBefore;
+    for (Viewer *v : all)
+        audioBefore << v->viewer->audioLevelReadings();
+    QList<quint64> delta = framesOver(all, 1000);
+    QCOMPARE(delta[0], quint64(0));
+    const quint64 minimum = quint64(profile.framesPerSecond * 6 / 10);
+    QVERIFY2(delta[1] >= minimum && delta[2] >= minimum, qPrintable(QStringLiteral("%1 %2").arg(delta[1]).arg(delta[2])));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(all[i]->viewer->audioLevelReadings() >= audioBefore[i] + 5, "audio keeps flowing");
+
+    const quint64 pausedAt = viewers[0]->frames();
+    QElapsedTimer resumed;
+    resumed.start();
+    viewers[0]->camera->setVideoEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(viewers[0]->frames() > pausedAt, 1000);
+    QVERIFY(resumed.elapsed() < 1000);
+
+    viewers[1]->camera->close();
+    QCOMPARE(capture.feedCount(), 2);
+    delta = framesOver({viewers[0].get(), viewers[2].get()}, 1000);
+    QVERIFY2(delta[0] >= minimum && delta[1] >= minimum, qPrintable(QStringLiteral("%1 %2").arg(delta[0]).arg(delta[1])));
+    QCOMPARE(viewers[1]->camera->connectionState(), QStringLiteral("closed"));
+}
+
+void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    QVERIFY(waitForFrames(*v, 3));
+    QSignalSpy cameraTrack(v->camera.get(), &WebRtcPeer::remoteTrackAdded);
+
+    // Viewer talks, camera still muted: nothing is heard.
+    v->viewer->setTalkBackEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->hasTalkAudio(), 5000);
+    QTest::qWait(500);
+    QCOMPARE(v->camera->talkAudioLevel(), 0.0);
+
+    v->camera->setTalkAudioEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() > 0.05, 3000);
+
+    // The viewer stops talking: its microphone goes silent on the line.
+    v->viewer->setTalkBackEnabled(false);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() < 0.001, 3000);
+}
+
+void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    QVERIFY(waitForFrames(*v, 10));
+
+    QList<QVariantMap> cameraReports;
+    bool cameraDone = false;
+    v->camera->getStats([&](const QList<QVariantMap> &reports) {
+        cameraReports = reports;
+        cameraDone = true;
+    });
+    QList<QVariantMap> viewerReports;
+    bool viewerDone = false;
+    v->viewer->getStats([&](const QList<QVariantMap> &reports) {
+        viewerReports = reports;
+        viewerDone = true;
+    });
+    QTRY_VERIFY(cameraDone && viewerDone);
+    if (qEnvironmentVariableIsSet("VELMORA_DUMP_STATS")) {
+        for (const QVariantMap &r : cameraReports)
+            qDebug() << "camera" << r;
+        for (const QVariantMap &r : viewerReports)
+            qDebug() << "viewer" << r;
+    }
+
+    auto find = [](const QList<QVariantMap> &reports, const QString &type, const QString &kind) {
+        for (const QVariantMap &report : reports) {
+            if (report.value(QStringLiteral("type")) == type && report.value(QStringLiteral("kind")) == kind)
+                return report;
+        }
+        return QVariantMap();
+    };
+    const QVariantMap sentVideo = find(cameraReports, QStringLiteral("outbound-rtp"), QStringLiteral("video"));
+    QVERIFY2(sentVideo.value(QStringLiteral("bytesSent")).toULongLong() > 0, qPrintable(QVariant(sentVideo).toString()));
+    QVERIFY(sentVideo.value(QStringLiteral("packetsSent")).toULongLong() > 0);
+    QVERIFY(sentVideo.value(QStringLiteral("framesSent")).toULongLong() >= 10);
+    const QVariantMap sentAudio = find(cameraReports, QStringLiteral("outbound-rtp"), QStringLiteral("audio"));
+    QVERIFY(sentAudio.value(QStringLiteral("bytesSent")).toULongLong() > 0);
+    const QVariantMap source = find(cameraReports, QStringLiteral("media-source"), QStringLiteral("audio"));
+    QVERIFY(source.value(QStringLiteral("audioLevel")).toDouble() > 0.05);
+    QVERIFY(source.value(QStringLiteral("totalAudioEnergy")).toDouble() > 0);
+    QVERIFY(source.value(QStringLiteral("totalSamplesDuration")).toDouble() > 0.1);
+
+    const QVariantMap gotVideo = find(viewerReports, QStringLiteral("inbound-rtp"), QStringLiteral("video"));
+    QVERIFY2(gotVideo.value(QStringLiteral("bytesReceived")).toULongLong() > 0, qPrintable(QVariant(gotVideo).toString()));
+    QVERIFY(gotVideo.value(QStringLiteral("framesDecoded")).toULongLong() >= 10);
+    QCOMPARE(gotVideo.value(QStringLiteral("frameWidth")).toInt(), 640);
+    const QVariantMap gotAudio = find(viewerReports, QStringLiteral("inbound-rtp"), QStringLiteral("audio"));
+    QVERIFY(gotAudio.value(QStringLiteral("bytesReceived")).toULongLong() > 0);
+}
+
+QTEST_GUILESS_MAIN(TestWebRtcPeers)
+#include "tst_webrtc_peers.moc"
