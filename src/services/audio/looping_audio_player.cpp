@@ -1,0 +1,161 @@
+#include "services/audio/looping_audio_player.h"
+
+#include <QAudioOutput>
+#include <QMediaPlayer>
+#include <QPromise>
+#include <QTimer>
+
+#include "services/audio/audio_playback_error.h"
+#include "services/services_log.h"
+
+namespace {
+
+QFuture<void> failedFuture(const QString &message)
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(AudioPlaybackError(message)));
+    promise.finish();
+    return promise.future();
+}
+
+bool isLoaded(QMediaPlayer::MediaStatus status)
+{
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferingMedia
+        || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::StalledMedia;
+}
+
+// Qt 6.4 picks the multimedia backend once, at its first use. The FFmpeg backend crashes on computers without a
+// sound device, so the GStreamer one is asked for before the first player exists.
+void requireGStreamerBackend()
+{
+    if (qgetenv("QT_MEDIA_BACKEND") != "gstreamer")
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
+} // namespace
+
+LoopingAudioPlayer::LoopingAudioPlayer(const QString &playerId, QObject *parent)
+    : QObject(parent)
+{
+    requireGStreamerBackend();
+    _output = new QAudioOutput(this);
+    _output->setObjectName(playerId);
+    _newPlayer(playerId);
+}
+
+void LoopingAudioPlayer::_newPlayer(const QString &playerId)
+{
+    _player = new QMediaPlayer(this);
+    _player->setObjectName(playerId);
+    _player->setAudioOutput(_output);
+}
+
+void LoopingAudioPlayer::_renewPlayer()
+{
+    // A failed pipeline can still deliver errors after a new source is set, which would fail the next start; a
+    // fresh player carries nothing over. The old one may be inside its own signal, so it goes later.
+    QMediaPlayer *old = _player;
+    const QString playerId = old->objectName();
+    old->stop();
+    old->setAudioOutput(nullptr);
+    old->setObjectName(QString());
+    old->setParent(nullptr);
+    old->deleteLater();
+    _newPlayer(playerId);
+}
+
+bool LoopingAudioPlayer::isPlaying() const
+{
+    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
+}
+
+QFuture<void> LoopingAudioPlayer::start(const QUrl &source, double volume)
+{
+    if (!_player)
+        return failedFuture(QStringLiteral("The audio player was released"));
+    const quint64 generation = ++_generation;
+    _player->stop();
+    _player->setLoops(QMediaPlayer::Infinite);
+    _output->setVolume(float(volume));
+    // Clearing the source first makes every start load afresh, so a source that failed before is tried again and
+    // a sound always begins at its start.
+    _player->setSource(QUrl());
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto *waiting = new QObject(this); // owns the connections of this one start
+    auto settle = [this, generation, volume, promise, waiting](const QString &error) {
+        if (waiting->property("settled").toBool())
+            return;
+        waiting->setProperty("settled", true);
+        waiting->deleteLater();
+        _settleStart(generation, volume, error, promise);
+    };
+    connect(_player, &QMediaPlayer::errorOccurred, waiting, [settle](QMediaPlayer::Error, const QString &text) {
+        settle(text.isEmpty() ? QStringLiteral("The sound cannot be played") : text);
+    });
+    connect(_player, &QMediaPlayer::mediaStatusChanged, waiting, [this, settle](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::InvalidMedia)
+            settle(_player->errorString().isEmpty() ? QStringLiteral("The sound cannot be played")
+                                                    : _player->errorString());
+        else if (isLoaded(status) && _player->error() == QMediaPlayer::NoError)
+            settle(QString());
+    });
+    QTimer::singleShot(kLoadTimeoutMs, waiting, [settle] { settle(QStringLiteral("The sound did not load in time")); });
+
+    _player->setSource(source);
+    _player->play();
+    if (_player->error() != QMediaPlayer::NoError)
+        settle(_player->errorString());
+    else if (isLoaded(_player->mediaStatus()))
+        settle(QString());
+    return promise->future();
+}
+
+void LoopingAudioPlayer::_settleStart(
+    quint64 generation, double volume, const QString &error, const std::shared_ptr<QPromise<void>> &promise)
+{
+    if (generation != _generation || !_player) {
+        // Replaced by a later start or a stop, which now owns the player.
+        promise->finish();
+        return;
+    }
+    if (!error.isEmpty()) {
+        qCWarning(lcServices) << "Sound" << _player->objectName() << "failed:" << error;
+        _renewPlayer();
+        promise->setException(std::make_exception_ptr(AudioPlaybackError(error)));
+        promise->finish();
+        return;
+    }
+    QTimer::singleShot(kSecondVolumeDelayMs, this, [this, generation, volume, promise] {
+        if (generation == _generation && _output)
+            _output->setVolume(float(volume));
+        promise->finish();
+    });
+}
+
+void LoopingAudioPlayer::stop()
+{
+    ++_generation;
+    if (_player)
+        _player->stop();
+}
+
+void LoopingAudioPlayer::setVolume(double volume)
+{
+    if (_output)
+        _output->setVolume(float(volume));
+}
+
+void LoopingAudioPlayer::release()
+{
+    ++_generation;
+    if (!_player)
+        return;
+    _player->stop();
+    delete _player;
+    delete _output;
+    _player = nullptr;
+    _output = nullptr;
+}
