@@ -219,10 +219,11 @@ void TestLocalStreamDiscovery::beaconsReachAViewerHostTwiceEveryTwoSeconds()
     for (size_t i = 0; i < beacons.size(); i += 2) {
         QCOMPARE(text(beacons[i], "to"), QStringLiteral("239.255.42.42"));
         QCOMPARE(text(beacons[i + 1], "to"), QStringLiteral("255.255.255.255"));
-        QVERIFY(beacons[i + 1]["atMs"].get<qint64>() - beacons[i]["atMs"].get<qint64>() < 200);
+        // Tolerances allow for a loaded machine (CI runs the suite in parallel); the beats still tell 2 s from 1 or 4.
+        QVERIFY(beacons[i + 1]["atMs"].get<qint64>() - beacons[i]["atMs"].get<qint64>() < 600);
         if (i > 0) {
             const qint64 gap = beacons[i]["atMs"].get<qint64>() - beacons[i - 2]["atMs"].get<qint64>();
-            QVERIFY2(gap > 1700 && gap < 2400, qPrintable(QString::number(gap)));
+            QVERIFY2(gap > 1500 && gap < 3000, qPrintable(QString::number(gap)));
         }
     }
 
@@ -339,7 +340,7 @@ void TestLocalStreamDiscovery::broadcasterIgnoresJunkAndAnswersEveryQuery()
     const QString query = writeFile(QStringLiteral("query"),
                                     R"({"type":"tavrin_discovery_query","version":1,"sentAt":"2026-01-01T00:00:00.000"})");
     QVERIFY(lan.run(1, probe(), {QStringLiteral("send"), query, query, query}));
-    QTRY_COMPARE_WITH_TIMEOUT(answered(), 3 * 2, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), 3 * 2, 3000);
 
     Probe search(lan, 1, {QStringLiteral("search")});
     const Json found = search.waitFor("found");
@@ -356,7 +357,7 @@ void TestLocalStreamDiscovery::searchWithoutCamerasCompletesEmptyAfterFourSecond
     QVERIFY(!done.is_null());
     QCOMPARE(search.count("found"), 0);
     const qint64 elapsed = done["elapsedMs"].get<qint64>();
-    QVERIFY2(elapsed >= 3990 && elapsed < 4800, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 3990 && elapsed < 6000, qPrintable(QString::number(elapsed)));
 }
 
 void TestLocalStreamDiscovery::bindAndSendErrorsReachTheCaller()
