@@ -60,7 +60,7 @@ QList<PairingLinkQuery::Item> PairingLinkQuery::parse(const QString &encodedQuer
         const QString name = decodeComponent(equals < 0 ? part : part.left(equals));
         if (name.isEmpty())
             continue;
-        items.append({name, equals < 0 ? QString() : decodeComponent(part.mid(equals + 1))});
+        items.append({ name, equals < 0 ? QString() : decodeComponent(part.mid(equals + 1)) });
     }
     return items;
 }

@@ -12,8 +12,8 @@ const char *const kCompactTag = "tq";
 const QStringList &fixedHotspotHosts()
 {
     // The usual gateway addresses of phone and computer hotspots.
-    static const QStringList hosts {QStringLiteral("192.168.43.1"), QStringLiteral("192.168.49.1"),
-        QStringLiteral("192.168.137.1"), QStringLiteral("10.0.0.1")};
+    static const QStringList hosts { QStringLiteral("192.168.43.1"), QStringLiteral("192.168.49.1"),
+        QStringLiteral("192.168.137.1"), QStringLiteral("10.0.0.1") };
     return hosts;
 }
 
@@ -87,8 +87,8 @@ std::optional<Json> compactDirectCandidates(const Json &list)
     Json candidates = Json::array();
     for (const QString &host : hosts) {
         const QString authority = host + QLatin1Char(':') + QString::number(port);
-        candidates.push_back(candidate(QStringLiteral("http://") + authority,
-            QStringLiteral("ws://") + authority + QStringLiteral("/ws")));
+        candidates.push_back(candidate(
+            QStringLiteral("http://") + authority, QStringLiteral("ws://") + authority + QStringLiteral("/ws")));
     }
     return candidates;
 }
@@ -283,7 +283,8 @@ std::optional<Json> PairingPayloadReader::expandCompactPairingPayload(const Json
     full["code"] = jsonText(code);
     full["serverHttp"] = memberOr(first, "routerHttp", memberOr(first, "serverHttp", jsonText(textOr(object, "h"))));
     full["serverWs"] = memberOr(first, "serverWs", jsonText(textOr(object, "w")));
-    for (const auto &[compactKey, fullKey] : {std::pair {"ci", "childId"}, {"cn", "childName"}, {"dn", "deviceName"}}) {
+    for (const auto &[compactKey, fullKey] :
+        { std::pair { "ci", "childId" }, { "cn", "childName" }, { "dn", "deviceName" } }) {
         auto value = object.find(compactKey);
         if (value != object.end() && !value->is_null())
             full[fullKey] = *value;
@@ -367,8 +368,8 @@ std::optional<ParsedPairing> PairingPayloadReader::_decodeLink(const QString &te
     const QString authority = url.authority(QUrl::FullyEncoded);
     const bool secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
     pairing.method = queryValue(query, QStringLiteral("method")).value_or(QStringLiteral("cloud"));
-    pairing.serverHttp = queryValue(query, QStringLiteral("serverHttp"))
-                             .value_or(url.scheme() + QStringLiteral("://") + authority);
+    pairing.serverHttp
+        = queryValue(query, QStringLiteral("serverHttp")).value_or(url.scheme() + QStringLiteral("://") + authority);
     pairing.serverWs = queryValue(query, QStringLiteral("serverWs"))
                            .value_or((secure ? QStringLiteral("wss://") : QStringLiteral("ws://")) + authority
                                + QStringLiteral("/ws"));
