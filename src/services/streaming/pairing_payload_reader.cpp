@@ -8,6 +8,9 @@
 namespace {
 
 const char *const kPayloadType = "tavrin_stream";
+// Pairing payloads nest four levels deep. Much deeper input is refused while parsing: turning a value back into
+// text recurses once per level and would run out of stack.
+constexpr int kMaxJsonDepth = 32;
 const char *const kCompactTag = "tq";
 const QStringList &fixedHotspotHosts()
 {
@@ -171,6 +174,19 @@ std::optional<QString> queryValue(const QList<PairingLinkQuery::Item> &items, co
     return std::nullopt;
 }
 
+std::optional<Json> parseShallowJson(const QByteArray &utf8)
+{
+    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t, Json &) {
+        if (depth > kMaxJsonDepth)
+            throw JsonTypeError(QStringLiteral("JSON nested too deeply"));
+        return true;
+    };
+    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
 
 bool PairingPayloadReader::isPairingUuid(const QString &text)
@@ -206,7 +222,7 @@ std::optional<ParsedPairing> PairingPayloadReader::_decodeJson(const QString &te
     const std::optional<QString> &fallbackServerHttp, const std::optional<QString> &fallbackServerWs)
 {
     try {
-        const std::optional<Json> value = tryParseJson(text.toUtf8());
+        const std::optional<Json> value = parseShallowJson(text.toUtf8());
         if (!value || !value->is_object())
             return std::nullopt;
         if (std::optional<Json> expanded = expandCompactPairingPayload(*value))

@@ -384,4 +384,23 @@ void TestPairingPayloadReader::arbitraryInputNeverCrashesOrYieldsAnUnsafePairing
     QVERIFY(accepted > 0); // the mutations reach the accepting paths, not only the first refusal
 }
 
+void TestPairingPayloadReader::deeplyNestedJsonIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+
+    // Values that are turned into text are nested lists here: writing them out must not exhaust the stack.
+    const QString deep = QString(200000, QLatin1Char('[')) + QString(200000, QLatin1Char(']'));
+    QTest::newRow("as the stream id") << json(u8(R"({"type":"tavrin_stream","code":"$C","streamId":)")) + deep
+            + QLatin1Char('}');
+    QTest::newRow("as a compact route's server")
+        << json(u8(R"({"t":"tq","s":"$S","c":"$C","m":[["c",)")) + deep + QStringLiteral("]]}");
+    QTest::newRow("unclosed") << QStringLiteral("{\"a\":") + QString(500000, QLatin1Char('['));
+}
+
+void TestPairingPayloadReader::deeplyNestedJsonIsRefused()
+{
+    QFETCH(QString, text);
+    QVERIFY(!PairingPayloadReader::decodePairingPayload(text));
+}
+
 QTEST_GUILESS_MAIN(TestPairingPayloadReader)

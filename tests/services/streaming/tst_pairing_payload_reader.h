@@ -17,4 +17,6 @@ private Q_SLOTS:
     void manualFallbacksServeOnlyPayloadsWithoutServers();
     void linkQueryDecodesPlusAndEitherHexCase();
     void arbitraryInputNeverCrashesOrYieldsAnUnsafePairing();
+    void deeplyNestedJsonIsRefused_data();
+    void deeplyNestedJsonIsRefused();
 };
