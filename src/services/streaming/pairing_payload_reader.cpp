@@ -201,7 +201,7 @@ bool PairingPayloadReader::isPairingUuid(const QString &text)
 
 bool PairingPayloadReader::isWebAddress(const QString &text)
 {
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
