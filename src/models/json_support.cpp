@@ -54,8 +54,19 @@ std::string toStdString(const QString &text)
 
 std::optional<Json> tryParseJson(const QByteArray &utf8)
 {
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
-    if (value.is_discarded())
+    // Text from the network may nest thousands of levels deep; building, printing or destroying such a value
+    // recurses once per level and can overflow the stack. No record or message nests anywhere near the limit.
+    bool tooDeep = false;
+    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json &) {
+        if (depth >= kMaxJsonDepth && (event == Json::parse_event_t::object_start
+                                      || event == Json::parse_event_t::array_start)) {
+            tooDeep = true;
+            return false; // not kept
+        }
+        return !tooDeep;
+    };
+    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth, false);
+    if (tooDeep || value.is_discarded())
         return std::nullopt;
     return value;
 }

@@ -34,11 +34,14 @@ QString jsonToText(const Json &value);
 QString toQString(const std::string &text);
 std::string toStdString(const QString &text);
 
-/// Parses UTF-8 JSON text that must hold an object; raises JsonTypeError otherwise.
+/// Parses UTF-8 JSON text that must hold an object (at most kMaxJsonDepth deep); raises JsonTypeError otherwise.
 Json parseJsonObject(const QByteArray &utf8);
 Json parseJsonObject(const QString &text);
 
-/// std::nullopt for text that is not JSON (never raises).
+/// Deeper JSON is refused by the parsers below.
+constexpr int kMaxJsonDepth = 64;
+
+/// std::nullopt for text that is not JSON, or nested deeper than kMaxJsonDepth (never raises).
 std::optional<Json> tryParseJson(const QByteArray &utf8);
 
 /// Compact JSON text in key order (the form records are stored and sent in).

@@ -172,6 +172,10 @@ void TestJsonSupport::parsingRequiresAnObject()
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, parseJsonObject(QByteArray("")));
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, JsonRead::text(Json::array(), "k"));
     QVERIFY(!tryParseJson(QByteArray("NaN")).has_value());
+    // Nesting from the network is bounded: a million brackets must neither crash nor be accepted.
+    QVERIFY(!tryParseJson(QByteArray(1000000, '[') + QByteArray(1000000, ']')).has_value());
+    QVERIFY(!tryParseJson(QByteArray(kMaxJsonDepth + 1, '[') + QByteArray(kMaxJsonDepth + 1, ']')).has_value());
+    QVERIFY(tryParseJson(QByteArray(kMaxJsonDepth, '[') + QByteArray(kMaxJsonDepth, ']')).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestJsonSupport)

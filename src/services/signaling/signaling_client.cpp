@@ -146,13 +146,21 @@ void SignalingClient::handleText(const QString &text)
 {
     if (_eventsClosed)
         return;
-    Json value;
-    try {
-        value = Json::parse(text.toStdString());
-    } catch (const Json::parse_error &error) {
-        emitError(QStringLiteral("Invalid server message: ") + QString::fromUtf8(error.what()));
+    const QByteArray utf8 = text.toUtf8();
+    std::optional<Json> parsed = tryParseJson(utf8); // depth-limited: relay frames come from the network
+    if (!parsed) {
+        QString reason = QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth);
+        try {
+            (void)Json::parse(utf8.constBegin(), utf8.constEnd(), [](int depth, Json::parse_event_t, Json &) {
+                return depth < kMaxJsonDepth; // keep nothing deep; only the syntax error's text is wanted
+            });
+        } catch (const Json::parse_error &error) {
+            reason = QString::fromUtf8(error.what());
+        }
+        emitError(QStringLiteral("Invalid server message: ") + reason);
         return;
     }
+    Json value = std::move(*parsed);
     if (!value.is_object()) {
         emitError(QStringLiteral("Invalid server message: expected a JSON object, got %1")
                       .arg(QLatin1String(value.type_name())));

@@ -10,7 +10,7 @@ namespace {
 const char *const kPayloadType = "tavrin_stream";
 // Pairing payloads nest four levels deep. Much deeper input is refused while parsing: turning a value back into
 // text recurses once per level and would run out of stack.
-constexpr int kMaxJsonDepth = 32;
+constexpr int kMaxPayloadDepth = 32; // payloads nest about 4 levels
 const char *const kCompactTag = "tq";
 const QStringList &fixedHotspotHosts()
 {
@@ -177,7 +177,7 @@ std::optional<QString> queryValue(const QList<PairingLinkQuery::Item> &items, co
 std::optional<Json> parseShallowJson(const QByteArray &utf8)
 {
     const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t, Json &) {
-        if (depth > kMaxJsonDepth)
+        if (depth > kMaxPayloadDepth)
             throw JsonTypeError(QStringLiteral("JSON nested too deeply"));
         return true;
     };
