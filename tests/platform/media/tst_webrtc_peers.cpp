@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVideoSink>
 #include <QtTest>
 
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void threeViewersPauseResumeAndClose();
     void talkBackReachesCameraOnlyWhenEnabled();
     void statisticsReportBytesFramesAndLevels();
+    void signalsComeOnTheUiThreadAndGonePeersAreNotTouched();
 };
 
 void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio_data()
@@ -319,6 +321,47 @@ void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
     QCOMPARE(gotVideo.value(QStringLiteral("frameWidth")).toInt(), 640);
     const QVariantMap gotAudio = find(viewerReports, QStringLiteral("inbound-rtp"), QStringLiteral("audio"));
     QVERIFY(gotAudio.value(QStringLiteral("bytesReceived")).toULongLong() > 0);
+}
+
+void TestWebRtcPeers::signalsComeOnTheUiThreadAndGonePeersAreNotTouched()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QThread *ui = QThread::currentThread();
+    QAtomicInt offThread = 0;
+    QAtomicInt emitted = 0;
+    auto check = [&] {
+        ++emitted;
+        if (QThread::currentThread() != ui)
+            ++offThread;
+    };
+    // Direct connections: a queued one would re-post to this thread and hide an emission from a streaming thread.
+    auto watch = [&](WebRtcPeer *peer) {
+        connect(peer, &WebRtcPeer::localDescriptionCreated, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::localCandidateGathered, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::connectionStateChanged, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::iceConnectionStateChanged, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::remoteTrackAdded, peer, check, Qt::DirectConnection);
+    };
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    watch(v->camera.get());
+    watch(v->viewer.get());
+    QVERIFY(waitForFrames(*v, 5));
+    QVERIFY(emitted.loadRelaxed() >= 8);
+    QCOMPARE(offThread.loadRelaxed(), 0);
+
+    // Peers deleted in the middle of negotiation, with callbacks still on their way, must not be touched afterwards.
+    for (int i = 0; i < 3; ++i) {
+        auto doomed = connectViewer(capture);
+        QVERIFY(doomed);
+        QTest::qWait(30 * i);
+        doomed.reset();
+    }
+    QTest::qWait(500);
+    QCOMPARE(capture.feedCount(), 1);
+    const quint64 before = v->frames();
+    QTRY_VERIFY(v->frames() > before + 5);
 }
 
 QTEST_GUILESS_MAIN(TestWebRtcPeers)
