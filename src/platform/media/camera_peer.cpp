@@ -158,7 +158,13 @@ bool CameraPeer::setRemoteDescription(const QString &type, const QString &sdp)
 {
     if (isClosed())
         return false;
-    if (type != QLatin1String("answer") || negotiation() != Negotiation::HaveLocalOffer) {
+    if (negotiation() != Negotiation::HaveLocalOffer) {
+        // A late or repeated description changes nothing of a running session (as setRemoteDescription in the
+        // wrong state is refused in browsers); the peer goes on.
+        Q_EMIT errorRaised(QStringLiteral("Ignored a \"%1\" description: no offer is waiting for an answer").arg(type.left(32)));
+        return false;
+    }
+    if (type != QLatin1String("answer")) {
         fail(QStringLiteral("Expected an answer to our offer, got \"%1\"").arg(type.left(32)));
         return false;
     }

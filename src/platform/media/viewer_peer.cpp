@@ -219,8 +219,13 @@ bool ViewerPeer::setRemoteDescription(const QString &type, const QString &sdp)
 {
     if (isClosed())
         return false;
-    if (type != QLatin1String("offer") || negotiation() != Negotiation::Stable || !remoteDescription().isEmpty()) {
-        fail(QStringLiteral("Expected one offer, got \"%1\"").arg(type.left(32)));
+    if (!remoteDescription().isEmpty()) {
+        // One peer answers one offer; a later offer gets a peer of its own.
+        Q_EMIT errorRaised(QStringLiteral("Ignored a further \"%1\" description").arg(type.left(32)));
+        return false;
+    }
+    if (type != QLatin1String("offer")) {
+        fail(QStringLiteral("Expected an offer, got \"%1\"").arg(type.left(32)));
         return false;
     }
     const QString problem = SessionDescriptionCheck::problemWithOffer(sdp);

@@ -74,6 +74,7 @@ private Q_SLOTS:
     void hostileAnswerFailsOnlyThatPeer_data();
     void hostileAnswerFailsOnlyThatPeer();
     void candidateForUnknownMidIsRefused();
+    void repeatedDescriptionsAreRefusedWithoutDisturbingThePeer();
     void threeViewersPauseResumeAndClose();
     void talkBackReachesCameraOnlyWhenEnabled();
     void statisticsReportBytesFramesAndLevels();
@@ -204,6 +205,27 @@ void TestWebRtcPeers::candidateForUnknownMidIsRefused()
                                             QStringLiteral("0"), 0}));
     QVERIFY(v->camera->addRemoteCandidate({QString(), std::nullopt, std::nullopt}));
     QVERIFY(!v->camera->isClosed());
+}
+
+void TestWebRtcPeers::repeatedDescriptionsAreRefusedWithoutDisturbingThePeer()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    QVERIFY(waitForFrames(*v, 5));
+    QSignalSpy cameraErrors(v->camera.get(), &WebRtcPeer::errorRaised);
+    QSignalSpy viewerErrors(v->viewer.get(), &WebRtcPeer::errorRaised);
+    // The same answer again, then an offer aimed at the camera, then a second offer at the viewer.
+    QVERIFY(!v->camera->setRemoteDescription(QStringLiteral("answer"), v->viewer->localDescription()));
+    QVERIFY(!v->camera->setRemoteDescription(QStringLiteral("offer"), v->camera->localDescription()));
+    QVERIFY(!v->viewer->setRemoteDescription(QStringLiteral("offer"), v->camera->localDescription()));
+    QCOMPARE(cameraErrors.size(), 2);
+    QCOMPARE(viewerErrors.size(), 1);
+    const quint64 before = v->frames();
+    QTRY_VERIFY(v->frames() > before + 5);
+    QCOMPARE(v->camera->connectionState(), QStringLiteral("connected"));
+    QCOMPARE(v->viewer->connectionState(), QStringLiteral("connected"));
 }
 
 void TestWebRtcPeers::threeViewersPauseResumeAndClose()
