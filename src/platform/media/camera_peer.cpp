@@ -63,7 +63,7 @@ bool CameraPeer::start()
     }
     if (!createPipeline())
         return false;
-    if (!buildMedia() || !buildTalkAudio()) {
+    if (!buildMedia() || (!config().sendOnly && !buildTalkAudio())) {
         fail(QStringLiteral("The peer's media could not be set up"));
         return false;
     }
@@ -110,7 +110,11 @@ bool CameraPeer::buildMedia()
             GstWebRTCRTPTransceiver *transceiver = nullptr;
             g_object_get(sink, "transceiver", &transceiver, nullptr);
             if (transceiver) {
-                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+                // sendrecv lets a viewer talk back on the audio line; a media server only receives.
+                g_object_set(transceiver, "direction",
+                             config().sendOnly ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY
+                                               : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+                             nullptr);
                 gst_object_unref(transceiver);
             }
             gst_object_unref(sink);

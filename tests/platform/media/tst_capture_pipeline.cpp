@@ -12,6 +12,7 @@ class TestCapturePipeline : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyPluginTheEngineNeedsIsInstalled();
     void profilesFollowTheStreamQuality_data();
     void profilesFollowTheStreamQuality();
     void capturesAtTheProfileSizeWithStillFrameInTime_data();
@@ -22,6 +23,13 @@ private Q_SLOTS:
     void cameraSwitchKeepsTheStreamRunning();
     void zoomFocusAndTorchAreNotSupportedOnTheTestSource();
 };
+
+void TestCapturePipeline::everyPluginTheEngineNeedsIsInstalled()
+{
+    // Catches a package missing from scripts/install-deps.sh.
+    const QStringList missing = MediaRuntime::missingPlugins();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+}
 
 void TestCapturePipeline::profilesFollowTheStreamQuality_data()
 {

@@ -9,6 +9,7 @@
 #include "peer_link.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
+#include "platform/media/media_devices.h"
 #include "platform/media/viewer_peer.h"
 #include "platform/media/video_frame_sink.h"
 
@@ -79,6 +80,8 @@ private Q_SLOTS:
     void talkBackReachesCameraOnlyWhenEnabled();
     void statisticsReportBytesFramesAndLevels();
     void signalsComeOnTheUiThreadAndGonePeersAreNotTouched();
+    void sendOnlyPublisherWithoutTrickle();
+    void cameraSwitchKeepsViewersAndTheirPause();
 };
 
 void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio_data()
@@ -384,6 +387,54 @@ void TestWebRtcPeers::signalsComeOnTheUiThreadAndGonePeersAreNotTouched()
     QCOMPARE(capture.feedCount(), 1);
     const quint64 before = v->frames();
     QTRY_VERIFY(v->frames() > before + 5);
+}
+
+// Publishing to a media server: one offer with every candidate in it, one answer with the server's, no trickle.
+void TestWebRtcPeers::sendOnlyPublisherWithoutTrickle()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    CameraPeer publisher(&capture, WebRtcPeer::Config{{}, true, true});
+    QSignalSpy publisherErrors(&publisher, &WebRtcPeer::errorRaised);
+    QVERIFY(publisher.start());
+    QTRY_COMPARE_WITH_TIMEOUT(publisher.iceGatheringState(), QStringLiteral("complete"), 4000);
+    const QString offer = publisher.currentLocalDescription();
+    QVERIFY(offer.contains(QStringLiteral("a=candidate:")));
+    QCOMPARE(offer.count(QStringLiteral("a=sendonly")), 2);
+    QVERIFY(!offer.contains(QStringLiteral("a=sendrecv")));
+
+    ViewerPeer server(kLoopback);
+    QVERIFY(server.setRemoteDescription(QStringLiteral("offer"), offer));
+    QTRY_COMPARE_WITH_TIMEOUT(server.iceGatheringState(), QStringLiteral("complete"), 4000);
+    QVERIFY(publisher.setRemoteDescription(QStringLiteral("answer"), server.currentLocalDescription()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.videoSink()->framesReceived() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.audioLevelReadings() >= 3, 3000);
+    QVERIFY(!publisher.hasTalkAudio());
+    QVERIFY(!server.sendsTalkBackAudio()); // the publisher listens to nothing, so nothing is sent to it
+    QTest::qWait(300);
+    QCOMPARE(publisherErrors.size(), 0);
+    QCOMPARE(publisher.connectionState(), QStringLiteral("connected"));
+}
+
+void TestWebRtcPeers::cameraSwitchKeepsViewersAndTheirPause()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto watching = connectViewer(capture);
+    auto paused = connectViewer(capture);
+    QVERIFY(watching && paused);
+    QVERIFY(waitForFrames(*watching, 5) && waitForFrames(*paused, 5));
+    paused->camera->setVideoEnabled(false);
+    QTest::qWait(300);
+
+    QVERIFY(capture.switchCamera(MediaDevices::kTestVideoId));
+    const QList<quint64> delta = framesOver({watching.get(), paused.get()}, 1000);
+    QVERIFY2(delta[0] >= 9, qPrintable(QString::number(delta[0])));
+    QCOMPARE(delta[1], quint64(0));
+    QCOMPARE(watching->camera->connectionState(), QStringLiteral("connected"));
+    paused->camera->setVideoEnabled(true);
+    const quint64 resumedFrom = paused->frames();
+    QTRY_VERIFY_WITH_TIMEOUT(paused->frames() > resumedFrom, 1000);
 }
 
 QTEST_GUILESS_MAIN(TestWebRtcPeers)
