@@ -231,6 +231,8 @@ void CameraPeer::amendStats(QList<QVariantMap> &reports) const
 {
     if (QVariantMap *video = WebRtcStats::findReport(reports, QStringLiteral("outbound-rtp"), QStringLiteral("video")))
         video->insert(QStringLiteral("framesSent"), qulonglong(videoFramesSent()));
+    if (QVariantMap *talk = WebRtcStats::findReport(reports, QStringLiteral("inbound-rtp"), QStringLiteral("audio")))
+        talk->insert(QStringLiteral("audioLevel"), _talkLevel);
     if (!_capture)
         return;
     QVariantMap source{{QStringLiteral("id"), QStringLiteral("media-source-audio")},

@@ -335,6 +335,10 @@ void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
     QVERIFY(sentVideo.value(QStringLiteral("framesSent")).toULongLong() >= 10);
     const QVariantMap sentAudio = find(cameraReports, QStringLiteral("outbound-rtp"), QStringLiteral("audio"));
     QVERIFY(sentAudio.value(QStringLiteral("bytesSent")).toULongLong() > 0);
+    // The viewer's talk-back line arrives at the camera (muted, so its level reads 0).
+    const QVariantMap talk = find(cameraReports, QStringLiteral("inbound-rtp"), QStringLiteral("audio"));
+    QVERIFY(talk.value(QStringLiteral("bytesReceived")).toULongLong() > 0);
+    QCOMPARE(talk.value(QStringLiteral("audioLevel")).toDouble(), 0.0);
     const QVariantMap source = find(cameraReports, QStringLiteral("media-source"), QStringLiteral("audio"));
     QVERIFY(source.value(QStringLiteral("audioLevel")).toDouble() > 0.05);
     QVERIFY(source.value(QStringLiteral("totalAudioEnergy")).toDouble() > 0);
