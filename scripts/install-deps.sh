@@ -18,7 +18,7 @@ packages=(
   # GStreamer 1.22 with WebRTC
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-plugins-ugly gstreamer1.0-nice gstreamer1.0-libav gstreamer1.0-tools
+  gstreamer1.0-plugins-ugly gstreamer1.0-nice gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-plugins-base-apps
   # libraries
   nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzip-dev
   libgtest-dev libbenchmark-dev
