@@ -81,6 +81,7 @@ private Q_SLOTS:
     void statisticsReportBytesFramesAndLevels();
     void signalsComeOnTheUiThreadAndGonePeersAreNotTouched();
     void sendOnlyPublisherWithoutTrickle();
+    void offerWithoutAudioGetsAnAnswerWithoutTalkBack();
     void cameraSwitchKeepsViewersAndTheirPause();
 };
 
@@ -418,6 +419,30 @@ void TestWebRtcPeers::sendOnlyPublisherWithoutTrickle()
     QTest::qWait(300);
     QCOMPARE(publisherErrors.size(), 0);
     QCOMPARE(publisher.connectionState(), QStringLiteral("connected"));
+}
+
+void TestWebRtcPeers::offerWithoutAudioGetsAnAnswerWithoutTalkBack()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    CameraPeer camera(&capture, kLoopback);
+    QSignalSpy offered(&camera, &WebRtcPeer::localDescriptionCreated);
+    QVERIFY(camera.start());
+    QVERIFY(offered.wait(5000));
+    // The camera's offer as one without sound would be: the audio line and its bundle entry gone.
+    QString offer = offered.first().at(1).toString();
+    offer = offer.left(offer.indexOf(QStringLiteral("m=audio"))).replace(QStringLiteral(" audio1"), QString());
+
+    ViewerPeer viewer(kLoopback);
+    QSignalSpy answered(&viewer, &WebRtcPeer::localDescriptionCreated);
+    QVERIFY(viewer.setRemoteDescription(QStringLiteral("offer"), offer));
+    QVERIFY(answered.wait(5000));
+    const QString answer = answered.first().at(1).toString();
+    QCOMPARE(answer.count(QStringLiteral("m=")), 1);
+    QVERIFY(answer.contains(QStringLiteral("m=video")));
+    QVERIFY(answer.contains(QStringLiteral("a=recvonly")));
+    QVERIFY(!answer.contains(QStringLiteral("a=sendrecv")));
+    QVERIFY(!viewer.sendsTalkBackAudio());
 }
 
 void TestWebRtcPeers::cameraSwitchKeepsViewersAndTheirPause()
