@@ -177,7 +177,7 @@ bool CameraPeer::setRemoteDescription(const QString &type, const QString &sdp)
         fail(QStringLiteral("Unusable answer: ") + problem);
         return false;
     }
-    applyRemoteDescription(GST_WEBRTC_SDP_TYPE_ANSWER, sdp, nullptr);
+    applyRemoteDescription(GST_WEBRTC_SDP_TYPE_ANSWER, sdp, [this] { Q_EMIT answerApplied(); });
     return true;
 }
 

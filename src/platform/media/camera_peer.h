@@ -48,6 +48,8 @@ public:
 
 Q_SIGNALS:
     void talkAudioLevelMeasured(double level);
+    /// The answer passed its checks and webrtcbin has taken it.
+    void answerApplied();
 
 protected:
     void stopMedia() override;

@@ -5,9 +5,9 @@
 #include "services/connectivity/whip_peer_connection.h"
 
 class CapturePipeline;
-class WhipPeer;
+class CameraPeer;
 
-/// The WHIP publication's peer connection on the media engine: a send-only WhipPeer fed by the camera's capture.
+/// The WHIP publication's peer connection on the media engine: a send-only CameraPeer fed by the camera's capture.
 class CaptureWhipPeerConnection : public WhipPeerConnection
 {
     Q_OBJECT
@@ -21,8 +21,8 @@ public:
     void applyAnswer(const QString &sdp) override;
     void close() override;
 
-    WhipPeer *peer() const { return _peer.get(); }
+    CameraPeer *peer() const { return _peer.get(); }
 
 private:
-    std::unique_ptr<WhipPeer> _peer;
+    std::unique_ptr<CameraPeer> _peer;
 };
