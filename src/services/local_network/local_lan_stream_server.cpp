@@ -144,8 +144,8 @@ void LocalLanStreamServer::stop()
     }
     _http->shutDown();
     // Sockets before the HTTP layer that made them, and both only once the current signal has returned.
-    for (const std::unique_ptr<ViewerSocket> &connection : sockets)
-        connection->socket.release()->deleteLater();
+    for (std::unique_ptr<ViewerSocket> &connection : sockets)
+        retire(std::move(connection));
     _http->deleteLater();
     _http = nullptr;
     _info.reset();
@@ -381,6 +381,8 @@ void LocalLanStreamServer::handleRegister(ViewerSocket *connection, const Json &
         removeViewer(replaced);
         closeSocket(replaced);
     }
+    if (connection->closing)
+        return; // the camera stopped the server on one of the viewer-left events
     connection->clientId = clientId;
     if (!findViewer(clientId))
         _viewers.push_back(Viewer { clientId, connection });
@@ -444,7 +446,7 @@ void LocalLanStreamServer::refuse(ViewerSocket *connection, const char *reason)
 
 void LocalLanStreamServer::closeSocket(ViewerSocket *connection)
 {
-    if (connection->closing)
+    if (connection->closing || !connection->socket)
         return;
     connection->closing = true;
     QWebSocket *socket = connection->socket.get();
@@ -488,7 +490,7 @@ LocalLanStreamServer::Viewer *LocalLanStreamServer::findViewer(const QString &cl
 
 void LocalLanStreamServer::sendTo(ViewerSocket *connection, const QString &text)
 {
-    if (!connection->closing)
+    if (!connection->closing && connection->socket)
         connection->socket->sendTextMessage(text);
 }
 
@@ -501,7 +503,16 @@ void LocalLanStreamServer::forgetSocket(ViewerSocket *connection)
     std::unique_ptr<ViewerSocket> owned = std::move(*it);
     _sockets.erase(it);
     owned->socket->disconnect(this);
-    owned->socket.release()->deleteLater();
+    retire(std::move(owned));
+}
+
+void LocalLanStreamServer::retire(std::unique_ptr<ViewerSocket> connection)
+{
+    connection->closing = true;
+    connection->socket.release()->deleteLater();
+    if (_retired.empty())
+        QTimer::singleShot(0, this, [this] { _retired.clear(); });
+    _retired.push_back(std::move(connection));
 }
 
 void LocalLanStreamServer::emitEvent(const Json &event)

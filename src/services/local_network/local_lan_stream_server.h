@@ -107,10 +107,14 @@ private:
     Viewer *findViewer(const QString &clientId);
     void sendTo(ViewerSocket *connection, const QString &text);
     void forgetSocket(ViewerSocket *connection);
+    void retire(std::unique_ptr<ViewerSocket> connection);
     void emitEvent(const Json &event);
 
     std::vector<Viewer> _viewers; // registration order
     std::vector<std::unique_ptr<ViewerSocket>> _sockets; // every upgraded socket of the running server
+    // Records of sockets that have gone, kept until the event loop runs again: the camera may stop or restart
+    // the server from inside an event, while the code that emitted it still holds the record.
+    std::vector<std::unique_ptr<ViewerSocket>> _retired;
     LanActivityLog _log;
     LanRateLimiter _rates;
     QByteArray _frame;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void messagesBeyondTheSizeOrRateAreRefused();
     void stopSendsStreamStoppedFirstAndOnlyOnce();
     void disposeEndsTheEventStream();
+    void cameraMayStopTheServerFromInsideAnEvent_data();
+    void cameraMayStopTheServerFromInsideAnEvent();
 
 private:
     LanViewerClient *connect();
@@ -391,6 +393,57 @@ void TestLanViewerSockets::disposeEndsTheEventStream()
     _lan->server.dispose();
     QCOMPARE(closedSpy.size(), 1);
     QCOMPARE(_lan->events.size(), 1);
+}
+
+void TestLanViewerSockets::cameraMayStopTheServerFromInsideAnEvent_data()
+{
+    QTest::addColumn<QString>("stopOn");   // the event type whose handler stops the server
+    QTest::addColumn<QString>("trigger");  // what the second viewer does after both registered
+    QTest::newRow("joined") << "viewer-joined" << "register";
+    QTest::newRow("relayed message") << "talk-state" << "talk";
+    QTest::newRow("left by leave") << "viewer-left" << "leave";
+    QTest::newRow("left by replacement") << "viewer-left" << "replace";
+    QTest::newRow("left by rejection") << "viewer-left" << "reject";
+}
+
+void TestLanViewerSockets::cameraMayStopTheServerFromInsideAnEvent()
+{
+    QFETCH(QString, stopOn);
+    QFETCH(QString, trigger);
+    LanViewerClient *first = connect();
+    LanViewerClient *second = connect();
+    QVERIFY(first && second);
+    first->registerAs(QStringLiteral("v1"));
+    if (trigger != QLatin1String("register"))
+        second->registerAs(QStringLiteral("v2"));
+    QTRY_COMPARE(_lan->events.size(), trigger == QLatin1String("register") ? 1 : 2);
+
+    QObject::connect(&_lan->server, &LocalLanStreamServer::eventReceived, &_lan->server, [this, stopOn](const Json &event) {
+        if (text(event, "type") == stopOn)
+            _lan->server.stop();
+    });
+    if (trigger == QLatin1String("register"))
+        second->registerAs(QStringLiteral("v2"));
+    else if (trigger == QLatin1String("talk"))
+        second->send(Json { { "type", "talk-state" }, { "active", true } });
+    else if (trigger == QLatin1String("leave"))
+        second->send(Json { { "type", "leave" } });
+    else if (trigger == QLatin1String("replace")) // no "registered" comes: the server stops on the way
+        first->send(Json { { "type", "register" }, { "streamId", "s-1" }, { "role", "viewer" }, { "code", "c0de-1" },
+                           { "clientId", "v2" } });
+    else
+        _lan->server.send(Json { { "type", "viewer-rejected" }, { "target", "v2" } });
+
+    QVERIFY(first->waitClosed());
+    QVERIFY(second->waitClosed());
+    QVERIFY(!_lan->server.isRunning());
+    QCOMPARE(_lan->server.viewerIds(), QStringList());
+    QTest::qWait(20);
+    // It starts again cleanly.
+    _lan->start();
+    LanViewerClient *again = connect();
+    QVERIFY(again);
+    QCOMPARE(text(again->registerAs(QStringLiteral("v3")), "type"), QStringLiteral("registered"));
 }
 
 QTEST_GUILESS_MAIN(TestLanViewerSockets)
