@@ -36,6 +36,6 @@ public:
     /// True when a TCP connection to the port is refused (nothing listens).
     static bool isRefused(quint16 port, const QHostAddress &host = QHostAddress::LocalHost);
 
-    /// Parses one response from the start of `bytes`; std::nullopt-like `received == false` when incomplete.
+    /// Parses one response from the start of `bytes`; `received` is false while it is incomplete.
     static Response parse(const QByteArray &bytes);
 };

@@ -190,7 +190,9 @@ std::optional<Answer> LocalLanStreamServer::handleRequest(const LanHttpServer::R
     try {
         return route(request, segments);
     } catch (const std::exception &error) {
-        return jsonAnswer(500, Json { { "ok", false }, { "error", error.what() } });
+        // Through QString, so that bytes of the request quoted in the message cannot make the answer invalid.
+        const std::string message = toStdString(QString::fromUtf8(error.what()));
+        return jsonAnswer(500, Json { { "ok", false }, { "error", message } });
     }
 }
 

@@ -133,8 +133,8 @@ void TestLocalLanStreamServer::routesAnswerExactly_data()
         << QByteArray(R"({"type":"monitor_command","data":{"command":"white_noise"}})") << 200 << json
         << QByteArray(R"({"ok":true})");
     QTest::newRow("root page") << QByteArray("GET") << QByteArray("/") << QByteArray() << 200 << html << page;
-    QTest::newRow("root page ignores a query")
-        << QByteArray("HEAD") << QByteArray("/?code=x") << QByteArray() << 200 << html << page;
+    QTest::newRow("root page ignores a query, any method")
+        << QByteArray("POST") << QByteArray("/?code=x") << QByteArray() << 200 << html << page;
     QTest::newRow("watch without code")
         << QByteArray("GET") << QByteArray("/watch/s-1") << QByteArray() << 403 << html
         << QByteArray("<h1>Invalid Velmora link</h1>");
