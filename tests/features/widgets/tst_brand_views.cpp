@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "shared/widgets/brand_mark_painter.h"
+#include "shared/widgets/svg_picture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -15,6 +16,28 @@ class TestBrandViews : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void logoRendersFromTinyToLarge_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::newRow("24 px") << 24;
+        QTest::newRow("1024 px") << 1024;
+    }
+    void logoRendersFromTinyToLarge()
+    {
+        QFETCH(int, side);
+        const QImage logo = SvgPicture::render(QString::fromLatin1(BrandMarkPainter::kLogoSource), QSize(side, side),
+                                               Qt::transparent, 0);
+        // Face in the middle (light), tile at the edge (teal), corners rounded away.
+        const QColor face = logo.pixelColor(side / 2, side * 6 / 10);
+        const QColor tile = logo.pixelColor(side / 2, side * 19 / 20);
+        QVERIFY2(face.lightness() > 180, qPrintable(face.name()));
+        QVERIFY2(tile.green() > tile.red() + 30, qPrintable(tile.name()));
+        QCOMPARE(qAlpha(logo.pixel(0, 0)), 0);
+        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+        const QImage shown = side < 64 ? logo.scaled(side * 8, side * 8) : logo; // blown up to look at the pixels
+        QVERIFY(shown.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/logo-%1.png").arg(side)));
+    }
+
     void framedMarkGeometry()
     {
         const BrandMarkGeometry framed = BrandMarkGeometry::forSize(100, true);
