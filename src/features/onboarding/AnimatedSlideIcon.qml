@@ -5,7 +5,7 @@ import Velmora.Features
 Rectangle {
     id: root
     property string icon
-    property real lift: 0
+    property real lift
 
     implicitWidth: 112
     implicitHeight: 112

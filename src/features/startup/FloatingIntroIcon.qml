@@ -26,7 +26,7 @@ Rectangle {
     SvgPicture {
         anchors.centerIn: parent
         width: root.side * 0.58
-        height: width
+        height: root.side * 0.58
         source: root.icon ? ":/assets/icons/" + root.icon + ".svg" : ""
         color: root.tint
     }

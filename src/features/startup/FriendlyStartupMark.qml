@@ -6,7 +6,7 @@ import Velmora.Features
 Item {
     id: root
     property real size: 152
-    property real t: 0
+    property real t
 
     implicitWidth: 1.45 * size
     implicitHeight: 1.25 * size

@@ -34,7 +34,9 @@ void StartupGateState::start()
 
 QString StartupGateState::featureText() const
 {
-    return _texts.t(QStringLiteral("startupFeature%1").arg(_featureIndex + 1));
+    static const char *const kFeatureKeys[kFeatureCount] = {"startupFeature1", "startupFeature2", "startupFeature3",
+                                                            "startupFeature4", "startupFeature5", "startupFeature6"};
+    return _texts.t(QLatin1String(kFeatureKeys[_featureIndex]));
 }
 
 void StartupGateState::onIntroTimerFired()

@@ -18,7 +18,7 @@ Rectangle {
     SvgPicture {
         anchors.centerIn: parent
         width: root.size * 0.52
-        height: width
+        height: root.size * 0.52
         source: root.icon ? ":/assets/icons/" + root.icon + ".svg" : ""
         color: root.tint
     }

@@ -6,7 +6,7 @@ import Velmora.Features
 Item {
     id: root
     property bool compact: false
-    property real swing: 0
+    property real swing
 
     readonly property real iconSize: compact ? 34 : 42
     readonly property real gap: compact ? 8 : 12
