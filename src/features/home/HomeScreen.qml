@@ -27,16 +27,8 @@ Page {
         }
     }
 
-    ColumnLayout {
+    BrandMark {
         anchors.centerIn: parent
-        spacing: 16
-        BrandMark {
-            Layout.alignment: Qt.AlignHCenter
-            size: 58
-        }
-        BabyAccentRow {
-            Layout.alignment: Qt.AlignHCenter
-            compact: true
-        }
+        size: 58
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Features
 import QtQuick.Layouts
@@ -35,25 +36,26 @@ Item {
             Repeater {
                 model: screenState.pageCount
                 Item {
+                    id: page
                     required property int index
-                    readonly property var modelData: screenState.pages[index]
+                    readonly property var content: screenState.pages[index]
                     ColumnLayout {
                         anchors.centerIn: parent
                         width: parent.width
                         spacing: 16
                         BreathingBrandMark {
-                            visible: modelData.brand
+                            visible: page.content.brand
                             Layout.alignment: Qt.AlignHCenter
                             size: 124
                         }
                         AnimatedSlideIcon {
-                            visible: !modelData.brand
+                            visible: !page.content.brand
                             Layout.alignment: Qt.AlignHCenter
-                            icon: modelData.icon
+                            icon: page.content.icon
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.title
+                            text: page.content.title
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             font.pixelSize: Theme.displayLarge
@@ -62,7 +64,7 @@ Item {
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: modelData.body
+                            text: page.content.body
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.WordWrap
                             font.pixelSize: Theme.titleMedium
@@ -70,7 +72,7 @@ Item {
                             color: Theme.surfaceVariantForeground
                         }
                         BabyAccentRow {
-                            visible: modelData.brand
+                            visible: page.content.brand
                             Layout.alignment: Qt.AlignHCenter
                             compact: false
                         }
@@ -86,11 +88,12 @@ Item {
             Repeater {
                 model: screenState.pageCount
                 Rectangle {
+                    id: dot
                     required property int index
                     width: 10
                     height: 10
                     radius: 5
-                    color: index === screenState.pageIndex ? Theme.primary : Theme.outlineVariant
+                    color: dot.index === screenState.pageIndex ? Theme.primary : Theme.outlineVariant
                 }
             }
         }

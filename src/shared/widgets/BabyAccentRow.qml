@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Velmora.Features
 
@@ -35,12 +36,13 @@ Item {
                 { icon: "volume_up", tint: Theme.tertiary }
             ]
             BabyAccentIcon {
+                id: accent
                 required property var modelData
                 required property int index
-                icon: modelData.icon
-                tint: modelData.tint
+                icon: accent.modelData.icon
+                tint: accent.modelData.tint
                 size: root.iconSize
-                transform: Translate { y: 6 * root.swing * (index % 2 === 0 ? 1 : -1) - 3 }
+                transform: Translate { y: 6 * root.swing * (accent.index % 2 === 0 ? 1 : -1) - 3 }
             }
         }
     }

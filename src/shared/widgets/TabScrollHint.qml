@@ -16,8 +16,7 @@ Item {
     TabScrollHintState { id: hints }
 
     // The bar's scrolling content (a horizontal ListView in the stock styles).
-    readonly property Flickable flickable: tabBar && tabBar.contentItem && tabBar.contentItem.contentWidth !== undefined
-                                           ? tabBar.contentItem : null
+    readonly property Flickable flickable: tabBar ? tabBar.contentItem as Flickable : null
     onFlickableChanged: updateMetrics()
 
     // The bar's metrics as it lays out, resizes and scrolls; each change is passed on, never consumed.

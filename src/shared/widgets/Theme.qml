@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Velmora.Features
 
 // The one place that holds the app's colours and type sizes: a light scheme made from the seed colour #2F7D73
 // (Material 3 tonal roles; "xForeground" is the colour drawn on x), warm page and app-bar backgrounds, white flat cards and 8-pixel corners.
