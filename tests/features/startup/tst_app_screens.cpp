@@ -82,6 +82,19 @@ private Q_SLOTS:
         shoot("home");
     }
 
+    void swipingRelabelsThePrimaryButton()
+    {
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 4000);
+        QQuickItem *pages = item("pages");
+        pages->setProperty("currentIndex", 3); // where a swipe to the last page ends
+        QCOMPARE(onboardingState()->pageIndex(), 3);
+        QCOMPARE(item("primaryButton")->property("text").toString(), QStringLiteral("Start"));
+        pages->setProperty("currentIndex", 2);
+        QCOMPARE(item("primaryButton")->property("text").toString(), QStringLiteral("Next"));
+        QVERIFY(!_state->onboardingSeen());
+    }
+
     void skipOnTheFirstPageFinishesAtOnce()
     {
         start();

@@ -80,6 +80,49 @@ private Q_SLOTS:
         QVERIFY2(below > above && below > 0, qPrintable(QStringLiteral("%1 vs %2").arg(below).arg(above)));
     }
 
+    // A sheet of the brand views in their sizes of use, and a tab bar scrolled to its middle, to look at.
+    void brandViewsSheet()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Velmora.Features
+            Window {
+                width: 420; height: 330; visible: true; color: Theme.background
+                Row {
+                    x: 20; y: 30; spacing: 36
+                    BrandMark { size: 100; withFrame: true }
+                    BrandMark { size: 58; withShadow: true }
+                    BrandMark { size: 38; withFrame: true; withShadow: true }
+                    BrandMark { size: 24 }
+                }
+                BabyAccentRow { x: 20; y: 170; width: 380; compact: true }
+                TabScrollHint {
+                    objectName: "hint"
+                    x: 0; y: 250; width: 420
+                    tabBar: TabBar {
+                        Repeater { model: 10; TabButton { text: "Settings " + index; width: 110 } }
+                    }
+                }
+            }
+        )", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY2(object, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(object.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *hint = window->findChild<QQuickItem *>(QStringLiteral("hint"));
+        auto *flickable = hint->property("flickable").value<QQuickItem *>();
+        QTRY_VERIFY(flickable->property("contentWidth").toReal() > 420);
+        flickable->setProperty("contentX", 300);
+        QTRY_VERIFY(hint->property("canScrollLeft").toBool() && hint->property("canScrollRight").toBool());
+        QTest::qWait(100);
+        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+        QVERIFY(window->grabWindow().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/brand-views.png")));
+    }
+
     void tabScrollHintFollowsTheTabBar()
     {
         QQmlEngine engine;
