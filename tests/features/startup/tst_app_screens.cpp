@@ -82,11 +82,20 @@ private Q_SLOTS:
         shoot("home");
     }
 
-    void swipingRelabelsThePrimaryButton()
+    void swipingMovesAndRelabels()
     {
         start();
         QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 4000);
+        // A real swipe to the left moves on one page.
         QQuickItem *pages = item("pages");
+        const QPoint from = pages->mapToScene(QPointF(pages->width() * 0.8, pages->height() / 2)).toPoint();
+        QTest::mousePress(_window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 12; ++step)
+            QTest::mouseMove(_window, from - QPoint(step * 20, 0), 16);
+        QTest::mouseRelease(_window, Qt::LeftButton, {}, from - QPoint(240, 0), 16);
+        QTRY_COMPARE(onboardingState()->pageIndex(), 1);
+        QCOMPARE(item("primaryButton")->property("text").toString(), QStringLiteral("Next"));
+
         pages->setProperty("currentIndex", 3); // where a swipe to the last page ends
         QCOMPARE(onboardingState()->pageIndex(), 3);
         QCOMPARE(item("primaryButton")->property("text").toString(), QStringLiteral("Start"));
