@@ -1,9 +1,21 @@
+#include <optional>
+
 #include <QGuiApplication>
+#include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "core/app_state.h"
+#include "features/startup/app_bootstrap.h"
+#include "features/startup/app_shell.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/preference_store.h"
+#include "platform/store_error.h"
+
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
+Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 
 int main(int argc, char *argv[])
 {
@@ -12,10 +24,27 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
+    // The store's values are in memory from here on; the state reads them synchronously.
+    std::optional<PreferenceStore> preferences;
+    try {
+        preferences.emplace(PreferenceStore::open(PreferenceStore::defaultFilePath()));
+    } catch (const StoreError &error) {
+        qCritical().noquote() << "Cannot open the preferences:" << error.message();
+        return 1;
+    }
+    KeychainSecureStore secureStore;
+    AppState state(*preferences, secureStore);
+    AppShell shell(state, QLocale::system().uiLanguages());
+    AppShell::setInstance(&shell);
+
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Velmora/App/Main.qml")));
+
+    // The root view is up with the state's constructor values; the stored ones follow once the intro shows.
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    bootstrapAfterFirstFrame(window, state);
     return app.exec();
 }

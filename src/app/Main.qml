@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import Velmora.Features
 
+// The root view: the app's look, title and language, and the navigation stack whose base is the start-up gate.
 ApplicationWindow {
     id: root
     objectName: "mainWindow"
@@ -8,10 +11,21 @@ ApplicationWindow {
     height: 760
     visible: true
     title: "Velmora"
+    color: Theme.background
 
-    Label {
-        anchors.centerIn: parent
-        text: "Velmora"
-        font.pixelSize: 28
+    Material.theme: Material.Light
+    Material.primary: Theme.primary
+    Material.accent: Theme.primary
+    Material.background: Theme.background
+    Material.foreground: Theme.surfaceForeground
+
+    StackView {
+        id: navigation
+        objectName: "navigation"
+        anchors.fill: parent
+        initialItem: StartupGate {
+            gate: AppShell.gate
+            texts: AppShell.texts
+        }
     }
 }

@@ -1,5 +1,25 @@
 # Brand mark and tab scroll hint, relative to src/.
 list(APPEND FEATURE_SOURCES
+    shared/widgets/svg_picture.h shared/widgets/svg_picture.cpp
+    shared/widgets/brand_mark_painter.h shared/widgets/brand_mark_painter.cpp
+    shared/widgets/tab_scroll_hint_state.h shared/widgets/tab_scroll_hint_state.cpp
 )
 list(APPEND FEATURE_QML
+    shared/widgets/Theme.qml
+    shared/widgets/BrandMark.qml
+    shared/widgets/BreathingBrandMark.qml
+    shared/widgets/BabyAccentRow.qml
+    shared/widgets/BabyAccentIcon.qml
+    shared/widgets/TabScrollHint.qml
+    shared/widgets/ScrollEdgeHint.qml
+    shared/widgets/FilledButton.qml
+    shared/widgets/OutlinedButton.qml
+)
+# The brand picture and the icons, served at qrc:/assets/...
+list(APPEND FEATURE_ASSETS
+    assets/brand/tavrin_logo.svg
+    assets/icons/auto_awesome.svg assets/icons/chevron_left.svg assets/icons/chevron_right.svg assets/icons/crib.svg
+    assets/icons/favorite.svg assets/icons/music_note.svg assets/icons/nightlight.svg
+    assets/icons/notifications_active.svg assets/icons/qr_code_2.svg assets/icons/record_voice_over.svg
+    assets/icons/volume_up.svg
 )

@@ -1,0 +1,57 @@
+#include "features/startup/startup_gate_state.h"
+
+#include <QRandomGenerator>
+
+#include "core/app_state.h"
+#include "core/app_texts.h"
+
+StartupGateState::StartupGateState(AppState &state, AppTexts &texts, std::unique_ptr<IntroTimer> timer,
+                                   QObject *parent)
+    : QObject(parent)
+    , _state(state)
+    , _texts(texts)
+    , _timer(timer ? std::move(timer) : std::make_unique<IntroTimer>())
+    , _featureIndex(int(QRandomGenerator::global()->bounded(kFeatureCount)))
+{
+    connect(_timer.get(), &IntroTimer::fired, this, &StartupGateState::onIntroTimerFired);
+    connect(&_state, &AppState::changed, this, &StartupGateState::updatePage);
+    connect(&_texts, &AppTexts::languageChanged, this, &StartupGateState::featureTextChanged);
+}
+
+StartupGateState::~StartupGateState()
+{
+    _timer->disconnect(this);
+    _timer->cancel();
+}
+
+void StartupGateState::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    _timer->start(kIntroMinimumMs);
+}
+
+QString StartupGateState::featureText() const
+{
+    static const char *const kFeatureKeys[kFeatureCount] = {"startupFeature1", "startupFeature2", "startupFeature3",
+                                                            "startupFeature4", "startupFeature5", "startupFeature6"};
+    return _texts.t(QLatin1String(kFeatureKeys[_featureIndex]));
+}
+
+void StartupGateState::onIntroTimerFired()
+{
+    _introElapsed = true;
+    updatePage();
+}
+
+void StartupGateState::updatePage()
+{
+    Page next = Page::Intro;
+    if (_introElapsed && _state.loaded())
+        next = _state.onboardingSeen() ? Page::Home : Page::Onboarding;
+    if (next == _page)
+        return;
+    _page = next;
+    Q_EMIT pageChanged();
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import Velmora.Features
+import QtQuick.Controls
+
+// Wraps a scrollable tab bar and shows a chevron at each edge behind which more tabs are hidden. Stands where a
+// tab bar would: its size is the bar's.
+Item {
+    id: root
+    property TabBar tabBar
+    readonly property alias canScrollLeft: hints.canScrollLeft
+    readonly property alias canScrollRight: hints.canScrollRight
+
+    implicitWidth: tabBar ? tabBar.implicitWidth : 0
+    implicitHeight: tabBar ? tabBar.implicitHeight : 0
+
+    TabScrollHintState { id: hints }
+
+    // The bar's scrolling content (a horizontal ListView in the stock styles).
+    readonly property Flickable flickable: tabBar ? tabBar.contentItem as Flickable : null
+    onFlickableChanged: updateMetrics()
+
+    // The bar's metrics as it lays out, resizes and scrolls; each change is passed on, never consumed.
+    readonly property real scrollOffset: flickable ? flickable.contentX - flickable.originX : 0
+    readonly property real maxExtent: flickable ? Math.max(0, flickable.contentWidth - flickable.width) : 0
+    readonly property bool horizontal: !flickable || !(flickable instanceof ListView)
+                                       || flickable.orientation === ListView.Horizontal
+    onScrollOffsetChanged: updateMetrics()
+    onMaxExtentChanged: updateMetrics()
+
+    function updateMetrics() {
+        if (flickable)
+            hints.updateMetrics(horizontal, scrollOffset, maxExtent)
+    }
+
+    onTabBarChanged: {
+        if (tabBar) {
+            tabBar.parent = root
+            tabBar.anchors.fill = root
+        }
+        updateMetrics()
+    }
+
+    ScrollEdgeHint {
+        objectName: "leftScrollHint"
+        anchors.fill: parent
+        leftEdge: true
+        visible: hints.canScrollLeft
+        z: 1
+    }
+    ScrollEdgeHint {
+        objectName: "rightScrollHint"
+        anchors.fill: parent
+        leftEdge: false
+        visible: hints.canScrollRight
+        z: 1
+    }
+}
