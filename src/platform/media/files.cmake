@@ -16,4 +16,6 @@ list(APPEND MEDIA_SOURCES
     media/camera_peer.h media/camera_peer.cpp
     media/viewer_peer.h media/viewer_peer.cpp
     media/whip_peer.h media/whip_peer.cpp
+    media/recorder_input.h media/recorder_input.cpp
+    media/stream_recorder.h media/stream_recorder.cpp
 )

@@ -7,9 +7,28 @@
 #include "platform/media/media_devices.h"
 #include "platform/media/media_runtime.h"
 #include "platform/media/session_description_check.h"
+#include "platform/media/recorder_input.h"
+#include "platform/media/stream_recorder.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/webrtc_stats.h"
 #include "platform/platform_log.h"
+
+#include <gst/video/video.h>
+
+#include <mutex>
+
+// The recorder that the taps feed, shared with their streaming threads.
+struct RecordTap
+{
+    std::mutex mutex;
+    std::shared_ptr<RecorderInput> input;
+
+    std::shared_ptr<RecorderInput> current()
+    {
+        std::lock_guard lock(mutex);
+        return input;
+    }
+};
 
 namespace {
 
@@ -60,6 +79,7 @@ GstCaps *codecCaps(const OfferedLine &line)
 ViewerPeer::ViewerPeer(const Config &config, QObject *parent)
     : WebRtcPeer(config, parent)
     , _video(new VideoFrameSink(this))
+    , _recordTap(std::make_shared<RecordTap>())
 {
     if (!createPipeline())
         return;
@@ -73,37 +93,123 @@ ViewerPeer::~ViewerPeer()
     close();
 }
 
+// Received H.264 is parsed once and split: one branch decodes to the frame sink, the other is a tap for the recorder
+// (a leaky queue, so a slow recorder never holds the picture back). Opus is split the same way before decoding.
 bool ViewerPeer::buildReceiveChains()
 {
     GstElement *videoDepay = make("rtph264depay");
     GstElement *parse = make("h264parse");
+    GstElement *videoTee = make("tee");
+    GstElement *decodeQueue = make("queue");
     GstElement *decoder = make("avdec_h264");
     GstElement *convert = make("videoconvert");
     GstElement *frames = _video->element();
+    GstElement *videoTapQueue = make("queue");
+    _recordVideoSink = make("appsink");
     GstElement *audioDepay = make("rtpopusdepay");
+    GstElement *audioTee = make("tee");
+    GstElement *playQueue = make("queue");
     GstElement *audioDecoder = make("opusdec");
     GstElement *audioConvert = make("audioconvert");
     GstElement *resample = make("audioresample");
     GstElement *level = make("level", "received-level");
     _volume = make("volume");
     GstElement *sink = MediaRuntime::makeAudioSink();
-    if (!videoDepay || !parse || !decoder || !convert || !audioDepay || !audioDecoder || !audioConvert || !resample
-        || !level || !_volume || !sink)
-        return false;
+    GstElement *audioTapQueue = make("queue");
+    GstElement *recordAudioSink = make("appsink");
+    GstElement *all[] = {videoDepay, parse, videoTee, decodeQueue, decoder, convert, videoTapQueue, _recordVideoSink,
+                         audioDepay, audioTee, playQueue, audioDecoder, audioConvert, resample, level, _volume, sink,
+                         audioTapQueue, recordAudioSink};
+    for (GstElement *element : all) {
+        if (!element)
+            return false;
+    }
     g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
     g_object_set(_volume, "volume", _volumeValue, "mute", _muted, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline()), videoDepay, parse, decoder, convert, frames, audioDepay, audioDecoder,
-                     audioConvert, resample, level, _volume, sink, nullptr);
-    if (!gst_element_link_many(videoDepay, parse, decoder, convert, frames, nullptr)
-        || !gst_element_link_many(audioDepay, audioDecoder, audioConvert, resample, level, _volume, sink, nullptr))
+    for (GstElement *queue : {videoTapQueue, audioTapQueue})
+        g_object_set(queue, "leaky", 2, "max-size-buffers", 100u, "max-size-time", guint64(0), "max-size-bytes", 0u,
+                     nullptr);
+    for (GstElement *tap : {_recordVideoSink, recordAudioSink})
+        g_object_set(tap, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks videoCallbacks{};
+    videoCallbacks.new_sample = &ViewerPeer::onRecordVideo;
+    gst_app_sink_set_callbacks(GST_APP_SINK(_recordVideoSink), &videoCallbacks,
+                               new std::shared_ptr<RecordTap>(_recordTap),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<RecordTap> *>(data); });
+    GstAppSinkCallbacks audioCallbacks{};
+    audioCallbacks.new_sample = &ViewerPeer::onRecordAudio;
+    gst_app_sink_set_callbacks(GST_APP_SINK(recordAudioSink), &audioCallbacks,
+                               new std::shared_ptr<RecordTap>(_recordTap),
+                               [](gpointer data) { delete static_cast<std::shared_ptr<RecordTap> *>(data); });
+    for (GstElement *element : all)
+        gst_bin_add(GST_BIN(pipeline()), element);
+    gst_bin_add(GST_BIN(pipeline()), frames);
+    if (!gst_element_link_many(videoDepay, parse, videoTee, decodeQueue, decoder, convert, frames, nullptr)
+        || !gst_element_link_many(videoTee, videoTapQueue, _recordVideoSink, nullptr)
+        || !gst_element_link_many(audioDepay, audioTee, playQueue, audioDecoder, audioConvert, resample, level,
+                                  _volume, sink, nullptr)
+        || !gst_element_link_many(audioTee, audioTapQueue, recordAudioSink, nullptr))
         return false;
     setReceiveChain(QStringLiteral("video"), videoDepay);
     setReceiveChain(QStringLiteral("audio"), audioDepay);
     return true;
 }
 
+GstFlowReturn ViewerPeer::onRecordVideo(GstAppSink *appsink, gpointer tap)
+{
+    SampleRef sample = adoptSample(gst_app_sink_pull_sample(appsink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    if (auto input = (*static_cast<std::shared_ptr<RecordTap> *>(tap))->current())
+        input->pushVideo(sample.get());
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn ViewerPeer::onRecordAudio(GstAppSink *appsink, gpointer tap)
+{
+    SampleRef sample = adoptSample(gst_app_sink_pull_sample(appsink));
+    if (!sample)
+        return GST_FLOW_EOS;
+    if (auto input = (*static_cast<std::shared_ptr<RecordTap> *>(tap))->current())
+        input->pushAudio(sample.get());
+    return GST_FLOW_OK;
+}
+
+void ViewerPeer::attachRecorder(StreamRecorder *recorder)
+{
+    detachRecorder();
+    if (!recorder || !recorder->input())
+        return;
+    _recorder = recorder;
+    {
+        std::lock_guard lock(_recordTap->mutex);
+        _recordTap->input = recorder->input();
+    }
+    // Ask the camera for a key frame now (a picture-loss request travels upstream to it), so the file starts soon.
+    if (_recordVideoSink) {
+        GstPad *pad = gst_element_get_static_pad(_recordVideoSink, "sink");
+        gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+        gst_object_unref(pad);
+    }
+}
+
+void ViewerPeer::detachRecorder()
+{
+    {
+        std::lock_guard lock(_recordTap->mutex);
+        _recordTap->input.reset();
+    }
+    _recorder = nullptr;
+}
+
 void ViewerPeer::stopMedia()
 {
+    // A recording ends with this peer: the recorder gets its end-of-stream and completes the file on its own.
+    if (QPointer<StreamRecorder> recorder = _recorder) {
+        detachRecorder();
+        recorder->stop();
+    }
+    _recordVideoSink = nullptr;
     _volume = nullptr;
     _talkMute = nullptr;
     _talkSource = nullptr;

@@ -2,7 +2,15 @@
 
 #include "platform/media/webrtc_peer.h"
 
+#include <gst/app/gstappsink.h>
+
+#include <QPointer>
+
+#include <memory>
+
+class StreamRecorder;
 class VideoFrameSink;
+struct RecordTap;
 
 /**
  * The viewer's peer connection to a camera: answers the camera's offer, decodes its video into a VideoFrameSink (for
@@ -39,6 +47,11 @@ public:
     /// Whether the answer carries our microphone on the audio line.
     bool sendsTalkBackAudio() const { return _talkSource != nullptr; }
 
+    /// Copies of the received encoded streams go to this recorder (from the next key frame, which is asked for).
+    /// Closing this peer stops the recorder, which then completes its file.
+    void attachRecorder(StreamRecorder *recorder);
+    void detachRecorder();
+
 Q_SIGNALS:
     void receivedAudioLevelMeasured(double level);
 
@@ -52,7 +65,13 @@ private:
     void prepareTransceivers(const QString &offer);
     void attachTalkBack(int mline, int payload, GstCaps *caps);
 
+    static GstFlowReturn onRecordVideo(GstAppSink *appsink, gpointer tap);
+    static GstFlowReturn onRecordAudio(GstAppSink *appsink, gpointer tap);
+
     VideoFrameSink *_video;
+    std::shared_ptr<RecordTap> _recordTap;
+    QPointer<StreamRecorder> _recorder;
+    GstElement *_recordVideoSink = nullptr;
     GstElement *_volume = nullptr;
     GstElement *_talkMute = nullptr;
     GstElement *_talkSource = nullptr;

@@ -1,4 +1,6 @@
+#include <QImage>
 #include <QSignalSpy>
+#include <QVideoSink>
 #include <QtTest>
 
 #include <memory>
@@ -95,9 +97,22 @@ void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio()
     QSignalSpy viewerIce(v->viewer.get(), &WebRtcPeer::iceConnectionStateChanged);
     QSignalSpy tracks(v->viewer.get(), &WebRtcPeer::remoteTrackAdded);
     QSignalSpy firstFrame(v->viewer->videoSink(), &VideoFrameSink::firstFrameReceived);
+    QVideoSink qmlSink; // what a QML VideoOutput hands over
+    v->viewer->videoSink()->setVideoSink(&qmlSink);
+    QSignalSpy shown(&qmlSink, &QVideoSink::videoFrameChanged);
 
     QVERIFY(firstFrame.wait(5000));
     QCOMPARE(firstFrame.first().first().toSize(), QSize(profile.width, profile.height));
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 2000);
+    QCOMPARE(qmlSink.videoFrame().size(), QSize(profile.width, profile.height));
+    QCOMPARE(qmlSink.videoFrame().pixelFormat(), QVideoFrameFormat::Format_YUV420P);
+
+    // A still frame of the received picture, as PNG of the profile's size.
+    QByteArray png;
+    v->viewer->videoSink()->captureStillFrame([&png](const QByteArray &bytes, QSize) { png = bytes; });
+    QTRY_VERIFY_WITH_TIMEOUT(!png.isEmpty(), 900);
+    QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(profile.width, profile.height));
+
     QTRY_VERIFY_WITH_TIMEOUT(v->viewer->audioLevelReadings() >= 5, 5000);
     QVERIFY2(v->viewer->receivedAudioLevel() > 0.05, "the test tone is heard");
     QTRY_COMPARE_WITH_TIMEOUT(v->camera->connectionState(), QStringLiteral("connected"), 5000);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <mutex>
+
+#include <gst/gst.h>
+
+/**
+ * The push side of a StreamRecorder, shared with the streaming threads that tap a viewer's encoded streams. The
+ * file starts at a key frame: nothing is taken before the first one, and every time is counted from it.
+ *
+ * Thread contract: push*() on any streaming thread; endOfStream() on any thread; nothing is taken after it.
+ */
+class RecorderInput
+{
+public:
+    /// `audioSource` may be null (a stream without sound).
+    RecorderInput(GstElement *videoSource, GstElement *audioSource);
+    ~RecorderInput();
+    RecorderInput(const RecorderInput &) = delete;
+    RecorderInput &operator=(const RecorderInput &) = delete;
+
+    void pushVideo(GstSample *sample);
+    void pushAudio(GstSample *sample);
+    void endOfStream();
+    bool started() const;
+
+private:
+    void push(GstElement *source, GstCaps *&lastCaps, GstSample *sample);
+
+    mutable std::mutex _mutex;
+    GstElement *_videoSource;
+    GstElement *_audioSource;
+    GstCaps *_videoCaps = nullptr;
+    GstCaps *_audioCaps = nullptr;
+    GstClockTime _origin = GST_CLOCK_TIME_NONE; ///< running time of the first key frame
+    bool _ended = false;
+};

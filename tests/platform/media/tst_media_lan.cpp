@@ -1,0 +1,117 @@
+#include <unistd.h>
+
+#include <QProcess>
+#include <QtTest>
+
+#include <nlohmann/json.hpp>
+
+#include "support/test_lan.h"
+
+using Json = nlohmann::json;
+
+// A camera process and a viewer process on two test hosts joined like a LAN. This test is their signalling relay:
+// it passes each line one process writes to the other.
+class TestMediaLan : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void viewerOnAnotherHostSeesAndHearsTheCamera();
+};
+
+static QString probe()
+{
+    return QStringLiteral(VELMORA_TEST_BIN_DIR "/media_probe");
+}
+
+namespace {
+
+struct Relay
+{
+    QProcess *camera;
+    QProcess *viewer;
+    QList<Json> fromViewer;
+    QList<Json> fromCamera;
+
+    static QList<Json> readLines(QProcess *process)
+    {
+        QList<Json> lines;
+        while (process->canReadLine()) {
+            const Json message = Json::parse(process->readLine().toStdString(), nullptr, false);
+            if (message.is_object())
+                lines << message;
+        }
+        return lines;
+    }
+
+    void pump()
+    {
+        for (Json &message : readLines(camera)) {
+            fromCamera << message;
+            const std::string type = message.value("type", "");
+            if (type == "offer" || type == "candidate")
+                viewer->write(QByteArray::fromStdString(message.dump() + "\n"));
+        }
+        for (Json &message : readLines(viewer)) {
+            fromViewer << message;
+            const std::string type = message.value("type", "");
+            if (type == "answer" || type == "candidate") {
+                message["id"] = 1;
+                camera->write(QByteArray::fromStdString(message.dump() + "\n"));
+            }
+        }
+    }
+
+    std::optional<Json> lastFromViewer(const std::string &type) const
+    {
+        for (auto it = fromViewer.crbegin(); it != fromViewer.crend(); ++it) {
+            if (it->value("type", "") == type)
+                return *it;
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()
+{
+    if (geteuid() != 0)
+        QSKIP("test hosts need root (run through scripts/test.sh)");
+    TestLan lan(2);
+    QVERIFY2(lan.isUp(), qPrintable(lan.error()));
+    std::unique_ptr<QProcess> camera(lan.start(0, probe(), {QStringLiteral("camera"), QStringLiteral("balanced")}));
+    std::unique_ptr<QProcess> viewer(lan.start(1, probe(), {QStringLiteral("viewer")}));
+    camera->setProcessChannelMode(QProcess::SeparateChannels);
+    QVERIFY(camera->waitForStarted() && viewer->waitForStarted());
+    Relay relay{camera.get(), viewer.get(), {}, {}};
+    QObject::connect(camera.get(), &QProcess::readyReadStandardOutput, [&] { relay.pump(); });
+    QObject::connect(viewer.get(), &QProcess::readyReadStandardOutput, [&] { relay.pump(); });
+    camera->write("{\"type\":\"join\",\"id\":1}\n");
+
+    // Frames of the profile's size and the camera's tone within 5 s.
+    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("first-frame").has_value(), 5000);
+    const Json first = *relay.lastFromViewer("first-frame");
+    QCOMPARE(first.value("width", 0), 1280);
+    QCOMPARE(first.value("height", 0), 720);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report").value_or(Json::object()).value("audioLevel", 0.0) > 0.05,
+                             5000);
+    const qint64 frames = relay.lastFromViewer("report")->value("frames", 0);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report")->value("frames", 0) >= frames + 15, 2000);
+
+    // Candidates crossed the LAN with the hosts' own addresses, not loopback.
+    bool sawLanCandidate = false;
+    for (const Json &message : relay.fromCamera) {
+        if (message.value("type", "") == "candidate"
+            && QString::fromStdString(message.value("candidate", "")).contains(lan.address(0)))
+            sawLanCandidate = true;
+    }
+    QVERIFY(sawLanCandidate);
+
+    camera->closeWriteChannel();
+    viewer->closeWriteChannel();
+    QVERIFY(camera->waitForFinished(5000));
+    QVERIFY(viewer->waitForFinished(5000));
+}
+
+QTEST_GUILESS_MAIN(TestMediaLan)
+#include "tst_media_lan.moc"
