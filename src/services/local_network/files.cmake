@@ -5,6 +5,8 @@ list(APPEND SERVICE_SOURCES
     local_network/discovery_messages.h local_network/discovery_messages.cpp
     local_network/discovery_socket.h local_network/discovery_socket.cpp
     local_network/interim_pairing_payload.h local_network/interim_pairing_payload.cpp
+    local_network/lan_hosts.h local_network/lan_hosts.cpp
+    local_network/local_lan_server_info.h local_network/local_lan_server_info.cpp
     local_network/local_stream_discovery_broadcaster.h local_network/local_stream_discovery_broadcaster.cpp
     local_network/local_stream_discovery_service.h local_network/local_stream_discovery_service.cpp
 )
