@@ -1,0 +1,511 @@
+#include <QHttpServerResponse>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "camera_test_fixture.h"
+#include "platform/media/capture_pipeline.h"
+#include "platform/media/media_runtime.h"
+#include "services/server/server_api.h"
+#include "support/cloud_stand_in.h"
+#include "support/loopback_http_server.h"
+
+namespace {
+
+const QStringList kStatusKeys {
+    "type",
+    "viewers",
+    "viewerDetails",
+    "quality",
+    "streamQuality",
+    "streamQualityLabel",
+    "showTimeOverlay",
+    "streamTimeMillis",
+    "streamTimeText",
+    "batteryPercent",
+    "soundLevel",
+    "soundThreshold",
+    "motionScore",
+    "motionThreshold",
+    "dangerZoneEnabled",
+    "dangerZoneScore",
+    "nightMode",
+    "lightOn",
+    "screenLightOn",
+    "screenBlackout",
+    "selfieMode",
+    "cameras",
+    "selectedCameraDeviceId",
+    "activeYoutubeVideoId",
+    "activeYoutubeUrl",
+    "activeYoutubeErrorCode",
+    "activeYoutubeErrorMessage",
+    "activeYoutubeRepeat",
+    "lastCommand",
+    "whiteNoisePlaying",
+    "lullabyPlaying",
+    "supportsBackgroundAudio",
+    "supportsPictureInPicture",
+    "streamVideoSettings",
+    "selectedLullabyId",
+    "lullabyVolume",
+    "lullabies",
+};
+
+/// One camera screen over an installation, with a recording LAN carrier and viewer handler.
+struct Camera
+{
+    explicit Camera(AppState &appState, StreamScreenState::Timing timing = fastTiming())
+        : state(appState)
+        , finished(&state, &StreamScreenState::startFinished)
+    {
+        auto carrier = std::make_unique<RecordingLanCarrier>();
+        lan = carrier.get();
+        state.setLanCarrier(std::move(carrier));
+        viewers = std::make_shared<RecordingViewerHandler>();
+        state.setViewerHandler(viewers);
+        state.setTiming(timing);
+    }
+    bool start(int ms = 15000)
+    {
+        state.initState();
+        return finished.wait(ms) || !finished.isEmpty();
+    }
+    bool nothingRunning() const
+    {
+        return !state.anyTimerActive() && !state.capture()->isRunning() && !state.signalingClient()
+            && !state.discoveryRunning() && !lan->isRunning();
+    }
+
+    StreamScreenState state;
+    QSignalSpy finished;
+    RecordingLanCarrier *lan = nullptr;
+    std::shared_ptr<RecordingViewerHandler> viewers;
+};
+
+QList<EventLogEntry> activityOf(const QString &httpBase, const AppState &appState)
+{
+    QFuture<QList<EventLogEntry>> read
+        = ServerApi(httpBase).activity(appState.sourcePairingCode(), appState.sourceStreamId());
+    if (!settle(read))
+        return {};
+    return read.result();
+}
+
+/// Allocates the camera's stream on the stand-in, as an earlier cloud session of this camera would have: the
+/// stand-in keeps events only for streams it knows.
+bool allocateEarlier(const QString &httpBase, const AppState &appState)
+{
+    QFuture<std::optional<StreamRoute>> allocated = ServerApi(httpBase).allocateStream(
+        Json::object(), appState.sourcePairingCode(), std::nullopt, std::nullopt, "global", appState.sourceStreamId());
+    return settle(allocated) && allocated.result().has_value();
+}
+
+QStringList typesOf(const QList<EventLogEntry> &entries)
+{
+    QStringList types;
+    for (const EventLogEntry &entry : entries)
+        types.append(entry.type());
+    return types;
+}
+
+} // namespace
+
+class TestStreamScreenState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { MediaRuntime::requestTestSource(true); }
+
+    void cloudRouteRunsOverTheStandIn()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = true, .localNetworkStreaming = true });
+        AppState &appState = *installation.appState;
+        Camera camera(appState);
+        QVERIFY(camera.start());
+
+        QCOMPARE(camera.state.quality(), StreamScreenState::kReady);
+        QVERIFY(camera.state.startError().isEmpty());
+        QVERIFY(camera.state.hasLocalStream());
+        QVERIFY(camera.state.session());
+        // The allocation answered: the session runs on the route's addresses and remembers our own API server.
+        QCOMPARE(camera.state.session()->routerHttp(), std::optional<QString>(appState.serverHttp()));
+        QCOMPARE(camera.state.session()->serverWs(), cloud.relayUrl());
+        QVERIFY(camera.state.signalingClient());
+
+        // The start event went straight to the API server, with the camera's client id.
+        QList<EventLogEntry> events;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            typesOf(events = activityOf(cloud.httpBase(), appState)).contains("stream_started"), 5000);
+        const EventLogEntry started = events.at(typesOf(events).indexOf("stream_started"));
+        QCOMPARE(
+            keysOf(started.data()), QStringList({ "clientId", "babyName", "childId", "childName", "protocolVersion" }));
+        QCOMPARE(textOf(started.data(), "clientId"), camera.state.clientId());
+
+        // A relay viewer and a LAN viewer get the same status from the same sender.
+        RelayViewer viewer(cloud.relayUrl(), QStringLiteral("relay-viewer"));
+        viewer.join(appState.sourcePairingCode(), appState.sourceStreamId());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("status").empty(), 5000);
+        const Json relayed = viewer.ofType("status").back();
+        QCOMPARE(keysOf(relayed).mid(0, kStatusKeys.size()), kStatusKeys);
+        QCOMPARE(textOf(relayed, "from"), camera.state.clientId());
+        QCOMPARE(textOf(relayed, "quality"), StreamScreenState::kReady);
+
+        QVERIFY(!camera.lan->ofType("status").empty());
+        const Json lanCopy = camera.lan->ofType("status").back();
+        QCOMPARE(keysOf(lanCopy), kStatusKeys + QStringList { "from" });
+        QCOMPARE(textOf(lanCopy, "from"), camera.state.clientId());
+
+        // With a cloud client an event is a message to every viewer, never a post.
+        QVERIFY(settle(camera.state._logBabyEventWithData(
+            QStringLiteral("monitor_command_applied"), Json { { "command", "night_mode" } })));
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("baby-event").empty(), 5000);
+        QCOMPARE(textOf(viewer.ofType("baby-event").back(), "eventType"), "monitor_command_applied");
+        QVERIFY(!camera.lan->ofType("baby-event").empty());
+        QVERIFY(!typesOf(activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"));
+
+        // Closing tells both carriers, and leaves nothing running.
+        camera.state.dispose();
+        QVERIFY(camera.nothingRunning());
+        QVERIFY(camera.lan->disposed);
+        QCOMPARE(textOf(camera.lan->ofType("stream-stopped").front(), "from"), camera.state.clientId());
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("stream-stopped").empty(), 5000);
+    }
+
+    void localRouteAlone()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .showTimeOverlay = false,
+            .cloudStreaming = false,
+            .localNetworkStreaming = true,
+            .localNetworkPort = 8799 });
+        AppState &appState = *installation.appState;
+        QVERIFY(allocateEarlier(cloud.httpBase(), appState));
+        Camera camera(appState);
+        QVERIFY(camera.start());
+
+        QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
+        QVERIFY(!camera.state.signalingClient());
+        QVERIFY(!camera.state.session()->routerHttp());
+        QCOMPARE(camera.lan->starts, 1);
+        QCOMPARE(camera.lan->lastPort, 8799);
+        QCOMPARE(keysOf(camera.lan->lastMetadata), QStringList({ "babyName", "childId", "childName", "localNetwork" }));
+        QVERIFY(camera.state.lanServerInfo());
+        QVERIFY(camera.state.discoveryRunning());
+
+        // Without a cloud client the camera's events are posted to the API server, sender first; no start event.
+        QList<EventLogEntry> events;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            typesOf(events = activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"), 5000);
+        QVERIFY(!typesOf(events).contains("stream_started"));
+        const Json lanStarted = events.at(typesOf(events).indexOf("monitor_command_applied")).data();
+        QCOMPARE(keysOf(lanStarted), QStringList({ "sourceClientId", "command", "url" }));
+        QCOMPARE(textOf(lanStarted, "sourceClientId"), camera.state.clientId());
+        QCOMPARE(textOf(lanStarted, "command"), "local_lan_started");
+        QCOMPARE(textOf(lanStarted, "url"), camera.state.lanServerInfo()->webUrl());
+
+        QVERIFY(settle(camera.state._logBabyEventWithData(QStringLiteral("monitor_command_applied"),
+            Json { { "command", "white_noise" }, { "options", Json::object() } })));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            typesOf(activityOf(cloud.httpBase(), appState)).count("monitor_command_applied"), 2, 5000);
+        QVERIFY(camera.lan->ofType("baby-event").empty());
+    }
+
+    void statusTimers()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = false, .localNetworkStreaming = true });
+        int batteryReads = 0;
+        bool batteryKnown = false;
+        Camera camera(*installation.appState);
+        camera.state.setBatteryStatusService(BatteryStatusService([&]() -> std::optional<int> {
+            ++batteryReads;
+            return batteryKnown ? std::optional<int>(42) : std::nullopt;
+        }));
+        QVERIFY(camera.start());
+        // The first status goes out before the LAN server starts; LAN viewers get the timer's next one. Until a
+        // battery reading succeeds, the status says 100.
+        QTRY_COMPARE_WITH_TIMEOUT(camera.lan->ofType("status").size(), size_t(1), 2000);
+        QCOMPARE(camera.lan->ofType("status").front().at("batteryPercent").get<int>(), 100);
+        batteryKnown = true;
+
+        // Overlay off: only the 400 ms status, each with a battery read.
+        const int readsBefore = batteryReads;
+        const qsizetype samplesBefore = camera.state.qualityHistory().size();
+        QTest::qWait(1000);
+        const int withoutOverlay = int(camera.lan->ofType("status").size()) - 1;
+        QVERIFY2(withoutOverlay >= 2 && withoutOverlay <= 3, QByteArray::number(withoutOverlay));
+        QCOMPARE(camera.lan->ofType("status").back().at("batteryPercent").get<int>(), 42);
+        QCOMPARE(batteryReads - readsBefore, withoutOverlay);
+
+        // Switching the overlay on takes effect at the next tick, without a restart; those statuses read no battery.
+        installation.setSettings({ .showTimeOverlay = true });
+        QTest::qWait(1000);
+        const int withOverlay = int(camera.lan->ofType("status").size()) - 1 - withoutOverlay;
+        QVERIFY2(withOverlay >= 8, QByteArray::number(withOverlay));
+        QVERIFY(batteryReads - readsBefore <= withoutOverlay + 3);
+        // Every status records one quality sample.
+        QCOMPARE(camera.state.qualityHistory().size() - samplesBefore, qsizetype(withoutOverlay + withOverlay));
+        const Json last = camera.lan->ofType("status").back();
+        QCOMPARE(keysOf(last), kStatusKeys + QStringList { "from" });
+        QCOMPARE(last.at("showTimeOverlay").get<bool>(), true);
+        QVERIFY(std::abs(last.at("streamTimeMillis").get<qint64>() - QDateTime::currentMSecsSinceEpoch()) < 2000);
+    }
+
+    void allocationAndRelayFailures_data()
+    {
+        QTest::addColumn<QString>("api");
+        QTest::addColumn<bool>("relayUp");
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<bool>("routed");
+        QTest::newRow("allocation answered 500") << "refusing" << true << "Ready" << false;
+        QTest::newRow("allocation never answers") << "silent" << true << "Local only" << false;
+        QTest::newRow("allocation unreachable") << "closed" << true << "Local only" << false;
+        QTest::newRow("relay unreachable") << "stand-in" << false << "Ready" << true;
+    }
+    void allocationAndRelayFailures()
+    {
+        QFETCH(QString, api);
+        QFETCH(bool, relayUp);
+        QFETCH(QString, quality);
+        QFETCH(bool, routed);
+
+        const QString deadRelay = QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort());
+        CloudStandIn cloud;
+        QVERIFY(cloud.start(relayUp ? QStringList() : QStringList { QStringLiteral("--public-ws"), deadRelay }));
+        LoopbackHttpServer refusing;
+        refusing.setHandler([](const QHttpServerRequest &) {
+            return QHttpServerResponse(QHttpServerResponder::StatusCode::InternalServerError);
+        });
+        QVERIFY(refusing.start());
+        QTcpServer silent; // accepts and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+
+        QString apiBase = cloud.httpBase();
+        if (api == "refusing")
+            apiBase = refusing.httpUrl().toString(QUrl::StripTrailingSlash);
+        else if (api == "silent")
+            apiBase = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+        else if (api == "closed")
+            apiBase = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+        CameraInstallation installation(apiBase, relayUp ? cloud.relayUrl() : deadRelay);
+        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = true });
+        Camera camera(*installation.appState);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(camera.start());
+
+        QCOMPARE(camera.state.quality(), quality);
+        QVERIFY(camera.state.session());
+        QCOMPARE(bool(camera.state.session()->routerHttp()), routed);
+        // Without a route the app's own addresses serve the stream; the client still exists either way.
+        if (!routed)
+            QCOMPARE(camera.state.session()->serverHttp(), installation.appState->serverHttp());
+        QVERIFY(camera.state.signalingClient());
+        if (api == "silent")
+            QVERIFY(clock.elapsed() >= fastTiming().allocationMs);
+        QVERIFY(camera.state.startError().isEmpty());
+        QVERIFY(camera.state.discoveryRunning());
+    }
+
+    void captureThatFailsLeavesNothingRunning()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .cloudStreaming = true, .localNetworkStreaming = true });
+        MediaRuntime::requestTestSource(false); // this machine has no camera
+        Camera camera(*installation.appState);
+        const bool ended = camera.start();
+        MediaRuntime::requestTestSource(true);
+        QVERIFY(ended);
+
+        QCOMPARE(camera.state.quality(), StreamScreenState::kFailed);
+        QVERIFY(!camera.state.startError().isEmpty());
+        QVERIFY(!camera.state.hasLocalStream());
+        QVERIFY(!camera.state.session());
+        QVERIFY(camera.nothingRunning());
+        QCOMPARE(camera.lan->starts, 0);
+        QVERIFY(activityOf(cloud.httpBase(), *installation.appState).isEmpty());
+    }
+
+    void closingMidStartStopsEverything_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("cloud");
+        QTest::newRow("during capture") << "capture" << true;
+        QTest::newRow("during allocation") << "allocation" << true;
+        QTest::newRow("during signalling connect") << "signaling" << true;
+        QTest::newRow("during the start event") << "startEvent" << true;
+        QTest::newRow("after the start, cloud") << "" << true;
+        QTest::newRow("after the start, LAN only") << "" << false;
+    }
+    void closingMidStartStopsEverything()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, cloud);
+        CloudStandIn standIn;
+        QVERIFY(standIn.start());
+        CameraInstallation installation(standIn.httpBase(), standIn.relayUrl());
+        installation.setSettings({ .cloudStreaming = cloud, .localNetworkStreaming = true });
+        Camera camera(*installation.appState);
+        QStringList waits;
+        QObject::connect(&camera.state, &StreamScreenState::startStepWaiting, [&](const QString &waiting) {
+            waits.append(waiting);
+            if (waiting == step)
+                camera.state.dispose();
+        });
+        QVERIFY(camera.start());
+        if (step.isEmpty()) {
+            QCOMPARE(camera.state.quality(), cloud ? StreamScreenState::kReady : StreamScreenState::kLocalOnly);
+            camera.state.dispose();
+        } else {
+            QCOMPARE(waits.last(), step); // nothing waited after the close
+        }
+        QVERIFY(!camera.state.isOpen());
+        QVERIFY(camera.nothingRunning());
+        // The LAN server is started only by a start that ran to its end.
+        QCOMPARE(camera.lan->starts, step.isEmpty() ? 1 : 0);
+        QTest::qWait(300);
+        QVERIFY(camera.nothingRunning());
+        QCOMPARE(camera.lan->starts, step.isEmpty() ? 1 : 0);
+    }
+
+    void dispatcher()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = false, .localNetworkStreaming = true });
+        Camera camera(*installation.appState);
+        QVERIFY(camera.start());
+        const int samples = camera.state.qualityHistory().size();
+
+        // A join goes to the viewer work as it came.
+        const Json joined { { "type", "viewer-joined" }, { "clientId", "v1" }, { "localNetwork", true } };
+        camera.lan->deliver(joined);
+        QCOMPARE(camera.viewers->joined.size(), size_t(1));
+        QCOMPARE(camera.viewers->joined.front(), joined);
+
+        // Control from a viewer without a peer (never admitted) is dropped.
+        camera.lan->deliver(Json { { "type", "monitor-command" }, { "from", "v1" }, { "command", "night_mode" } });
+        camera.lan->deliver(Json { { "type", "talk-state" }, { "from", "v1" }, { "active", true } });
+        camera.lan->deliver(
+            Json { { "type", "viewer-media-preference" }, { "from", "v1" }, { "videoEnabled", false } });
+        camera.lan->deliver(Json { { "type", "answer" }, { "from", "v1" },
+            { "description", Json { { "sdp", "v=0" }, { "type", "answer" } } } });
+        camera.lan->deliver(Json { { "type", "candidate" }, { "from", "v1" }, { "candidate", Json::object() } });
+        QVERIFY(camera.viewers->commands.isEmpty());
+        QCOMPARE(camera.viewers->talkRefreshes, 0);
+        QVERIFY(camera.viewers->videoPreferences.isEmpty());
+
+        // A leave records a quality sample and rebuilds, without a status of its own.
+        const size_t statuses = camera.lan->ofType("status").size();
+        QSignalSpy changed(&camera.state, &StreamScreenState::changed);
+        camera.lan->deliver(Json { { "type", "viewer-left" }, { "clientId", "v1" } });
+        QCOMPARE(camera.state.qualityHistory().size(), samples + 1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(camera.lan->ofType("status").size(), statuses);
+
+        // Fields of another type drop the message; the carriers' own reports change nothing.
+        camera.lan->deliver(Json { { "type", "viewer-left" }, { "clientId", 7 } });
+        camera.lan->deliver(Json { { "type", "error" }, { "message", "socket closed" } });
+        camera.lan->deliver(Json { { "type", "closed" } });
+        camera.lan->deliver(Json { { "type", 3 } });
+        QCOMPARE(camera.state.qualityHistory().size(), samples + 1);
+        QCOMPARE(camera.state.quality(), StreamScreenState::kReady);
+    }
+
+    void eventsWithoutSessionOrServer()
+    {
+        // Posting to a server that is gone: the delivery still finishes, and nothing fails the caller.
+        CameraInstallation installation(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+            QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()));
+        installation.setSettings({ .cloudStreaming = false, .localNetworkStreaming = true });
+        Camera camera(*installation.appState);
+        QVERIFY(settle(camera.state._logBabyEventWithData(QStringLiteral("sound_detected"), Json::object())));
+        QVERIFY(camera.start());
+        QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
+        QFuture<void> lost = camera.state._logBabyEventWithData(QStringLiteral("sound_detected"), Json::object());
+        QVERIFY(settle(lost));
+        QVERIFY(!lost.isCanceled());
+    }
+
+    void resumeRenewsAnOfflineCloudCarrier()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        // No API server answers, but the relay does: the start ends offline, a renewal then reaches the relay.
+        CameraInstallation installation(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), cloud.relayUrl());
+        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = true, .localNetworkStreaming = true });
+        Camera camera(*installation.appState);
+        QVERIFY(camera.start());
+        QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
+        SignalingClient *first = camera.state.signalingClient();
+        QVERIFY(first);
+
+        QStringList labels;
+        QObject::connect(&camera.state, &StreamScreenState::changed, [&] {
+            if (labels.isEmpty() || labels.last() != camera.state.quality())
+                labels.append(camera.state.quality());
+        });
+        camera.state.didChangeAppLifecycleState(AppLifecycleState::Resumed);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state.quality(), StreamScreenState::kReady, 5000);
+        QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Ready" }));
+        QVERIFY(camera.state.signalingClient() && camera.state.signalingClient() != first);
+        const auto renewed = camera.lan->ofType("baby-event");
+        QVERIFY(!renewed.empty());
+        QCOMPARE(textOf(renewed.back().at("data"), "command"), "cloud_signaling_restarted");
+        QCOMPARE(textOf(renewed.back().at("data"), "serverWs"), cloud.relayUrl());
+
+        // A working carrier is left alone on the next resume.
+        SignalingClient *second = camera.state.signalingClient();
+        camera.state.didChangeAppLifecycleState(AppLifecycleState::Resumed);
+        QTest::qWait(200);
+        QCOMPARE(camera.state.signalingClient(), second);
+    }
+
+    void backEntersPictureInPictureOnceAndComesBack()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .cloudStreaming = false, .localNetworkStreaming = true });
+        Camera camera(*installation.appState);
+        QVERIFY(camera.start());
+        int entries = 0;
+        QObject::connect(&camera.state, &StreamScreenState::changed, [&] {
+            if (camera.state.pictureInPicture())
+                ++entries;
+        });
+        camera.state.handleBackNavigation();
+        camera.state.handleBackNavigation();
+        QTest::qWait(200);
+        QCOMPARE(entries, 1);
+        // This desktop has no native picture-in-picture: the normal layout comes back, the screen stays open.
+        QVERIFY(!camera.state.pictureInPicture());
+        QVERIFY(camera.state.isOpen());
+
+        // Going to the background with background audio off does nothing.
+        installation.setSettings({ .backgroundAudio = false });
+        Camera quiet(*installation.appState);
+        QVERIFY(quiet.start());
+        int quietEntries = 0;
+        QObject::connect(&quiet.state, &StreamScreenState::changed, [&] {
+            if (quiet.state.pictureInPicture())
+                ++quietEntries;
+        });
+        quiet.state.didChangeAppLifecycleState(AppLifecycleState::Hidden);
+        QTest::qWait(150);
+        QCOMPARE(quietEntries, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamScreenState)
+#include "tst_stream_screen_state.moc"
