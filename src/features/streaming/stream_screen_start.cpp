@@ -88,6 +88,7 @@ void StreamScreenState::_startCapture()
         if (!*pending)
             return;
         *pending = false;
+        _endCaptureWait = nullptr;
         if (!_stillOpenOrEnd())
             return;
         _guarded([this, pictured] {
@@ -102,6 +103,8 @@ void StreamScreenState::_startCapture()
     if (!_capture->start(profile))
         throw std::runtime_error(_capture->errorString().toStdString());
     QTimer::singleShot(_timing.captureMs, this, [settle] { settle(false); });
+    // Closing the screen ends this wait at once rather than at its limit.
+    _endCaptureWait = [settle] { settle(false); };
     Q_EMIT startStepWaiting(QStringLiteral("capture"));
 }
 

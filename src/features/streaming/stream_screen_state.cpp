@@ -93,6 +93,9 @@ void StreamScreenState::dispose()
     _directConnection->stopAndroidHotspot();
     _whipPublisher->stop();
     _monitorAudio->dispose();
+
+    if (std::function<void()> endWait = std::move(_endCaptureWait))
+        endWait();
 }
 
 bool StreamScreenState::anyTimerActive() const

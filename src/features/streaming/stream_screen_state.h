@@ -203,6 +203,7 @@ private:
     Json _startMetadata;
     std::shared_ptr<StreamViewerHandler> _viewerHandler;
     std::unique_ptr<CapturePipeline> _capture; ///< made with the state; started by the session start
+    std::function<void()> _endCaptureWait; ///< set while the start waits for the first picture
 
     // The screen's fields, in declaration order.
     QString _clientId;

@@ -471,6 +471,87 @@ private Q_SLOTS:
         QCOMPARE(camera.state.signalingClient(), second);
     }
 
+    void offlineLabel_data()
+    {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("customEnabled");
+        QTest::addColumn<bool>("customOn");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("only the custom route") << false << false << false << true << true << "Custom streaming server";
+        QTest::newRow("custom and local") << false << true << false << true << true << "Local only";
+        QTest::newRow("custom and direct") << false << false << true << true << true << "Local only";
+        QTest::newRow("custom and cloud") << true << false << false << true << true << "Local only";
+        QTest::newRow("custom switched on but not enabled") << false << false << false << false << true << "Local only";
+        QTest::newRow("local only") << false << true << false << false << false << "Local only";
+    }
+    void offlineLabel()
+    {
+        QFETCH(bool, cloud);
+        QFETCH(bool, local);
+        QFETCH(bool, direct);
+        QFETCH(bool, customEnabled);
+        QFETCH(bool, customOn);
+        QFETCH(QString, label);
+        CameraInstallation installation(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("ws://127.0.0.1:1/ws"));
+        installation.appState->setLocale(QStringLiteral("en"));
+        StreamScreenState state(*installation.appState);
+        const BabyMonitorSettings settings = BabyMonitorSettings().copyWith({ .cloudStreaming = cloud,
+            .localNetworkStreaming = local,
+            .directConnectionStreaming = direct,
+            .customStreamingServerEnabled = customEnabled,
+            .customStreamingServerStreaming = customOn });
+        QCOMPARE(state._offlineStreamStatusLabel(settings), label);
+    }
+
+    void sourceMetadata()
+    {
+        CameraInstallation installation(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("ws://127.0.0.1:1/ws"));
+        AppState &appState = *installation.appState;
+        installation.setSettings({ .streamQuality = QStringLiteral("high"), .nightLightColor = 0xFF112233LL });
+        StreamScreenState state(appState);
+        const Json metadata = state._buildSourceMetadata(appState.monitorSettings());
+        const QStringList extra { "babyName", "childId", "childName", "soundSensitivity", "motionSensitivity",
+            "backgroundAudio", "whiteNoise", "lullaby", "nightMode", "lullabyVolume", "nightLightMode",
+            "nightLightBrightness", "nightLightColor", "streamQuality", "streamQualityLabel", "routingRegion",
+            "betaTesting", "selectedLullabyId", "lullabies" };
+        const QStringList keys = keysOf(metadata);
+        QCOMPARE(keys.mid(keys.size() - extra.size()), extra);
+        QCOMPARE(textOf(metadata, "clientRole"), "source");
+        QCOMPARE(textOf(metadata, "childName"), appState.currentChild().name());
+        QCOMPARE(textOf(metadata, "streamQualityLabel"), "High 1080p/30fps");
+        QCOMPARE(metadata.at("nightLightColor").get<qint64>(), 0xFF112233LL);
+        QVERIFY(metadata.at("lullabyVolume").is_number_float());
+        QCOMPARE(metadata.at("lullabies").size(), size_t(appState.lullabies().size()));
+    }
+
+    void renewalWithTheRelayUnreachable()
+    {
+        const QString deadRelay = QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort());
+        CloudStandIn cloud;
+        QVERIFY(cloud.start({ QStringLiteral("--public-ws"), deadRelay }));
+        CameraInstallation installation(cloud.httpBase(), deadRelay);
+        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = true });
+        Camera camera(*installation.appState);
+        QVERIFY(camera.start());
+        QCOMPARE(camera.state.quality(), StreamScreenState::kReady);
+
+        QSignalSpy snackBars(&camera.state, &StreamScreenState::snackBarRequested);
+        QStringList labels;
+        QObject::connect(&camera.state, &StreamScreenState::changed, [&] {
+            if (labels.isEmpty() || labels.last() != camera.state.quality())
+                labels.append(camera.state.quality());
+        });
+        QFuture<void> renewal = camera.state._restartCloudSignaling(installation.appState->monitorSettings());
+        QVERIFY(settle(renewal));
+        // The client reports the unreachable relay as an event; the renewal itself succeeds.
+        QCOMPARE(labels, QStringList({ "Connecting", "Ready" }));
+        QVERIFY(snackBars.isEmpty());
+        QVERIFY(camera.state.signalingClient());
+        QVERIFY(camera.state.session()->routerHttp());
+    }
+
     void backEntersPictureInPictureOnceAndComesBack()
     {
         CloudStandIn cloud;
