@@ -63,7 +63,7 @@ bool CameraPeer::start()
     }
     if (!createPipeline())
         return false;
-    if (!buildMedia() || !buildTalkAudio()) {
+    if (!buildMedia() || (!config().sendOnly && !buildTalkAudio())) {
         fail(QStringLiteral("The peer's media could not be set up"));
         return false;
     }
@@ -110,7 +110,11 @@ bool CameraPeer::buildMedia()
             GstWebRTCRTPTransceiver *transceiver = nullptr;
             g_object_get(sink, "transceiver", &transceiver, nullptr);
             if (transceiver) {
-                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV, nullptr);
+                // sendrecv lets a viewer talk back on the audio line; a media server only receives.
+                g_object_set(transceiver, "direction",
+                             config().sendOnly ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY
+                                               : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
+                             nullptr);
                 gst_object_unref(transceiver);
             }
             gst_object_unref(sink);
@@ -158,7 +162,13 @@ bool CameraPeer::setRemoteDescription(const QString &type, const QString &sdp)
 {
     if (isClosed())
         return false;
-    if (type != QLatin1String("answer") || negotiation() != Negotiation::HaveLocalOffer) {
+    if (negotiation() != Negotiation::HaveLocalOffer) {
+        // A late or repeated description changes nothing of a running session (as setRemoteDescription in the
+        // wrong state is refused in browsers); the peer goes on.
+        Q_EMIT errorRaised(QStringLiteral("Ignored a \"%1\" description: no offer is waiting for an answer").arg(type.left(32)));
+        return false;
+    }
+    if (type != QLatin1String("answer")) {
         fail(QStringLiteral("Expected an answer to our offer, got \"%1\"").arg(type.left(32)));
         return false;
     }
@@ -221,6 +231,8 @@ void CameraPeer::amendStats(QList<QVariantMap> &reports) const
 {
     if (QVariantMap *video = WebRtcStats::findReport(reports, QStringLiteral("outbound-rtp"), QStringLiteral("video")))
         video->insert(QStringLiteral("framesSent"), qulonglong(videoFramesSent()));
+    if (QVariantMap *talk = WebRtcStats::findReport(reports, QStringLiteral("inbound-rtp"), QStringLiteral("audio")))
+        talk->insert(QStringLiteral("audioLevel"), _talkLevel);
     if (!_capture)
         return;
     QVariantMap source{{QStringLiteral("id"), QStringLiteral("media-source-audio")},

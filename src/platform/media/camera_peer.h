@@ -15,6 +15,8 @@ class EncodedFeed;
  * both lines sendrecv, so that the viewer's answer can carry talk-back audio on the audio line) and offers as soon
  * as media flows. The viewer's audio is decoded and played muted until talk-back is enabled for this viewer.
  *
+ * With Config::sendOnly (publishing to a media server) both lines send only and nothing is received.
+ *
  * Owned by the camera screen on the UI thread; closing or failing it leaves the capture and other peers running.
  */
 class CameraPeer : public WebRtcPeer

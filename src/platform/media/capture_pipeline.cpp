@@ -15,6 +15,11 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
+#ifdef __linux__
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
+#endif
+
 // The feeds, shared with the encoders' streaming threads (never the QObject itself).
 struct FeedHub
 {
@@ -275,16 +280,27 @@ bool CapturePipeline::switchCamera(const QString &videoDeviceId)
 
 bool CapturePipeline::setZoom(double zoom)
 {
-    // Only V4L2 cameras expose zoom, through their controls; the test source and other sources have none.
-    if (!_videoSource || !g_object_class_find_property(G_OBJECT_GET_CLASS(_videoSource), "extra-controls"))
+    // Only V4L2 cameras expose zoom (the absolute zoom control, where the driver has it); the test source has none.
+    if (!_videoSource || !std::isfinite(zoom) || !g_object_class_find_property(G_OBJECT_GET_CLASS(_videoSource), "device-fd"))
         return false;
-    if (!std::isfinite(zoom))
+#ifdef __linux__
+    int fd = -1;
+    g_object_get(_videoSource, "device-fd", &fd, nullptr);
+    if (fd < 0)
         return false;
-    GstStructure *controls = gst_structure_new("c", "zoom_absolute", G_TYPE_INT, int(std::lround(std::clamp(zoom, 1.0, 5.0) * 100)),
-                                               nullptr);
-    g_object_set(_videoSource, "extra-controls", controls, nullptr);
-    gst_structure_free(controls);
-    return true;
+    v4l2_queryctrl query{};
+    query.id = V4L2_CID_ZOOM_ABSOLUTE;
+    if (ioctl(fd, VIDIOC_QUERYCTRL, &query) != 0 || (query.flags & V4L2_CTRL_FLAG_DISABLED) || query.maximum <= query.minimum)
+        return false;
+    // Our zoom runs 1..5; the driver's range is its own.
+    const double fraction = (std::clamp(zoom, 1.0, 5.0) - 1.0) / 4.0;
+    v4l2_control control{};
+    control.id = V4L2_CID_ZOOM_ABSOLUTE;
+    control.value = query.minimum + int(std::lround(fraction * (query.maximum - query.minimum)));
+    return ioctl(fd, VIDIOC_S_CTRL, &control) == 0;
+#else
+    return false;
+#endif
 }
 
 bool CapturePipeline::setFocusPoint(double x, double y)

@@ -41,6 +41,7 @@ struct OfferedLine
 {
     QString kind;
     int payload = -1;
+    bool receives = true; ///< the camera takes media on this line (not a=sendonly)
 };
 
 // The offer's media lines with the payload type of the codec we decode on each (H.264 video, Opus audio).
@@ -53,6 +54,8 @@ QList<OfferedLine> offeredLines(const QString &sdp)
         if (line.startsWith(QLatin1String("m="))) {
             kind = line.mid(2).section(QLatin1Char(' '), 0, 0);
             lines.append({kind, -1});
+        } else if ((line == QLatin1String("a=sendonly") || line == QLatin1String("a=inactive")) && !lines.isEmpty()) {
+            lines.last().receives = false;
         } else if (line.startsWith(QLatin1String("a=rtpmap:")) && !lines.isEmpty() && lines.last().payload < 0) {
             const QString encoding = line.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('/'), 0, 0).toUpper();
             const bool ours = (kind == QLatin1String("video") && encoding == QLatin1String("H264"))
@@ -219,8 +222,13 @@ bool ViewerPeer::setRemoteDescription(const QString &type, const QString &sdp)
 {
     if (isClosed())
         return false;
-    if (type != QLatin1String("offer") || negotiation() != Negotiation::Stable || !remoteDescription().isEmpty()) {
-        fail(QStringLiteral("Expected one offer, got \"%1\"").arg(type.left(32)));
+    if (!remoteDescription().isEmpty()) {
+        // One peer answers one offer; a later offer gets a peer of its own.
+        Q_EMIT errorRaised(QStringLiteral("Ignored a further \"%1\" description").arg(type.left(32)));
+        return false;
+    }
+    if (type != QLatin1String("offer")) {
+        fail(QStringLiteral("Expected an offer, got \"%1\"").arg(type.left(32)));
         return false;
     }
     const QString problem = SessionDescriptionCheck::problemWithOffer(sdp);
@@ -245,7 +253,8 @@ void ViewerPeer::prepareTransceivers(const QString &offer)
         if (line.payload < 0)
             continue; // nothing we can decode: webrtcbin answers it without us
         GstCaps *caps = codecCaps(line);
-        if (line.kind == QLatin1String("audio") && !talkLineTaken) {
+        // Talking back only where the camera listens: media on a line it does not receive would break its stream.
+        if (line.kind == QLatin1String("audio") && !talkLineTaken && line.receives) {
             talkLineTaken = true;
             attachTalkBack(mline, line.payload, caps);
         } else {

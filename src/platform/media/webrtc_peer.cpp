@@ -147,6 +147,7 @@ bool WebRtcPeer::createPipeline()
     g_signal_connect(_webrtc, "on-ice-candidate", G_CALLBACK(&WebRtcPeer::onIceCandidate), data);
     g_signal_connect(_webrtc, "notify::connection-state", G_CALLBACK(&WebRtcPeer::onConnectionState), data);
     g_signal_connect(_webrtc, "notify::ice-connection-state", G_CALLBACK(&WebRtcPeer::onIceConnectionState), data);
+    g_signal_connect(_webrtc, "notify::ice-gathering-state", G_CALLBACK(&WebRtcPeer::onIceGatheringState), data);
     g_signal_connect(_webrtc, "pad-added", G_CALLBACK(&WebRtcPeer::onPadAdded), data);
     return true;
 }
@@ -469,6 +470,29 @@ void WebRtcPeer::setIceConnectionState(const QString &state)
     Q_EMIT iceConnectionStateChanged(state);
 }
 
+void WebRtcPeer::setIceGatheringState(const QString &state)
+{
+    if (isClosed() || state == _iceGatheringState)
+        return;
+    _iceGatheringState = state;
+    Q_EMIT iceGatheringStateChanged(state);
+}
+
+QString WebRtcPeer::currentLocalDescription() const
+{
+    if (!_webrtc)
+        return _localSdp;
+    GstWebRTCSessionDescription *description = nullptr;
+    g_object_get(_webrtc, "local-description", &description, nullptr);
+    if (!description)
+        return _localSdp;
+    gchar *text = gst_sdp_message_as_text(description->sdp);
+    const QString sdp = QString::fromUtf8(text);
+    g_free(text);
+    gst_webrtc_session_description_free(description);
+    return sdp;
+}
+
 // ---- statistics ----
 
 void WebRtcPeer::getStats(std::function<void(const QList<QVariantMap> &)> done)
@@ -571,6 +595,16 @@ void WebRtcPeer::onIceConnectionState(GObject *webrtc, GParamSpec *, gpointer co
     g_object_get(webrtc, "ice-connection-state", &state, nullptr);
     contextFrom(context).guard->postToOwner<WebRtcPeer>(
         [name = iceConnectionStateName(state)](WebRtcPeer *self) { self->setIceConnectionState(name); });
+}
+
+void WebRtcPeer::onIceGatheringState(GObject *webrtc, GParamSpec *, gpointer context)
+{
+    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+    g_object_get(webrtc, "ice-gathering-state", &state, nullptr);
+    const QString name = state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE    ? QStringLiteral("complete")
+                         : state == GST_WEBRTC_ICE_GATHERING_STATE_GATHERING ? QStringLiteral("gathering")
+                                                                              : QStringLiteral("new");
+    contextFrom(context).guard->postToOwner<WebRtcPeer>([name](WebRtcPeer *self) { self->setIceGatheringState(name); });
 }
 
 void WebRtcPeer::onPadAdded(GstElement *, GstPad *pad, gpointer data)

@@ -37,6 +37,8 @@ public:
         QStringList iceServerUrls;
         /// libnice skips loopback; tests within one host add 127.0.0.1 to the ICE agent.
         bool addLoopbackAddress = false;
+        /// Publishing to a media server: the offer's lines send only, and nothing is received.
+        bool sendOnly = false;
     };
 
     enum class Negotiation { Stable, HaveLocalOffer, HaveRemoteOffer, Closed };
@@ -46,8 +48,12 @@ public:
 
     QString connectionState() const { return _connectionState; }
     QString iceConnectionState() const { return _iceConnectionState; }
+    /// "new", "gathering" or "complete".
+    QString iceGatheringState() const { return _iceGatheringState; }
     Negotiation negotiation() const { return _negotiation; }
     QString localDescription() const { return _localSdp; }
+    /// The local description as it stands now, with the candidates gathered so far (for peers that do not trickle).
+    QString currentLocalDescription() const;
     QString remoteDescription() const { return _remoteSdp; }
     bool isClosed() const { return _negotiation == Negotiation::Closed; }
 
@@ -66,12 +72,14 @@ Q_SIGNALS:
     void localCandidateGathered(const IceCandidate &candidate);
     void connectionStateChanged(const QString &state);
     void iceConnectionStateChanged(const QString &state);
+    void iceGatheringStateChanged(const QString &state);
     /// Media from the remote side has started to arrive on a line of this kind ("audio" or "video").
     void remoteTrackAdded(const QString &kind);
     void errorRaised(const QString &message);
 
 protected:
     WebRtcPeer(const Config &config, QObject *parent);
+    const Config &config() const { return _config; }
 
     /// Makes the pipeline and its webrtcbin; false (and failed) when webrtcbin is missing.
     bool createPipeline();
@@ -105,6 +113,7 @@ private:
     static void onIceCandidate(GstElement *webrtc, guint mline, gchar *candidate, gpointer context);
     static void onConnectionState(GObject *webrtc, GParamSpec *, gpointer context);
     static void onIceConnectionState(GObject *webrtc, GParamSpec *, gpointer context);
+    static void onIceGatheringState(GObject *webrtc, GParamSpec *, gpointer context);
     static void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer context);
     static void onDescriptionCreated(GstPromise *promise, gpointer context);
 
@@ -113,6 +122,7 @@ private:
     void handleLocalCandidate(int mline, const QString &text);
     void setConnectionState(const QString &state);
     void setIceConnectionState(const QString &state);
+    void setIceGatheringState(const QString &state);
     void flushRemoteCandidates();
     bool addCheckedCandidate(const IceCandidate &candidate);
     void teardown();
@@ -134,4 +144,5 @@ private:
     QList<IceCandidate> _pendingRemoteCandidates;
     QString _connectionState = QStringLiteral("new");
     QString _iceConnectionState = QStringLiteral("new");
+    QString _iceGatheringState = QStringLiteral("new");
 };

@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 #include "platform/media/capture_pipeline.h"
@@ -12,6 +13,7 @@ class TestCapturePipeline : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void everyPluginTheEngineNeedsIsInstalled();
     void profilesFollowTheStreamQuality_data();
     void profilesFollowTheStreamQuality();
     void capturesAtTheProfileSizeWithStillFrameInTime_data();
@@ -22,6 +24,13 @@ private Q_SLOTS:
     void cameraSwitchKeepsTheStreamRunning();
     void zoomFocusAndTorchAreNotSupportedOnTheTestSource();
 };
+
+void TestCapturePipeline::everyPluginTheEngineNeedsIsInstalled()
+{
+    // Catches a package missing from scripts/install-deps.sh.
+    const QStringList missing = MediaRuntime::missingPlugins();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+}
 
 void TestCapturePipeline::profilesFollowTheStreamQuality_data()
 {
@@ -70,15 +79,18 @@ void TestCapturePipeline::capturesAtTheProfileSizeWithStillFrameInTime()
     QByteArray png;
     QSize reported;
     bool done = false;
+    bool onUiThread = false;
     QElapsedTimer timer;
     timer.start();
     capture.previewSink()->captureStillFrame([&](const QByteArray &bytes, QSize size) {
         png = bytes;
         reported = size;
+        onUiThread = QThread::currentThread() == qApp->thread();
         done = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
     QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(onUiThread);
     QVERIFY(png.startsWith("\x89PNG"));
     const QImage image = QImage::fromData(png, "PNG");
     QCOMPARE(image.size(), QSize(profile.width, profile.height));

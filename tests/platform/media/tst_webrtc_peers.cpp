@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QSignalSpy>
+#include <QThread>
 #include <QVideoSink>
 #include <QtTest>
 
@@ -8,6 +9,7 @@
 #include "peer_link.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
+#include "platform/media/media_devices.h"
 #include "platform/media/viewer_peer.h"
 #include "platform/media/video_frame_sink.h"
 
@@ -73,9 +75,14 @@ private Q_SLOTS:
     void hostileAnswerFailsOnlyThatPeer_data();
     void hostileAnswerFailsOnlyThatPeer();
     void candidateForUnknownMidIsRefused();
+    void repeatedDescriptionsAreRefusedWithoutDisturbingThePeer();
     void threeViewersPauseResumeAndClose();
     void talkBackReachesCameraOnlyWhenEnabled();
     void statisticsReportBytesFramesAndLevels();
+    void signalsComeOnTheUiThreadAndGonePeersAreNotTouched();
+    void sendOnlyPublisherWithoutTrickle();
+    void offerWithoutAudioGetsAnAnswerWithoutTalkBack();
+    void cameraSwitchKeepsViewersAndTheirPause();
 };
 
 void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio_data()
@@ -204,6 +211,27 @@ void TestWebRtcPeers::candidateForUnknownMidIsRefused()
     QVERIFY(!v->camera->isClosed());
 }
 
+void TestWebRtcPeers::repeatedDescriptionsAreRefusedWithoutDisturbingThePeer()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    QVERIFY(waitForFrames(*v, 5));
+    QSignalSpy cameraErrors(v->camera.get(), &WebRtcPeer::errorRaised);
+    QSignalSpy viewerErrors(v->viewer.get(), &WebRtcPeer::errorRaised);
+    // The same answer again, then an offer aimed at the camera, then a second offer at the viewer.
+    QVERIFY(!v->camera->setRemoteDescription(QStringLiteral("answer"), v->viewer->localDescription()));
+    QVERIFY(!v->camera->setRemoteDescription(QStringLiteral("offer"), v->camera->localDescription()));
+    QVERIFY(!v->viewer->setRemoteDescription(QStringLiteral("offer"), v->camera->localDescription()));
+    QCOMPARE(cameraErrors.size(), 2);
+    QCOMPARE(viewerErrors.size(), 1);
+    const quint64 before = v->frames();
+    QTRY_VERIFY(v->frames() > before + 5);
+    QCOMPARE(v->camera->connectionState(), QStringLiteral("connected"));
+    QCOMPARE(v->viewer->connectionState(), QStringLiteral("connected"));
+}
+
 void TestWebRtcPeers::threeViewersPauseResumeAndClose()
 {
     const CaptureProfile profile = CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"));
@@ -308,6 +336,10 @@ void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
     QVERIFY(sentVideo.value(QStringLiteral("framesSent")).toULongLong() >= 10);
     const QVariantMap sentAudio = find(cameraReports, QStringLiteral("outbound-rtp"), QStringLiteral("audio"));
     QVERIFY(sentAudio.value(QStringLiteral("bytesSent")).toULongLong() > 0);
+    // The viewer's talk-back line arrives at the camera (muted, so its level reads 0).
+    const QVariantMap talk = find(cameraReports, QStringLiteral("inbound-rtp"), QStringLiteral("audio"));
+    QVERIFY(talk.value(QStringLiteral("bytesReceived")).toULongLong() > 0);
+    QCOMPARE(talk.value(QStringLiteral("audioLevel")).toDouble(), 0.0);
     const QVariantMap source = find(cameraReports, QStringLiteral("media-source"), QStringLiteral("audio"));
     QVERIFY(source.value(QStringLiteral("audioLevel")).toDouble() > 0.05);
     QVERIFY(source.value(QStringLiteral("totalAudioEnergy")).toDouble() > 0);
@@ -319,6 +351,119 @@ void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
     QCOMPARE(gotVideo.value(QStringLiteral("frameWidth")).toInt(), 640);
     const QVariantMap gotAudio = find(viewerReports, QStringLiteral("inbound-rtp"), QStringLiteral("audio"));
     QVERIFY(gotAudio.value(QStringLiteral("bytesReceived")).toULongLong() > 0);
+}
+
+void TestWebRtcPeers::signalsComeOnTheUiThreadAndGonePeersAreNotTouched()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QThread *ui = QThread::currentThread();
+    QAtomicInt offThread = 0;
+    QAtomicInt emitted = 0;
+    auto check = [&] {
+        ++emitted;
+        if (QThread::currentThread() != ui)
+            ++offThread;
+    };
+    // Direct connections: a queued one would re-post to this thread and hide an emission from a streaming thread.
+    auto watch = [&](WebRtcPeer *peer) {
+        connect(peer, &WebRtcPeer::localDescriptionCreated, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::localCandidateGathered, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::connectionStateChanged, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::iceConnectionStateChanged, peer, check, Qt::DirectConnection);
+        connect(peer, &WebRtcPeer::remoteTrackAdded, peer, check, Qt::DirectConnection);
+    };
+    auto v = connectViewer(capture);
+    QVERIFY(v);
+    watch(v->camera.get());
+    watch(v->viewer.get());
+    QVERIFY(waitForFrames(*v, 5));
+    QVERIFY(emitted.loadRelaxed() >= 8);
+    QCOMPARE(offThread.loadRelaxed(), 0);
+
+    // Peers deleted in the middle of negotiation, with callbacks still on their way, must not be touched afterwards.
+    for (int i = 0; i < 3; ++i) {
+        auto doomed = connectViewer(capture);
+        QVERIFY(doomed);
+        QTest::qWait(30 * i);
+        doomed.reset();
+    }
+    QTest::qWait(500);
+    QCOMPARE(capture.feedCount(), 1);
+    const quint64 before = v->frames();
+    QTRY_VERIFY(v->frames() > before + 5);
+}
+
+// Publishing to a media server: one offer with every candidate in it, one answer with the server's, no trickle.
+void TestWebRtcPeers::sendOnlyPublisherWithoutTrickle()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    CameraPeer publisher(&capture, WebRtcPeer::Config{{}, true, true});
+    QSignalSpy publisherErrors(&publisher, &WebRtcPeer::errorRaised);
+    QVERIFY(publisher.start());
+    QTRY_COMPARE_WITH_TIMEOUT(publisher.iceGatheringState(), QStringLiteral("complete"), 4000);
+    const QString offer = publisher.currentLocalDescription();
+    QVERIFY(offer.contains(QStringLiteral("a=candidate:")));
+    QCOMPARE(offer.count(QStringLiteral("a=sendonly")), 2);
+    QVERIFY(!offer.contains(QStringLiteral("a=sendrecv")));
+
+    ViewerPeer server(kLoopback);
+    QVERIFY(server.setRemoteDescription(QStringLiteral("offer"), offer));
+    QTRY_COMPARE_WITH_TIMEOUT(server.iceGatheringState(), QStringLiteral("complete"), 4000);
+    QVERIFY(publisher.setRemoteDescription(QStringLiteral("answer"), server.currentLocalDescription()));
+    QTRY_VERIFY_WITH_TIMEOUT(server.videoSink()->framesReceived() >= 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.audioLevelReadings() >= 3, 3000);
+    QVERIFY(!publisher.hasTalkAudio());
+    QVERIFY(!server.sendsTalkBackAudio()); // the publisher listens to nothing, so nothing is sent to it
+    QTest::qWait(300);
+    QCOMPARE(publisherErrors.size(), 0);
+    QCOMPARE(publisher.connectionState(), QStringLiteral("connected"));
+}
+
+void TestWebRtcPeers::offerWithoutAudioGetsAnAnswerWithoutTalkBack()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    CameraPeer camera(&capture, kLoopback);
+    QSignalSpy offered(&camera, &WebRtcPeer::localDescriptionCreated);
+    QVERIFY(camera.start());
+    QVERIFY(offered.wait(5000));
+    // The camera's offer as one without sound would be: the audio line and its bundle entry gone.
+    QString offer = offered.first().at(1).toString();
+    offer = offer.left(offer.indexOf(QStringLiteral("m=audio"))).replace(QStringLiteral(" audio1"), QString());
+
+    ViewerPeer viewer(kLoopback);
+    QSignalSpy answered(&viewer, &WebRtcPeer::localDescriptionCreated);
+    QVERIFY(viewer.setRemoteDescription(QStringLiteral("offer"), offer));
+    QVERIFY(answered.wait(5000));
+    const QString answer = answered.first().at(1).toString();
+    QCOMPARE(answer.count(QStringLiteral("m=")), 1);
+    QVERIFY(answer.contains(QStringLiteral("m=video")));
+    QVERIFY(answer.contains(QStringLiteral("a=recvonly")));
+    QVERIFY(!answer.contains(QStringLiteral("a=sendrecv")));
+    QVERIFY(!viewer.sendsTalkBackAudio());
+}
+
+void TestWebRtcPeers::cameraSwitchKeepsViewersAndTheirPause()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    auto watching = connectViewer(capture);
+    auto paused = connectViewer(capture);
+    QVERIFY(watching && paused);
+    QVERIFY(waitForFrames(*watching, 5) && waitForFrames(*paused, 5));
+    paused->camera->setVideoEnabled(false);
+    QTest::qWait(300);
+
+    QVERIFY(capture.switchCamera(MediaDevices::kTestVideoId));
+    const QList<quint64> delta = framesOver({watching.get(), paused.get()}, 1000);
+    QVERIFY2(delta[0] >= 9, qPrintable(QString::number(delta[0])));
+    QCOMPARE(delta[1], quint64(0));
+    QCOMPARE(watching->camera->connectionState(), QStringLiteral("connected"));
+    paused->camera->setVideoEnabled(true);
+    const quint64 resumedFrom = paused->frames();
+    QTRY_VERIFY_WITH_TIMEOUT(paused->frames() > resumedFrom, 1000);
 }
 
 QTEST_GUILESS_MAIN(TestWebRtcPeers)
