@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
-#include "bounded_tcp_server.h"
+#include "platform/bounded_tcp_server.h"
 
 namespace {
 

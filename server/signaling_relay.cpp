@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "models/uuid.h"
+#include "platform/peer_address.h"
 #include "stream_registry.h"
 
 namespace {
@@ -19,13 +20,6 @@ QString textOf(const Json &message, const char *key)
 {
     auto it = message.find(key);
     return it != message.end() && it->is_string() ? toQString(it->get<std::string>()) : QString();
-}
-
-QString plainAddress(const QHostAddress &address)
-{
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : address.toString();
 }
 
 Json typed(const char *type)
@@ -63,7 +57,7 @@ void SignalingRelay::accept(std::unique_ptr<QWebSocket> socket)
     raw->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
     auto *client = new Client;
     client->socket = std::move(socket);
-    client->ipAddress = plainAddress(raw->peerAddress());
+    client->ipAddress = peerAddressText(raw->peerAddress());
     _clients.insert(raw, client);
 
     connect(raw, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) { handleText(raw, text); });

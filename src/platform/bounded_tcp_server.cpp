@@ -1,4 +1,4 @@
-#include "bounded_tcp_server.h"
+#include "platform/bounded_tcp_server.h"
 
 #include <QTcpSocket>
 
