@@ -2,18 +2,6 @@
 
 namespace {
 
-// The platform this build runs on, as the pairing payload names it.
-const char *platformName()
-{
-#if defined(Q_OS_WIN)
-    return "windows";
-#elif defined(Q_OS_MACOS)
-    return "macos";
-#else
-    return "linux";
-#endif
-}
-
 void putWhenNotEmpty(Json &json, const char *key, const std::optional<QString> &value)
 {
     if (value && !value->isEmpty())
@@ -22,10 +10,21 @@ void putWhenNotEmpty(Json &json, const char *key, const std::optional<QString> &
 
 } // namespace
 
+QString DirectConnectionInfo::platformName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
 Json DirectConnectionInfo::toJson() const
 {
     Json json = Json::object();
-    json["platform"] = platformName();
+    json["platform"] = toStdString(platformName());
     json["supported"] = supported;
     json["running"] = running;
     putWhenNotEmpty(json, "ssid", ssid);

@@ -22,5 +22,8 @@ struct DirectConnectionInfo
     /// only when present and not empty}. The network name and password are meant for viewers joining the hotspot.
     Json toJson() const;
 
+    /// The platform this build runs on, as pairing payloads name it ("windows", "linux", "macos").
+    static QString platformName();
+
     bool operator==(const DirectConnectionInfo &other) const = default;
 };

@@ -2,7 +2,7 @@
 
 #include "services/local_network/discovery_messages.h"
 #include "services/local_network/discovery_socket.h"
-#include "services/local_network/interim_pairing_payload.h"
+#include "services/streaming/pairing_payload_builder.h"
 
 // The discovery datagrams as they go over the wire, and how received bytes are read.
 class TestDiscoveryMessages : public QObject
@@ -17,8 +17,8 @@ private Q_SLOTS:
     void beaconIsReadOnlyWithStreamIdAndPayload();
     void onlyStrictUtf8JsonObjectsAreDecoded_data();
     void onlyStrictUtf8JsonObjectsAreDecoded();
-    void interimPayloadAnnouncesTheFirstListedRoute_data();
-    void interimPayloadAnnouncesTheFirstListedRoute();
+    void beaconAnnouncesTheFirstListedRoute_data();
+    void beaconAnnouncesTheFirstListedRoute();
 };
 
 namespace {
@@ -152,7 +152,7 @@ void TestDiscoveryMessages::onlyStrictUtf8JsonObjectsAreDecoded()
     QCOMPARE(DiscoverySocket::decode(datagram).has_value(), decoded);
 }
 
-void TestDiscoveryMessages::interimPayloadAnnouncesTheFirstListedRoute_data()
+void TestDiscoveryMessages::beaconAnnouncesTheFirstListedRoute_data()
 {
     QTest::addColumn<bool>("cloud");
     QTest::addColumn<bool>("local");
@@ -173,7 +173,7 @@ void TestDiscoveryMessages::interimPayloadAnnouncesTheFirstListedRoute_data()
     QTest::newRow("no route: session addresses") << false << false << false << false << cloud;
 }
 
-void TestDiscoveryMessages::interimPayloadAnnouncesTheFirstListedRoute()
+void TestDiscoveryMessages::beaconAnnouncesTheFirstListedRoute()
 {
     QFETCH(bool, cloud);
     QFETCH(bool, local);
@@ -181,22 +181,22 @@ void TestDiscoveryMessages::interimPayloadAnnouncesTheFirstListedRoute()
     QFETCH(bool, custom);
     QFETCH(QString, beaconPayload);
 
-    InterimPairingPayload::Inputs in;
-    in.streamId = QStringLiteral("s");
-    in.code = QStringLiteral("c-secret");
-    in.serverHttp = QStringLiteral("https://api.test");
-    in.serverWs = QStringLiteral("wss://relay.test/ws");
-    in.webUrl = QStringLiteral("https://w.test/watch/s?code=c-secret");
-    in.childId = QStringLiteral("k");
-    in.childName = QStringLiteral("Mia");
-    in.cloudStreaming = cloud;
-    in.localNetworkStreaming = local;
-    in.customServerRoute = custom;
+    StreamSession::Fields session;
+    session.streamId = QStringLiteral("s");
+    session.code = QStringLiteral("c-secret");
+    session.serverHttp = QStringLiteral("https://api.test");
+    session.serverWs = QStringLiteral("wss://relay.test/ws");
+    session.childId = QStringLiteral("k");
+    session.childName = QStringLiteral("Mia");
+    BabyMonitorSettings::Fields settings;
+    settings.cloudStreaming = cloud;
+    settings.localNetworkStreaming = local;
+    settings.customStreamingServerEnabled = true;
+    settings.customStreamingServerStreaming = custom;
+    PairingPayloadBuilder::Inputs in {StreamSession(session), BabyMonitorSettings(settings)};
     if (lanRunning)
-        in.lan = InterimPairingPayload::LanAddresses{QStringLiteral("http://10.1.1.2:8787"),
-                                                     QStringLiteral("ws://10.1.1.2:8787/ws"),
-                                                     QStringLiteral("http://10.1.1.2:8787/watch/s?code=c-secret")};
-    const QString payload = InterimPairingPayload::build(in);
+        in.lan = LocalLanServerInfo({QStringLiteral("10.1.1.2")}, 8787, session.streamId, session.code);
+    const QString payload = PairingPayloadBuilder(in).pairingPayload();
     QVERIFY(payload.contains(QStringLiteral("c-secret")));
     QCOMPARE(dumpJson(DiscoveryMessages::beaconPayload(parseJsonObject(payload))), beaconPayload);
 }

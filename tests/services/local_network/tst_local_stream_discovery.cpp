@@ -12,7 +12,7 @@
 
 #include "models/json_support.h"
 #include "models/timestamp.h"
-#include "services/local_network/interim_pairing_payload.h"
+#include "services/streaming/pairing_payload_builder.h"
 #include "support/test_lan.h"
 
 // LAN discovery between test hosts: cameras (broadcasters) and searches run in the discovery_probe driver inside
@@ -132,15 +132,14 @@ QString text(const Json &line, const char *key)
 
 QString cameraPayload(const QString &streamId, const QString &childName)
 {
-    InterimPairingPayload::Inputs in;
-    in.streamId = streamId;
-    in.code = QStringLiteral("code-never-announced");
-    in.serverHttp = QStringLiteral("https://api.velmora.invalid");
-    in.serverWs = QStringLiteral("wss://relay.velmora.invalid/ws");
-    in.webUrl = QStringLiteral("https://watch.velmora.invalid/watch/%1?code=code-never-announced").arg(streamId);
-    in.childId = QStringLiteral("child-") + streamId;
-    in.childName = childName;
-    return InterimPairingPayload::build(in);
+    StreamSession::Fields session;
+    session.streamId = streamId;
+    session.code = QStringLiteral("code-never-announced");
+    session.serverHttp = QStringLiteral("https://api.velmora.invalid");
+    session.serverWs = QStringLiteral("wss://relay.velmora.invalid/ws");
+    session.childId = QStringLiteral("child-") + streamId;
+    session.childName = childName;
+    return PairingPayloadBuilder({StreamSession(session)}).pairingPayload();
 }
 
 QByteArray beacon(const char *streamId, const char *payload, const char *extra = "")
