@@ -1,7 +1,6 @@
 # Files of the streaming screens, relative to src/.
 list(APPEND FEATURE_SOURCES
     features/streaming/ordered_map.h
-    features/streaming/camera_lan_carrier.h
     features/streaming/stream_viewer_handler.h
     features/streaming/stream_status_message.h features/streaming/stream_status_message.cpp
     features/streaming/stream_screen_state.h features/streaming/stream_screen_state.cpp

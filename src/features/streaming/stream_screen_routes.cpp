@@ -4,28 +4,20 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
-#include "features/streaming/camera_lan_carrier.h"
 #include "platform/future_callbacks.h"
 #include "platform/media/capture_pipeline.h"
 #include "services/connectivity/custom_whip_publisher.h"
-#include "services/local_network/interim_pairing_payload.h"
+#include "services/local_network/local_lan_stream_server.h"
 #include "services/local_network/local_stream_discovery_broadcaster.h"
-
-QString StreamScreenState::resolveCustomServerUrl(
-    const QString &urlTemplate, const QString &code, const QString &streamId)
-{
-    QString url = urlTemplate.trimmed();
-    url.replace(QLatin1String("{streamId}"), streamId);
-    url.replace(QLatin1String("{code}"), code);
-    return url;
-}
+#include "services/streaming/pairing_payload_builder.h"
 
 void StreamScreenState::_startCustomStreamingPublisher(
     const BabyMonitorSettings &settings, const StreamSession &session)
 {
     if (!_localStream)
         return;
-    const QUrl url(resolveCustomServerUrl(settings.customStreamingPublishUrl(), session.code(), session.streamId()));
+    const QUrl url(PairingPayloadBuilder::resolveCustomServerUrl(
+        settings.customStreamingPublishUrl(), session.code(), session.streamId()));
     if (url.scheme().isEmpty() || url.host().isEmpty()) {
         qCDebug(lcFeatures) << "Velmora custom streaming skipped: invalid WHIP URL";
         return;
@@ -52,11 +44,11 @@ void StreamScreenState::_startCustomStreamingPublisher(
 
 void StreamScreenState::_startLocalLanServer()
 {
-    if (!_session || !_lanServer)
+    if (!_session)
         return;
     if (!_lanSubscription) {
         // Once for the life of the screen: the server's restarts keep this one subscription.
-        _lanSubscription = connect(_lanServer.get(), &CameraLanCarrier::eventReceived, this,
+        _lanSubscription = connect(_lanServer.get(), &LocalLanStreamServer::eventReceived, this,
             [this](const Json &event) { _handleSignal(event); });
     }
     const ChildProfile &child = _appState.currentChild();
@@ -66,8 +58,8 @@ void StreamScreenState::_startLocalLanServer()
     metadata["childName"] = child.name().toStdString();
     metadata["localNetwork"] = true;
     try {
-        _lanServerInfo
-            = _lanServer->start(_session->code(), metadata, _activeSettings().localNetworkPort(), _session->streamId());
+        _lanServerInfo = _lanServer->start(
+            _session->code(), metadata, quint16(_activeSettings().localNetworkPort()), _session->streamId());
         _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
             Json { { "command", "local_lan_started" }, { "url", _lanServerInfo->webUrl().toStdString() } });
     } catch (const std::exception &e) {
@@ -96,24 +88,11 @@ void StreamScreenState::_startDiscoveryBroadcast()
 
 QString StreamScreenState::_pairingPayloadText() const
 {
-    const BabyMonitorSettings settings = _activeSettings();
-    InterimPairingPayload::Inputs inputs;
-    inputs.streamId = _session->streamId();
-    inputs.code = _session->code();
-    inputs.serverHttp = _session->serverHttp();
-    inputs.serverWs = _session->serverWs();
-    inputs.routerHttp = _session->routerHttp();
-    inputs.webUrl = _session->webUrl();
-    inputs.childId = _session->childId();
-    inputs.childName = _session->childName();
-    inputs.cloudStreaming = settings.cloudStreaming();
-    inputs.localNetworkStreaming = settings.localNetworkStreaming();
-    inputs.directConnectionStreaming = settings.directConnectionStreaming();
-    inputs.customServerRoute = settings.customStreamingServerEnabled() && settings.customStreamingServerStreaming();
-    inputs.customPlaybackUrl
-        = resolveCustomServerUrl(settings.customStreamingPlaybackUrl(), _session->code(), _session->streamId());
-    if (_lanServerInfo)
-        inputs.lan = InterimPairingPayload::LanAddresses { _lanServerInfo->serverHttp(), _lanServerInfo->serverWs(),
-            _lanServerInfo->webUrl() };
-    return InterimPairingPayload::build(inputs);
+    PairingPayloadBuilder::Inputs inputs { *_session };
+    inputs.settings = _activeSettings();
+    inputs.deviceName = _appState.deviceName();
+    inputs.lan = _lanServerInfo;
+    if (inputs.settings.directConnectionStreaming())
+        inputs.direct = _directConnectionInfo;
+    return PairingPayloadBuilder(inputs).pairingPayload();
 }

@@ -6,11 +6,11 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
-#include "features/streaming/camera_lan_carrier.h"
 #include "features/streaming/stream_viewer_handler.h"
 #include "platform/future_callbacks.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_profile.h"
+#include "services/local_network/local_lan_stream_server.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
@@ -39,12 +39,10 @@ void StreamScreenState::_sendSignal(const Json &message)
 {
     if (_signalingClient)
         _signalingClient->send(message); // adds "from"; nothing while its socket is closed
-    if (_lanServer) {
-        // Both carriers see the same sender; the LAN server adds its stream id.
-        Json copy = message;
-        copy["from"] = _clientId.toStdString();
-        _lanServer->send(copy);
-    }
+    // Both carriers see the same sender; the LAN server adds its stream id, and delivers nothing while stopped.
+    Json copy = message;
+    copy["from"] = _clientId.toStdString();
+    _lanServer->send(copy);
 }
 
 void StreamScreenState::_handleSignal(const Json &message)

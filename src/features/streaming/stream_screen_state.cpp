@@ -5,7 +5,6 @@
 #include "core/app_localizations.h"
 #include "core/app_state.h"
 #include "features/features_log.h"
-#include "features/streaming/camera_lan_carrier.h"
 #include "features/streaming/stream_viewer_handler.h"
 #include "models/uuid.h"
 #include "platform/media/camera_peer.h"
@@ -15,6 +14,7 @@
 #include "services/casting/baby_cast_service.h"
 #include "services/connectivity/custom_whip_publisher.h"
 #include "services/connectivity/direct_connection_service.h"
+#include "services/local_network/local_lan_stream_server.h"
 #include "services/local_network/local_stream_discovery_broadcaster.h"
 #include "services/monitoring/monitor_event_detector.h"
 #include "services/signaling/signaling_client.h"
@@ -29,6 +29,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _castService(std::make_unique<BabyCastService>(QString()))
     , _directConnection(std::make_unique<DirectConnectionService>())
     , _whipPublisher(std::make_unique<CustomWhipPublisher>())
+    , _lanServer(std::make_unique<LocalLanStreamServer>())
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
 {
 }
@@ -36,11 +37,6 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
 StreamScreenState::~StreamScreenState()
 {
     dispose();
-}
-
-void StreamScreenState::setLanCarrier(std::unique_ptr<CameraLanCarrier> carrier)
-{
-    _lanServer = std::move(carrier);
 }
 
 void StreamScreenState::initState()
@@ -87,8 +83,7 @@ void StreamScreenState::dispose()
 
     _castService->stopAll();
     _discoveryBroadcaster->stop();
-    if (_lanServer)
-        _lanServer->dispose();
+    _lanServer->dispose();
     _lanServerInfo.reset();
     _directConnection->stopAndroidHotspot();
     _whipPublisher->stop();
@@ -115,7 +110,7 @@ bool StreamScreenState::discoveryRunning() const
 
 bool StreamScreenState::lanServerRunning() const
 {
-    return _lanServer && _lanServer->isRunning();
+    return _lanServer->isRunning();
 }
 
 void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)

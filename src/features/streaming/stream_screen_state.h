@@ -29,11 +29,11 @@
 
 class AppState;
 class BabyCastService;
-class CameraLanCarrier;
 class CameraPeer;
 class CapturePipeline;
 class CustomWhipPublisher;
 class DirectConnectionService;
+class LocalLanStreamServer;
 class LocalStreamDiscoveryBroadcaster;
 class MonitorAudioService;
 class MonitorEventDetector;
@@ -89,7 +89,6 @@ public:
 
     // Set before initState().
     void setTiming(const Timing &timing) { _timing = timing; }
-    void setLanCarrier(std::unique_ptr<CameraLanCarrier> carrier);
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
@@ -111,6 +110,7 @@ public:
     const std::optional<StreamSession> &session() const { return _session; }
     SignalingClient *signalingClient() const { return _signalingClient.get(); }
     CapturePipeline *capture() const { return _capture.get(); }
+    LocalLanStreamServer *lanServer() const { return _lanServer.get(); }
     bool hasLocalStream() const { return _localStream; }
     const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
     const QList<QualitySample> &qualityHistory() const { return _qualityHistory; }
@@ -153,9 +153,6 @@ public:
     // LAN server and beacon
     void _startLocalLanServer();
     void _stopLocalLanServer();
-
-    /// A custom server URL template with "{streamId}" and "{code}" filled in (trimmed first).
-    static QString resolveCustomServerUrl(const QString &urlTemplate, const QString &code, const QString &streamId);
 
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
@@ -215,7 +212,7 @@ private:
     std::unique_ptr<BabyCastService> _castService;
     std::unique_ptr<DirectConnectionService> _directConnection;
     std::unique_ptr<CustomWhipPublisher> _whipPublisher;
-    std::unique_ptr<CameraLanCarrier> _lanServer;
+    std::unique_ptr<LocalLanStreamServer> _lanServer;
     std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
     OrderedMap<QString, CameraPeer *> _peers;
     std::set<QString> _videoSenders; ///< viewers whose peer carries our video

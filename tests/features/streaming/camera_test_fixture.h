@@ -9,67 +9,12 @@
 #include <QtTest>
 
 #include "core/app_state.h"
-#include "features/streaming/camera_lan_carrier.h"
 #include "features/streaming/stream_screen_state.h"
 #include "features/streaming/stream_viewer_handler.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "services/signaling/signaling_client.h"
 #include "support/temp_app_folders.h"
-
-/// A LAN carrier that records what the camera gives it. It stands in for the LAN stream server, whose own tests
-/// cover the sockets; here only what the camera sends and starts matters.
-class RecordingLanCarrier : public CameraLanCarrier
-{
-public:
-    LocalLanServerInfo start(const QString &code, const Json &metadata, int port, const QString &streamId) override
-    {
-        if (failStart)
-            throw std::runtime_error("address in use");
-        stop();
-        ++starts;
-        running = true;
-        lastMetadata = metadata;
-        lastPort = port;
-        return LocalLanServerInfo({ QStringLiteral("192.168.1.20") }, quint16(port), streamId, code);
-    }
-    void stop() override
-    {
-        if (running)
-            send(Json { { "type", "stream-stopped" } });
-        running = false;
-    }
-    bool isRunning() const override { return running; }
-    void send(const Json &message) override
-    {
-        if (running)
-            sent.push_back(message);
-    }
-    void dispose() override
-    {
-        stop();
-        disposed = true;
-    }
-    void deliver(const Json &event) { Q_EMIT eventReceived(event); }
-
-    std::vector<Json> ofType(const char *type) const
-    {
-        std::vector<Json> list;
-        for (const Json &message : sent) {
-            if (message.value("type", "") == type)
-                list.push_back(message);
-        }
-        return list;
-    }
-
-    int starts = 0;
-    bool running = false;
-    bool disposed = false;
-    bool failStart = false;
-    int lastPort = 0;
-    Json lastMetadata;
-    std::vector<Json> sent;
-};
 
 /// Records what the dispatcher hands on to the viewer work.
 class RecordingViewerHandler : public StreamViewerHandler
@@ -86,12 +31,13 @@ public:
     QStringList videoPreferences;
 };
 
-/// A signalling client on the relay, registered as a viewer, that keeps every message it receives.
-class RelayViewer
+/// A signalling client on the relay or the camera's LAN server, registered as a viewer, that keeps every message
+/// it receives.
+class SignallingViewer
 {
 public:
-    RelayViewer(const QString &relayUrl, const QString &clientId)
-        : client(relayUrl, clientId)
+    SignallingViewer(const QString &serverWs, const QString &clientId)
+        : client(serverWs, clientId)
     {
         QObject::connect(
             &client, &SignalingClient::eventReceived, [this](const Json &event) { events.push_back(event); });
@@ -114,7 +60,7 @@ public:
     std::vector<Json> events;
 };
 
-/// A port on 127.0.0.1 where nothing listens: connections are refused at once.
+/// A port on 127.0.0.1 where nothing listens: connections are refused at once (and a LAN server may bind it).
 inline quint16 closedPort()
 {
     QTcpServer probe;
@@ -136,6 +82,8 @@ public:
         const QUrl geo(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
         appState = std::make_unique<AppState>(*_prefs, _secure, RoutingRegionService(geo));
         appState->load();
+        // A port of its own for the LAN server, so tests running side by side never meet.
+        setSettings({ .localNetworkPort = closedPort() });
     }
     ~CameraInstallation()
     {

@@ -1,10 +1,13 @@
 #include <QHttpServerResponse>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "camera_test_fixture.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/media_runtime.h"
+#include "services/local_network/local_lan_stream_server.h"
 #include "services/server/server_api.h"
 #include "support/cloud_stand_in.h"
 #include "support/loopback_http_server.h"
@@ -51,16 +54,13 @@ const QStringList kStatusKeys {
     "lullabies",
 };
 
-/// One camera screen over an installation, with a recording LAN carrier and viewer handler.
+/// One camera screen over an installation, with a viewer handler that records what the dispatcher hands on.
 struct Camera
 {
     explicit Camera(AppState &appState, StreamScreenState::Timing timing = fastTiming())
         : state(appState)
         , finished(&state, &StreamScreenState::startFinished)
     {
-        auto carrier = std::make_unique<RecordingLanCarrier>();
-        lan = carrier.get();
-        state.setLanCarrier(std::move(carrier));
         viewers = std::make_shared<RecordingViewerHandler>();
         state.setViewerHandler(viewers);
         state.setTiming(timing);
@@ -73,12 +73,19 @@ struct Camera
     bool nothingRunning() const
     {
         return !state.anyTimerActive() && !state.capture()->isRunning() && !state.signalingClient()
-            && !state.discoveryRunning() && !lan->isRunning();
+            && !state.discoveryRunning() && !state.lanServerRunning();
+    }
+    /// A viewer registered on the camera's LAN server, as the app's viewers of a local camera are.
+    std::unique_ptr<SignallingViewer> joinLan(const QString &clientId)
+    {
+        auto viewer = std::make_unique<SignallingViewer>(
+            QStringLiteral("ws://127.0.0.1:%1/ws").arg(state.lanServerInfo()->port()), clientId);
+        viewer->join(state.session()->code(), state.session()->streamId());
+        return viewer;
     }
 
     StreamScreenState state;
     QSignalSpy finished;
-    RecordingLanCarrier *lan = nullptr;
     std::shared_ptr<RecordingViewerHandler> viewers;
 };
 
@@ -98,6 +105,25 @@ bool allocateEarlier(const QString &httpBase, const AppState &appState)
     QFuture<std::optional<StreamRoute>> allocated = ServerApi(httpBase).allocateStream(
         Json::object(), appState.sourcePairingCode(), std::nullopt, std::nullopt, "global", appState.sourceStreamId());
     return settle(allocated) && allocated.result().has_value();
+}
+
+Json getJson(const QString &url)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(5000))
+        return Json();
+    return Json::parse(reply->readAll().toStdString(), nullptr, false);
+}
+
+/// How often the camera's LAN server was started (its own log keeps that across stops).
+int lanStarts(const Camera &camera)
+{
+    int starts = 0;
+    for (const Json &entry : camera.state.lanServer()->activityLog().entries())
+        starts += entry.value("type", "") == "local_lan_started" ? 1 : 0;
+    return starts;
 }
 
 QStringList typesOf(const QList<EventLogEntry> &entries)
@@ -121,13 +147,17 @@ private Q_SLOTS:
         CloudStandIn cloud;
         QVERIFY(cloud.start());
         CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
-        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = true, .localNetworkStreaming = true });
+        installation.setSettings({ .showTimeOverlay = false,
+            .cloudStreaming = true,
+            .localNetworkStreaming = true,
+            .localNetworkPort = closedPort() });
         AppState &appState = *installation.appState;
         Camera camera(appState);
         QVERIFY(camera.start());
 
         QCOMPARE(camera.state.quality(), StreamScreenState::kReady);
         QVERIFY(camera.state.startError().isEmpty());
+        QVERIFY(camera.state.lanServerRunning());
         QVERIFY(camera.state.hasLocalStream());
         QVERIFY(camera.state.session());
         // The allocation answered: the session runs on the route's addresses and remembers our own API server.
@@ -145,44 +175,53 @@ private Q_SLOTS:
         QCOMPARE(textOf(started.data(), "clientId"), camera.state.clientId());
 
         // A relay viewer and a LAN viewer get the same status from the same sender.
-        RelayViewer viewer(cloud.relayUrl(), QStringLiteral("relay-viewer"));
+        SignallingViewer viewer(cloud.relayUrl(), QStringLiteral("relay-viewer"));
         viewer.join(appState.sourcePairingCode(), appState.sourceStreamId());
+        std::unique_ptr<SignallingViewer> lanViewer = camera.joinLan(QStringLiteral("lan-viewer"));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("status").empty(), 5000);
         const Json relayed = viewer.ofType("status").back();
         QCOMPARE(keysOf(relayed).mid(0, kStatusKeys.size()), kStatusKeys);
         QCOMPARE(textOf(relayed, "from"), camera.state.clientId());
         QCOMPARE(textOf(relayed, "quality"), StreamScreenState::kReady);
 
-        QVERIFY(!camera.lan->ofType("status").empty());
-        const Json lanCopy = camera.lan->ofType("status").back();
-        QCOMPARE(keysOf(lanCopy), kStatusKeys + QStringList { "from" });
+        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("status").empty(), 5000);
+        const Json lanCopy = lanViewer->ofType("status").back();
+        QCOMPARE(keysOf(lanCopy), kStatusKeys + QStringList({ "from", "streamId" }));
         QCOMPARE(textOf(lanCopy, "from"), camera.state.clientId());
+        QCOMPARE(textOf(lanCopy, "streamId"), appState.sourceStreamId());
+        // Both joins reach the viewer work, the LAN one marked as such.
+        QCOMPARE(camera.viewers->joined.size(), size_t(2));
+        int lanJoins = 0;
+        for (const Json &joined : camera.viewers->joined)
+            lanJoins += joined.value("localNetwork", false) ? 1 : 0;
+        QCOMPARE(lanJoins, 1);
 
         // With a cloud client an event is a message to every viewer, never a post.
         QVERIFY(settle(camera.state._logBabyEventWithData(
             QStringLiteral("monitor_command_applied"), Json { { "command", "night_mode" } })));
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("baby-event").empty(), 5000);
         QCOMPARE(textOf(viewer.ofType("baby-event").back(), "eventType"), "monitor_command_applied");
-        QVERIFY(!camera.lan->ofType("baby-event").empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("baby-event").empty(), 5000);
         QVERIFY(!typesOf(activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"));
 
         // Closing tells both carriers, and leaves nothing running.
         camera.state.dispose();
         QVERIFY(camera.nothingRunning());
-        QVERIFY(camera.lan->disposed);
-        QCOMPARE(textOf(camera.lan->ofType("stream-stopped").front(), "from"), camera.state.clientId());
+        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("stream-stopped").empty(), 5000);
+        QCOMPARE(textOf(lanViewer->ofType("stream-stopped").front(), "from"), camera.state.clientId());
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("stream-stopped").empty(), 5000);
     }
 
     void localRouteAlone()
     {
+        const quint16 lanPort = closedPort();
         CloudStandIn cloud;
         QVERIFY(cloud.start());
         CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
         installation.setSettings({ .showTimeOverlay = false,
             .cloudStreaming = false,
             .localNetworkStreaming = true,
-            .localNetworkPort = 8799 });
+            .localNetworkPort = lanPort });
         AppState &appState = *installation.appState;
         QVERIFY(allocateEarlier(cloud.httpBase(), appState));
         Camera camera(appState);
@@ -191,11 +230,19 @@ private Q_SLOTS:
         QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
         QVERIFY(!camera.state.signalingClient());
         QVERIFY(!camera.state.session()->routerHttp());
-        QCOMPARE(camera.lan->starts, 1);
-        QCOMPARE(camera.lan->lastPort, 8799);
-        QCOMPARE(keysOf(camera.lan->lastMetadata), QStringList({ "babyName", "childId", "childName", "localNetwork" }));
-        QVERIFY(camera.state.lanServerInfo());
+        QVERIFY(camera.state.lanServerRunning());
+        QCOMPARE(camera.state.lanServerInfo()->port(), lanPort);
+        QCOMPARE(keysOf(camera.state.lanServer()->metadata()),
+            QStringList({ "babyName", "childId", "childName", "localNetwork" }));
         QVERIFY(camera.state.discoveryRunning());
+
+        // The LAN server answers for this camera's stream.
+        const Json health = getJson(
+            QStringLiteral("http://127.0.0.1:%1/api/health?code=%2").arg(lanPort).arg(appState.sourcePairingCode()));
+        QCOMPARE(textOf(health, "server"), "local-lan");
+        QCOMPARE(textOf(health, "streamId"), appState.sourceStreamId());
+        std::unique_ptr<SignallingViewer> lanViewer = camera.joinLan(QStringLiteral("lan-viewer"));
+        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("registered").empty(), 5000);
 
         // Without a cloud client the camera's events are posted to the API server, sender first; no start event.
         QList<EventLogEntry> events;
@@ -212,7 +259,10 @@ private Q_SLOTS:
             Json { { "command", "white_noise" }, { "options", Json::object() } })));
         QTRY_COMPARE_WITH_TIMEOUT(
             typesOf(activityOf(cloud.httpBase(), appState)).count("monitor_command_applied"), 2, 5000);
-        QVERIFY(camera.lan->ofType("baby-event").empty());
+        QVERIFY(lanViewer->ofType("baby-event").empty());
+        // The camera's own events never go to its LAN server's activity log.
+        for (const Json &entry : camera.state.lanServer()->activityLog().entries())
+            QVERIFY(entry.value("type", "") != "monitor_command_applied");
     }
 
     void statusTimers()
@@ -220,7 +270,10 @@ private Q_SLOTS:
         CloudStandIn cloud;
         QVERIFY(cloud.start());
         CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
-        installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = false, .localNetworkStreaming = true });
+        installation.setSettings({ .showTimeOverlay = false,
+            .cloudStreaming = false,
+            .localNetworkStreaming = true,
+            .localNetworkPort = closedPort() });
         int batteryReads = 0;
         bool batteryKnown = false;
         Camera camera(*installation.appState);
@@ -229,31 +282,31 @@ private Q_SLOTS:
             return batteryKnown ? std::optional<int>(42) : std::nullopt;
         }));
         QVERIFY(camera.start());
-        // The first status goes out before the LAN server starts; LAN viewers get the timer's next one. Until a
-        // battery reading succeeds, the status says 100.
-        QTRY_COMPARE_WITH_TIMEOUT(camera.lan->ofType("status").size(), size_t(1), 2000);
-        QCOMPARE(camera.lan->ofType("status").front().at("batteryPercent").get<int>(), 100);
+        // Until a battery reading succeeds, the status says 100.
+        std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
+        QTRY_COMPARE_WITH_TIMEOUT(lan->ofType("status").size(), size_t(1), 2000);
+        QCOMPARE(lan->ofType("status").front().at("batteryPercent").get<int>(), 100);
         batteryKnown = true;
 
         // Overlay off: only the 400 ms status, each with a battery read.
         const int readsBefore = batteryReads;
         const qsizetype samplesBefore = camera.state.qualityHistory().size();
         QTest::qWait(1000);
-        const int withoutOverlay = int(camera.lan->ofType("status").size()) - 1;
+        const int withoutOverlay = int(lan->ofType("status").size()) - 1;
         QVERIFY2(withoutOverlay >= 2 && withoutOverlay <= 3, QByteArray::number(withoutOverlay));
-        QCOMPARE(camera.lan->ofType("status").back().at("batteryPercent").get<int>(), 42);
+        QCOMPARE(lan->ofType("status").back().at("batteryPercent").get<int>(), 42);
         QCOMPARE(batteryReads - readsBefore, withoutOverlay);
 
         // Switching the overlay on takes effect at the next tick, without a restart; those statuses read no battery.
         installation.setSettings({ .showTimeOverlay = true });
         QTest::qWait(1000);
-        const int withOverlay = int(camera.lan->ofType("status").size()) - 1 - withoutOverlay;
+        const int withOverlay = int(lan->ofType("status").size()) - 1 - withoutOverlay;
         QVERIFY2(withOverlay >= 8, QByteArray::number(withOverlay));
         QVERIFY(batteryReads - readsBefore <= withoutOverlay + 3);
         // Every status records one quality sample.
         QCOMPARE(camera.state.qualityHistory().size() - samplesBefore, qsizetype(withoutOverlay + withOverlay));
-        const Json last = camera.lan->ofType("status").back();
-        QCOMPARE(keysOf(last), kStatusKeys + QStringList { "from" });
+        const Json last = lan->ofType("status").back();
+        QCOMPARE(keysOf(last), kStatusKeys + QStringList({ "from", "streamId" }));
         QCOMPARE(last.at("showTimeOverlay").get<bool>(), true);
         QVERIFY(std::abs(last.at("streamTimeMillis").get<qint64>() - QDateTime::currentMSecsSinceEpoch()) < 2000);
     }
@@ -331,7 +384,7 @@ private Q_SLOTS:
         QVERIFY(!camera.state.hasLocalStream());
         QVERIFY(!camera.state.session());
         QVERIFY(camera.nothingRunning());
-        QCOMPARE(camera.lan->starts, 0);
+        QVERIFY(!camera.state.lanServerInfo());
         QVERIFY(activityOf(cloud.httpBase(), *installation.appState).isEmpty());
     }
 
@@ -371,10 +424,10 @@ private Q_SLOTS:
         QVERIFY(!camera.state.isOpen());
         QVERIFY(camera.nothingRunning());
         // The LAN server is started only by a start that ran to its end.
-        QCOMPARE(camera.lan->starts, step.isEmpty() ? 1 : 0);
+        QCOMPARE(lanStarts(camera), step.isEmpty() ? 1 : 0);
         QTest::qWait(300);
         QVERIFY(camera.nothingRunning());
-        QCOMPARE(camera.lan->starts, step.isEmpty() ? 1 : 0);
+        QCOMPARE(lanStarts(camera), step.isEmpty() ? 1 : 0);
     }
 
     void dispatcher()
@@ -385,41 +438,42 @@ private Q_SLOTS:
         installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = false, .localNetworkStreaming = true });
         Camera camera(*installation.appState);
         QVERIFY(camera.start());
-        const int samples = camera.state.qualityHistory().size();
+        const qsizetype samples = camera.state.qualityHistory().size();
 
-        // A join goes to the viewer work as it came.
-        const Json joined { { "type", "viewer-joined" }, { "clientId", "v1" }, { "localNetwork", true } };
-        camera.lan->deliver(joined);
-        QCOMPARE(camera.viewers->joined.size(), size_t(1));
-        QCOMPARE(camera.viewers->joined.front(), joined);
+        // A LAN join goes to the viewer work as the LAN server reports it.
+        std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("v1"));
+        QTRY_COMPARE_WITH_TIMEOUT(camera.viewers->joined.size(), size_t(1), 5000);
+        QCOMPARE(textOf(camera.viewers->joined.front(), "clientId"), "v1");
+        QCOMPARE(camera.viewers->joined.front().value("localNetwork", false), true);
 
         // Control from a viewer without a peer (never admitted) is dropped.
-        camera.lan->deliver(Json { { "type", "monitor-command" }, { "from", "v1" }, { "command", "night_mode" } });
-        camera.lan->deliver(Json { { "type", "talk-state" }, { "from", "v1" }, { "active", true } });
-        camera.lan->deliver(
-            Json { { "type", "viewer-media-preference" }, { "from", "v1" }, { "videoEnabled", false } });
-        camera.lan->deliver(Json { { "type", "answer" }, { "from", "v1" },
-            { "description", Json { { "sdp", "v=0" }, { "type", "answer" } } } });
-        camera.lan->deliver(Json { { "type", "candidate" }, { "from", "v1" }, { "candidate", Json::object() } });
+        lan->client.send(Json { { "type", "monitor-command" }, { "command", "night_mode" } });
+        lan->client.send(Json { { "type", "talk-state" }, { "active", true } });
+        lan->client.send(Json { { "type", "viewer-media-preference" }, { "videoEnabled", false } });
+        lan->client.send(
+            Json { { "type", "answer" }, { "description", Json { { "sdp", "v=0" }, { "type", "answer" } } } });
+        lan->client.send(Json { { "type", "candidate" }, { "candidate", Json::object() } });
+        QTest::qWait(300);
         QVERIFY(camera.viewers->commands.isEmpty());
         QCOMPARE(camera.viewers->talkRefreshes, 0);
         QVERIFY(camera.viewers->videoPreferences.isEmpty());
 
         // A leave records a quality sample and rebuilds, without a status of its own.
-        const size_t statuses = camera.lan->ofType("status").size();
         QSignalSpy changed(&camera.state, &StreamScreenState::changed);
-        camera.lan->deliver(Json { { "type", "viewer-left" }, { "clientId", "v1" } });
-        QCOMPARE(camera.state.qualityHistory().size(), samples + 1);
-        QCOMPARE(changed.size(), 1);
-        QCOMPARE(camera.lan->ofType("status").size(), statuses);
+        settle(lan->client.close());
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state.qualityHistory().size(), samples + 1, 5000);
+        QVERIFY(changed.size() >= 1);
 
         // Fields of another type drop the message; the carriers' own reports change nothing.
-        camera.lan->deliver(Json { { "type", "viewer-left" }, { "clientId", 7 } });
-        camera.lan->deliver(Json { { "type", "error" }, { "message", "socket closed" } });
-        camera.lan->deliver(Json { { "type", "closed" } });
-        camera.lan->deliver(Json { { "type", 3 } });
+        changed.clear();
+        camera.state._handleSignal(Json { { "type", "viewer-left" }, { "clientId", 7 } });
+        camera.state._handleSignal(Json { { "type", "error" }, { "message", "socket closed" } });
+        camera.state._handleSignal(Json { { "type", "closed" } });
+        camera.state._handleSignal(Json { { "type", 3 } });
+        camera.state._handleSignal(Json { { "type", "talk-state" }, { "active", true } }); // no sender
         QCOMPARE(camera.state.qualityHistory().size(), samples + 1);
         QCOMPARE(camera.state.quality(), StreamScreenState::kReady);
+        QCOMPARE(changed.size(), 0);
     }
 
     void eventsWithoutSessionOrServer()
@@ -447,6 +501,8 @@ private Q_SLOTS:
         Camera camera(*installation.appState);
         QVERIFY(camera.start());
         QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
+        std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
+        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("registered").empty(), 5000);
         SignalingClient *first = camera.state.signalingClient();
         QVERIFY(first);
 
@@ -459,8 +515,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(camera.state.quality(), StreamScreenState::kReady, 5000);
         QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Ready" }));
         QVERIFY(camera.state.signalingClient() && camera.state.signalingClient() != first);
-        const auto renewed = camera.lan->ofType("baby-event");
-        QVERIFY(!renewed.empty());
+        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("baby-event").empty(), 5000);
+        const auto renewed = lan->ofType("baby-event");
         QCOMPARE(textOf(renewed.back().at("data"), "command"), "cloud_signaling_restarted");
         QCOMPARE(textOf(renewed.back().at("data"), "serverWs"), cloud.relayUrl());
 
