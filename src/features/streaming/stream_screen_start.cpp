@@ -309,7 +309,27 @@ void StreamScreenState::_finishStart()
         _quality = kReady;
     _recordQualitySample();
     Q_EMIT changed();
+    // After the view has shown the running camera once.
+    QTimer::singleShot(0, this, [this] { _maybeShowStreamHelp(); });
     Q_EMIT startFinished();
+}
+
+void StreamScreenState::_maybeShowStreamHelp()
+{
+    if (_open && !_appState.streamHelpSeen())
+        Q_EMIT streamHelpRequested();
+}
+
+void StreamScreenState::answerStreamHelp(bool dontShowAgain)
+{
+    if (!dontShowAgain)
+        return;
+    try {
+        _appState.markStreamHelpSeen();
+    } catch (const std::exception &e) {
+        // Not stored: the help comes again at the next start, which is all a failed write costs.
+        qCWarning(lcFeatures).noquote() << "Velmora could not store that the stream help was seen:" << e.what();
+    }
 }
 
 void StreamScreenState::_makeTimers()

@@ -100,6 +100,8 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
     /// The system back action: the camera screen is never left this way; it enters picture-in-picture instead.
     Q_INVOKABLE void handleBackNavigation() { _enterPipMode(); }
+    /// The first-time help was closed; ticked, it is not shown again.
+    Q_INVOKABLE void answerStreamHelp(bool dontShowAgain);
 
     bool isOpen() const { return _open; }
     const QString &clientId() const { return _clientId; }
@@ -163,6 +165,8 @@ Q_SIGNALS:
     void startStepWaiting(const QString &step);
     /// The start has run to its end, failed, or stopped because the screen closed.
     void startFinished();
+    /// Show the first-time help dialog; its answer comes back through answerStreamHelp().
+    void streamHelpRequested();
 
 private:
     // Start, in order; each continues the previous one after its wait.
@@ -185,6 +189,7 @@ private:
     void _startDiscoveryBroadcast();
     QString _pairingPayloadText() const;
     void _enterPipMode();
+    void _maybeShowStreamHelp();
     void _showSnackBar(const QString &text);
     void _keepScreenAwake(bool on);
     BabyMonitorSettings _activeSettings() const;

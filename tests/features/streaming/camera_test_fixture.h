@@ -96,6 +96,15 @@ public:
         appState->saveMonitorSettings(appState->monitorSettings().copyWith(changes));
     }
 
+    /// The auto-play switches, which copyWith never changes.
+    void setAutoPlay(bool whiteNoise, bool lullaby)
+    {
+        Json json = appState->monitorSettings().toJson();
+        json["whiteNoise"] = whiteNoise;
+        json["lullaby"] = lullaby;
+        appState->saveMonitorSettings(BabyMonitorSettings::fromJson(json));
+    }
+
     std::unique_ptr<AppState> appState;
 
 private:

@@ -608,6 +608,61 @@ private Q_SLOTS:
         QVERIFY(camera.state.session()->routerHttp());
     }
 
+    void streamHelpUntilTickedAndConfirmed()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        installation.setSettings({ .cloudStreaming = false, .localNetworkStreaming = true });
+        for (const bool ticked : { false, true }) {
+            Camera camera(*installation.appState);
+            QSignalSpy help(&camera.state, &StreamScreenState::streamHelpRequested);
+            QVERIFY(camera.start());
+            QVERIFY(help.wait(2000));
+            camera.state.answerStreamHelp(ticked);
+            QCOMPARE(installation.appState->streamHelpSeen(), ticked);
+        }
+        Camera again(*installation.appState);
+        QSignalSpy help(&again.state, &StreamScreenState::streamHelpRequested);
+        QVERIFY(again.start());
+        QTest::qWait(100);
+        QVERIFY(help.isEmpty());
+    }
+
+    void failedAutoPlayIsAnEventAndTheStartGoesOn()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+        AppState &appState = *installation.appState;
+        QTemporaryDir dir;
+        appState.addLullaby(
+            LullabyTrack(QStringLiteral("gone"), QStringLiteral("Gone"), dir.filePath("gone.mp3"), false));
+        installation.setSettings(
+            { .selectedLullabyId = QStringLiteral("gone"), .cloudStreaming = false, .localNetworkStreaming = true });
+        installation.setAutoPlay(false, true);
+        QVERIFY(allocateEarlier(cloud.httpBase(), appState));
+        Camera camera(appState);
+        QVERIFY(camera.start());
+        QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
+        QVERIFY(camera.state.lanServerRunning());
+        QVERIFY(camera.state.discoveryRunning());
+
+        QList<EventLogEntry> events;
+        auto failure = [&]() -> std::optional<Json> {
+            for (const EventLogEntry &entry : events = activityOf(cloud.httpBase(), appState)) {
+                if (entry.data().contains("error"))
+                    return entry.data();
+            }
+            return std::nullopt;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(failure().has_value(), 5000);
+        const Json data = *failure();
+        QCOMPARE(keysOf(data), QStringList({ "sourceClientId", "command", "options", "error" }));
+        QCOMPARE(textOf(data, "command"), "lullaby");
+        QVERIFY(!textOf(data, "error").isEmpty());
+    }
+
     void backEntersPictureInPictureOnceAndComesBack()
     {
         CloudStandIn cloud;
