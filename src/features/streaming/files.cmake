@@ -1,5 +1,14 @@
 # Files of the streaming screens, relative to src/.
 list(APPEND FEATURE_SOURCES
+    features/streaming/ordered_map.h
+    features/streaming/stream_viewer_handler.h
+    features/streaming/stream_status_message.h features/streaming/stream_status_message.cpp
+    features/streaming/stream_screen_state.h features/streaming/stream_screen_state.cpp
+    features/streaming/stream_screen_start.cpp
+    features/streaming/stream_screen_signaling.cpp
+    features/streaming/stream_screen_status.cpp
+    features/streaming/stream_screen_quality.cpp
+    features/streaming/stream_screen_routes.cpp
 )
 list(APPEND FEATURE_QML
 )

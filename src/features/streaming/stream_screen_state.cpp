@@ -1,0 +1,207 @@
+#include "features/streaming/stream_screen_state.h"
+
+#include <QLocale>
+
+#include "core/app_localizations.h"
+#include "core/app_state.h"
+#include "features/features_log.h"
+#include "features/streaming/stream_viewer_handler.h"
+#include "models/uuid.h"
+#include "platform/media/camera_peer.h"
+#include "platform/media/capture_pipeline.h"
+#include "services/audio/monitor_audio_service.h"
+#include "services/audio/sound_meter_service.h"
+#include "services/casting/baby_cast_service.h"
+#include "services/connectivity/custom_whip_publisher.h"
+#include "services/connectivity/direct_connection_service.h"
+#include "services/local_network/local_lan_stream_server.h"
+#include "services/local_network/local_stream_discovery_broadcaster.h"
+#include "services/monitoring/monitor_event_detector.h"
+#include "services/signaling/signaling_client.h"
+
+StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
+    : QObject(parent)
+    , _appState(appState)
+    , _capture(std::make_unique<CapturePipeline>())
+    , _clientId(newUuidV4())
+    , _monitorAudio(std::make_unique<MonitorAudioService>())
+    , _soundMeter(std::make_unique<SoundMeterService>())
+    , _castService(std::make_unique<BabyCastService>(QString()))
+    , _directConnection(std::make_unique<DirectConnectionService>())
+    , _whipPublisher(std::make_unique<CustomWhipPublisher>())
+    , _lanServer(std::make_unique<LocalLanStreamServer>())
+    , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
+{
+}
+
+StreamScreenState::~StreamScreenState()
+{
+    dispose();
+}
+
+void StreamScreenState::initState()
+{
+    if (_open || _started)
+        return;
+    _open = true;
+    _started = true;
+    _start();
+}
+
+void StreamScreenState::dispose()
+{
+    if (!_open)
+        return;
+    _open = false;
+    // Nothing here waits: every release is started (or done) in this fixed order.
+    _keepScreenAwake(false);
+    _backgroundMode.stopStreamingForegroundService();
+
+    _sendSignal(Json { { "type", "stream-stopped" } });
+
+    for (std::unique_ptr<QTimer> *timer :
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_frameBroadcastTimer })
+        timer->reset();
+
+    QObject::disconnect(_soundMeterSubscription);
+    QObject::disconnect(_signalingSubscription);
+    QObject::disconnect(_lanSubscription);
+
+    if (_signalingClient) {
+        _signalingClient->close(); // says "leave"; the closing socket outlives the client
+        _signalingClient.reset();
+    }
+
+    for (const auto &[clientId, peer] : _peers) {
+        peer->close();
+        peer->deleteLater();
+    }
+    _peers.clear();
+
+    _capture->stop();
+    _localStream = false;
+
+    _castService->stopAll();
+    _discoveryBroadcaster->stop();
+    _lanServer->dispose();
+    _lanServerInfo.reset();
+    _directConnection->stopAndroidHotspot();
+    _whipPublisher->stop();
+    _monitorAudio->dispose();
+
+    if (std::function<void()> endWait = std::move(_endCaptureWait))
+        endWait();
+}
+
+bool StreamScreenState::anyTimerActive() const
+{
+    for (const std::unique_ptr<QTimer> *timer :
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_frameBroadcastTimer }) {
+        if (*timer && (*timer)->isActive())
+            return true;
+    }
+    return false;
+}
+
+bool StreamScreenState::discoveryRunning() const
+{
+    return _discoveryBroadcaster->isRunning();
+}
+
+bool StreamScreenState::lanServerRunning() const
+{
+    return _lanServer->isRunning();
+}
+
+void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (state != AppLifecycleState::Resumed) {
+        if (_supportsBackgroundAudio)
+            _enterPipMode();
+        return;
+    }
+    if (!_open)
+        return;
+    _pictureInPicture = false;
+    Q_EMIT changed();
+    _keepScreenAwake(true);
+    const BabyMonitorSettings settings = _activeSettings();
+    if (!settings.cloudStreaming() || !_session)
+        return;
+    if (!_signalingClient || _quality == kLocalOnly || _quality == _offlineStreamStatusLabel(settings))
+        _restartCloudSignaling(settings);
+}
+
+void StreamScreenState::_enterPipMode()
+{
+    if (!_open || _enteringPictureInPicture)
+        return;
+    _enteringPictureInPicture = true;
+    // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
+    QTimer::singleShot(_timing.pipFirstWaitMs, this, [this] {
+        if (!_open) {
+            _enteringPictureInPicture = false;
+            return;
+        }
+        _pictureInPicture = true;
+        Q_EMIT changed();
+        QTimer::singleShot(_timing.pipSecondWaitMs, this, [this] {
+            const bool entered = _open && _backgroundMode.enterPictureInPicture();
+            // Without a native picture-in-picture the reduced layout would hide the controls for nothing.
+            if (!entered && _pictureInPicture) {
+                _pictureInPicture = false;
+                Q_EMIT changed();
+            }
+            _enteringPictureInPicture = false;
+        });
+    });
+}
+
+void StreamScreenState::_keepScreenAwake(bool on)
+{
+    // The desktop has no keep-awake layer yet; the camera keeps running while the screen sleeps.
+    Q_UNUSED(on);
+}
+
+void StreamScreenState::_showSnackBar(const QString &text)
+{
+    if (_open)
+        Q_EMIT snackBarRequested(text);
+}
+
+BabyMonitorSettings StreamScreenState::_activeSettings() const
+{
+    return _appState.monitorSettings();
+}
+
+QString StreamScreenState::_text(const QString &key) const
+{
+    const QString locale = _appState.localeCode().isEmpty() ? QLocale::system().name() : _appState.localeCode();
+    return AppLocalizations(locale).t(key);
+}
+
+void StreamScreenState::_removeViewerPeer(const QString &clientId)
+{
+    if (CameraPeer **found = _peers.value(clientId)) {
+        CameraPeer *peer = *found;
+        _peers.remove(clientId);
+        peer->close();
+        peer->deleteLater();
+    }
+    _videoSenders.erase(clientId);
+    _videoPausedViewerIds.erase(clientId);
+    _viewerInfos.remove(clientId);
+    _lanViewerIds.erase(clientId);
+    _watchViewerIds.erase(clientId);
+    _directViewerIds.erase(clientId);
+    if (_directViewerIds.empty())
+        _directConnection->stopAndroidHotspot();
+    if (_lanViewerIds.empty() && _watchViewerIds.empty())
+        _frameBroadcastTimer.reset();
+    _talkingViewerIds.erase(clientId);
+    _viewers = _peers.size();
+    if (_viewers == 0)
+        _quality = kReady;
+    if (_viewerHandler)
+        _viewerHandler->refreshTalkAudioOutput();
+}

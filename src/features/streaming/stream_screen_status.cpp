@@ -1,0 +1,96 @@
+#include "features/streaming/stream_screen_state.h"
+
+#include <algorithm>
+
+#include <QPromise>
+
+#include "core/app_state.h"
+#include "features/streaming/stream_status_message.h"
+#include "platform/future_callbacks.h"
+#include "services/audio/monitor_audio_service.h"
+#include "services/server/server_api.h"
+#include "services/signaling/signaling_client.h"
+#include "widgets/stream_time_format.h"
+
+void StreamScreenState::_sendStatus(bool refreshBattery)
+{
+    if (!_open)
+        return;
+    const BabyMonitorSettings settings = _activeSettings();
+    StreamStatusMessage status;
+    status.use24HourClock = systemUses24HourClock();
+    status.streamTime = QDateTime::currentDateTime();
+
+    // Peer statistics and frame-motion samples feed these; without them the motion score decays per status.
+    const double telemetryMotion = 0;
+    const double telemetrySound = 0;
+    const std::optional<double> frameMotion;
+    status.soundLevel = std::max(telemetrySound, _meterSoundLevel);
+    const double candidate = frameMotion.value_or(_motionScore * 0.82);
+    _motionScore = std::max(telemetryMotion, candidate);
+
+    if (refreshBattery) {
+        if (const std::optional<int> level = _batteryStatus.level())
+            _batteryPercent = *level;
+    }
+    _recordQualitySample();
+
+    status.viewers = _viewers;
+    for (const auto &[clientId, info] : _viewerInfos)
+        status.viewerDetails.append(info);
+    status.quality = _quality;
+    status.settings = settings;
+    status.batteryPercent = _batteryPercent;
+    status.soundThreshold = _soundThreshold;
+    status.motionScore = _motionScore;
+    status.dangerZoneScore = _dangerZoneScore;
+    status.nightMode = _nightMode;
+    status.lightOn = _lightOn;
+    status.screenLightOn = _screenLightOn;
+    status.screenBlackout = _screenBlackout;
+    status.selfieMode = _selfieMode;
+    status.cameras = Json::array(); // the camera list joins with camera switching
+    status.selectedCameraDeviceId = _selectedCameraDeviceId;
+    status.activeYoutubeVideoId = _activeYoutubeVideoId;
+    status.activeYoutubeUrl = _activeYoutubeUrl;
+    status.activeYoutubeErrorCode = _activeYoutubeErrorCode;
+    status.activeYoutubeErrorMessage = _activeYoutubeErrorMessage;
+    status.activeYoutubeRepeat = _activeYoutubeRepeat;
+    status.lastCommand = _lastCommand;
+    status.whiteNoisePlaying = _monitorAudio->whiteNoisePlaying();
+    status.lullabyPlaying = _monitorAudio->lullabyPlaying();
+    status.supportsBackgroundAudio = _supportsBackgroundAudio;
+    status.streamVideoSettings = _streamVideoSettings;
+    status.lullabies = _appState.lullabies();
+    _sendSignal(status.toJson());
+}
+
+QFuture<void> StreamScreenState::_logBabyEventWithData(const QString &type, const Json &data)
+{
+    if (!_session)
+        return QtFuture::makeReadyFuture();
+    if (_signalingClient) {
+        // With a cloud client the event travels to every viewer as a message, even while its socket is down.
+        Json event = Json::object();
+        event["type"] = "baby-event";
+        event["eventType"] = type.toStdString();
+        event["data"] = data;
+        _sendSignal(event);
+        return QtFuture::makeReadyFuture();
+    }
+    Json posted = Json::object();
+    posted["sourceClientId"] = _clientId.toStdString();
+    if (data.is_object()) {
+        for (const auto &[key, value] : data.items())
+            posted[key] = value;
+    }
+    // The session's server is the API server (or the app's own address); never the camera's own LAN server.
+    const ServerApi api(_session->serverHttp());
+    auto delivered = std::make_shared<QPromise<void>>();
+    delivered->start();
+    // A lost event must not hold up or fail its caller beyond the post itself.
+    whenSettled(
+        api.logEvent(_session->code(), posted, _session->streamId(), type), this, [delivered] { delivered->finish(); },
+        [delivered](std::exception_ptr) { delivered->finish(); });
+    return delivered->future();
+}
