@@ -1,13 +1,13 @@
 // Cost of one camera monitoring step at 1080p30: telemetry over four viewers' statistics, the picture reduced to
 // 96 pixels' width in grey, the comparison inside the motion area and twelve danger zones, and the detector.
-// Measured with the picture taken in three ways: a raw frame already in memory, the platform's PNG still frame
-// (capture and decode), and the last frame converted straight to 96x54 by GStreamer. Prints median wall and UI-thread
+// Measured with the picture taken in four ways: a raw RGB frame already in memory, the platform's PNG still frame
+// (capture and decode), the preview's last frame converted to 96x54 by GStreamer, and that frame's I420 planes. Prints median wall and UI-thread
 // CPU milliseconds, and the ratio to the baseline: copying one 1080p RGB32 frame.
 //
-// Release build on the 8-core development machine (shared), December 2026: baseline 0.60 ms; step from a raw 1080p
-// frame 1.22 ms (reduction 1.19 ms, the maths 0.03 ms); PNG capture 31 ms on the worker plus 9.4 ms to decode it on
-// the UI thread; GStreamer's conversion to 96x54 3.2 ms wall, 0.46 ms on the calling thread. Only the raw paths stay
-// under the 5 ms goal.
+// Release build on the 8-core development machine (shared), December 2026: baseline 0.58 ms; step from the preview's
+// last I420 frame 1.1 ms; from a raw 1080p RGB frame 1.24 ms (reduction 1.21 ms, the maths 0.03 ms); GStreamer's
+// conversion to 96x54 3.4 ms wall, 0.47 ms on the calling thread; the PNG still frame 31 ms on the worker plus
+// 8.4 ms to decode on the UI thread. Only the raw paths stay under the 5 ms goal.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -163,6 +163,27 @@ std::optional<MotionFrameSample> smallRawFrame(GstElement *appsink)
     return result;
 }
 
+// The last raw frame of the preview sink, reduced from its I420 planes.
+std::optional<MotionFrameSample> rawPlanesFrame(GstElement *appsink)
+{
+    SampleRef sample = lastSample(appsink);
+    GstVideoInfo info;
+    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+        return std::nullopt;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
+        return std::nullopt;
+    const MotionFrameSample::I420Planes planes{GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
+        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
+        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+        GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 2),
+        MotionFrameSample::I420Planes::Matrix::bt709, false};
+    std::optional<MotionFrameSample> result = MotionFrameSample::fromI420(planes);
+    gst_video_frame_unmap(&frame);
+    return result;
+}
+
 void print(const char *name, const Figure &figure, double baseline)
 {
     std::printf("%-58s %8.2f ms wall %8.2f ms cpu   x%.1f\n", name, figure.wall, figure.cpu, figure.cpu / baseline);
@@ -229,6 +250,8 @@ int main(int argc, char **argv)
 
     Stepper small;
     const Figure smallStep = measure([&] { small.run(smallRawFrame(sink.element())); });
+    Stepper planes;
+    const Figure planesStep = measure([&] { planes.run(rawPlanesFrame(sink.element())); });
 
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
@@ -240,6 +263,7 @@ int main(int argc, char **argv)
     print("PNG still frame capture (worker thread; wall only)", {capture.wall, capture.wall}, baseline.cpu);
     print("step from that PNG (decode included)", pngStep, baseline.cpu);
     print("step from the last frame converted to 96x54 by GStreamer", smallStep, baseline.cpu);
+    print("step from the last frame's I420 planes (reduction included)", planesStep, baseline.cpu);
     std::printf("goal: under 5 ms of CPU per step, capture included\n");
     return 0;
 }

@@ -49,8 +49,9 @@ struct MonitoringOutcome
  *
  * Every 5 seconds, once the detector exists:
  *   1. read each viewer peer's statistics (WebRtcPeer::getStats; a failure gives none for that peer);
- *   2. if beginFrameSample() agrees, capture a still frame (at most 900 ms), MotionFrameSample::decode() it and
- *      call endFrameSample(); a refused begin, a time-out or a failed decode gives no frame;
+ *   2. if beginFrameSample() agrees, take a picture (at most 900 ms) and call endFrameSample(); a refused begin, a
+ *      time-out or a failed decode gives no frame. MotionFrameSample::fromI420() of the preview sink's last raw frame
+ *      costs about 1 ms at 1080p; the PNG still frame (capture and decode()) about 40 ms, 9 ms of it on this thread;
  *   3. run() with the stored image settings, the meter level, battery, quality label and the current time;
  *   4. take over outcome.quality as the label, publish outcome.statistics when set, and log each of
  *      outcome.alerts as a camera event (and sound and motion alerts as alert-history entries).

@@ -23,7 +23,65 @@ std::pair<int, int> spanOf(int index, int outSize, int inSize)
     return {first, std::max(end, first + 1)};
 }
 
+quint64 boxSum(const uchar *plane, int stride, int firstColumn, int endColumn, int firstRow, int endRow)
+{
+    quint64 sum = 0;
+    for (int y = firstRow; y < endRow; ++y) {
+        const uchar *line = plane + qsizetype(y) * stride;
+        for (int x = firstColumn; x < endColumn; ++x)
+            sum += line[x];
+    }
+    return sum;
+}
+
+int outputHeight(int width, int height)
+{
+    return std::max(1, int(std::lround(double(height) * MotionFrameSample::kWidth / width)));
+}
+
 } // namespace
+
+std::optional<MotionFrameSample> MotionFrameSample::fromI420(const I420Planes &p)
+{
+    if (!p.y || !p.u || !p.v || p.width <= 0 || p.height <= 0)
+        return std::nullopt;
+    using Matrix = I420Planes::Matrix;
+    const double kr = p.matrix == Matrix::bt601 ? 0.299 : 0.2126;
+    const double kb = p.matrix == Matrix::bt601 ? 0.114 : 0.0722;
+    const double lumaOffset = p.fullRange ? 0.0 : 16.0;
+    const double lumaScale = p.fullRange ? 255.0 : 219.0;
+    const double chromaScale = p.fullRange ? 255.0 : 224.0;
+
+    MotionFrameSample sample;
+    sample.width = kWidth;
+    sample.height = outputHeight(p.width, p.height);
+    sample.grey.resize(qsizetype(sample.width) * sample.height);
+    uchar *out = reinterpret_cast<uchar *>(sample.grey.data());
+    const int chromaWidth = (p.width + 1) / 2;
+    const int chromaHeight = (p.height + 1) / 2;
+
+    for (int oy = 0; oy < sample.height; ++oy) {
+        const auto [y0, y1] = spanOf(oy, sample.height, p.height);
+        const int cy0 = y0 / 2;
+        const int cy1 = std::min(std::max((y1 + 1) / 2, cy0 + 1), chromaHeight);
+        for (int ox = 0; ox < kWidth; ++ox) {
+            const auto [x0, x1] = spanOf(ox, kWidth, p.width);
+            const int cx0 = x0 / 2;
+            const int cx1 = std::min(std::max((x1 + 1) / 2, cx0 + 1), chromaWidth);
+            const double lumaCount = double(x1 - x0) * (y1 - y0);
+            const double chromaCount = double(cx1 - cx0) * (cy1 - cy0);
+            const double luma = (boxSum(p.y, p.yStride, x0, x1, y0, y1) / lumaCount - lumaOffset) / lumaScale;
+            const double cb = (boxSum(p.u, p.uStride, cx0, cx1, cy0, cy1) / chromaCount - 128.0) / chromaScale;
+            const double cr = (boxSum(p.v, p.vStride, cx0, cx1, cy0, cy1) / chromaCount - 128.0) / chromaScale;
+            const double red = luma + 2.0 * (1.0 - kr) * cr;
+            const double blue = luma + 2.0 * (1.0 - kb) * cb;
+            const double green = (luma - kr * red - kb * blue) / (1.0 - kr - kb);
+            const auto channel = [](double value) { return int(std::lround(std::clamp(value * 255.0, 0.0, 255.0))); };
+            *out++ = greyOf(channel(red), channel(green), channel(blue));
+        }
+    }
+    return sample;
+}
 
 std::optional<MotionFrameSample> MotionFrameSample::fromImage(const QImage &image)
 {
@@ -38,7 +96,7 @@ std::optional<MotionFrameSample> MotionFrameSample::fromImage(const QImage &imag
 
     MotionFrameSample sample;
     sample.width = kWidth;
-    sample.height = std::max(1, int(std::lround(double(source.height()) * kWidth / source.width())));
+    sample.height = outputHeight(source.width(), source.height());
     sample.grey.resize(qsizetype(sample.width) * sample.height);
 
     std::vector<std::pair<int, int>> columns(kWidth);

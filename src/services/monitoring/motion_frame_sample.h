@@ -25,6 +25,30 @@ struct MotionFrameSample
      */
     static std::optional<MotionFrameSample> fromImage(const QImage &image);
 
+    /// A raw 8-bit I420 picture as a camera pipeline holds it: three planes, chroma at half width and height.
+    struct I420Planes
+    {
+        enum class Matrix { bt601, bt709 };
+
+        int width = 0;
+        int height = 0;
+        const uchar *y = nullptr;
+        const uchar *u = nullptr;
+        const uchar *v = nullptr;
+        int yStride = 0;
+        int uStride = 0;
+        int vStride = 0;
+        Matrix matrix = Matrix::bt709;
+        bool fullRange = false;
+    };
+
+    /**
+     * The same reduction straight from the camera's raw frame, without a still-frame encode and decode: each output
+     * pixel averages its box of Y, U and V, which is then turned into RGB by the frame's matrix and into grey as
+     * above. A 1080p frame takes about a millisecond. None when a plane is missing or the sizes are not positive.
+     */
+    static std::optional<MotionFrameSample> fromI420(const I420Planes &planes);
+
     /// Decodes an encoded picture (PNG, JPEG, ...) and reduces it as fromImage(); none when it does not decode.
     static std::optional<MotionFrameSample> decode(const QByteArray &encoded);
 

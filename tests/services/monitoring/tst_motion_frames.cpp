@@ -4,6 +4,11 @@
 #include <QImage>
 #include <QtTest>
 
+#include <gst/gst.h>
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include "platform/media/media_runtime.h"
 #include "services/monitoring/monitoring_step.h"
 #include "services/monitoring/motion_difference.h"
 #include "services/monitoring/motion_frame_sample.h"
@@ -76,6 +81,9 @@ private Q_SLOTS:
     void firstAndMismatchedFramesScoreZero();
     void decoding_data();
     void decoding();
+    void rawFrames_data();
+    void rawFrames();
+    void rawFrameMatchesTheToolkitConversion();
 };
 
 void TestMotionFrames::frameScores_data()
@@ -233,6 +241,137 @@ void TestMotionFrames::decoding()
     QCOMPARE(sample->grey.size(), 96 * height);
     for (int i = 0; i + 2 < greyAt.size(); i += 3)
         QCOMPARE(int(uchar(sample->grey[greyAt[i + 1] * 96 + greyAt[i]])), greyAt[i + 2]);
+}
+
+using Planes = MotionFrameSample::I420Planes;
+
+namespace {
+
+// A uniform I420 frame, or one with its left half in `left` (luma only).
+struct I420Fixture
+{
+    int width, height;
+    QByteArray y, u, v;
+
+    I420Fixture(int w, int h, int luma, int cb, int cr, int leftLuma = -1)
+        : width(w), height(h), y(w * h, char(luma)), u((w / 2) * (h / 2), char(cb)), v((w / 2) * (h / 2), char(cr))
+    {
+        if (leftLuma >= 0) {
+            for (int row = 0; row < h; ++row)
+                std::fill_n(y.data() + row * w, w / 2, char(leftLuma));
+        }
+    }
+
+    Planes planes(Planes::Matrix matrix, bool fullRange) const
+    {
+        return {width, height, reinterpret_cast<const uchar *>(y.constData()),
+            reinterpret_cast<const uchar *>(u.constData()), reinterpret_cast<const uchar *>(v.constData()), width,
+            width / 2, width / 2, matrix, fullRange};
+    }
+};
+
+} // namespace
+
+void TestMotionFrames::rawFrames_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QList<int>>("yuvLeft"); // y, u, v, luma of the left half (-1: uniform)
+    QTest::addColumn<bool>("bt601");
+    QTest::addColumn<bool>("fullRange");
+    QTest::addColumn<QList<int>>("greyAt"); // x, y, grey triples
+
+    // (200, 100, 50) in BT.709 limited range; grey 124 as from the RGB picture.
+    QTest::newRow("1080p colour, BT.709") << 1920 << 1080 << QList<int>{117, 96, 174, -1} << false << false
+                                          << QList<int>{0, 0, 124, 95, 53, 124};
+    QTest::newRow("mid grey, limited range") << 1920 << 1080 << QList<int>{126, 128, 128, -1} << false << false
+                                             << QList<int>{10, 10, 128};
+    QTest::newRow("full range BT.601") << 640 << 360 << QList<int>{200, 128, 128, -1} << true << true
+                                       << QList<int>{0, 0, 200};
+    QTest::newRow("below black and above white are limited") << 1280 << 720 << QList<int>{4, 128, 128, 250}
+                                                             << false << false << QList<int>{47, 10, 255, 48, 10, 0};
+}
+
+void TestMotionFrames::rawFrames()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QList<int>, yuvLeft);
+    QFETCH(bool, bt601);
+    QFETCH(bool, fullRange);
+    QFETCH(QList<int>, greyAt);
+
+    const I420Fixture frame(width, height, yuvLeft[0], yuvLeft[1], yuvLeft[2], yuvLeft[3]);
+    const auto sample
+        = MotionFrameSample::fromI420(frame.planes(bt601 ? Planes::Matrix::bt601 : Planes::Matrix::bt709, fullRange));
+    QVERIFY(sample);
+    QCOMPARE(sample->width, 96);
+    QCOMPARE(sample->height, 54);
+    for (int i = 0; i + 2 < greyAt.size(); i += 3)
+        QCOMPARE(int(uchar(sample->grey[greyAt[i + 1] * 96 + greyAt[i]])), greyAt[i + 2]);
+
+    Planes missing = frame.planes(Planes::Matrix::bt709, false);
+    missing.v = nullptr;
+    QVERIFY(!MotionFrameSample::fromI420(missing));
+}
+
+// A real camera-format frame (colour bars, BT.709) reduced from its planes and from GStreamer's own RGB conversion.
+void TestMotionFrames::rawFrameMatchesTheToolkitConversion()
+{
+    MediaRuntime::ensureInitialized();
+    GstElement *pipeline = gst_pipeline_new(nullptr);
+    GstElement *source = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    QVERIFY(pipeline && source && filter && sink);
+    g_object_set(source, "num-buffers", 1, nullptr);
+    gst_util_set_object_arg(G_OBJECT(source), "pattern", "smpte");
+    GstCaps *caps = gst_caps_from_string("video/x-raw,format=I420,width=1920,height=1080,colorimetry=bt709");
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_bin_add_many(GST_BIN(pipeline), source, filter, sink, nullptr);
+    QVERIFY(gst_element_link_many(source, filter, sink, nullptr));
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstSample *sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 5 * GST_SECOND);
+    QVERIFY(sample);
+
+    GstVideoInfo info;
+    QVERIFY(gst_video_info_from_caps(&info, gst_sample_get_caps(sample)));
+    GstVideoFrame raw;
+    QVERIFY(gst_video_frame_map(&raw, &info, gst_sample_get_buffer(sample), GST_MAP_READ));
+    const Planes planes{1920, 1080, static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&raw, 0)),
+        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&raw, 1)),
+        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&raw, 2)), GST_VIDEO_FRAME_PLANE_STRIDE(&raw, 0),
+        GST_VIDEO_FRAME_PLANE_STRIDE(&raw, 1), GST_VIDEO_FRAME_PLANE_STRIDE(&raw, 2), Planes::Matrix::bt709, false};
+    const auto fromPlanes = MotionFrameSample::fromI420(planes);
+    gst_video_frame_unmap(&raw);
+
+    GstCaps *rgbCaps = gst_caps_from_string("video/x-raw,format=BGRx");
+    GstSample *rgb = gst_video_convert_sample(sample, rgbCaps, 5 * GST_SECOND, nullptr);
+    gst_caps_unref(rgbCaps);
+    QVERIFY(rgb);
+    GstMapInfo map;
+    QVERIFY(gst_buffer_map(gst_sample_get_buffer(rgb), &map, GST_MAP_READ));
+    const auto fromRgb = MotionFrameSample::fromImage(QImage(map.data, 1920, 1080, 1920 * 4, QImage::Format_RGB32));
+    gst_buffer_unmap(gst_sample_get_buffer(rgb), &map);
+    gst_sample_unref(rgb);
+    gst_sample_unref(sample);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+
+    QVERIFY(fromPlanes && fromRgb);
+    QCOMPARE(fromPlanes->grey.size(), fromRgb->grey.size());
+    int worst = 0;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < fromRgb->grey.size(); ++i) {
+        const int d = std::abs(int(uchar(fromPlanes->grey[i])) - int(uchar(fromRgb->grey[i])));
+        worst = std::max(worst, d);
+        total += d;
+    }
+    const double mean = double(total) / double(fromRgb->grey.size());
+    // The toolkit converts saturated bars a few levels darker, and boxes across bar edges mix differently; both stay
+    // far below the 18 levels that count as a change, and both pictures of a comparison come the same way.
+    QVERIFY2(worst <= 8 && mean <= 2.5, qPrintable(QStringLiteral("worst %1, mean %2").arg(worst).arg(mean)));
 }
 
 QTEST_GUILESS_MAIN(TestMotionFrames)
