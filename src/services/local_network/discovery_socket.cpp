@@ -1,5 +1,6 @@
 #include "services/local_network/discovery_socket.h"
 
+#include <QVariant>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QStringDecoder>
@@ -16,6 +17,8 @@
 #endif
 
 namespace {
+
+constexpr int kReceiveBufferBytes = 1024 * 1024;
 
 bool hasIpv4(const QNetworkInterface &interface)
 {
@@ -106,6 +109,9 @@ void DiscoverySocket::open(Handler handler)
         throw DiscoveryError(
             QStringLiteral("Could not bind the discovery port %1: %2").arg(kPort).arg(socket->errorString()));
 #endif
+    // Room for bursts: anyone on the LAN can send 64 KB datagrams to this port, and a full buffer would drop the
+    // beacons that arrive behind them while the UI thread is busy.
+    socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, QVariant(kReceiveBufferBytes));
     bool joined = false;
     for (const QNetworkInterface &interface : lanInterfaces()) {
         if (interface.flags() & QNetworkInterface::CanMulticast)
