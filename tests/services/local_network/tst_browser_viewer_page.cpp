@@ -73,9 +73,12 @@ private Q_SLOTS:
     void dialogsSendCommandsOfTheirShape();
     void lullabyPlayShowsInTheNextStatus();
     void talkBackReachesTheCamera();
+    void refusedMicrophoneKeepsTalkOff();
+    void refusedSoundFallsBackToMutedVideo();
     void rootPageAndWrongCodeAreRefused();
     void textsFromTheCameraAndTheLogAreNeverRun();
     void clientIdStaysTheSameWithoutRandomUuid();
+    void viewerNameIsStoredForTheNextLoad();
     void activityListIsShownWithTitlesAndDetails();
     void screenshotsAtPhoneAndDesktopWidth();
     void streamStoppedIsShownAndAlerted();
@@ -478,6 +481,34 @@ void TestBrowserViewerPage::talkBackReachesTheCamera()
              PageJson::parse("[true,false]"));
 }
 
+void TestBrowserViewerPage::refusedMicrophoneKeepsTalkOff()
+{
+    // Browsers refuse the microphone to pages of a plain-HTTP LAN address.
+    const QString script = _browser->addInitScript(QStringLiteral(
+        "navigator.mediaDevices.getUserMedia = () => Promise.reject(new DOMException('insecure', 'NotAllowedError'));"));
+    QVERIFY(openLive());
+    eval(QStringLiteral("document.getElementById('talkButton').click()"));
+    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === "
+                                               "'Microphone needs HTTPS or localhost'")));
+    QCOMPARE(text(QStringLiteral("document.getElementById('talkButton').textContent")), QStringLiteral("Talk off"));
+    QCOMPARE(eval(QStringLiteral("__socketLog.sent.some((m) => m.type === 'talk-state')")), PageJson(false));
+    _browser->removeInitScript(script);
+}
+
+void TestBrowserViewerPage::refusedSoundFallsBackToMutedVideo()
+{
+    // A browser that plays sound only after a tap: the page plays muted and says how to get sound.
+    DevToolsBrowser strict;
+    QVERIFY2(strict.start({ QStringLiteral("--autoplay-policy=document-user-activation-required") }), qPrintable(strict.error()));
+    QVERIFY(strict.navigate(_camera->watchUrl()));
+    QVERIFY(strict.waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live - tap Listen for sound'"),
+                             5000));
+    QCOMPARE(strict.evaluate(QStringLiteral("[document.getElementById('video').muted, document.getElementById('video').paused, "
+                                            "document.getElementById('listenButton').textContent, "
+                                            "document.getElementById('listenButton').classList.contains('on')]")),
+             PageJson::parse("[true,false,\"Listen off\",false]"));
+}
+
 void TestBrowserViewerPage::rootPageAndWrongCodeAreRefused()
 {
     // The root page registers with no stream id, is refused, and stays at "Connecting".
@@ -559,6 +590,24 @@ void TestBrowserViewerPage::clientIdStaysTheSameWithoutRandomUuid()
     QVERIFY(pageClientId() != QLatin1String("1700000000000"));
     QCOMPARE(pageClientId().size(), 36);
     _browser->removeInitScript(script);
+}
+
+void TestBrowserViewerPage::viewerNameIsStoredForTheNextLoad()
+{
+    const QString typeName = QStringLiteral("(() => { const n = document.getElementById('viewerName'); n.value = %1; "
+                                            "n.dispatchEvent(new Event('input')); })()");
+    const QString registeredName = QStringLiteral("__socketLog.sent[0].metadata.deviceName");
+    QVERIFY(openRegistered());
+    eval(typeName.arg(jsText(QStringLiteral("  Nursery laptop  "))));
+    // Not sent again on this load: the camera hears it with the next registration.
+    QCOMPARE(eval(QStringLiteral("__socketLog.sent.filter((m) => m.type === 'register').length")), PageJson(1));
+    QVERIFY(openRegistered());
+    QCOMPARE(text(registeredName), QStringLiteral("Nursery laptop"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('viewerName').value")), QStringLiteral("  Nursery laptop  "));
+    QCOMPARE(QString::fromStdString(_camera->joins.last()["metadata"].value("deviceName", "")), QStringLiteral("Nursery laptop"));
+    eval(typeName.arg(jsText(QStringLiteral("   "))));
+    QVERIFY(openRegistered());
+    QCOMPARE(text(registeredName), QStringLiteral("Linux x86_64 browser"));
 }
 
 void TestBrowserViewerPage::activityListIsShownWithTitlesAndDetails()
