@@ -4,7 +4,7 @@ list(APPEND SERVICE_SOURCES
     local_network/discovery_error.h
     local_network/discovery_messages.h local_network/discovery_messages.cpp
     local_network/discovery_socket.h local_network/discovery_socket.cpp
-    local_network/browser_viewer_page.h local_network/browser_viewer_page.cpp
+    local_network/browser_viewer_page.h local_network/browser_viewer_page.cpp local_network/browser_viewer_page.html
     local_network/lan_activity_log.h local_network/lan_activity_log.cpp
     local_network/lan_hosts.h local_network/lan_hosts.cpp
     local_network/lan_http_server.h local_network/lan_http_server.cpp
