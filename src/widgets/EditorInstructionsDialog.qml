@@ -8,21 +8,32 @@ Dialog {
     property string helpText
     property string okText
 
+    parent: Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(parent ? parent.width - 48 : 360, 420)
+    // Both widths come from the overlay alone: tying the text to the dialog's own width loops its implicit height.
+    readonly property real dialogWidth: Math.min(400, parent ? parent.width - 32 : 400)
+    width: dialogWidth
     modal: true
 
-    contentItem: Label {
+    Label {
+        width: root.dialogWidth - root.leftPadding - root.rightPadding
         text: root.helpText
         wrapMode: Text.WordWrap
     }
 
-    footer: DialogButtonBox {
+    // A plain footer: DialogButtonBox under the Material style reports a binding loop on its implicit height.
+    footer: Item {
+        implicitHeight: okButton.implicitHeight + 16
         Button {
+            id: okButton
             objectName: "instructionsOk"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
             text: root.okText
             flat: true
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            highlighted: true
+            onClicked: root.accept()
         }
     }
 }

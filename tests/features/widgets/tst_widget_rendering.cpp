@@ -327,7 +327,10 @@ private Q_SLOTS:
         QObject *instructions = page->findChild<QObject *>(QStringLiteral("instructions"));
         QTRY_VERIFY(instructions->property("opened").toBool());
         save(grab(), QStringLiteral("motion_editor_instructions"));
-        QMetaObject::invokeMethod(instructions, "close");
+        QQuickItem *ok = instructions->findChild<QQuickItem *>(QStringLiteral("instructionsOk"));
+        QVERIFY(ok);
+        QTest::mouseClick(_view.get(), Qt::LeftButton, {},
+                          ok->mapToScene(QPointF(ok->width() / 2, ok->height() / 2)).toPoint());
         QTRY_VERIFY(!instructions->property("visible").toBool());
 
         QQuickItem *box = page->findChild<QQuickItem *>(QStringLiteral("pictureBox"));
@@ -352,6 +355,17 @@ private Q_SLOTS:
         const QColor outside = image.pixelColor(at(0.1, 0.1));
         const QColor inside = image.pixelColor(at(0.5, 0.35));
         QVERIFY2(inside.lightness() > outside.lightness(), qPrintable(describe(inside) + describe(outside)));
+
+        // Apply hands the working copy back; the back control returns nothing.
+        QSignalSpy applied(page, SIGNAL(applied()));
+        QSignalSpy closed(page, SIGNAL(closed()));
+        for (const char *name : { "applyEditor", "closeEditor" }) {
+            QQuickItem *button = page->findChild<QQuickItem *>(QLatin1String(name));
+            QTest::mouseClick(_view.get(), Qt::LeftButton, {},
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        }
+        QCOMPARE(applied.count(), 1);
+        QCOMPARE(closed.count(), 1);
         cleanup(); // the page goes before the editor it shows
     }
 
