@@ -41,11 +41,10 @@ Page {
                     spacing: 6
                     EditorActionIcon {
                         kind: "delete"
-                        color: clearLabel.color
+                        color: clearButton.enabled ? "white" : Qt.rgba(1, 1, 1, 0.4)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
-                        id: clearLabel
                         text: clearButton.text
                         font.capitalization: Font.AllUppercase
                         font.pixelSize: clearButton.font.pixelSize

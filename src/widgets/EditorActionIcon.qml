@@ -14,15 +14,16 @@ Item {
     Repeater {
         model: root.kind === "fullImage" ? 4 : 0
         Item {
+            id: corner
             required property int index
-            readonly property bool atRight: index % 2 === 1
-            readonly property bool atBottom: index >= 2
-            x: atRight ? root.width - 7 : 0
-            y: atBottom ? root.height - 7 : 0
+            readonly property bool atRight: corner.index % 2 === 1
+            readonly property bool atBottom: corner.index >= 2
+            x: corner.atRight ? root.width - 7 : 0
+            y: corner.atBottom ? root.height - 7 : 0
             width: 7
             height: 7
-            Rectangle { width: 7; height: 2; y: parent.atBottom ? 5 : 0; color: root.color }
-            Rectangle { width: 2; height: 7; x: parent.atRight ? 5 : 0; color: root.color }
+            Rectangle { width: 7; height: 2; y: corner.atBottom ? 5 : 0; color: root.color }
+            Rectangle { width: 2; height: 7; x: corner.atRight ? 5 : 0; color: root.color }
         }
     }
 

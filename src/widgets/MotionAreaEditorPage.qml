@@ -41,11 +41,10 @@ Page {
                     spacing: 6
                     EditorActionIcon {
                         kind: "fullImage"
-                        color: fullImageLabel.color
+                        color: fullImageButton.enabled ? "white" : Qt.rgba(1, 1, 1, 0.4)
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
-                        id: fullImageLabel
                         text: fullImageButton.text
                         font.capitalization: Font.AllUppercase
                         font.pixelSize: fullImageButton.font.pixelSize

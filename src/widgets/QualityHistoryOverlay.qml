@@ -36,10 +36,11 @@ Rectangle {
                 Repeater {
                     model: 3
                     Rectangle {
+                        id: bar
                         required property int index
-                        x: index * 5
+                        x: bar.index * 5
                         width: 3.5
-                        height: 5 + index * 4.5
+                        height: 5 + bar.index * 4.5
                         y: icon.height - height
                         radius: 1
                         color: chart.qualityColor
