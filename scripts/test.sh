@@ -13,6 +13,7 @@ case "$stage" in
 outside)
   "$root/scripts/install-deps.sh"
   "$root/scripts/build.sh"
+  cmake --build "$build_dir" --target all_qmllint # QML views must lint clean
   VELMORA_TEST_STAGE=namespace exec unshare --net -- "$0" "$@"
   ;;
 namespace)

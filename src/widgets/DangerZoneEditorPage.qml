@@ -9,7 +9,7 @@ Page {
     id: root
 
     required property DangerZoneEditorState editor
-    property QtObject texts
+    property AppTexts texts
     property bool showInstructions: true
 
     signal applied()
@@ -86,5 +86,8 @@ Page {
         okText: root.tr("ok")
     }
 
-    Component.onCompleted: if (root.showInstructions) Qt.callLater(instructions.open)
+    Component.onCompleted: if (root.showInstructions) instructionsOpener.start()
+
+    // Opens the instructions once the page is on screen (a popup opened while the page is being built has no window yet).
+    Timer { id: instructionsOpener; interval: 0; onTriggered: instructions.open() }
 }

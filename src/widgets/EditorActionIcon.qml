@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // The two app-bar icons of the editors, drawn so that they need no icon font: "fullImage" (four corner brackets)
