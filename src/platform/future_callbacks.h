@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <QFuture>
+#include <QString>
 #include <QFutureWatcher>
 #include <QObject>
 
@@ -38,4 +39,16 @@ void whenSettled(QFuture<T> future, QObject *context, OnResult onResult, OnError
                          onError(error);
                      });
     watcher->setFuture(std::move(future));
+}
+
+/// The message of an error handed to a whenSettled error callback ("unknown error" for a non-std exception).
+inline QString exceptionText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
 }

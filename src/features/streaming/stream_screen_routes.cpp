@@ -32,12 +32,7 @@ void StreamScreenState::_startCustomStreamingPublisher(
             Q_EMIT changed();
         },
         [this](std::exception_ptr error) {
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception &e) {
-                qCDebug(lcFeatures).noquote() << "Velmora custom streaming failed:" << e.what();
-            } catch (...) {
-            }
+            qCDebug(lcFeatures).noquote() << "Velmora custom streaming failed:" << exceptionText(error);
             _showSnackBar(_text(QStringLiteral("customStreamingFailed")));
         });
 }

@@ -22,16 +22,6 @@ QString textOr(const std::optional<QString> &value, const QString &fallback = QS
     return value.value_or(fallback);
 }
 
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 } // namespace
 
@@ -214,7 +204,7 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
                     done->finish();
                 },
                 [this, done, settings](std::exception_ptr error) {
-                    const QString message = errorText(error);
+                    const QString message = exceptionText(error);
                     qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << message;
                     _quality = _offlineStreamStatusLabel(settings);
                     _showSnackBar(_text(QStringLiteral("connectionCloud")) + QStringLiteral(": ") + message);
@@ -233,7 +223,7 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
     whenSettled(api.allocateStream(metadata, previous.code(), _appState.routingLatitude(), _appState.routingLongitude(),
                     _appState.routingRegion(), previous.streamId()),
         this, renew, [renew](std::exception_ptr error) {
-            qCDebug(lcFeatures).noquote() << "Velmora cloud reallocation failed:" << errorText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora cloud reallocation failed:" << exceptionText(error);
             renew(std::nullopt);
         });
     return done->future();

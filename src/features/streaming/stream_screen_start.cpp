@@ -17,21 +17,6 @@
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
 
-namespace {
-
-QString errorText(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
-
 // Every step of the start runs under this guard: an error it does not handle itself ends the start as failed.
 template <typename Step> void StreamScreenState::_guarded(Step &&step)
 {
@@ -142,7 +127,7 @@ void StreamScreenState::_allocate()
         [this](std::exception_ptr error) {
             if (!_stillOpenOrEnd())
                 return;
-            qCDebug(lcFeatures).noquote() << "Velmora stream allocation failed:" << errorText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora stream allocation failed:" << exceptionText(error);
             _quality = _offlineStreamStatusLabel(_startSettings);
             _guarded([&] { _afterAllocation(std::nullopt); });
         });
@@ -193,7 +178,7 @@ void StreamScreenState::_afterAllocation(const std::optional<StreamRoute> &route
         [this](std::exception_ptr error) {
             if (!_stillOpenOrEnd())
                 return;
-            qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << errorText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << exceptionText(error);
             _quality = _offlineStreamStatusLabel(_startSettings);
             _guarded([this] { _afterSignalingConnect(); });
         });
@@ -227,7 +212,7 @@ void StreamScreenState::_afterSignalingConnect()
         [this](std::exception_ptr error) {
             if (!_stillOpenOrEnd())
                 return;
-            qCDebug(lcFeatures).noquote() << "Velmora stream start log failed:" << errorText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora stream start log failed:" << exceptionText(error);
             _guarded([this] { _afterStartEvent(); });
         });
     Q_EMIT startStepWaiting(QStringLiteral("startEvent"));
@@ -262,7 +247,7 @@ void StreamScreenState::_autoPlayAudio(std::function<void()> next)
         return [this, command](std::exception_ptr error) {
             _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
                 Json { { "command", command }, { "options", Json::object() },
-                    { "error", errorText(error).toStdString() } });
+                    { "error", exceptionText(error).toStdString() } });
         };
     };
     auto lullaby = [this, settings, next, reportFailure] {
