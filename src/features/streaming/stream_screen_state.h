@@ -165,6 +165,8 @@ public:
     static bool _isLoopbackIceAddress(const QString &address);
     std::optional<QString> _preferredLocalIceHost() const;
     static QString _sdpCandidateSummary(const std::optional<QString> &sdp);
+    /// The viewer left while its approval was asked: the question is taken back unanswered.
+    void _withdrawViewerApproval(const QString &clientId);
     CameraPeer *peerOf(const QString &clientId) const;
     QList<ViewerApprovalRequest *> pendingApprovals() const { return _pendingApprovals; }
     /// The viewer whose talk-back audio is played, if any.

@@ -10,7 +10,8 @@
  * One question to the user: may this viewer device watch? The camera screen's view shows it as a modal dialog
  * (device name, message, "never ask again" box, deny and allow) and answers through approve() or deny(). A focus
  * change never answers it. The first answer counts; later ones are ignored. A request that is never answered
- * (the screen closed) is answered "nothing" by its owner, which counts as a denial.
+ * (the screen closed) is answered "nothing" by its owner, which counts as a denial. The view closes the dialog on
+ * answered(), also when the request was withdrawn.
  */
 class ViewerApprovalRequest : public QObject
 {
@@ -43,6 +44,14 @@ public:
     Q_INVOKABLE void deny() { _finish(Answer { false, false }); }
     /// No answer could be had (the screen is gone).
     void abandon() { _finish(std::nullopt); }
+    /// The viewer went away before the user answered: the dialog closes and nothing follows.
+    void withdraw()
+    {
+        if (_done) {
+            _done = nullptr;
+            Q_EMIT answered();
+        }
+    }
 
 Q_SIGNALS:
     void answered();

@@ -10,6 +10,7 @@
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
 #include "services/local_network/local_lan_stream_server.h"
+#include "support/cloud_stand_in.h"
 
 namespace {
 
@@ -287,6 +288,18 @@ private Q_SLOTS:
         QVERIFY(trusted->ofType("viewer-approval-pending").empty());
         QCOMPARE(asked.size(), 0);
         QCOMPARE(camera.state->viewers(), 2);
+
+        // A viewer that leaves while it waits takes its question with it; a late answer connects nothing.
+        std::unique_ptr<LanViewer> gone = camera.viewer("lan-4", "phone-9");
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->pendingApprovals().size(), 1, 5000);
+        QPointer<ViewerApprovalRequest> withdrawn = camera.state->pendingApprovals().front();
+        gone->client.close();
+        QTRY_VERIFY_WITH_TIMEOUT(camera.state->pendingApprovals().isEmpty(), 5000);
+        if (withdrawn)
+            withdrawn->approve(false);
+        QTest::qWait(300);
+        QVERIFY(!camera.state->peerOf("lan-4"));
+        QCOMPARE(camera.state->viewers(), 2);
     }
 
     /// Two talkers in turn: only the first one whose audio arrived is heard, the other after it stops. One viewer
@@ -341,7 +354,69 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 1, 5000);
         QVERIFY(!camera.state->heardTalkViewerId());
     }
+
+    /// A watch display on the cloud relay, and the screen closing while a question is open.
+    void watchDisplayOnRelay();
 };
+
+void TestStreamViewers::watchDisplayOnRelay()
+{
+    CloudStandIn cloud;
+    QVERIFY(cloud.start());
+    CameraInstallation installation(cloud.httpBase(), cloud.relayUrl());
+    const quint16 lanPort = closedPort();
+    installation.setSettings({ .showTimeOverlay = false,
+        .requireViewerApproval = true,
+        .cloudStreaming = true,
+        .localNetworkStreaming = true,
+        .localNetworkPort = lanPort });
+    AppState &appState = *installation.appState;
+    auto state = std::make_unique<StreamScreenState>(appState);
+    state->setTiming(fastTiming());
+    QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
+    state->initState();
+    QVERIFY(finished.wait(15000) || !finished.isEmpty());
+    QVERIFY(state->signalingClient());
+
+    // A watch display that never answers the offer still gets still frames, through the relay.
+    SignallingViewer watch(cloud.relayUrl(), QStringLiteral("watch-1"));
+    watch.client.connect(appState.sourcePairingCode(),
+        Json { { "deviceName", "Wrist" }, { "deviceId", "watch-device" }, { "watchDisplay", true } },
+        QStringLiteral("viewer"), appState.sourceStreamId());
+    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 5000);
+    // Allowed without "never ask again", a watch display is trusted all the same.
+    state->pendingApprovals().front()->approve(false);
+    QVERIFY(appState.isTrustedViewerDevice("watch-device"));
+    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(1), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.ofType("fallback-frame").size() >= 3, 3000);
+    const Json frame = watch.ofType("fallback-frame").back();
+    QCOMPARE(textOf(frame, "target"), "watch-1");
+    QCOMPARE(textOf(frame, "from"), state->clientId());
+    // The LAN server keeps the picture too, although no LAN viewer exists.
+    QCOMPARE(httpStatus(QStringLiteral("http://127.0.0.1:%1/api/fallback-frame?code=%2&after=0")
+                            .arg(lanPort)
+                            .arg(appState.sourcePairingCode())),
+        200);
+
+    // Joining again under the same client id: still one peer and one entry, and a fresh offer.
+    state->_handleViewerJoined(Json { { "type", "viewer-joined" }, { "clientId", "watch-1" },
+        { "metadata", Json { { "deviceId", "watch-device" }, { "watchDisplay", true } } } });
+    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(2), 5000);
+    QCOMPARE(state->viewers(), 1);
+    QVERIFY(state->frameBroadcastRunning());
+
+    // Closing the screen with a question open answers it as "nothing": no rejection is sent, nothing crashes.
+    SignallingViewer stranger(cloud.relayUrl(), QStringLiteral("stranger"));
+    stranger.join(appState.sourcePairingCode(), appState.sourceStreamId());
+    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 5000);
+    QPointer<ViewerApprovalRequest> open = state->pendingApprovals().front();
+    state->dispose();
+    QVERIFY(state->pendingApprovals().isEmpty());
+    QVERIFY(!state->frameBroadcastRunning());
+    QTest::qWait(200);
+    QVERIFY(stranger.ofType("viewer-rejected").empty());
+    QVERIFY(!open);
+}
 
 QTEST_MAIN(TestStreamViewers)
 #include "tst_stream_viewers.moc"
