@@ -1,4 +1,8 @@
+#include <array>
+
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QtTest>
@@ -6,6 +10,7 @@
 #include "camera_test_fixture.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "platform/media/camera_peer.h"
+#include "platform/media/capture_pipeline.h"
 #include "platform/media/ice_candidate.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
@@ -357,6 +362,8 @@ private Q_SLOTS:
 
     /// A watch display on the cloud relay, and the screen closing while a question is open.
     void watchDisplayOnRelay();
+    /// Eight viewers joining and leaving at random: nothing is left behind and the steady ones keep decoding.
+    void viewersComeAndGo();
 };
 
 void TestStreamViewers::watchDisplayOnRelay()
@@ -416,6 +423,61 @@ void TestStreamViewers::watchDisplayOnRelay()
     QTest::qWait(200);
     QVERIFY(stranger.ofType("viewer-rejected").empty());
     QVERIFY(!open);
+}
+
+void TestStreamViewers::viewersComeAndGo()
+{
+    // A bounded soak: eight viewer slots filled and emptied at random.
+    const int seconds = qEnvironmentVariableIntValue("VELMORA_SOAK_SECONDS") > 0
+        ? qEnvironmentVariableIntValue("VELMORA_SOAK_SECONDS")
+        : 12;
+    LanCamera camera;
+    QVERIFY(camera.start(false));
+    const int baseFeeds = camera.state->capture()->feedCount();
+    struct Slot
+    {
+        std::unique_ptr<LanViewer> viewer;
+        QElapsedTimer age;
+    };
+    std::array<Slot, 8> slots;
+    QRandomGenerator random(4242);
+    int joins = 0;
+    QElapsedTimer running;
+    running.start();
+    while (running.elapsed() < seconds * 1000) {
+        Slot &slot = slots[random.bounded(int(slots.size()))];
+        if (slot.viewer) {
+            slot.viewer->client.close();
+            slot.viewer.reset();
+        } else {
+            slot.viewer = camera.viewer(QStringLiteral("soak-%1").arg(++joins), QStringLiteral("device-%1").arg(joins));
+            slot.age.start();
+        }
+        QTest::qWait(150 + random.bounded(450));
+    }
+
+    // Whoever stayed long enough to connect keeps decoding while the others came and went.
+    std::vector<std::pair<LanViewer *, quint64>> settled;
+    for (Slot &slot : slots) {
+        if (slot.viewer && slot.age.elapsed() > 6000)
+            settled.emplace_back(slot.viewer.get(), slot.viewer->frames());
+    }
+    QTest::qWait(1000);
+    for (const auto &[viewer, frames] : settled)
+        QVERIFY2(viewer->frames() > frames + 5, qPrintable(viewer->client.clientId()));
+
+    for (Slot &slot : slots) {
+        if (slot.viewer)
+            slot.viewer->client.close();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 10000);
+    for (Slot &slot : slots)
+        slot.viewer.reset();
+    // No peer is left behind: every viewer's feed was taken off the capture.
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state->capture()->feedCount(), baseFeeds, 5000);
+    QCOMPARE(camera.state->quality(), StreamScreenState::kReady);
+    QVERIFY(!camera.state->frameBroadcastRunning());
+    QVERIFY(joins >= 8);
 }
 
 QTEST_MAIN(TestStreamViewers)
