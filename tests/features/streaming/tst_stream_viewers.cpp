@@ -191,6 +191,30 @@ private Q_SLOTS:
         QCOMPARE(state._rewriteLocalIceCandidate(candidate, "viewer", std::nullopt), candidate);
     }
 
+    void directRoute_data()
+    {
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<bool>("isDirect");
+        QTest::newRow("direct off") << false << false << true << false;
+        QTest::newRow("direct the only route") << true << false << false << true;
+        // Beside other routes the viewer's address decides; with no LAN server there is nothing to compare with.
+        QTest::newRow("direct beside the cloud") << true << true << false << false;
+    }
+    void directRoute()
+    {
+        QFETCH(bool, direct);
+        QFETCH(bool, cloud);
+        QFETCH(bool, local);
+        QFETCH(bool, isDirect);
+        CameraInstallation installation(QStringLiteral("http://127.0.0.1:1"), QStringLiteral("ws://127.0.0.1:1/ws"));
+        installation.setSettings(
+            { .cloudStreaming = cloud, .localNetworkStreaming = local, .directConnectionStreaming = direct });
+        StreamScreenState state(*installation.appState);
+        QCOMPARE(state._isDirectViewerConnection(Json { { "ipAddress", "192.168.1.20" } }), isDirect);
+    }
+
     void sdpSummary()
     {
         QCOMPARE(StreamScreenState::_sdpCandidateSummary(std::nullopt), "(no sdp)");
