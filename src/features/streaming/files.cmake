@@ -2,6 +2,9 @@
 list(APPEND FEATURE_SOURCES
     features/streaming/ordered_map.h
     features/streaming/stream_viewer_handler.h
+    features/streaming/stream_viewer_connections.h features/streaming/stream_viewer_connections.cpp
+    features/streaming/viewer_approval_request.h
+    features/streaming/stream_screen_viewers.cpp
     features/streaming/stream_status_message.h features/streaming/stream_status_message.cpp
     features/streaming/stream_screen_state.h features/streaming/stream_screen_state.cpp
     features/streaming/stream_screen_start.cpp

@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "features/features_log.h"
 #include "features/streaming/stream_viewer_handler.h"
+#include "features/streaming/viewer_approval_request.h"
 #include "platform/future_callbacks.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_profile.h"
@@ -74,6 +75,7 @@ void StreamScreenState::_handleSignal(const Json &message)
             const auto clientId = JsonRead::text(message, "clientId");
             if (!clientId)
                 return;
+            _withdrawViewerApproval(*clientId);
             _removeViewerPeer(*clientId);
             _recordQualitySample();
             Q_EMIT changed();
@@ -107,6 +109,15 @@ void StreamScreenState::_handleSignal(const Json &message)
         // the camera keeps its label, client and viewers until the next renewal.
     } catch (const JsonTypeError &) {
         // A field of another type than expected: the message is dropped.
+    }
+}
+
+void StreamScreenState::_withdrawViewerApproval(const QString &clientId)
+{
+    // Admitting a viewer that has gone would leave a peer that nobody answers.
+    for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals)) {
+        if (request->clientId() == clientId)
+            request->withdraw();
     }
 }
 

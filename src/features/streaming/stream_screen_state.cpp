@@ -5,7 +5,8 @@
 #include "core/app_localizations.h"
 #include "core/app_state.h"
 #include "features/features_log.h"
-#include "features/streaming/stream_viewer_handler.h"
+#include "features/streaming/stream_viewer_connections.h"
+#include "features/streaming/viewer_approval_request.h"
 #include "models/uuid.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
@@ -32,6 +33,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _lanServer(std::make_unique<LocalLanStreamServer>())
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
 {
+    _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
 }
 
 StreamScreenState::~StreamScreenState()
@@ -60,8 +62,12 @@ void StreamScreenState::dispose()
     _sendSignal(Json { { "type", "stream-stopped" } });
 
     for (std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_frameBroadcastTimer })
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer })
         timer->reset();
+    _stopLocalFrameBroadcast();
+    // A question nobody can answer any more counts as a denial; nothing is sent for it.
+    for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals))
+        request->abandon();
 
     QObject::disconnect(_soundMeterSubscription);
     QObject::disconnect(_signalingSubscription);
@@ -73,6 +79,7 @@ void StreamScreenState::dispose()
     }
 
     for (const auto &[clientId, peer] : _peers) {
+        peer->disconnect(this);
         peer->close();
         peer->deleteLater();
     }
@@ -185,6 +192,7 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
     if (CameraPeer **found = _peers.value(clientId)) {
         CameraPeer *peer = *found;
         _peers.remove(clientId);
+        peer->disconnect(this);
         peer->close();
         peer->deleteLater();
     }
@@ -197,8 +205,9 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
     if (_directViewerIds.empty())
         _directConnection->stopAndroidHotspot();
     if (_lanViewerIds.empty() && _watchViewerIds.empty())
-        _frameBroadcastTimer.reset();
+        _stopLocalFrameBroadcast();
     _talkingViewerIds.erase(clientId);
+    _talkStreams.removeOne(clientId); // its peer is closed, so its audio has stopped with it
     _viewers = _peers.size();
     if (_viewers == 0)
         _quality = kReady;

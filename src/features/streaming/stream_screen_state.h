@@ -40,6 +40,8 @@ class MonitorEventDetector;
 class SignalingClient;
 class SoundMeterService;
 class StreamViewerHandler;
+class ViewerApprovalRequest;
+struct IceCandidate;
 
 /// The application's lifecycle as the camera screen sees it. On a desktop only a minimised or hidden window leaves
 /// the foreground; losing focus does not.
@@ -73,6 +75,8 @@ public:
         int alertIntervalMs = 5'000; ///< monitoring step
         int pipFirstWaitMs = 180;
         int pipSecondWaitMs = 80;
+        int frameBroadcastMs = 500; ///< still frames to LAN and watch-display viewers
+        int frameCaptureLimitMs = 900; ///< one still-frame capture
     };
 
     static inline const QString kStarting = QStringLiteral("Starting");
@@ -92,6 +96,8 @@ public:
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
+    /// Viewer peers also gather on 127.0.0.1 (libnice skips loopback); for viewers on the same host in tests.
+    void setLoopbackIce(bool on) { _loopbackIce = on; }
 
     /// Opens the screen: starts the session without waiting for it.
     void initState();
@@ -149,6 +155,34 @@ public:
     QFuture<void> _logBabyEventWithData(const QString &type, const Json &data);
 
     // Viewers
+    void _handleViewerJoined(const Json &message);
+    void _connectViewer(const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info,
+        bool watchDisplay);
+    bool _isDirectViewerConnection(const Json &connection) const;
+    static bool _sameIpv4Subnet(const QString &a, const QString &b);
+    QString _rewriteLocalIceCandidate(
+        const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
+    static bool _isLoopbackIceAddress(const QString &address);
+    std::optional<QString> _preferredLocalIceHost() const;
+    static QString _sdpCandidateSummary(const std::optional<QString> &sdp);
+    /// The viewer left while its approval was asked: the question is taken back unanswered.
+    void _withdrawViewerApproval(const QString &clientId);
+    CameraPeer *peerOf(const QString &clientId) const;
+    QList<ViewerApprovalRequest *> pendingApprovals() const { return _pendingApprovals; }
+    /// The viewer whose talk-back audio is played, if any.
+    const std::optional<QString> &heardTalkViewerId() const { return _talkAudioRenderer; }
+    bool frameBroadcastRunning() const { return _frameBroadcastTimer != nullptr; }
+
+    // Talk-back and per-viewer video
+    void _attachTalkAudioTrack(const QString &clientId);
+    void _refreshTalkAudioOutput();
+    void _setPeerVideoEnabled(const QString &clientId, bool enabled);
+
+    // Still frames
+    void _startLocalFrameBroadcast();
+    void _stopLocalFrameBroadcast();
+    void _broadcastLocalFallbackFrame();
+
     /// Takes down everything that belongs to one viewer (its peer, its entries, talk-back); "Ready" when none is left.
     void _removeViewerPeer(const QString &clientId);
 
@@ -165,6 +199,8 @@ Q_SIGNALS:
     void startStepWaiting(const QString &step);
     /// The start has run to its end, failed, or stopped because the screen closed.
     void startFinished();
+    /// Ask the user whether this viewer may watch; the view answers through the request (owned by the screen).
+    void viewerApprovalRequested(ViewerApprovalRequest *request);
     /// Show the first-time help dialog; its answer comes back through answerStreamHelp().
     void streamHelpRequested();
 
@@ -221,6 +257,12 @@ private:
     std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
     OrderedMap<QString, CameraPeer *> _peers;
     std::set<QString> _videoSenders; ///< viewers whose peer carries our video
+    QStringList _talkStreams; ///< viewers whose talk-back audio has arrived, in arrival order
+    std::optional<QString> _talkAudioRenderer; ///< the viewer that is heard
+    QList<ViewerApprovalRequest *> _pendingApprovals;
+    bool _frameBroadcastBusy = false;
+    quint64 _frameBroadcastRun = 0; ///< a capture that ends after a stop or a new run is dropped
+    bool _loopbackIce = false;
     OrderedMap<QString, ActiveViewerInfo> _viewerInfos;
     std::set<QString> _videoPausedViewerIds;
     std::set<QString> _directViewerIds;

@@ -1,0 +1,23 @@
+#include "features/streaming/stream_viewer_connections.h"
+
+#include "features/streaming/stream_screen_state.h"
+
+void StreamViewerConnections::handleViewerJoined(const Json &message)
+{
+    _state._handleViewerJoined(message);
+}
+
+void StreamViewerConnections::applyMonitorCommand(const QString &, const Json &)
+{
+    // The command vocabulary has its own handler; without it an admitted viewer's command changes nothing.
+}
+
+void StreamViewerConnections::refreshTalkAudioOutput()
+{
+    _state._refreshTalkAudioOutput();
+}
+
+void StreamViewerConnections::setPeerVideoEnabled(const QString &clientId, bool enabled)
+{
+    _state._setPeerVideoEnabled(clientId, enabled);
+}
