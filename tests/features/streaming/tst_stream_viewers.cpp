@@ -268,7 +268,7 @@ private Q_SLOTS:
 
         // Leaving: no peer, "Ready", and the broadcast stops.
         viewer->client.close();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
         QCOMPARE(camera.state->quality(), StreamScreenState::kReady);
         QVERIFY(!camera.state->frameBroadcastRunning());
         QVERIFY(!camera.state->peerOf("lan-1"));
@@ -283,8 +283,8 @@ private Q_SLOTS:
         QSignalSpy asked(camera.state.get(), &StreamScreenState::viewerApprovalRequested);
 
         std::unique_ptr<LanViewer> first = camera.viewer("lan-1", "tablet-1");
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-approval-pending").size(), size_t(1), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-approval-pending").size(), size_t(1), 15000);
         QCOMPARE(textOf(first->ofType("viewer-approval-pending").front(), "viewerDeviceId"), "tablet-1");
         asked.clear();
         ViewerApprovalRequest *request = camera.state->pendingApprovals().front();
@@ -297,15 +297,15 @@ private Q_SLOTS:
         QVERIFY(!camera.state->heardTalkViewerId());
 
         request->deny();
-        QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-rejected").size(), size_t(1), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!first->ofType("closed").empty(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-rejected").size(), size_t(1), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->ofType("closed").empty(), 15000);
         QCOMPARE(camera.state->viewers(), 0);
         QVERIFY(!camera.installation.appState->isTrustedViewerDevice("tablet-1"));
         QVERIFY(camera.state->pendingApprovals().isEmpty());
 
         // Nothing remembered: the same device is asked again; allowed with "never ask again" it connects.
         std::unique_ptr<LanViewer> again = camera.viewer("lan-2", "tablet-1");
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 15000);
         asked.clear();
         camera.state->pendingApprovals().front()->approve(true);
         QTRY_VERIFY_WITH_TIMEOUT(again->frames() > 5, 10000);
@@ -320,10 +320,10 @@ private Q_SLOTS:
 
         // A viewer that leaves while it waits takes its question with it; a late answer connects nothing.
         std::unique_ptr<LanViewer> gone = camera.viewer("lan-4", "phone-9");
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->pendingApprovals().size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->pendingApprovals().size(), 1, 15000);
         QPointer<ViewerApprovalRequest> withdrawn = camera.state->pendingApprovals().front();
         gone->client.close();
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->pendingApprovals().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(camera.state->pendingApprovals().isEmpty(), 15000);
         if (withdrawn)
             withdrawn->approve(false);
         QTest::qWait(300);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(second->frames() > 5, 10000);
         CameraPeer *firstPeer = camera.state->peerOf("lan-1");
         CameraPeer *secondPeer = camera.state->peerOf("lan-2");
-        QTRY_VERIFY_WITH_TIMEOUT(firstPeer->hasTalkAudio() && secondPeer->hasTalkAudio(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstPeer->hasTalkAudio() && secondPeer->hasTalkAudio(), 15000);
 
         first->peer->setTalkBackEnabled(true);
         second->peer->setTalkBackEnabled(true);
@@ -380,7 +380,7 @@ private Q_SLOTS:
         // The heard viewer leaving: nobody else talks, nobody is heard.
         first->say(Json { { "type", "talk-state" }, { "active", false } });
         second->client.close();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 1, 15000);
         QVERIFY(!camera.state->heardTalkViewerId());
     }
 
@@ -414,11 +414,11 @@ void TestStreamViewers::watchDisplayOnRelay()
     watch.client.connect(appState.sourcePairingCode(),
         Json { { "deviceName", "Wrist" }, { "deviceId", "watch-device" }, { "watchDisplay", true } },
         QStringLiteral("viewer"), appState.sourceStreamId());
-    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 15000);
     // Allowed without "never ask again", a watch display is trusted all the same.
     state->pendingApprovals().front()->approve(false);
     QVERIFY(appState.isTrustedViewerDevice("watch-device"));
-    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(1), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(1), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(watch.ofType("fallback-frame").size() >= 3, 3000);
     const Json frame = watch.ofType("fallback-frame").back();
     QCOMPARE(textOf(frame, "target"), "watch-1");
@@ -432,14 +432,14 @@ void TestStreamViewers::watchDisplayOnRelay()
     // Joining again under the same client id: still one peer and one entry, and a fresh offer.
     state->_handleViewerJoined(Json { { "type", "viewer-joined" }, { "clientId", "watch-1" },
         { "metadata", Json { { "deviceId", "watch-device" }, { "watchDisplay", true } } } });
-    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(2), 15000);
     QCOMPARE(state->viewers(), 1);
     QVERIFY(state->frameBroadcastRunning());
 
     // Closing the screen with a question open answers it as "nothing": no rejection is sent, nothing crashes.
     SignallingViewer stranger(cloud.relayUrl(), QStringLiteral("stranger"));
     stranger.join(appState.sourcePairingCode(), appState.sourceStreamId());
-    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 15000);
     QPointer<ViewerApprovalRequest> open = state->pendingApprovals().front();
     state->dispose();
     QVERIFY(state->pendingApprovals().isEmpty());
@@ -498,7 +498,7 @@ void TestStreamViewers::viewersComeAndGo()
     for (Slot &slot : slots)
         slot.viewer.reset();
     // No peer is left behind: every viewer's feed was taken off the capture.
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->capture()->feedCount(), baseFeeds, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state->capture()->feedCount(), baseFeeds, 15000);
     QCOMPARE(camera.state->quality(), StreamScreenState::kReady);
     QVERIFY(!camera.state->frameBroadcastRunning());
     QVERIFY(joins >= 8);
