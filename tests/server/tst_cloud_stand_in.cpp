@@ -3,6 +3,7 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include "support/expected_client_metadata_keys.h"
 #include "models/uuid.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
@@ -40,23 +41,6 @@ QString text(const Json &message, const char *key)
     return QString::fromStdString(message.value(key, ""));
 }
 
-const QStringList kWireKeys {
-    "platform",
-    "osName",
-    "osVersion",
-    "deviceManufacturer",
-    "deviceModel",
-    "appName",
-    "appVersion",
-    "appBuildNumber",
-    "appPackageName",
-    "protocolVersion",
-    "minProtocolVersion",
-    "capabilities",
-    "clientRole",
-    "deviceId",
-    "deviceName",
-};
 
 /// One signalling client of the relay and everything it has heard.
 class Peer

@@ -9,50 +9,12 @@
 #include "platform/media/media_runtime.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/server/server_api.h"
+#include "expected_status_keys.h"
 #include "support/cloud_stand_in.h"
 #include "support/loopback_http_server.h"
 
 namespace {
 
-const QStringList kStatusKeys {
-    "type",
-    "viewers",
-    "viewerDetails",
-    "quality",
-    "streamQuality",
-    "streamQualityLabel",
-    "showTimeOverlay",
-    "streamTimeMillis",
-    "streamTimeText",
-    "batteryPercent",
-    "soundLevel",
-    "soundThreshold",
-    "motionScore",
-    "motionThreshold",
-    "dangerZoneEnabled",
-    "dangerZoneScore",
-    "nightMode",
-    "lightOn",
-    "screenLightOn",
-    "screenBlackout",
-    "selfieMode",
-    "cameras",
-    "selectedCameraDeviceId",
-    "activeYoutubeVideoId",
-    "activeYoutubeUrl",
-    "activeYoutubeErrorCode",
-    "activeYoutubeErrorMessage",
-    "activeYoutubeRepeat",
-    "lastCommand",
-    "whiteNoisePlaying",
-    "lullabyPlaying",
-    "supportsBackgroundAudio",
-    "supportsPictureInPicture",
-    "streamVideoSettings",
-    "selectedLullabyId",
-    "lullabyVolume",
-    "lullabies",
-};
 
 /// One camera screen over an installation, with a viewer handler that records what the dispatcher hands on.
 struct Camera

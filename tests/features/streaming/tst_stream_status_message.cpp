@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "expected_status_keys.h"
 #include "features/streaming/stream_status_message.h"
 #include "widgets/stream_time_format.h"
 
@@ -29,46 +30,7 @@ private Q_SLOTS:
         StreamStatusMessage status;
         status.streamTime = QDateTime::currentDateTime();
         const Json json = status.toJson();
-        const QStringList expected {
-            "type",
-            "viewers",
-            "viewerDetails",
-            "quality",
-            "streamQuality",
-            "streamQualityLabel",
-            "showTimeOverlay",
-            "streamTimeMillis",
-            "streamTimeText",
-            "batteryPercent",
-            "soundLevel",
-            "soundThreshold",
-            "motionScore",
-            "motionThreshold",
-            "dangerZoneEnabled",
-            "dangerZoneScore",
-            "nightMode",
-            "lightOn",
-            "screenLightOn",
-            "screenBlackout",
-            "selfieMode",
-            "cameras",
-            "selectedCameraDeviceId",
-            "activeYoutubeVideoId",
-            "activeYoutubeUrl",
-            "activeYoutubeErrorCode",
-            "activeYoutubeErrorMessage",
-            "activeYoutubeRepeat",
-            "lastCommand",
-            "whiteNoisePlaying",
-            "lullabyPlaying",
-            "supportsBackgroundAudio",
-            "supportsPictureInPicture",
-            "streamVideoSettings",
-            "selectedLullabyId",
-            "lullabyVolume",
-            "lullabies",
-        };
-        QCOMPARE(keysOf(json), expected);
+        QCOMPARE(keysOf(json), kStatusKeys);
         // Nothing is left out for being empty: no online video means nulls and false.
         for (const char *key : { "selectedCameraDeviceId", "activeYoutubeVideoId", "activeYoutubeUrl",
                  "activeYoutubeErrorCode", "activeYoutubeErrorMessage" })

@@ -1,6 +1,7 @@
 #include <QSysInfo>
 #include <QtTest>
 
+#include "support/expected_client_metadata_keys.h"
 #include "services/protocol/velmora_protocol.h"
 
 namespace {
@@ -13,23 +14,6 @@ QStringList keysOf(const Json &object)
     return keys;
 }
 
-const QStringList kWireKeys {
-    "platform",
-    "osName",
-    "osVersion",
-    "deviceManufacturer",
-    "deviceModel",
-    "appName",
-    "appVersion",
-    "appBuildNumber",
-    "appPackageName",
-    "protocolVersion",
-    "minProtocolVersion",
-    "capabilities",
-    "clientRole",
-    "deviceId",
-    "deviceName",
-};
 
 } // namespace
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+
+/// The camera status message's keys in the order viewers receive them, written out by hand: the wire contract the
+/// status builder must keep.
+inline const QStringList kStatusKeys {
+    "type",
+    "viewers",
+    "viewerDetails",
+    "quality",
+    "streamQuality",
+    "streamQualityLabel",
+    "showTimeOverlay",
+    "streamTimeMillis",
+    "streamTimeText",
+    "batteryPercent",
+    "soundLevel",
+    "soundThreshold",
+    "motionScore",
+    "motionThreshold",
+    "dangerZoneEnabled",
+    "dangerZoneScore",
+    "nightMode",
+    "lightOn",
+    "screenLightOn",
+    "screenBlackout",
+    "selfieMode",
+    "cameras",
+    "selectedCameraDeviceId",
+    "activeYoutubeVideoId",
+    "activeYoutubeUrl",
+    "activeYoutubeErrorCode",
+    "activeYoutubeErrorMessage",
+    "activeYoutubeRepeat",
+    "lastCommand",
+    "whiteNoisePlaying",
+    "lullabyPlaying",
+    "supportsBackgroundAudio",
+    "supportsPictureInPicture",
+    "streamVideoSettings",
+    "selectedLullabyId",
+    "lullabyVolume",
+    "lullabies",
+};
