@@ -1,4 +1,5 @@
 #include "platform/media/capture_pipeline.h"
+#include "platform/media/gst_problem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,22 +394,13 @@ void CapturePipeline::handleBusMessage(GstMessage *message)
         break;
     case GST_MESSAGE_WARNING:
     case GST_MESSAGE_ERROR: {
-        GError *error = nullptr;
-        gchar *debug = nullptr;
-        const bool fatal = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
-        if (fatal)
-            gst_message_parse_error(message, &error, &debug);
-        else
-            gst_message_parse_warning(message, &error, &debug);
-        const QString text = QString::fromUtf8(error ? error->message : "unknown error");
-        qCWarning(lcPlatform) << "capture" << (fatal ? "error:" : "warning:") << text << (debug ? debug : "");
-        if (fatal && _pipeline && qEnvironmentVariableIsSet("GST_DEBUG_DUMP_DOT_DIR"))
+        const GstProblem problem = GstProblem::from(message);
+        qCWarning(lcPlatform) << "capture" << (problem.fatal ? "error:" : "warning:") << problem.text << problem.debug;
+        if (problem.fatal && _pipeline && qEnvironmentVariableIsSet("GST_DEBUG_DUMP_DOT_DIR"))
             GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(_pipeline), GST_DEBUG_GRAPH_SHOW_ALL, "velmora-capture-error");
-        g_clear_error(&error);
-        g_free(debug);
-        if (fatal) {
-            _error = text;
-            Q_EMIT errorRaised(text);
+        if (problem.fatal) {
+            _error = problem.text;
+            Q_EMIT errorRaised(problem.text);
         }
         break;
     }

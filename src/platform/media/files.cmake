@@ -1,6 +1,7 @@
 # Files of the media engine, relative to src/platform.
 list(APPEND MEDIA_SOURCES
     media/gst_post.h
+    media/gst_problem.h
     media/media_runtime.h media/media_runtime.cpp
     media/capture_profile.h media/capture_profile.cpp
     media/media_device_info.h

@@ -1,4 +1,5 @@
 #include "platform/media/webrtc_peer.h"
+#include "platform/media/gst_problem.h"
 
 #include <QHash>
 #include <QPointer>
@@ -662,19 +663,10 @@ void WebRtcPeer::handleBusMessage(GstMessage *message)
         break;
     case GST_MESSAGE_WARNING:
     case GST_MESSAGE_ERROR: {
-        GError *error = nullptr;
-        gchar *debug = nullptr;
-        const bool fatal = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
-        if (fatal)
-            gst_message_parse_error(message, &error, &debug);
-        else
-            gst_message_parse_warning(message, &error, &debug);
-        const QString text = QString::fromUtf8(error ? error->message : "unknown error");
-        qCDebug(lcPlatform) << "peer" << (fatal ? "error:" : "warning:") << text << (debug ? debug : "");
-        g_clear_error(&error);
-        g_free(debug);
-        if (fatal)
-            fail(text);
+        const GstProblem problem = GstProblem::from(message);
+        qCDebug(lcPlatform) << "peer" << (problem.fatal ? "error:" : "warning:") << problem.text << problem.debug;
+        if (problem.fatal)
+            fail(problem.text);
         break;
     }
     default:
