@@ -6,6 +6,24 @@
 
 #include "support/raw_http_client.h"
 
+QString DevToolsBrowser::socketRecorderScript()
+{
+    return QStringLiteral(R"JS(
+(() => {
+  const Native = window.WebSocket;
+  const log = window.__socketLog = { sockets: [], received: [], sent: [] };
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      log.sockets.push(this);
+      this.addEventListener('message', (e) => { try { log.received.push(JSON.parse(e.data)); } catch (x) {} });
+    }
+    send(data) { try { log.sent.push(JSON.parse(data)); } catch (x) {} return super.send(data); }
+  };
+})();
+)JS");
+}
+
 bool DevToolsBrowser::isInstalled()
 {
     return QFile::exists(executable());

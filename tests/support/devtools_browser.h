@@ -23,6 +23,9 @@ public:
 
     static QString executable() { return QStringLiteral("/usr/bin/chromium"); }
     static bool isInstalled();
+    /// An init script that records what the page's WebSockets send and receive in `window.__socketLog`
+    /// (`sockets`, `sent`, `received`), so a test sees the page's side of the wire too.
+    static QString socketRecorderScript();
 
     DevToolsBrowser() = default;
     ~DevToolsBrowser();

@@ -15,23 +15,6 @@ namespace {
 
 using PageJson = DevToolsBrowser::Json;
 
-// Runs before the page's own script in every document: records what the page's WebSocket sends and receives, so a
-// test sees the page's side of the wire too.
-const char *const kSocketRecorder = R"JS(
-(() => {
-  const Native = window.WebSocket;
-  const log = window.__socketLog = { sockets: [], received: [], sent: [] };
-  window.WebSocket = class extends Native {
-    constructor(...args) {
-      super(...args);
-      log.sockets.push(this);
-      this.addEventListener('message', (e) => { try { log.received.push(JSON.parse(e.data)); } catch (x) {} });
-    }
-    send(data) { try { log.sent.push(JSON.parse(data)); } catch (x) {} return super.send(data); }
-  };
-})();
-)JS";
-
 const QString kHostile = QStringLiteral("<img src=x onerror=\"window.__pwned=1\">Mia's & \"cot\"");
 
 QString jsText(const QString &text)
@@ -110,7 +93,7 @@ void TestBrowserViewerPage::initTestCase()
     QVERIFY(_camera->start());
     _browser = std::make_unique<DevToolsBrowser>();
     QVERIFY2(_browser->start(), qPrintable(_browser->error()));
-    QVERIFY(!_browser->addInitScript(QString::fromLatin1(kSocketRecorder)).isEmpty());
+    QVERIFY(!_browser->addInitScript(DevToolsBrowser::socketRecorderScript()).isEmpty());
     _artifacts = QStringLiteral(VELMORA_TEST_ARTIFACTS_DIR "/tst_browser_viewer_page");
     QVERIFY(QDir().mkpath(_artifacts));
 }
