@@ -166,10 +166,20 @@ private Q_SLOTS:
         QVERIFY(camera.start(false, timing, fastClock(25)));
 
         QTest::qWait(6000); // 150 s of the camera's time
+        // History first: each entry follows its event's delivery, so no entry lacks its event.
+        const QList<MonitorEventHistoryEntry> history = historyOfType(appState, "sound");
         const QList<EventLogEntry> sounds = eventsOfType(activityOf(cloud.httpBase(), appState), "sound_detected");
+
+        // The status carries the same level.
+        SignallingViewer listener(QStringLiteral("ws://127.0.0.1:%1/ws").arg(camera.port), QStringLiteral("listener"));
+        listener.join(appState.sourcePairingCode(), appState.sourceStreamId());
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.ofType("status").empty(), 5000);
+        const double shown = listener.ofType("status").back().value("soundLevel", -1.0);
+        QVERIFY2(qAbs(shown - (loud ? 0.775 : 0.0)) < 0.03, QByteArray::number(shown));
+
         if (!loud) {
             QVERIFY(sounds.isEmpty());
-            QVERIFY(historyOfType(appState, "sound").isEmpty());
+            QVERIFY(history.isEmpty());
             QVERIFY(camera.state->meterSoundLevel() < 0.05);
             return;
         }
@@ -182,8 +192,9 @@ private Q_SLOTS:
             // At least the quiet time, and at most one step (plus a loaded machine's timer delays) after it.
             QVERIFY2(gap >= 25'000 && gap < 40'000, QByteArray::number(gap));
         }
-        const QList<MonitorEventHistoryEntry> history = historyOfType(appState, "sound");
-        QVERIFY(history.size() >= times.size() - 1 && history.size() <= times.size());
+        // An alert or two may have been delivered between the two reads.
+        QVERIFY2(history.size() <= times.size() && history.size() >= times.size() - 2,
+            qPrintable(QStringLiteral("%1 entries, %2 events").arg(history.size()).arg(times.size())));
         QCOMPARE(history.front().role(), "camera");
         QVERIFY(qFuzzyCompare(history.front().threshold(), 0.35));
         QVERIFY(history.front().score() > 0.7);
