@@ -7,7 +7,8 @@
 // Release build on the 8-core development machine (shared), December 2026: baseline 0.58 ms; step from the preview's
 // last I420 frame 1.1 ms; from a raw 1080p RGB frame 1.24 ms (reduction 1.21 ms, the maths 0.03 ms); GStreamer's
 // conversion to 96x54 3.4 ms wall, 0.47 ms on the calling thread; the PNG still frame 31 ms on the worker plus
-// 8.4 ms to decode on the UI thread. Only the raw paths stay under the 5 ms goal.
+// 8.4 ms to decode on the UI thread. Only the raw paths stay under the 5 ms goal. Again with the frame read through
+// VideoFrameSink::readLastFrame, the camera's own path (load average 44): 0.96 ms.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -163,24 +164,17 @@ std::optional<MotionFrameSample> smallRawFrame(GstElement *appsink)
     return result;
 }
 
-// The last raw frame of the preview sink, reduced from its I420 planes.
-std::optional<MotionFrameSample> rawPlanesFrame(GstElement *appsink)
+// The last raw frame of the preview sink, read in place and reduced from its I420 planes, as the camera does.
+std::optional<MotionFrameSample> rawPlanesFrame(const VideoFrameSink &sink)
 {
-    SampleRef sample = lastSample(appsink);
-    GstVideoInfo info;
-    if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
-        return std::nullopt;
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample.get()), GST_MAP_READ))
-        return std::nullopt;
-    const MotionFrameSample::I420Planes planes{GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info),
-        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
-        static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
-        GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 2),
-        MotionFrameSample::I420Planes::Matrix::bt709, false};
-    std::optional<MotionFrameSample> result = MotionFrameSample::fromI420(planes);
-    gst_video_frame_unmap(&frame);
+    std::optional<MotionFrameSample> result;
+    sink.readLastFrame([&result](const VideoFrameSink::I420View &frame) {
+        const MotionFrameSample::I420Planes planes{frame.width, frame.height, frame.planes[0], frame.planes[1],
+            frame.planes[2], frame.strides[0], frame.strides[1], frame.strides[2],
+            frame.bt601 ? MotionFrameSample::I420Planes::Matrix::bt601 : MotionFrameSample::I420Planes::Matrix::bt709,
+            frame.fullRange};
+        result = MotionFrameSample::fromI420(planes);
+    });
     return result;
 }
 
@@ -251,7 +245,7 @@ int main(int argc, char **argv)
     Stepper small;
     const Figure smallStep = measure([&] { small.run(smallRawFrame(sink.element())); });
     Stepper planes;
-    const Figure planesStep = measure([&] { planes.run(rawPlanesFrame(sink.element())); });
+    const Figure planesStep = measure([&] { planes.run(rawPlanesFrame(sink)); });
 
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);

@@ -12,7 +12,9 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_status.cpp
     features/streaming/stream_screen_quality.cpp
     features/streaming/stream_screen_routes.cpp
+    features/streaming/stream_screen_monitoring.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
 )
 list(APPEND FEATURE_QML
+    features/streaming/StreamStatisticsView.qml
 )

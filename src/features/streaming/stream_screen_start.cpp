@@ -336,8 +336,3 @@ void StreamScreenState::_makeTimers()
     });
     _alertTimer = makeTimer(_timing.alertIntervalMs, [this] { _sampleMonitorAlerts(); });
 }
-
-void StreamScreenState::_sampleMonitorAlerts()
-{
-    // The monitoring step (sound, motion, danger zone, battery and connection alerts) plugs in here.
-}

@@ -34,6 +34,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
+    _connectMicrophoneMeter();
 }
 
 StreamScreenState::~StreamScreenState()

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/stream_statistics_model.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -22,6 +23,7 @@
 #include "services/device/battery_status_service.h"
 #include "services/device/camera_metadata_service.h"
 #include "services/local_network/local_lan_server_info.h"
+#include "services/monitoring/monitoring_step.h"
 #include "services/platform/background_mode_service.h"
 #include "services/server/stream_route.h"
 #include "services/signaling/active_viewer_info.h"
@@ -315,4 +317,40 @@ private:
     double _zoomAtGestureStart = 1.0;
     QDateTime _lastZoomAppliedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
     std::optional<QPointF> _lastFocusPoint;
+
+    // Sound and motion monitoring
+    Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
+
+public:
+    /// The camera's outgoing rates, renewed after each measurement of the viewers' byte counters.
+    StreamStatisticsModel *statistics() const { return _outboundStats; }
+    double dangerZoneScore() const { return _dangerZoneScore; }
+    double meterSoundLevel() const { return _meterSoundLevel; }
+    /// The clock of the alert detector and of the rate measurement; tests run it faster. Set before initState().
+    void setMonitoringClock(std::function<Timestamp()> clock) { _monitoringClock = std::move(clock); }
+    /// After a camera switch: the next picture has nothing to be compared with, so it scores 0.
+    void _forgetPreviousMotionFrame() { _monitoring.forgetPreviousFrame(); }
+
+private:
+    /// Hands the camera microphone's level readings to the sound meter (never a viewer's talk-back).
+    void _connectMicrophoneMeter();
+    /// Every viewer peer's statistics reports, none for a peer that gave none in time; at once without viewers.
+    void _samplePeerReports(std::function<void(const QList<std::optional<QList<QVariantMap>>> &reports)> done);
+    /// The preview's newest picture reduced for comparison; none before the first picture.
+    std::optional<MotionFrameSample> _captureMotionFrame() const;
+    /// The telemetry and picture samples a status build shares with the monitoring step; then `build` with the
+    /// sound level, unless the screen has closed meanwhile.
+    void _sampleStatusLevels(std::function<void(double soundLevel)> build);
+    /// Builds and sends the status once its levels are in.
+    void _sendStatusWithLevels(bool refreshBattery, double soundLevel);
+    void _takeTelemetry(const TelemetrySample &telemetry, const std::optional<StreamStatisticsSnapshot> &statistics);
+    /// Logs the alerts one after the other, each waiting for the previous event.
+    void _logMonitorAlerts(QList<MonitorAlert> alerts);
+    void _addAlertHistoryEntry(const MonitorAlert &alert);
+    Timestamp _monitoringNow() const;
+
+    MonitoringStep _monitoring; ///< the telemetry and rate counters and the previous picture
+    StreamStatisticsModel *_outboundStats = new StreamStatisticsModel(this);
+    std::function<Timestamp()> _monitoringClock;
+    QMetaObject::Connection _microphoneSubscription;
 };

@@ -16,18 +16,20 @@ void StreamScreenState::_sendStatus(bool refreshBattery)
 {
     if (!_open)
         return;
+    // The levels come first: the viewers' statistics and the picture comparison, which the status shares with the
+    // monitoring step.
+    _sampleStatusLevels([this, refreshBattery](double soundLevel) { _sendStatusWithLevels(refreshBattery, soundLevel); });
+}
+
+void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundLevel)
+{
+    if (!_open)
+        return;
     const BabyMonitorSettings settings = _activeSettings();
     StreamStatusMessage status;
     status.use24HourClock = systemUses24HourClock();
     status.streamTime = QDateTime::currentDateTime();
-
-    // Peer statistics and frame-motion samples feed these; without them the motion score decays per status.
-    const double telemetryMotion = 0;
-    const double telemetrySound = 0;
-    const std::optional<double> frameMotion;
-    status.soundLevel = std::max(telemetrySound, _meterSoundLevel);
-    const double candidate = frameMotion.value_or(_motionScore * 0.82);
-    _motionScore = std::max(telemetryMotion, candidate);
+    status.soundLevel = soundLevel;
 
     if (refreshBattery) {
         if (const std::optional<int> level = _batteryStatus.level())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 #include "services/monitoring/stream_statistics_snapshot.h"
 
@@ -16,6 +17,8 @@
 class StreamStatisticsModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The camera screen owns its statistics")
     Q_PROPERTY(double audioKbps READ audioKbps NOTIFY statisticsChanged)
     Q_PROPERTY(double videoKbps READ videoKbps NOTIFY statisticsChanged)
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -419,4 +420,5 @@ void CapturePipeline::handleLevel(const GstStructure *structure)
     _totalAudioEnergy += reading->rms * reading->rms * seconds;
     _totalSamplesDuration += seconds;
     Q_EMIT audioLevelMeasured(_audioLevel);
+    Q_EMIT audioRmsDbfsMeasured(reading->rms > 0 ? 20.0 * std::log10(reading->rms) : -std::numeric_limits<double>::infinity());
 }

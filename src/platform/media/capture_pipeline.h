@@ -73,6 +73,8 @@ public:
 Q_SIGNALS:
     /// After each level interval of the microphone (100 ms).
     void audioLevelMeasured(double level);
+    /// The same interval's RMS level in dBFS (-inf for digital silence), for the sound meter.
+    void audioRmsDbfsMeasured(double rmsDbfs);
     void errorRaised(const QString &message);
 
 private:

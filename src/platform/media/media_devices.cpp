@@ -74,13 +74,15 @@ void probeDevices(Probe &probe)
 
 GstElement *makeTestSource(const QString &kind)
 {
+    const MediaRuntime::TestSourceLook look = MediaRuntime::testSourceLook();
     if (kind == MediaDevices::kVideoInput) {
         GstElement *src = gst_element_factory_make("videotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "pattern", 18 /* ball: moves, so motion shows */, nullptr);
+        g_object_set(src, "is-live", TRUE, "horizontal-speed", look.horizontalSpeed, nullptr);
+        gst_util_set_object_arg(G_OBJECT(src), "pattern", look.videoPattern);
         return src;
     }
     GstElement *src = gst_element_factory_make("audiotestsrc", nullptr);
-    g_object_set(src, "is-live", TRUE, "wave", 0 /* sine */, "freq", 440.0, "volume", 0.3, nullptr);
+    g_object_set(src, "is-live", TRUE, "wave", 0 /* sine */, "freq", 440.0, "volume", look.toneVolume, nullptr);
     return src;
 }
 

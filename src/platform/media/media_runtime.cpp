@@ -9,7 +9,9 @@
 
 namespace {
 std::atomic<int> testSourceOverride{-1};
-}
+std::mutex testLookMutex;
+MediaRuntime::TestSourceLook testLook;
+} // namespace
 
 void MediaRuntime::ensureInitialized()
 {
@@ -49,6 +51,18 @@ bool MediaRuntime::testSourceRequested()
 void MediaRuntime::requestTestSource(bool on)
 {
     testSourceOverride.store(on ? 1 : 0);
+}
+
+void MediaRuntime::setTestSourceLook(const TestSourceLook &look)
+{
+    std::lock_guard lock(testLookMutex);
+    testLook = look;
+}
+
+MediaRuntime::TestSourceLook MediaRuntime::testSourceLook()
+{
+    std::lock_guard lock(testLookMutex);
+    return testLook;
 }
 
 GstElement *MediaRuntime::makeAudioSink()

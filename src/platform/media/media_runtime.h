@@ -22,6 +22,17 @@ bool testSourceRequested();
 /// Makes the camera capture the test sources for the rest of this run (the command-line option does this).
 void requestTestSource(bool on);
 
+/// What the test sources give: a moving ball and a 440 Hz tone at 0.3 unless a test asks for a still or scrolling
+/// picture, or a louder or quieter tone. Read when a source is made, so a running capture keeps what it had.
+struct TestSourceLook
+{
+    const char *videoPattern = "ball"; ///< a videotestsrc pattern name
+    int horizontalSpeed = 0; ///< pixels per frame the picture scrolls by (0: it does not)
+    double toneVolume = 0.3; ///< 0..1 of full scale
+};
+void setTestSourceLook(const TestSourceLook &look);
+TestSourceLook testSourceLook();
+
 /// A sink that plays sound: VELMORA_AUDIO_SINK names a factory (tests: "fakesink"), else autoaudiosink. It never
 /// waits for preroll, so adding it to a running pipeline is safe.
 GstElement *makeAudioSink();

@@ -172,3 +172,30 @@ void VideoFrameSink::captureStillFrame(std::function<void(const QByteArray &, QS
         guard->post([done, png, size] { done(png, size); });
     });
 }
+
+bool VideoFrameSink::readLastFrame(const std::function<void(const I420View &)> &read) const
+{
+    GstSample *last = nullptr;
+    g_object_get(_appsink, "last-sample", &last, nullptr);
+    SampleRef sample = adoptSample(last);
+    GstVideoInfo info;
+    if (!sample || !gst_sample_get_caps(sample.get()) || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))
+        || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+        return false;
+    GstBuffer *buffer = gst_sample_get_buffer(sample.get());
+    GstVideoFrame frame;
+    if (!buffer || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return false;
+    I420View view;
+    view.width = GST_VIDEO_INFO_WIDTH(&info);
+    view.height = GST_VIDEO_INFO_HEIGHT(&info);
+    for (int plane = 0; plane < 3; ++plane) {
+        view.planes[plane] = static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+        view.strides[plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
+    }
+    view.bt601 = info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT601;
+    view.fullRange = info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+    read(view);
+    gst_video_frame_unmap(&frame);
+    return true;
+}

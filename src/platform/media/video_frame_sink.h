@@ -44,6 +44,19 @@ public:
      */
     void captureStillFrame(std::function<void(const QByteArray &png, QSize size)> done);
 
+    /// The newest frame's raw I420 planes, readable only inside the call that is given them.
+    struct I420View
+    {
+        int width = 0;
+        int height = 0;
+        const uchar *planes[3] = {};
+        int strides[3] = {};
+        bool bt601 = false; ///< else BT.709
+        bool fullRange = false;
+    };
+    /// Calls `read` at once with the newest frame, without copying or encoding it; false when there is no frame yet.
+    bool readLastFrame(const std::function<void(const I420View &frame)> &read) const;
+
 Q_SIGNALS:
     /// The first frame after creation (and after each reset()) has arrived.
     void firstFrameReceived(QSize size);

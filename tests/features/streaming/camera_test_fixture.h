@@ -13,6 +13,7 @@
 #include "features/streaming/stream_viewer_handler.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
+#include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
 #include "support/temp_app_folders.h"
 
@@ -147,4 +148,31 @@ template <typename T> bool settle(const QFuture<T> &future, int ms = 10000)
     while (!future.isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return future.isFinished();
+}
+
+/// The stream's activity log on a server (the stand-in or a LAN server).
+inline QList<EventLogEntry> activityOf(const QString &httpBase, const AppState &appState)
+{
+    QFuture<QList<EventLogEntry>> read
+        = ServerApi(httpBase).activity(appState.sourcePairingCode(), appState.sourceStreamId());
+    if (!settle(read))
+        return {};
+    return read.result();
+}
+
+/// Allocates the camera's stream on the stand-in, as an earlier cloud session of this camera would have: the
+/// stand-in keeps events only for streams it knows.
+inline bool allocateEarlier(const QString &httpBase, const AppState &appState)
+{
+    QFuture<std::optional<StreamRoute>> allocated = ServerApi(httpBase).allocateStream(
+        Json::object(), appState.sourcePairingCode(), std::nullopt, std::nullopt, "global", appState.sourceStreamId());
+    return settle(allocated) && allocated.result().has_value();
+}
+
+inline QStringList typesOf(const QList<EventLogEntry> &entries)
+{
+    QStringList types;
+    for (const EventLogEntry &entry : entries)
+        types.append(entry.type());
+    return types;
 }

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "features/streaming/viewer_approval_request.h"
-#include "lan_camera_fixture.h"
+#include "lan_test_camera.h"
 #include "models/lullaby_track.h"
 #include "support/devtools_browser.h"
 
@@ -189,7 +189,7 @@ void TestCameraInBrowser::browserTalkerAndVideoSwitch()
     QCOMPARE(int(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'offer').length")).get<int>()), offers);
 }
 
-/// The page against the camera itself: live within 5 s, the camera's own
+/// The page against the camera itself: live within 5 s, the sound meter moving with the test tone, the camera's own
 /// texts shown as text, and the root page and a wrong code refused.
 void TestCameraInBrowser::pageOnTheCamera()
 {
@@ -203,6 +203,9 @@ void TestCameraInBrowser::pageOnTheCamera()
     QVERIFY(_browser->navigate(camera.watchUrl()));
     QVERIFY2(_browser->waitUntil(kLive, 5000), qPrintable(statusText()));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    // The meters follow the camera's own microphone (the test tone).
+    QVERIFY2(_browser->waitUntil(QStringLiteral("document.getElementById('soundPercent').textContent !== '0%'"), 10000),
+        qPrintable(text(QStringLiteral("document.getElementById('soundPercent').textContent"))));
 
     // The camera's lullaby list carries a name made to run as HTML: it is shown as it is.
     QVERIFY(_browser->waitUntil(

@@ -51,24 +51,6 @@ struct Camera
     std::shared_ptr<RecordingViewerHandler> viewers;
 };
 
-QList<EventLogEntry> activityOf(const QString &httpBase, const AppState &appState)
-{
-    QFuture<QList<EventLogEntry>> read
-        = ServerApi(httpBase).activity(appState.sourcePairingCode(), appState.sourceStreamId());
-    if (!settle(read))
-        return {};
-    return read.result();
-}
-
-/// Allocates the camera's stream on the stand-in, as an earlier cloud session of this camera would have: the
-/// stand-in keeps events only for streams it knows.
-bool allocateEarlier(const QString &httpBase, const AppState &appState)
-{
-    QFuture<std::optional<StreamRoute>> allocated = ServerApi(httpBase).allocateStream(
-        Json::object(), appState.sourcePairingCode(), std::nullopt, std::nullopt, "global", appState.sourceStreamId());
-    return settle(allocated) && allocated.result().has_value();
-}
-
 Json getJson(const QString &url)
 {
     QNetworkAccessManager network;
@@ -86,14 +68,6 @@ int lanStarts(const Camera &camera)
     for (const Json &entry : camera.state.lanServer()->activityLog().entries())
         starts += entry.value("type", "") == "local_lan_started" ? 1 : 0;
     return starts;
-}
-
-QStringList typesOf(const QList<EventLogEntry> &entries)
-{
-    QStringList types;
-    for (const EventLogEntry &entry : entries)
-        types.append(entry.type());
-    return types;
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "lan_camera_fixture.h"
+#include "camera_test_fixture.h"
+#include "lan_test_camera.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"

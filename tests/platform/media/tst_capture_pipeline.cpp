@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QImage>
 #include <QSignalSpy>
 #include <QThread>
@@ -102,9 +104,13 @@ void TestCapturePipeline::microphoneLevelIsMeasured()
     CapturePipeline capture;
     QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
     QSignalSpy levels(&capture, &CapturePipeline::audioLevelMeasured);
+    QSignalSpy rmsLevels(&capture, &CapturePipeline::audioRmsDbfsMeasured);
     QTRY_VERIFY_WITH_TIMEOUT(levels.size() >= 5, 3000);
-    // The test tone is a sine at 0.3 of full scale.
+    // The test tone is a sine at 0.3 of full scale: peak 0.3, RMS 0.3/sqrt(2), i.e. -13.5 dBFS.
     QVERIFY2(qAbs(capture.audioLevel() - 0.3) < 0.05, qPrintable(QString::number(capture.audioLevel())));
+    QVERIFY(rmsLevels.size() >= 4);
+    const double rmsDbfs = rmsLevels.last().at(0).toDouble();
+    QVERIFY2(qAbs(rmsDbfs - 20 * std::log10(0.3 / std::sqrt(2.0))) < 0.5, qPrintable(QString::number(rmsDbfs)));
     QVERIFY(capture.totalSamplesDuration() >= 0.4);
     QVERIFY(capture.totalAudioEnergy() > 0);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-// A LAN-only camera on the test sources and viewers on its LAN server that answer with a peer of the media engine.
-
+#include <functional>
 #include <memory>
 
 #include <QSignalSpy>
@@ -11,7 +10,6 @@
 #include "platform/media/ice_candidate.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
-
 
 /// A viewer on the camera's LAN server, as the app's viewer is: it answers the camera's offer with a peer of the
 /// media engine, trickles candidates both ways and keeps every message it receives.
@@ -90,12 +88,14 @@ private:
 /// A LAN-only camera on the test source, with peers that gather on loopback.
 struct LanCamera
 {
-    LanCamera()
-        : installation(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+    /// `apiBase`: where the camera posts its events (none listens by default).
+    explicit LanCamera(const QString &apiBase = {})
+        : installation(apiBase.isEmpty() ? QStringLiteral("http://127.0.0.1:%1").arg(closedPort()) : apiBase,
             QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()))
     {
     }
-    bool start(bool approval)
+    bool start(bool approval, const StreamScreenState::Timing &timing = fastTiming(),
+        std::function<Timestamp()> monitoringClock = {})
     {
         port = closedPort();
         installation.setSettings({ .showTimeOverlay = false,
@@ -104,7 +104,8 @@ struct LanCamera
             .localNetworkStreaming = true,
             .localNetworkPort = port });
         state = std::make_unique<StreamScreenState>(*installation.appState);
-        state->setTiming(fastTiming());
+        state->setTiming(timing);
+        state->setMonitoringClock(std::move(monitoringClock));
         state->setLoopbackIce(true);
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();

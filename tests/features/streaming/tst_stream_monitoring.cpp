@@ -1,0 +1,261 @@
+#include <algorithm>
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include "camera_test_fixture.h"
+#include "lan_test_camera.h"
+#include "platform/media/camera_peer.h"
+#include "platform/media/media_runtime.h"
+#include "support/cloud_stand_in.h"
+
+namespace {
+
+/// SMPTE bars scrolling by 40 pixels a frame: two samples half a second apart (about 12 frames) differ by roughly
+/// 480 pixels, far more than a bar's width, so nearly every pixel of the bars changes. The still picture is the
+/// same bars standing.
+MediaRuntime::TestSourceLook look(int horizontalSpeed, double toneVolume)
+{
+    MediaRuntime::TestSourceLook look;
+    look.videoPattern = "smpte";
+    look.horizontalSpeed = horizontalSpeed;
+    look.toneVolume = toneVolume;
+    return look;
+}
+
+constexpr double kLoudTone = 0.3; // RMS about -13.5 dBFS: meter level 0.775, over the default threshold 0.35
+constexpr double kQuietTone = 0.0005; // about -72 dBFS: meter level 0
+
+/// A clock that runs `factor` times faster than the real one from the moment it is made.
+std::function<Timestamp()> fastClock(int factor)
+{
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    const Timestamp origin = Timestamp::now();
+    return [started, origin, factor] { return origin.addMilliseconds(started->elapsed() * factor); };
+}
+
+QList<EventLogEntry> eventsOfType(const QList<EventLogEntry> &events, const QString &type)
+{
+    QList<EventLogEntry> found;
+    for (const EventLogEntry &entry : events) {
+        if (entry.type() == type)
+            found.append(entry);
+    }
+    return found;
+}
+
+QList<MonitorEventHistoryEntry> historyOfType(const AppState &appState, const QString &type)
+{
+    QList<MonitorEventHistoryEntry> found;
+    for (const MonitorEventHistoryEntry &entry : appState.monitorEventHistory()) {
+        if (entry.type() == type)
+            found.append(entry);
+    }
+    return found;
+}
+
+/// The times the camera gave its alerts, in order, in milliseconds.
+QList<qint64> alertTimes(const QList<EventLogEntry> &events)
+{
+    QList<qint64> times;
+    for (const EventLogEntry &entry : events) {
+        const std::optional<Timestamp> at = Timestamp::parse(QString::fromStdString(entry.data().value("createdAt", "")));
+        if (at)
+            times.append(at->millisecondsSinceEpoch());
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+} // namespace
+
+class TestStreamMonitoring : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup() { MediaRuntime::setTestSourceLook({}); }
+
+    void motionFromThePicture_data()
+    {
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<bool>("alerts");
+        QTest::newRow("moving") << 40 << true;
+        QTest::newRow("still") << 0 << false;
+    }
+    /// The camera compares its pictures inside the motion area and the danger zone: a moving picture raises
+    /// motion and danger-zone events and motion entries in the alert history, a still one nothing.
+    void motionFromThePicture()
+    {
+        QFETCH(int, speed);
+        QFETCH(bool, alerts);
+        MediaRuntime::setTestSourceLook(look(speed, kQuietTone));
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        LanCamera camera(cloud.httpBase());
+        AppState &appState = *camera.installation.appState;
+        QVERIFY(allocateEarlier(cloud.httpBase(), appState));
+        StreamVideoSettings::Fields image;
+        image.motionRegionLeft = 0.05;
+        image.motionRegionTop = 0.05;
+        image.motionRegionWidth = 0.9;
+        image.motionRegionHeight = 0.6;
+        image.dangerZoneEnabled = true;
+        image.dangerZones = { StreamVideoZone(0.1, 0.1, 0.3, 0.3) };
+        camera.installation.setSettings({ .streamVideoSettings = StreamVideoSettings(image) });
+        // Only the monitoring step takes pictures here, so two of them are always half a second apart.
+        StreamScreenState::Timing timing = fastTiming();
+        timing.statusIntervalMs = 60'000;
+        QVERIFY(camera.start(false, timing));
+
+        if (alerts) {
+            QList<EventLogEntry> events;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                !eventsOfType(events = activityOf(cloud.httpBase(), appState), "motion_detected").isEmpty(), 8000);
+            QTRY_VERIFY_WITH_TIMEOUT(!eventsOfType(events = activityOf(cloud.httpBase(), appState),
+                                         "danger_zone_motion_detected")
+                                          .isEmpty(),
+                8000);
+            const Json data = eventsOfType(events, "motion_detected").front().data();
+            QCOMPARE(keysOf(data), QStringList({ "sourceClientId", "score", "threshold", "createdAt" }));
+            QVERIFY(qFuzzyCompare(data["threshold"].get<double>(), 1 - 0.55));
+            QVERIFY(data["score"].get<double>() >= 0.45);
+
+            const QList<MonitorEventHistoryEntry> history = historyOfType(appState, "motion");
+            QCOMPARE(history.size(), 1); // the next one waits for the 25 s quiet time
+            QCOMPARE(history.front().role(), "camera");
+            QCOMPARE(history.front().streamId(), appState.sourceStreamId());
+            QCOMPARE(history.front().childId(), camera.state->session()->childId());
+            QVERIFY(qFuzzyCompare(history.front().score(), data["score"].get<double>()));
+            QVERIFY(qFuzzyCompare(history.front().threshold(), 1 - 0.55));
+            // Danger-zone alerts are events only.
+            QCOMPARE(appState.monitorEventHistory().size(), 1);
+        } else {
+            QTest::qWait(3000);
+            const QList<EventLogEntry> events = activityOf(cloud.httpBase(), appState);
+            QVERIFY(eventsOfType(events, "motion_detected").isEmpty());
+            QVERIFY(eventsOfType(events, "danger_zone_motion_detected").isEmpty());
+            QVERIFY(appState.monitorEventHistory().isEmpty());
+            QCOMPARE(camera.state->motionScore(), 0.0);
+            QCOMPARE(camera.state->dangerZoneScore(), 0.0);
+        }
+    }
+
+    void soundFromTheMicrophone_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<bool>("loud");
+        QTest::newRow("loud tone") << kLoudTone << true;
+        QTest::newRow("quiet tone") << kQuietTone << false;
+    }
+    /// The microphone's meter level raises a sound alert, then again each time the 25 s quiet time has passed.
+    /// The camera's clock runs 25 times fast here: a step every 200 ms is one every 5 s of its time.
+    void soundFromTheMicrophone()
+    {
+        QFETCH(double, volume);
+        QFETCH(bool, loud);
+        MediaRuntime::setTestSourceLook(look(0, volume));
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        LanCamera camera(cloud.httpBase());
+        AppState &appState = *camera.installation.appState;
+        QVERIFY(allocateEarlier(cloud.httpBase(), appState));
+        StreamScreenState::Timing timing = fastTiming();
+        timing.alertIntervalMs = 200;
+        QVERIFY(camera.start(false, timing, fastClock(25)));
+
+        QTest::qWait(6000); // 150 s of the camera's time
+        // History first: each entry follows its event's delivery, so no entry lacks its event.
+        const QList<MonitorEventHistoryEntry> history = historyOfType(appState, "sound");
+        const QList<EventLogEntry> sounds = eventsOfType(activityOf(cloud.httpBase(), appState), "sound_detected");
+
+        // The status carries the same level.
+        SignallingViewer listener(QStringLiteral("ws://127.0.0.1:%1/ws").arg(camera.port), QStringLiteral("listener"));
+        listener.join(appState.sourcePairingCode(), appState.sourceStreamId());
+        QTRY_VERIFY_WITH_TIMEOUT(!listener.ofType("status").empty(), 5000);
+        const double shown = listener.ofType("status").back().value("soundLevel", -1.0);
+        QVERIFY2(qAbs(shown - (loud ? 0.775 : 0.0)) < 0.03, QByteArray::number(shown));
+
+        if (!loud) {
+            QVERIFY(sounds.isEmpty());
+            QVERIFY(history.isEmpty());
+            QVERIFY(camera.state->meterSoundLevel() < 0.05);
+            return;
+        }
+        // The meter reads the RMS level: a sine at 0.3 of full scale is -13.5 dBFS (its peak would be -10.5).
+        QVERIFY2(qAbs(camera.state->meterSoundLevel() - 0.775) < 0.02, QByteArray::number(camera.state->meterSoundLevel()));
+        const QList<qint64> times = alertTimes(sounds);
+        QVERIFY2(times.size() >= 4, QByteArray::number(times.size()));
+        for (int i = 1; i < times.size(); ++i) {
+            const qint64 gap = times[i] - times[i - 1];
+            // At least the quiet time, and at most one step (plus a loaded machine's timer delays) after it.
+            QVERIFY2(gap >= 25'000 && gap < 40'000, QByteArray::number(gap));
+        }
+        // An alert or two may have been delivered between the two reads.
+        QVERIFY2(history.size() <= times.size() && history.size() >= times.size() - 2,
+            qPrintable(QStringLiteral("%1 entries, %2 events").arg(history.size()).arg(times.size())));
+        QCOMPARE(history.front().role(), "camera");
+        QVERIFY(qFuzzyCompare(history.front().threshold(), 0.35));
+        QVERIFY(history.front().score() > 0.7);
+    }
+
+    /// A viewer talking back loudly is heard at the camera, yet its voice is not the room's sound: no sound alert.
+    void talkBackRaisesNoSoundAlert()
+    {
+        MediaRuntime::setTestSourceLook(look(0, kQuietTone));
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        LanCamera camera(cloud.httpBase());
+        AppState &appState = *camera.installation.appState;
+        QVERIFY(allocateEarlier(cloud.httpBase(), appState));
+        StreamScreenState::Timing timing = fastTiming();
+        timing.alertIntervalMs = 100;
+        QVERIFY(camera.start(false, timing, fastClock(50)));
+
+        // The viewer's microphone (made when it takes the offer) is loud.
+        MediaRuntime::setTestSourceLook(look(0, 0.9));
+        std::unique_ptr<LanViewer> viewer = camera.viewer("talker", "tablet-1");
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 10000);
+        CameraPeer *peer = camera.state->peerOf("talker");
+        QTRY_VERIFY_WITH_TIMEOUT(peer->hasTalkAudio(), 15000);
+        viewer->peer->setTalkBackEnabled(true);
+        viewer->say(Json { { "type", "talk-state" }, { "active", true } });
+        QTRY_VERIFY_WITH_TIMEOUT(peer->talkAudioLevel() > 0.5, 5000);
+
+        QTest::qWait(2500); // more than four quiet times of the camera's clock, with the viewer heard throughout
+        QVERIFY(peer->talkAudioLevel() > 0.5);
+        QVERIFY(eventsOfType(activityOf(cloud.httpBase(), appState), "sound_detected").isEmpty());
+        QVERIFY(historyOfType(appState, "sound").isEmpty());
+        QVERIFY(camera.state->meterSoundLevel() < 0.05);
+        // The viewer's statistics were read all along: the camera measured what it sends.
+        QVERIFY(camera.state->statistics()->audioKbps() > 0);
+        QVERIFY(camera.state->quality() != MonitoringStep::kStatsUnavailable);
+    }
+
+    /// With a viewer watching, each sample of the viewers' byte counters publishes the outgoing rates.
+    void outgoingRates()
+    {
+        LanCamera camera;
+        QVERIFY(camera.start(false));
+        QSignalSpy published(camera.state->statistics(), &StreamStatisticsModel::statisticsChanged);
+        std::unique_ptr<LanViewer> viewer = camera.viewer("watcher", "tablet-1");
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 24, 10000);
+        QTest::qWait(2000);
+        QVERIFY(published.size() >= 3);
+        const StreamStatisticsSnapshot rates = camera.state->statistics()->statistics();
+        // Opus at 48 kbit/s and H.264 under the profile's 1500 kbit/s (a test picture compresses well).
+        QVERIFY2(rates.audioKbps > 8 && rates.audioKbps < 120, QByteArray::number(rates.audioKbps));
+        QVERIFY2(rates.videoKbps > 5 && rates.videoKbps < 4000, QByteArray::number(rates.videoKbps));
+
+        // Without viewers the totals are 0: the last rates stay rather than dropping to nothing.
+        viewer->client.close();
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+        published.clear();
+        QTest::qWait(1200);
+        QCOMPARE(published.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestStreamMonitoring)
+#include "tst_stream_monitoring.moc"
