@@ -110,6 +110,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        // The app's window sets these; the popups here live in a bare view's overlay.
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_ACCENT", "#006A60");
+        qputenv("QT_QUICK_CONTROLS_MATERIAL_PRIMARY", "#006A60");
         _texts.setLanguage(QStringLiteral("en"));
     }
 

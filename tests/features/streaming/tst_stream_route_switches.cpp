@@ -507,6 +507,13 @@ private Q_SLOTS:
         QVERIFY(!deletion.is_null());
         QCOMPARE(deletion["path"], "/live/cam/resource/1");
         QCOMPARE(deletion["authorization"], "Bearer tok");
+
+        // This server takes one publication only: a refused one is reported, and the route stays on.
+        camera.snackBars->clear();
+        QVERIFY(settle(camera.state->_setConnectionModes(false, true, false, false), 15000));
+        QVERIFY(!whip.waitFor("offer", 5000).is_null());
+        QCOMPARE(camera.snackBarTexts(), QStringList { english("customStreamingFailed") });
+        QVERIFY(camera.installation.appState->monitorSettings().customStreamingServerStreaming());
     }
 
     void customRouteOnlyWhenEnabled()
