@@ -478,6 +478,15 @@ private Q_SLOTS:
         dismissed->dismiss();
         QTest::qWait(100);
         QVERIFY(!appState.monitorSettings().localNetworkStreaming());
+
+        // Closing the screen with the failure dialog open closes the dialog and ends the apply.
+        QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, false)));
+        QFuture<void> pending = camera.state->_setConnectionModes(false, false, true, false);
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), 3, 5000);
+        QSignalSpy closed(dialogs.last().at(0).value<RouteQuestion *>(), &RouteQuestion::answered);
+        camera.state->dispose();
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(settle(pending));
     }
 
     void customRoutePublishesAndDeletes()
