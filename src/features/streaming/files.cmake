@@ -12,9 +12,34 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_status.cpp
     features/streaming/stream_screen_quality.cpp
     features/streaming/stream_screen_routes.cpp
+    features/streaming/route_question.h
+    features/streaming/stream_route_switches.h features/streaming/stream_route_switches.cpp
+    features/streaming/stream_screen_route_switches.cpp
     features/streaming/stream_screen_monitoring.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/StreamStatisticsView.qml
+    features/streaming/RouteBadge.qml
+    features/streaming/IconButtonContent.qml
+    features/streaming/RouteDialog.qml
+    features/streaming/RoutesSheet.qml
+    features/streaming/FullScreenHelpPage.qml
+    features/streaming/HelpNote.qml
+    features/streaming/NumberedHelpStep.qml
+    features/streaming/ConnectionFlow.qml
+    features/streaming/ConnectionHelpSection.qml
+    features/streaming/ManualPlatformHelp.qml
+    features/streaming/ConnectionHelpScreen.qml
+    features/streaming/ManualConnectionHelpScreen.qml
+    features/streaming/StartupLoading.qml
+)
+# The icons of the routes, their dialogs and help pages, served at qrc:/assets/icons/...
+list(APPEND FEATURE_ASSETS
+    assets/icons/arrow_back.svg assets/icons/arrow_forward.svg assets/icons/check.svg assets/icons/close.svg
+    assets/icons/cloud.svg assets/icons/computer.svg assets/icons/desktop_windows.svg assets/icons/devices.svg
+    assets/icons/devices_other.svg assets/icons/dns.svg assets/icons/edit_location.svg assets/icons/help_outline.svg
+    assets/icons/lan.svg assets/icons/lightbulb.svg assets/icons/link_off.svg assets/icons/public.svg
+    assets/icons/router.svg assets/icons/smartphone.svg assets/icons/tag.svg assets/icons/videocam.svg
+    assets/icons/videocam_off.svg assets/icons/wifi_tethering.svg assets/icons/wifi_tethering_error.svg
 )

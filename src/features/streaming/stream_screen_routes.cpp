@@ -1,5 +1,8 @@
 #include "features/streaming/stream_screen_state.h"
 
+#include <memory>
+
+#include <QPromise>
 #include <QUrl>
 
 #include "core/app_state.h"
@@ -11,30 +14,35 @@
 #include "services/local_network/local_stream_discovery_broadcaster.h"
 #include "services/streaming/pairing_payload_builder.h"
 
-void StreamScreenState::_startCustomStreamingPublisher(
+QFuture<void> StreamScreenState::_startCustomStreamingPublisher(
     const BabyMonitorSettings &settings, const StreamSession &session)
 {
     if (!_localStream)
-        return;
+        return QtFuture::makeReadyFuture();
     const QUrl url(PairingPayloadBuilder::resolveCustomServerUrl(
         settings.customStreamingPublishUrl(), session.code(), session.streamId()));
     if (url.scheme().isEmpty() || url.host().isEmpty()) {
         qCDebug(lcFeatures) << "Velmora custom streaming skipped: invalid WHIP URL";
-        return;
+        return QtFuture::makeReadyFuture();
     }
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
     QFuture<void> publishing = _whipPublisher->start(settings.customStreamingBearerToken(), _capture.get(), url);
     whenSettled(
         publishing, this,
-        [this, settings] {
+        [this, settings, done] {
             if (!settings.cloudStreaming() && !settings.localNetworkStreaming())
                 _quality = _text(QStringLiteral("customStreamingServer"));
             _showSnackBar(_text(QStringLiteral("customStreamingStarted")));
             Q_EMIT changed();
+            done->finish();
         },
-        [this](std::exception_ptr error) {
+        [this, done](std::exception_ptr error) {
             qCDebug(lcFeatures).noquote() << "Velmora custom streaming failed:" << exceptionText(error);
             _showSnackBar(_text(QStringLiteral("customStreamingFailed")));
+            done->finish();
         });
+    return done->future();
 }
 
 void StreamScreenState::_startLocalLanServer()
@@ -52,6 +60,7 @@ void StreamScreenState::_startLocalLanServer()
     metadata["childId"] = child.id().toStdString();
     metadata["childName"] = child.name().toStdString();
     metadata["localNetwork"] = true;
+    const bool restarting = _lanServer->isRunning();
     try {
         _lanServerInfo = _lanServer->start(
             _session->code(), metadata, quint16(_activeSettings().localNetworkPort()), _session->streamId());
@@ -62,6 +71,8 @@ void StreamScreenState::_startLocalLanServer()
         _showSnackBar(
             _text(QStringLiteral("localLanServerFailed")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
+    if (restarting)
+        _dropLanViewerPeers(); // they heard "stream-stopped" and join again as new viewers
 }
 
 void StreamScreenState::_stopLocalLanServer()
@@ -69,7 +80,12 @@ void StreamScreenState::_stopLocalLanServer()
     if (_lanServer)
         _lanServer->stop();
     _lanServerInfo.reset();
-    // Viewers of the stopped server have lost their carrier: their peers go, as cloud viewers' do.
+    _dropLanViewerPeers();
+}
+
+void StreamScreenState::_dropLanViewerPeers()
+{
+    // Viewers of a stopped server have lost their carrier: their peers go, as cloud viewers' do.
     for (const QString &clientId : std::vector<QString>(_lanViewerIds.begin(), _lanViewerIds.end()))
         _removeViewerPeer(clientId);
 }

@@ -69,6 +69,7 @@ void StreamScreenState::dispose()
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
     for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals))
         request->abandon();
+    _closeRouteDialogs();
 
     QObject::disconnect(_soundMeterSubscription);
     QObject::disconnect(_signalingSubscription);

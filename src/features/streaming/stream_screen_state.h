@@ -10,7 +10,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include "features/streaming/ordered_map.h"
@@ -39,8 +41,10 @@ class LocalLanStreamServer;
 class LocalStreamDiscoveryBroadcaster;
 class MonitorAudioService;
 class MonitorEventDetector;
+class RouteQuestion;
 class SignalingClient;
 class SoundMeterService;
+class StreamRouteSwitches;
 class StreamViewerHandler;
 class ViewerApprovalRequest;
 struct IceCandidate;
@@ -64,6 +68,8 @@ class StreamScreenState : public QObject
     Q_PROPERTY(QString startError READ startError NOTIFY changed)
     Q_PROPERTY(int viewers READ viewers NOTIFY changed)
     Q_PROPERTY(bool pictureInPicture READ pictureInPicture NOTIFY changed)
+    /// The route badge's icons (route switches).
+    Q_PROPERTY(QStringList routeIcons READ routeIcons NOTIFY changed)
 
 public:
     /// The waits and periods of a session; tests shorten them.
@@ -192,6 +198,19 @@ public:
     void _startLocalLanServer();
     void _stopLocalLanServer();
 
+    // Route switches
+    /// Opens the routes sheet over the active settings; applying it runs _setConnectionModes.
+    Q_INVOKABLE void showConnectionModesSheet() { _showConnectionModesSheet(); }
+    StreamRouteSwitches *_showConnectionModesSheet();
+    /// Saves the route switches and starts or stops what each route needs, one step after the other; finishes
+    /// when the last step has (the direct route's failure dialog waits for the user).
+    QFuture<void> _setConnectionModes(bool cloud, bool custom, bool direct, bool local);
+    bool _customStreamingConfigured(const BabyMonitorSettings &settings) const;
+    /// Finishes when the user has closed the dialog (at once when the screen is closed).
+    QFuture<void> _showDirectConnectionFailedDialog(const QString &message);
+    QStringList routeIcons() const;
+    const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _directConnectionInfo; }
+
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
     void changed();
@@ -205,6 +224,11 @@ Q_SIGNALS:
     void viewerApprovalRequested(ViewerApprovalRequest *request);
     /// Show the first-time help dialog; its answer comes back through answerStreamHelp().
     void streamHelpRequested();
+    // Route switches
+    /// Show the routes sheet for this working copy (owned by the screen; it goes when it has finished).
+    void connectionModesSheetRequested(StreamRouteSwitches *sheet);
+    /// Show a dialog about the routes; the view answers through it (owned by the screen).
+    void routeDialogRequested(RouteQuestion *dialog);
 
 private:
     // Start, in order; each continues the previous one after its wait.
@@ -223,7 +247,8 @@ private:
     bool _stillOpenOrEnd();
 
     void _makeTimers();
-    void _startCustomStreamingPublisher(const BabyMonitorSettings &settings, const StreamSession &session);
+    /// Finishes once the publication has started or failed (both already reported to the user).
+    QFuture<void> _startCustomStreamingPublisher(const BabyMonitorSettings &settings, const StreamSession &session);
     void _startDiscoveryBroadcast();
     QString _pairingPayloadText() const;
     void _enterPipMode();
@@ -234,6 +259,13 @@ private:
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
     void _connectCloudClient(const Json &metadata);
     QString _text(const QString &key) const;
+
+    // Route switches
+    void _dropLanViewerPeers();
+    /// Closes the routes sheet and route dialogs left open when the screen goes.
+    void _closeRouteDialogs();
+    QPointer<StreamRouteSwitches> _routesSheet;
+    QList<QPointer<RouteQuestion>> _routeDialogs;
 
     AppState &_appState;
     Timing _timing;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QHttpServerResponse>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -135,9 +136,13 @@ private Q_SLOTS:
         // With a cloud client an event is a message to every viewer, never a post.
         QVERIFY(settle(camera.state._logBabyEventWithData(
             QStringLiteral("monitor_command_applied"), Json { { "command", "night_mode" } })));
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("baby-event").empty(), 5000);
-        QCOMPARE(textOf(viewer.ofType("baby-event").back(), "eventType"), "monitor_command_applied");
-        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("baby-event").empty(), 5000);
+        // (The test tone may raise sound alerts meanwhile; they are events too.)
+        const auto hasCommandEvent = [](const std::vector<Json> &events) {
+            return std::any_of(events.begin(), events.end(),
+                [](const Json &event) { return textOf(event, "eventType") == "monitor_command_applied"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(hasCommandEvent(viewer.ofType("baby-event")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(hasCommandEvent(lanViewer->ofType("baby-event")), 5000);
         QVERIFY(!typesOf(activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"));
 
         // Closing tells both carriers, and leaves nothing running.
@@ -239,8 +244,10 @@ private Q_SLOTS:
         const int withOverlay = int(lan->ofType("status").size()) - 1 - withoutOverlay;
         QVERIFY2(withOverlay >= 8, QByteArray::number(withOverlay));
         QVERIFY(batteryReads - readsBefore <= withoutOverlay + 3);
-        // Every status records one quality sample.
-        QCOMPARE(camera.state.qualityHistory().size() - samplesBefore, qsizetype(withoutOverlay + withOverlay));
+        // Every status records one quality sample (the newest statuses may still be on their way to the viewer).
+        const qsizetype samples = camera.state.qualityHistory().size() - samplesBefore;
+        QVERIFY(samples >= qsizetype(withoutOverlay + withOverlay));
+        QTRY_VERIFY_WITH_TIMEOUT(qsizetype(lan->ofType("status").size()) - 1 >= samples, 2000);
         const Json last = lan->ofType("status").back();
         QCOMPARE(keysOf(last), kStatusKeys + QStringList({ "from", "streamId" }));
         QCOMPARE(last.at("showTimeOverlay").get<bool>(), true);
@@ -607,10 +614,13 @@ private Q_SLOTS:
         installation.setSettings({ .cloudStreaming = false, .localNetworkStreaming = true });
         Camera camera(*installation.appState);
         QVERIFY(camera.start());
+        // Entries into picture-in-picture, counted on the change from the normal layout.
         int entries = 0;
+        bool inPip = false;
         QObject::connect(&camera.state, &StreamScreenState::changed, [&] {
-            if (camera.state.pictureInPicture())
+            if (camera.state.pictureInPicture() && !inPip)
                 ++entries;
+            inPip = camera.state.pictureInPicture();
         });
         camera.state.handleBackNavigation();
         camera.state.handleBackNavigation();
