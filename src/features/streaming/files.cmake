@@ -13,6 +13,13 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_quality.cpp
     features/streaming/stream_screen_routes.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
+    features/streaming/online_video_link.h features/streaming/online_video_link.cpp
+    features/streaming/stream_screen_commands.cpp
+    features/streaming/stream_screen_devices.cpp
+    features/streaming/stream_screen_lights.cpp
 )
 list(APPEND FEATURE_QML
+    features/streaming/CameraChooserDialog.qml
+    features/streaming/NightLightLayer.qml
+    features/streaming/OnlineVideoOverlay.qml
 )
