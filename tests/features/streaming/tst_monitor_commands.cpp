@@ -633,7 +633,20 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
         camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kTestVideoId), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(meanGrey(*watching) < 40, 5000);
     QVERIFY(!camera.state->selfieMode());
+
+    // The chosen camera goes away during the pause: the previous one is reopened and the viewers go on with it.
+    snacks.clear();
+    QFuture<void> switching = camera.state->_switchCamera(MediaDevices::kSecondTestVideoId);
     MediaDevices::setTestCameraCount(1);
+    QVERIFY(settle(switching));
+    QCOMPARE(snacks, QStringList { "Could not switch the camera." });
+    QCOMPARE(camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kTestVideoId));
+    QVERIFY(camera.state->capture()->hasCamera());
+    from = watching->frames();
+    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > from + 10, 3000);
+    QVERIFY(meanGrey(*watching) < 40);
+    QVERIFY(!camera.state->peerOf("lan-2")->videoEnabled());
+    QCOMPARE(watching->ofType("offer").size(), offers);
 }
 
 QTEST_MAIN(TestMonitorCommands)
