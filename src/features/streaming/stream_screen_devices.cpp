@@ -188,7 +188,8 @@ void StreamScreenState::_syncSelectedCameraFromActiveTrack()
 
 QFuture<void> StreamScreenState::_switchCamera(const std::optional<QString> &deviceId)
 {
-    if (!_localStream || !_capture->hasCamera() || _cameraSwitchBusy) {
+    // Without a camera (one that could not be reopened after a failed switch) a switch is the way to get one back.
+    if (!_localStream || _cameraSwitchBusy) {
         if (_cameraSwitchBusy)
             qCDebug(lcFeatures) << "camera switch refused: another one is running";
         return QtFuture::makeReadyFuture();
@@ -219,7 +220,7 @@ QFuture<void> StreamScreenState::_switchCamera(const std::optional<QString> &dev
         return done->future();
     }
 
-    // The next camera in the platform's order; a single camera stays as it is.
+    // The next camera in the platform's order; a single camera stays as it is (unless it has to be reopened).
     const QList<MediaDeviceInfo> cameras = MediaDevices::enumerate(MediaDevices::kVideoInput);
     const QString current = _capture->videoDeviceId();
     qsizetype index = -1;
@@ -235,7 +236,11 @@ QFuture<void> StreamScreenState::_switchCamera(const std::optional<QString> &dev
         }
         afterSwitch(switched);
     };
-    if (cameras.size() < 2) {
+    if (cameras.isEmpty()) {
+        afterSwitch(false);
+        return done->future();
+    }
+    if (cameras.size() == 1 && _capture->hasCamera()) {
         invertSelfie(true);
         return done->future();
     }
@@ -245,7 +250,7 @@ QFuture<void> StreamScreenState::_switchCamera(const std::optional<QString> &dev
 
 void StreamScreenState::_switchToCameraDevice(const QString &deviceId, std::function<void(bool switched)> done)
 {
-    if (!_localStream || !_capture->hasCamera()) {
+    if (!_localStream) {
         done(true);
         return;
     }

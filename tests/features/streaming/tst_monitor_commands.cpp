@@ -647,6 +647,13 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     QVERIFY(meanGrey(*watching) < 40);
     QVERIFY(!camera.state->peerOf("lan-2")->videoEnabled());
     QCOMPARE(watching->ofType("offer").size(), offers);
+
+    // Left without any camera (none could be reopened), the next switch brings one back.
+    QVERIFY(camera.state->capture()->releaseCamera());
+    QVERIFY(settle(camera.state->_switchCamera(std::nullopt)));
+    QVERIFY(camera.state->capture()->hasCamera());
+    from = watching->frames();
+    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > from + 10, 3000);
 }
 
 QTEST_MAIN(TestMonitorCommands)
