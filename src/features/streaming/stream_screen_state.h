@@ -235,6 +235,8 @@ public:
     const std::optional<QString> &selectedCameraDeviceId() const { return _selectedCameraDeviceId; }
     QString selectedCameraDeviceIdText() const { return _selectedCameraDeviceId.value_or(QString()); }
     double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
+    /// When a gesture's zoom last went to the camera.
+    const QDateTime &lastZoomAppliedAt() const { return _lastZoomAppliedAt; }
     /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
     Json _cameraSummariesForStatus() const;
     using CameraMetadataMap = QMap<QString, CameraMetadata>;

@@ -565,6 +565,20 @@ void TestMonitorCommands::gesturesZoomAndFocus()
     QCOMPARE(state.streamVideoSettings().cameraFocusX(), 1.0);
     QCOMPARE(state.streamVideoSettings().cameraFocusY(), 0.0);
     QCOMPARE(StreamScreenState::_normalizedPreviewPoint(QPointF(10, 10), QSizeF(0, 100)), QPointF(0.5, 0.5));
+    // At most one zoom per 80 ms reaches the camera; the settings follow every step.
+    QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
+    state.setClock([&now] { return now; });
+    state._updateCameraZoom(3.0);
+    QCOMPARE(state.lastZoomAppliedAt(), now);
+    const QDateTime applied = now;
+    now = now.addMSecs(50);
+    state._updateCameraZoom(3.5);
+    QCOMPARE(state.cameraZoom(), 3.5);
+    QCOMPARE(state.lastZoomAppliedAt(), applied);
+    now = now.addMSecs(30);
+    state._updateCameraZoom(3.6);
+    QCOMPARE(state.lastZoomAppliedAt(), now);
+    state.setClock({});
     // Gesture values live in the settings in force only; the stored ones are the command's.
     QCOMPARE(_camera->installation->appState->monitorSettings().streamVideoSettings().cameraZoom(), 2.0);
     QVERIFY((_camera->apply("stream_settings", Json { { "cameraZoom", 1 } })));
