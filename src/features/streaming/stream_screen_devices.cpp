@@ -346,10 +346,13 @@ bool StreamScreenState::_applyCameraZoomSettings(const StreamVideoSettings &sett
     if (!_capture->hasCamera())
         return true;
     const bool pinch = settings.enablePinchZoom();
-    bool applied = _capture->setZoom(pinch ? settings.cameraZoom() : 1.0);
-    if (applied && pinch) {
-        applied = _capture->setFocusPoint(settings.cameraFocusX(), settings.cameraFocusY())
-            && _capture->setExposurePoint(settings.cameraFocusX(), settings.cameraFocusY());
+    const double zoom = pinch ? settings.cameraZoom() : 1.0;
+    // A camera without a zoom control already shows zoom 1; only a zoom it cannot make is worth a message.
+    const bool applied = _capture->setZoom(zoom) || zoom <= 1.0;
+    if (pinch) {
+        // Desktop cameras meter and focus on the whole picture: a point they cannot take is not a zoom failure.
+        _capture->setFocusPoint(settings.cameraFocusX(), settings.cameraFocusY());
+        _capture->setExposurePoint(settings.cameraFocusX(), settings.cameraFocusY());
     }
     if (!applied && showError)
         _showSnackBar(_text(QStringLiteral("zoomNotSupported")));

@@ -335,6 +335,10 @@ void TestMonitorCommands::streamSettingsAreClampedAndStored()
     QCOMPARE(_camera->installation->appState->monitorSettings().streamVideoSettings().cameraZoom(), 5.0);
     // The test camera cannot zoom: the command path says so, and the settings are kept all the same.
     QCOMPARE(_camera->snacks, QStringList { "This camera cannot zoom." });
+    // Back at zoom 1 there is nothing the camera cannot do: no message.
+    QVERIFY((_camera->apply("stream_settings", Json { { "cameraZoom", 1 }, { "cameraFocusX", 0.2 } })));
+    QCOMPARE(_camera->snacks.size(), 1);
+    QCOMPARE(_camera->installation->appState->monitorSettings().streamVideoSettings().cameraFocusX(), 0.2);
 }
 
 void TestMonitorCommands::wrongTypedOptionsEndTheCommand_data()
