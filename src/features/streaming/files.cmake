@@ -17,6 +17,10 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_route_switches.cpp
     features/streaming/stream_screen_monitoring.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
+    features/streaming/online_video_link.h features/streaming/online_video_link.cpp
+    features/streaming/stream_screen_commands.cpp
+    features/streaming/stream_screen_devices.cpp
+    features/streaming/stream_screen_lights.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/StreamStatisticsView.qml
@@ -33,6 +37,9 @@ list(APPEND FEATURE_QML
     features/streaming/ConnectionHelpScreen.qml
     features/streaming/ManualConnectionHelpScreen.qml
     features/streaming/StartupLoading.qml
+    features/streaming/CameraChooserDialog.qml
+    features/streaming/NightLightLayer.qml
+    features/streaming/OnlineVideoOverlay.qml
 )
 # The icons of the routes, their dialogs and help pages, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS

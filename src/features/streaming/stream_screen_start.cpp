@@ -233,8 +233,7 @@ void StreamScreenState::_afterStartEvent()
     _nightLightColor = settings.nightLightColor();
     _streamVideoSettings = settings.streamVideoSettings();
     // Cameras without zoom or focus control just keep their own.
-    _capture->setZoom(_streamVideoSettings.cameraZoom());
-    _capture->setFocusPoint(_streamVideoSettings.cameraFocusX(), _streamVideoSettings.cameraFocusY());
+    _applyCameraZoomSettings(_streamVideoSettings, false);
 
     _autoPlayAudio([this] { _guarded([this] { _finishStart(); }); });
 }

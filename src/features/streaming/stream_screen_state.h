@@ -5,15 +5,20 @@
 #include <optional>
 #include <set>
 
+#include <QColor>
 #include <QDateTime>
 #include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include "features/streaming/ordered_map.h"
 #include "features/streaming/stream_statistics_model.h"
@@ -21,6 +26,7 @@
 #include "models/json_support.h"
 #include "models/stream_session.h"
 #include "models/stream_video_settings.h"
+#include "platform/media/media_device_info.h"
 #include "services/connectivity/direct_connection_info.h"
 #include "services/device/battery_status_service.h"
 #include "services/device/camera_metadata_service.h"
@@ -64,6 +70,9 @@ enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused, Detached };
 class StreamScreenState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The camera screen makes its own state")
+    Q_MOC_INCLUDE("features/streaming/viewer_approval_request.h")
     Q_PROPERTY(QString quality READ quality NOTIFY changed)
     Q_PROPERTY(QString startError READ startError NOTIFY changed)
     Q_PROPERTY(int viewers READ viewers NOTIFY changed)
@@ -211,6 +220,107 @@ public:
     QStringList routeIcons() const;
     const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _directConnectionInfo; }
 
+    // Monitor commands
+    Q_PROPERTY(QString lastCommand READ lastCommand NOTIFY changed)
+    Q_PROPERTY(bool screenBlackout READ screenBlackout NOTIFY changed)
+    /// The waits of commands, camera switches and gestures; tests shorten them.
+    struct CommandTiming
+    {
+        int sleepTimerSecondMs = 1'000; ///< one second of a sleep timer's "timerSeconds"
+        int cameraSwitchPauseMs = 300; ///< between releasing the old camera and opening the new one
+        int zoomThrottleMs = 80; ///< at least this long between zooms sent to the camera during a gesture
+    };
+    /// A sleep timer longer than this is cut to it (a QTimer holds at most about 24.8 days of milliseconds).
+    static constexpr qint64 kMaxSleepTimerSeconds = 24LL * 24 * 3600;
+    void setCommandTiming(const CommandTiming &timing) { _commandTiming = timing; }
+    /// The clock of the gesture throttle (the wall clock unless a test sets its own).
+    void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
+    const QString &lastCommand() const { return _lastCommand; }
+    bool screenBlackout() const { return _screenBlackout; }
+    const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
+    MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
+    bool whiteNoiseTimerActive() const { return _whiteNoiseTimer && _whiteNoiseTimer->isActive(); }
+    bool lullabyTimerActive() const { return _lullabyTimer && _lullabyTimer->isActive(); }
+    /// Applies one command; finishes after its event and status, or once it has ended early or failed.
+    QFuture<void> _applyMonitorCommand(const QString &name, const Json &options);
+    /// The screen's own black-screen button.
+    Q_INVOKABLE void toggleScreenBlackout();
+    /// Lays image-settings keys over the settings in force, clamps them, applies zoom and focus and stores them.
+    void _applyStreamSettings(const Json &options);
+
+    // Camera devices
+    Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
+    Q_PROPERTY(QString selectedCameraDeviceId READ selectedCameraDeviceIdText NOTIFY changed)
+    Q_PROPERTY(double cameraZoom READ cameraZoom NOTIFY changed)
+    bool selfieMode() const { return _selfieMode; }
+    const std::optional<QString> &selectedCameraDeviceId() const { return _selectedCameraDeviceId; }
+    QString selectedCameraDeviceIdText() const { return _selectedCameraDeviceId.value_or(QString()); }
+    double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
+    /// When a gesture's zoom last went to the camera.
+    const QDateTime &lastZoomAppliedAt() const { return _lastZoomAppliedAt; }
+    /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
+    Json _cameraSummariesForStatus() const;
+    using CameraMetadataMap = QMap<QString, CameraMetadata>;
+    /// `position` counts from 0.
+    static std::optional<CameraMetadata> _metadataForCamera(
+        const MediaDeviceInfo *device, const CameraMetadataMap &metadata, std::optional<int> position);
+    static std::optional<bool> _cameraLooksSelfie(
+        const MediaDeviceInfo *device, std::optional<int> position, const CameraMetadataMap &metadata);
+    QString _cameraFacingLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
+    QString _cameraLensLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
+    QString _cameraLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
+    static QString _cameraDetailsLine(
+        const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata);
+    /// To the camera with that id (it must be one of the listed cameras), or to the next one without an id.
+    /// Finishes when the switch has ended, whatever its outcome.
+    QFuture<void> _switchCamera(const std::optional<QString> &deviceId);
+    /// The camera-switch button: the chooser when there is more than one camera, else the next camera.
+    Q_INVOKABLE void chooseOrSwitchCamera();
+    /// The chooser's answer.
+    Q_INVOKABLE void chooseCamera(const QString &deviceId);
+    /// False (with `zoomNotSupported` shown when asked to) when the camera refused zoom, focus or exposure.
+    bool _applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError);
+    /// The preview's pinch and drag: positions in the preview's pixels.
+    Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize);
+    Q_INVOKABLE void cameraScaleUpdated(int pointerCount, double scale, QPointF position, QSizeF previewSize);
+    void _updateCameraZoom(double zoom);
+    void _updateCameraFocusPoint(QPointF point);
+    static QPointF _normalizedPreviewPoint(QPointF position, QSizeF size);
+
+    // Night light and online video
+    Q_PROPERTY(bool lightOn READ lightOn NOTIFY changed)
+    Q_PROPERTY(bool nightMode READ nightMode NOTIFY changed)
+    Q_PROPERTY(bool screenLightOn READ screenLightOn NOTIFY changed)
+    Q_PROPERTY(QColor nightLightColor READ nightLightQColor NOTIFY changed)
+    Q_PROPERTY(double nightLightBrightness READ nightLightBrightness NOTIFY changed)
+    Q_PROPERTY(bool onlineVideoActive READ onlineVideoActive NOTIFY changed)
+    Q_PROPERTY(QString onlineVideoUrl READ onlineVideoUrl NOTIFY changed)
+    bool lightOn() const { return _lightOn; }
+    bool nightMode() const { return _nightMode; }
+    bool screenLightOn() const { return _screenLightOn; }
+    qint64 nightLightColor() const { return _nightLightColor; }
+    QColor nightLightQColor() const { return QColor::fromRgba(QRgb(quint32(_nightLightColor))); }
+    double nightLightBrightness() const { return _nightLightBrightness; }
+    bool onlineVideoActive() const { return _activeYoutubeVideoId.has_value(); }
+    QString onlineVideoUrl() const { return _activeYoutubeUrl.value_or(QString()); }
+    /// Opens a link in the computer's browser; true when it was handed over. Tests record instead.
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    void setUrlOpener(UrlOpener opener) { _urlOpener = std::move(opener); }
+    void _applyNightLight(const Json &options);
+    /// Six hexadecimal digits (an optional leading "#", surrounding blanks ignored) as an opaque colour, else
+    /// the fallback.
+    static qint64 _parseHexColor(const std::optional<QString> &text, qint64 fallback);
+    void _setLight(bool on, bool showError = true);
+    void _toggleLight();
+    /// Also the screen-light surface's tap.
+    Q_INVOKABLE void turnOffScreenLight();
+    void _turnOffNightLight();
+    /// False when the camera is not in selfie mode and nothing was played.
+    bool _playYoutubeVideo(const Json &options);
+    /// The overlay's stop button.
+    Q_INVOKABLE void stopOnlineVideo() { _stopYoutubeVideo(); }
+    QFuture<void> _stopYoutubeVideo();
+
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
     void changed();
@@ -229,6 +339,11 @@ Q_SIGNALS:
     void connectionModesSheetRequested(StreamRouteSwitches *sheet);
     /// Show a dialog about the routes; the view answers through it (owned by the screen).
     void routeDialogRequested(RouteQuestion *dialog);
+
+    // Camera devices
+    /// Show the camera chooser with these cameras (maps of deviceId, label, details, selfie, current); the view
+    /// answers through chooseCamera(), or not at all when the chooser is closed.
+    void cameraChooserRequested(const QVariantList &cameras);
 
 private:
     // Start, in order; each continues the previous one after its wait.
@@ -385,4 +500,21 @@ private:
     StreamStatisticsModel *_outboundStats = new StreamStatisticsModel(this);
     std::function<Timestamp()> _monitoringClock;
     QMetaObject::Connection _microphoneSubscription;
+
+    // Monitor commands, camera devices, night light and online video
+    QFuture<void> _applyAudioCommand(const QString &name, const Json &options, std::optional<double> volume);
+    void _failAudioCommand(const QString &name, const Json &options, const QString &error);
+    QFuture<void> _finishMonitorCommand(const QString &name, const Json &options, const QString &marker);
+    void _restartSleepTimer(std::unique_ptr<QTimer> &timer, bool playing, qint64 seconds, bool lullaby);
+    void _switchToCameraDevice(const QString &deviceId, std::function<void(bool switched)> done);
+    void _restorePreviousCameraAfterSwitchFailure(const std::optional<QString> &previousDeviceId);
+    void _detachVideoTrackForPeers();
+    void _replaceVideoTrackForPeers();
+    std::optional<MediaDeviceInfo> _cameraByDeviceId(const QString &deviceId) const;
+    void _syncSelectedCameraFromActiveTrack();
+    QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
+    CommandTiming _commandTiming;
+    std::function<QDateTime()> _now;
+    UrlOpener _urlOpener;
+    bool _cameraSwitchBusy = false; ///< one switch at a time: another waits for none and is refused
 };

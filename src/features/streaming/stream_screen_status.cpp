@@ -51,7 +51,7 @@ void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundL
     status.screenLightOn = _screenLightOn;
     status.screenBlackout = _screenBlackout;
     status.selfieMode = _selfieMode;
-    status.cameras = Json::array(); // the camera list joins with camera switching
+    status.cameras = _cameraSummariesForStatus();
     status.selectedCameraDeviceId = _selectedCameraDeviceId;
     status.activeYoutubeVideoId = _activeYoutubeVideoId;
     status.activeYoutubeUrl = _activeYoutubeUrl;

@@ -7,9 +7,9 @@ void StreamViewerConnections::handleViewerJoined(const Json &message)
     _state._handleViewerJoined(message);
 }
 
-void StreamViewerConnections::applyMonitorCommand(const QString &, const Json &)
+void StreamViewerConnections::applyMonitorCommand(const QString &command, const Json &options)
 {
-    // The command vocabulary has its own handler; without it an admitted viewer's command changes nothing.
+    _state._applyMonitorCommand(command, options);
 }
 
 void StreamViewerConnections::refreshTalkAudioOutput()

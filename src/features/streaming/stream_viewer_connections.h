@@ -5,8 +5,8 @@
 class StreamScreenState;
 
 /**
- * The camera screen's own viewer work: admission and peers on a join, talk-back output and per-viewer video, all
- * done by the screen state itself. Monitor commands are not handled here.
+ * The camera screen's own viewer work: admission and peers on a join, monitor commands, talk-back output and
+ * per-viewer video, all done by the screen state itself.
  */
 class StreamViewerConnections : public StreamViewerHandler
 {

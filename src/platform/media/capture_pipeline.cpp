@@ -257,25 +257,50 @@ bool CapturePipeline::switchCamera(const QString &videoDeviceId)
     if (!next)
         return false;
     // The old camera is released before the new one opens (one device may not be opened twice).
+    const QString previous = _videoDeviceId;
+    releaseCamera();
+    if (attachVideoSource(next)) {
+        _videoDeviceId = chosen;
+        return true;
+    }
+    openCamera(previous);
+    return false;
+}
+
+bool CapturePipeline::releaseCamera()
+{
+    if (!_pipeline || !_videoSource)
+        return false;
     GstElement *old = _videoSource;
+    _videoSource = nullptr;
     gst_element_set_state(old, GST_STATE_NULL);
     gst_element_unlink(old, _videoConvert);
     gst_bin_remove(GST_BIN(_pipeline), old);
-    gst_bin_add(GST_BIN(_pipeline), next);
-    if (!gst_element_link(next, _videoConvert) || !gst_element_sync_state_with_parent(next)) {
-        gst_element_set_state(next, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(_pipeline), next);
-        GstElement *back = MediaDevices::createSource(MediaDevices::kVideoInput, _videoDeviceId);
-        if (back) {
-            gst_bin_add(GST_BIN(_pipeline), back);
-            gst_element_link(back, _videoConvert);
-            gst_element_sync_state_with_parent(back);
-            _videoSource = back;
-        }
+    return true;
+}
+
+bool CapturePipeline::openCamera(const QString &videoDeviceId)
+{
+    if (!_pipeline || _videoSource)
+        return false;
+    QString chosen;
+    GstElement *source = MediaDevices::createSource(MediaDevices::kVideoInput, videoDeviceId, &chosen);
+    if (!source || !attachVideoSource(source))
+        return false;
+    _videoDeviceId = chosen;
+    return true;
+}
+
+bool CapturePipeline::attachVideoSource(GstElement *source)
+{
+    gst_bin_add(GST_BIN(_pipeline), source);
+    if (!gst_element_link(source, _videoConvert) || !gst_element_sync_state_with_parent(source)) {
+        gst_element_set_state(source, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(_pipeline), source);
         return false;
     }
-    _videoSource = next;
-    _videoDeviceId = chosen;
+    _videoSource = source;
+    // Viewers decode the new picture from its first key frame.
     requestKeyFrame();
     return true;
 }
@@ -308,6 +333,12 @@ bool CapturePipeline::setZoom(double zoom)
 bool CapturePipeline::setFocusPoint(double x, double y)
 {
     // V4L2 has no focus point, only a focus distance; no desktop camera driver maps a point.
+    return false;
+}
+
+bool CapturePipeline::setExposurePoint(double x, double y)
+{
+    // Likewise: V4L2 meters the whole picture; there is no point to expose for.
     return false;
 }
 

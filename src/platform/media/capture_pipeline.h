@@ -42,10 +42,19 @@ public:
     /// Replaces the camera in the running pipeline; the encoders and every feed keep running. False when the id is
     /// not an enumerated camera or it does not open (the previous camera is then kept).
     bool switchCamera(const QString &videoDeviceId);
+    /// Closes the camera while the pipeline, the encoders and every feed keep running without pictures, so that a
+    /// camera switch can release the device before the next one opens. False when there was no camera.
+    bool releaseCamera();
+    /// Opens a camera (an empty id: the first one) into the running pipeline, at the same fixed caps as before. False
+    /// when the pipeline is not running, a camera is already open, the id is not enumerated or it does not open.
+    bool openCamera(const QString &videoDeviceId);
+    bool hasCamera() const { return _videoSource != nullptr; }
 
-    /// Zoom (1..5) and focus point (0..1) where the camera offers them; false ("not supported") otherwise.
+    /// Zoom (1..5), focus point and exposure point (0..1) where the camera offers them; false ("not supported")
+    /// otherwise.
     bool setZoom(double zoom);
     bool setFocusPoint(double x, double y);
+    bool setExposurePoint(double x, double y);
     /// A desktop computer has no torch.
     bool setTorch(bool on) { return false; }
 
@@ -84,6 +93,7 @@ private:
     void handleBusMessage(GstMessage *message);
     void handleLevel(const GstStructure *structure);
     bool build(GstElement *videoSource, GstElement *audioSource);
+    bool attachVideoSource(GstElement *source);
 
     OwnerGuardPtr _guard;
     GstElement *_pipeline = nullptr;

@@ -2,11 +2,16 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/media/media_runtime.h"
 
 #include <gst/gst.h>
 
 namespace {
+
+std::atomic<int> testCameraOverride{0};
 
 // A stable id from what identifies the device to the system; hashed so that it cannot be mistaken for a path.
 QString idForDevice(GstDevice *device)
@@ -37,12 +42,14 @@ struct Probe
     }
 };
 
-void probeDevices(Probe &probe)
+void probeDevices(Probe &probe, const QString &kind = {})
 {
     MediaRuntime::ensureInitialized();
     GstDeviceMonitor *monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    if (kind.isEmpty() || kind == MediaDevices::kVideoInput)
+        gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
+    if (kind.isEmpty() || kind == MediaDevices::kAudioInput)
+        gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
     if (!gst_device_monitor_start(monitor)) {
         gst_object_unref(monitor);
         return;
@@ -72,13 +79,30 @@ void probeDevices(Probe &probe)
     gst_object_unref(monitor);
 }
 
-GstElement *makeTestSource(const QString &kind)
+QList<MediaDeviceInfo> testDevices()
+{
+    QList<MediaDeviceInfo> devices{{MediaDevices::kTestVideoId, QStringLiteral("Test camera"), MediaDevices::kVideoInput}};
+    if (MediaDevices::testCameraCount() > 1) {
+        devices.append({MediaDevices::kSecondTestVideoId, QStringLiteral("Front test camera"),
+                        MediaDevices::kVideoInput});
+    }
+    devices.append({MediaDevices::kTestAudioId, QStringLiteral("Test microphone"), MediaDevices::kAudioInput});
+    return devices;
+}
+
+GstElement *makeTestSource(const QString &kind, const QString &id)
 {
     const MediaRuntime::TestSourceLook look = MediaRuntime::testSourceLook();
     if (kind == MediaDevices::kVideoInput) {
         GstElement *src = gst_element_factory_make("videotestsrc", nullptr);
-        g_object_set(src, "is-live", TRUE, "horizontal-speed", look.horizontalSpeed, nullptr);
-        gst_util_set_object_arg(G_OBJECT(src), "pattern", look.videoPattern);
+        g_object_set(src, "is-live", TRUE, nullptr);
+        if (id == MediaDevices::kSecondTestVideoId) {
+            // The second camera's bars tell a viewer which camera it sees.
+            gst_util_set_object_arg(G_OBJECT(src), "pattern", "smpte");
+        } else {
+            g_object_set(src, "horizontal-speed", look.horizontalSpeed, nullptr);
+            gst_util_set_object_arg(G_OBJECT(src), "pattern", look.videoPattern);
+        }
         return src;
     }
     GstElement *src = gst_element_factory_make("audiotestsrc", nullptr);
@@ -88,27 +112,54 @@ GstElement *makeTestSource(const QString &kind)
 
 } // namespace
 
+int MediaDevices::testCameraCount()
+{
+    int count = testCameraOverride.load();
+    if (count <= 0)
+        count = qEnvironmentVariableIntValue("VELMORA_TEST_CAMERAS");
+    return std::clamp(count, 1, 2);
+}
+
+void MediaDevices::setTestCameraCount(int count)
+{
+    testCameraOverride.store(std::clamp(count, 1, 2));
+}
+
 QList<MediaDeviceInfo> MediaDevices::enumerate()
 {
-    if (MediaRuntime::testSourceRequested()) {
-        return {{kTestVideoId, QStringLiteral("Test camera"), kVideoInput},
-                {kTestAudioId, QStringLiteral("Test microphone"), kAudioInput}};
-    }
+    if (MediaRuntime::testSourceRequested())
+        return testDevices();
     Probe probe;
     probeDevices(probe);
     return probe.infos;
+}
+
+QList<MediaDeviceInfo> MediaDevices::enumerate(const QString &kind)
+{
+    QList<MediaDeviceInfo> devices;
+    if (MediaRuntime::testSourceRequested()) {
+        devices = testDevices();
+    } else {
+        Probe probe;
+        probeDevices(probe, kind);
+        devices = probe.infos;
+    }
+    devices.removeIf([&kind](const MediaDeviceInfo &device) { return device.kind != kind; });
+    return devices;
 }
 
 GstElement *MediaDevices::createSource(const QString &kind, const QString &deviceId, QString *chosenId)
 {
     MediaRuntime::ensureInitialized();
     if (MediaRuntime::testSourceRequested()) {
-        const QString testId = kind == kVideoInput ? kTestVideoId : kTestAudioId;
-        if (!deviceId.isEmpty() && deviceId != testId)
-            return nullptr;
-        if (chosenId)
-            *chosenId = testId;
-        return makeTestSource(kind);
+        for (const MediaDeviceInfo &info : testDevices()) {
+            if (info.kind != kind || (!deviceId.isEmpty() && info.deviceId != deviceId))
+                continue;
+            if (chosenId)
+                *chosenId = info.deviceId;
+            return makeTestSource(kind, info.deviceId);
+        }
+        return nullptr;
     }
     Probe probe;
     probeDevices(probe);

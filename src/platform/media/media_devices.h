@@ -8,8 +8,9 @@
 typedef struct _GstElement GstElement;
 
 /**
- * The computer's cameras and microphones through GstDeviceMonitor. With the test source requested the list holds one
- * test camera and one test microphone instead. Any thread; each call probes afresh.
+ * The computer's cameras and microphones through GstDeviceMonitor. With the test source requested the list holds the
+ * test cameras (one, or two for camera-switch tests) and one test microphone instead. Any thread; each call probes
+ * afresh.
  */
 namespace MediaDevices {
 
@@ -17,8 +18,16 @@ inline const QString kVideoInput = QStringLiteral("videoinput");
 inline const QString kAudioInput = QStringLiteral("audioinput");
 inline const QString kTestVideoId = QStringLiteral("test-video");
 inline const QString kTestAudioId = QStringLiteral("test-audio");
+/// The second test camera: colour bars instead of the moving ball, labelled as a front camera.
+inline const QString kSecondTestVideoId = QStringLiteral("test-video-2");
+
+/// How many test cameras the test source lists: 1 or 2. VELMORA_TEST_CAMERAS sets it for a run; the setter wins.
+int testCameraCount();
+void setTestCameraCount(int count);
 
 QList<MediaDeviceInfo> enumerate();
+/// Only the devices of one kind ("videoinput" or "audioinput"), in the same order.
+QList<MediaDeviceInfo> enumerate(const QString &kind);
 
 /**
  * A source element for the device with this id and kind, or null when no enumerated device has it. An empty id

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void noCameraIsAStartFailureNotATestPattern();
     void cameraSwitchKeepsTheStreamRunning();
     void zoomFocusAndTorchAreNotSupportedOnTheTestSource();
+    void cameraReleasedThenReopenedAtTheSameProfile();
 };
 
 void TestCapturePipeline::everyPluginTheEngineNeedsIsInstalled()
@@ -165,7 +166,37 @@ void TestCapturePipeline::zoomFocusAndTorchAreNotSupportedOnTheTestSource()
     QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
     QVERIFY(!capture.setZoom(2.0));
     QVERIFY(!capture.setFocusPoint(0.5, 0.5));
+    QVERIFY(!capture.setExposurePoint(0.5, 0.5));
     QVERIFY(!capture.setTorch(true));
+}
+
+void TestCapturePipeline::cameraReleasedThenReopenedAtTheSameProfile()
+{
+    MediaDevices::setTestCameraCount(2);
+    const QList<MediaDeviceInfo> cameras = MediaDevices::enumerate(MediaDevices::kVideoInput);
+    QCOMPARE(cameras.size(), 2);
+    QCOMPARE(cameras.at(1).deviceId, MediaDevices::kSecondTestVideoId);
+    QCOMPARE(MediaDevices::enumerate(MediaDevices::kAudioInput).size(), 1);
+
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > 3, 3000);
+    QVERIFY(!capture.openCamera(MediaDevices::kSecondTestVideoId)); // one camera at a time
+    QVERIFY(capture.releaseCamera());
+    QVERIFY(!capture.hasCamera());
+    QVERIFY(!capture.releaseCamera());
+    // A pause without a camera: no pictures, but the pipeline keeps running.
+    QTest::qWait(300);
+    const quint64 during = capture.previewSink()->framesReceived();
+    QTest::qWait(300);
+    QVERIFY(capture.previewSink()->framesReceived() <= during + 1);
+    QVERIFY(capture.isRunning());
+    QVERIFY(!capture.openCamera(QStringLiteral("no-such-camera")));
+    QVERIFY(capture.openCamera(MediaDevices::kSecondTestVideoId));
+    QCOMPARE(capture.videoDeviceId(), MediaDevices::kSecondTestVideoId);
+    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > during + 10, 3000);
+    QCOMPARE(capture.previewSink()->frameSize(), QSize(640, 360));
+    MediaDevices::setTestCameraCount(1);
 }
 
 QTEST_GUILESS_MAIN(TestCapturePipeline)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+/**
+ * Watch links of the public video site that the camera opens for a viewer's "play_video" command. The camera builds
+ * the link itself from a checked video id; it never opens an address that a viewer sends.
+ */
+namespace OnlineVideoLink {
+
+/// The video site's host.
+inline const QString kSiteHost = QStringLiteral("www.youtube.com");
+
+/// Exactly eleven letters, digits, "_" or "-".
+bool isValidVideoId(const QString &id);
+
+/// https://<site host>/watch?v=<id>
+QUrl watchUrl(const QString &videoId);
+
+} // namespace OnlineVideoLink
