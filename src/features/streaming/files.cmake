@@ -13,6 +13,17 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_quality.cpp
     features/streaming/stream_screen_routes.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
+    features/streaming/pairing_view.h
+    features/streaming/pairing_share.h features/streaming/pairing_share.cpp
+    features/streaming/pairing_sheet_state.h features/streaming/pairing_sheet_state.cpp
+    features/streaming/cast_sheet_state.h features/streaming/cast_sheet_state.cpp
+    features/streaming/active_viewers_model.h features/streaming/active_viewers_model.cpp
+    features/streaming/stream_screen_sheets.cpp
 )
 list(APPEND FEATURE_QML
+    features/streaming/PairingSheet.qml
+    features/streaming/StreamDetailsDialog.qml
+    features/streaming/CastSheet.qml
+    features/streaming/ActiveViewersSheet.qml
+    features/streaming/SnackBar.qml
 )
