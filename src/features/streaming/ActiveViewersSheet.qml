@@ -89,10 +89,10 @@ Popup {
                             height: 36
                             radius: 18
                             color: Theme.primaryContainer
-                            Label {
+                            SheetIcon {
                                 anchors.centerIn: parent
-                                text: "\u{1F441}"
-                                color: Theme.primaryContainerForeground
+                                name: "visibility"
+                                size: 20
                             }
                         }
                         ColumnLayout {

@@ -50,32 +50,37 @@ Popup {
         modal: true
         title: root.tr("castResults")
         width: Math.min(480, parent ? parent.width - 32 : 480)
+        // A plain surface: the style's elevated one needs a hardware scene graph.
+        background: Rectangle {
+            color: "white"
+            radius: 4
+        }
+        // As tall as the results need, up to the window; the list scrolls beyond.
+        height: Math.min(parent ? parent.height - 48 : 600,
+            implicitHeaderHeight + implicitFooterHeight + topPadding + bottomPadding + spacing + resultList.contentHeight)
 
-        ColumnLayout {
-            width: resultsDialog.availableWidth
+        ListView {
+            id: resultList
+            anchors.fill: parent
+            clip: true
             spacing: 8
-            Repeater {
-                model: resultsDialog.results
-                delegate: RowLayout {
-                    id: result
-                    objectName: "castResultRow"
-                    required property var modelData
-                    readonly property string title: modelData.name
-                    readonly property string message: modelData.message
+            model: resultsDialog.results
+            ScrollIndicator.vertical: ScrollIndicator {}
+            delegate: RowLayout {
+                id: result
+                objectName: "castResultRow"
+                required property var modelData
+                width: ListView.view.width
+                spacing: 12
+                SheetIcon {
+                    Layout.alignment: Qt.AlignTop
+                    name: result.modelData.success ? "check_circle" : "info"
+                }
+                ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 12
-                    Label {
-                        Layout.alignment: Qt.AlignTop
-                        text: result.modelData.success ? "\u2714" : "\u24D8"
-                        color: result.modelData.success ? "#23C483" : Theme.primary
-                        font.pixelSize: 20
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Label { text: result.modelData.name; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
-                        Label { text: result.modelData.message; wrapMode: Text.Wrap; Layout.fillWidth: true; color: Theme.surfaceVariantForeground }
-                    }
+                    spacing: 2
+                    Label { text: result.modelData.name; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { text: result.modelData.message; wrapMode: Text.Wrap; Layout.fillWidth: true; color: Theme.surfaceVariantForeground }
                 }
             }
         }
@@ -100,13 +105,11 @@ Popup {
         RowLayout {
             Layout.fillWidth: true
             spacing: 10
-            Label {
+            SheetIcon {
                 objectName: "castHeaderIcon"
                 // The connected form while a Cast session is open.
-                readonly property bool connected: root.sheet.hasOpenSession
-                text: connected ? "\u25A3" : "\u25A1"
-                font.pixelSize: 24
-                color: Theme.primary
+                name: root.sheet.hasOpenSession ? "cast_connected" : "cast"
+                size: 28
             }
             Label {
                 Layout.fillWidth: true
@@ -116,8 +119,7 @@ Popup {
             }
             ToolButton {
                 objectName: "castRefresh"
-                text: "\u27F3"
-                font.pixelSize: 20
+                icon.source: "qrc:/assets/icons/refresh.svg"
                 enabled: !root.sheet.scanning
                 ToolTip.visible: hovered
                 ToolTip.text: root.tr("refresh")
@@ -175,19 +177,24 @@ Popup {
                     implicitHeight: rowLayout.implicitHeight + 16
                     onClicked: root.sheet.toggle(row.modelData.id)
 
+                    Rectangle {
+                        // The divider above every row but the first.
+                        visible: row.index > 0
+                        anchors.top: parent.top
+                        width: parent.width
+                        height: 1
+                        color: Theme.outlineVariant
+                    }
+
                     RowLayout {
                         id: rowLayout
                         anchors.fill: parent
                         anchors.leftMargin: 8
                         anchors.rightMargin: 8
                         spacing: 12
-                        Label {
-                            Layout.preferredWidth: 28
-                            // cast, AirPlay, connected TV
-                            text: row.modelData.kind === "googleCast" ? "\u25A1"
-                                : row.modelData.kind === "airPlay" ? "\u25B3" : "\u{1F4FA}"
-                            font.pixelSize: 20
-                            color: Theme.primary
+                        SheetIcon {
+                            name: row.modelData.kind === "googleCast" ? "cast"
+                                : row.modelData.kind === "airPlay" ? "airplay" : "connected_tv"
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -201,23 +208,20 @@ Popup {
                                     font.weight: Font.DemiBold
                                     elide: Text.ElideRight
                                 }
-                                Label {
-                                    text: "\u{1F50A}"
-                                    font.pixelSize: 14
-                                    color: Theme.primary
+                                SheetIcon {
+                                    name: "volume_up_primary"
+                                    size: 18
                                     ToolTip.text: row.modelData.audioTooltip
-                                    HoverHandler { id: audioHover }
                                     ToolTip.visible: audioHover.hovered
+                                    HoverHandler { id: audioHover }
                                 }
-                                Label {
+                                SheetIcon {
                                     Layout.leftMargin: -4
-                                    text: "\u{1F3A5}"
-                                    font.pixelSize: 14
-                                    opacity: row.modelData.video ? 1 : 0.38
-                                    font.strikeout: !row.modelData.video
+                                    name: row.modelData.video ? "videocam" : "videocam_off"
+                                    size: 18
                                     ToolTip.text: row.modelData.videoTooltip
-                                    HoverHandler { id: videoHover }
                                     ToolTip.visible: videoHover.hovered
+                                    HoverHandler { id: videoHover }
                                 }
                             }
                             Label {
@@ -250,10 +254,12 @@ Popup {
             spacing: 8
             layoutDirection: Qt.RightToLeft
 
-            FilledButton {
+            Button {
                 objectName: "castSelected"
+                highlighted: true
                 enabled: root.sheet.canCast
-                text: root.sheet.casting ? "" : root.tr("castSelected") + "  \u25A3"
+                text: root.sheet.casting ? "" : root.tr("castSelected")
+                icon.source: root.sheet.casting ? "" : "qrc:/assets/icons/cast_connected.svg"
                 BusyIndicator {
                     anchors.centerIn: parent
                     width: 16
@@ -263,15 +269,19 @@ Popup {
                 }
                 onClicked: root.sheet.castSelected()
             }
-            OutlinedButton {
+            Button {
                 objectName: "castStop"
+                flat: true
                 visible: root.sheet.hasOpenSession
-                text: "\u25A0  " + root.tr("stopCast")
+                text: root.tr("stopCast")
+                icon.source: "qrc:/assets/icons/stop.svg"
                 onClicked: root.sheet.stopCasting()
             }
-            OutlinedButton {
+            Button {
                 objectName: "castCopyLink"
-                text: "\u{1F517}  " + root.tr("copyLink")
+                flat: true
+                text: root.tr("copyLink")
+                icon.source: "qrc:/assets/icons/link.svg"
                 onClicked: root.sheet.copyLink()
             }
         }

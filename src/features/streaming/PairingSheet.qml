@@ -96,13 +96,14 @@ Popup {
             Button {
                 id: detailsButton
                 objectName: "pairingDetails"
-                text: "\u24D8  " + root.tr("details")
+                text: root.tr("details")
+                icon.source: "qrc:/assets/icons/info.svg"
                 onClicked: details.open()
             }
             Button {
                 id: copyButton
                 objectName: "pairingCopyLink"
-                text: "\u{1F517}"
+                icon.source: "qrc:/assets/icons/link.svg"
                 ToolTip.visible: hovered
                 ToolTip.text: root.tr("copyLink")
                 Accessible.name: root.tr("copyLink")
@@ -111,7 +112,8 @@ Popup {
             Button {
                 id: shareButton
                 objectName: "pairingShare"
-                text: "\u21EA  " + root.tr("share")
+                text: root.tr("share")
+                icon.source: "qrc:/assets/icons/share.svg"
                 onClicked: root.sheet.share()
             }
         }

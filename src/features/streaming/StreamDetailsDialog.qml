@@ -62,8 +62,9 @@ Dialog {
                     Layout.alignment: Qt.AlignTop
                     implicitWidth: 32
                     implicitHeight: 32
-                    text: "\u2398"
-                    font.pixelSize: 19
+                    icon.source: "qrc:/assets/icons/content_copy.svg"
+                    icon.width: 19
+                    icon.height: 19
                     ToolTip.visible: hovered
                     ToolTip.text: root.tr("copyLink")
                     onClicked: root.sheet.copyValue(row.value)
@@ -85,7 +86,7 @@ Dialog {
             spacing: 8
             Button {
                 objectName: "detailsCopyLink"
-                text: "\u{1F517}"
+                icon.source: "qrc:/assets/icons/link.svg"
                 ToolTip.visible: hovered
                 ToolTip.text: root.tr("copyLink")
                 onClicked: root.sheet.copyLink()

@@ -26,4 +26,13 @@ list(APPEND FEATURE_QML
     features/streaming/CastSheet.qml
     features/streaming/ActiveViewersSheet.qml
     features/streaming/SnackBar.qml
+    features/streaming/SheetIcon.qml
+)
+# Icons of the pairing, casting and viewers sheets.
+list(APPEND FEATURE_ASSETS
+    assets/icons/info.svg assets/icons/link.svg assets/icons/share.svg assets/icons/content_copy.svg
+    assets/icons/cast.svg assets/icons/cast_connected.svg assets/icons/refresh.svg assets/icons/stop.svg
+    assets/icons/connected_tv.svg assets/icons/airplay.svg assets/icons/volume_up_primary.svg
+    assets/icons/videocam.svg assets/icons/videocam_off.svg assets/icons/visibility.svg
+    assets/icons/check_circle.svg
 )
