@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Velmora.Features
 
 // The camera's pairing sheet: the branded QR code large enough to scan from another device, and actions for the
@@ -35,17 +34,10 @@ Popup {
         target: root.sheet
         function onSnackBarRequested(text) { root.showSnackBar(text) }
     }
-    Connections {
-        target: root.sheet.pairingShare
+    PairingShareFolderDialog {
+        share: root.sheet.pairingShare
         enabled: root.visible
-        function onFolderWanted(fileName) { folderDialog.open() }
-        function onShared(message, savedPath) { root.showSnackBar(message) }
-    }
-
-    FolderDialog {
-        id: folderDialog
-        onAccepted: root.sheet.pairingShare.saveTo(selectedFolder)
-        onRejected: root.sheet.pairingShare.cancel()
+        onShared: (message) => root.showSnackBar(message)
     }
 
     StreamDetailsDialog {

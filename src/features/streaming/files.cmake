@@ -27,6 +27,7 @@ list(APPEND FEATURE_QML
     features/streaming/ActiveViewersSheet.qml
     features/streaming/SnackBar.qml
     features/streaming/SheetIcon.qml
+    features/streaming/PairingShareFolderDialog.qml
 )
 # Icons of the pairing, casting and viewers sheets.
 list(APPEND FEATURE_ASSETS

@@ -6,6 +6,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -232,6 +233,22 @@ void TestCameraSheets::pairingSheetOnALanCamera()
     QCOMPARE(copyButtons.size(), 4);
     QVERIFY(QMetaObject::invokeMethod(copyButtons.at(2), "clicked"));
     QCOMPARE(clipboard->text(), webLink);
+    QVERIFY(QMetaObject::invokeMethod(find("detailsOk"), "clicked"));
+
+    // Share: the sheet asks for a folder, the image lands there and the text on the clipboard.
+    QSignalSpy folderWanted(sheet->pairingShare(), &PairingShare::folderWanted);
+    QVERIFY(QMetaObject::invokeMethod(find("pairingShare"), "clicked"));
+    QCOMPARE(folderWanted.size(), 1);
+    QTemporaryDir folder;
+    sheet->pairingShare()->saveTo(QUrl::fromLocalFile(folder.path()));
+    const QString saved = folder.filePath(QStringLiteral("tavrin_pairing_qr.png"));
+    QCOMPARE(QImage(saved).size(), QSize(1024, 1024));
+    QVERIFY(clipboard->text().contains(lanLink));
+    QVERIFY(clipboard->text().contains(_installation->appState->sourcePairingCode()));
+    bool toldWhere = false;
+    for (QQuickItem *snack : findAll("snackBar"))
+        toldWhere = toldWhere || snack->property("message").toString().contains(saved);
+    QVERIFY(toldWhere);
 }
 
 void TestCameraSheets::viewersSheetListsViewersInJoinOrder()
