@@ -5,7 +5,9 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -17,6 +19,28 @@
 #include "services/local_network/local_lan_stream_server.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
+
+namespace {
+
+// The text of the one QR symbol in `image`, as zbarimg reads it; empty when none is found.
+QString decodeQr(const QImage &image)
+{
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("shot.png"));
+    if (zbarimg.isEmpty() || !image.save(png))
+        return {};
+    QProcess decoder;
+    decoder.start(zbarimg, { QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sbinary"), png });
+    if (!decoder.waitForFinished(20000) || decoder.exitCode() != 0)
+        return {};
+    QByteArray bytes = decoder.readAllStandardOutput();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
 
 // The camera's pairing sheet with its stream details, and the active-viewers sheet, on a running LAN camera
 // with real viewers on its LAN server; the views are shown and photographed under Xvfb.
@@ -214,7 +238,11 @@ void TestCameraSheets::pairingSheetOnALanCamera()
     QVERIFY2(qr->width() >= 220 && qr->width() <= 520, qPrintable(QString::number(qr->width())));
     // The mark is a fifth of a QR between 240 and 460, else held at its ends.
     QCOMPARE(qr->property("markSize").toReal(), std::clamp(qr->width() * 0.2, 48.0, 92.0));
-    save(grab(), QStringLiteral("camera_pairing_sheet"));
+    const QImage shot = grab();
+    save(shot, QStringLiteral("camera_pairing_sheet"));
+    // What is on screen scans: the QR view with the mark over its centre decodes to the QR content.
+    const QRectF qrArea = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height()));
+    QCOMPARE(decodeQr(shot.copy(qrArea.toAlignedRect())), sheet->qrContent());
 
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
