@@ -14,6 +14,8 @@ list(APPEND FEATURE_SOURCES
     widgets/danger_zone_painter.h widgets/danger_zone_painter.cpp
     widgets/still_picture_item.h widgets/still_picture_item.cpp
     widgets/editor_picture_capture.h widgets/editor_picture_capture.cpp
+    widgets/pairing_qr_image.h widgets/pairing_qr_image.cpp
+    widgets/qr_code_item.h widgets/qr_code_item.cpp
 )
 list(APPEND FEATURE_QML
     widgets/StreamVideoEffects.qml
@@ -24,6 +26,7 @@ list(APPEND FEATURE_QML
     widgets/EditorActionIcon.qml
     widgets/MotionAreaEditorPage.qml
     widgets/DangerZoneEditorPage.qml
+    widgets/BrandedPairingQr.qml
 )
 # Fragment shaders, compiled to .qsb and served at qrc:/Velmora/Features/shaders/<name>.qsb.
 list(APPEND FEATURE_SHADERS

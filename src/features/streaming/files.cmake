@@ -21,6 +21,12 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_commands.cpp
     features/streaming/stream_screen_devices.cpp
     features/streaming/stream_screen_lights.cpp
+    features/streaming/pairing_view.h
+    features/streaming/pairing_share.h features/streaming/pairing_share.cpp
+    features/streaming/pairing_sheet_state.h features/streaming/pairing_sheet_state.cpp
+    features/streaming/cast_sheet_state.h features/streaming/cast_sheet_state.cpp
+    features/streaming/active_viewers_model.h features/streaming/active_viewers_model.cpp
+    features/streaming/stream_screen_sheets.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/StreamStatisticsView.qml
@@ -40,6 +46,13 @@ list(APPEND FEATURE_QML
     features/streaming/CameraChooserDialog.qml
     features/streaming/NightLightLayer.qml
     features/streaming/OnlineVideoOverlay.qml
+    features/streaming/PairingSheet.qml
+    features/streaming/StreamDetailsDialog.qml
+    features/streaming/CastSheet.qml
+    features/streaming/ActiveViewersSheet.qml
+    features/streaming/SnackBar.qml
+    features/streaming/SheetIcon.qml
+    features/streaming/PairingShareFolderDialog.qml
 )
 # The icons of the routes, their dialogs and help pages, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS
@@ -49,4 +62,12 @@ list(APPEND FEATURE_ASSETS
     assets/icons/lan.svg assets/icons/lightbulb.svg assets/icons/link_off.svg assets/icons/public.svg
     assets/icons/router.svg assets/icons/smartphone.svg assets/icons/tag.svg assets/icons/videocam.svg
     assets/icons/videocam_off.svg assets/icons/wifi_tethering.svg assets/icons/wifi_tethering_error.svg
+)
+# Icons of the pairing, casting and viewers sheets.
+list(APPEND FEATURE_ASSETS
+    assets/icons/info.svg assets/icons/link.svg assets/icons/share.svg assets/icons/content_copy.svg
+    assets/icons/cast.svg assets/icons/cast_connected.svg assets/icons/refresh.svg assets/icons/stop.svg
+    assets/icons/connected_tv.svg assets/icons/airplay.svg assets/icons/volume_up_primary.svg
+    assets/icons/videocam_primary.svg assets/icons/videocam_off_primary.svg assets/icons/visibility.svg
+    assets/icons/check_circle.svg
 )

@@ -22,6 +22,7 @@
 
 #include "features/streaming/ordered_map.h"
 #include "features/streaming/stream_statistics_model.h"
+#include "features/streaming/pairing_view.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -37,10 +38,12 @@
 #include "services/signaling/active_viewer_info.h"
 #include "widgets/quality_sample.h"
 
+class ActiveViewersModel;
 class AppState;
 class BabyCastService;
 class CameraPeer;
 class CapturePipeline;
+class CastSheetState;
 class CustomWhipPublisher;
 class DirectConnectionService;
 class LocalLanStreamServer;
@@ -48,6 +51,8 @@ class LocalStreamDiscoveryBroadcaster;
 class MonitorAudioService;
 class MonitorEventDetector;
 class RouteQuestion;
+class PairingShare;
+class PairingSheetState;
 class SignalingClient;
 class SoundMeterService;
 class StreamRouteSwitches;
@@ -320,6 +325,31 @@ public:
     /// The overlay's stop button.
     Q_INVOKABLE void stopOnlineVideo() { _stopYoutubeVideo(); }
     QFuture<void> _stopYoutubeVideo();
+    // Pairing, casting and viewers sheets
+    /// The LAN server info kept from its last start, else the running server's own; none while none runs.
+    std::optional<LocalLanServerInfo> _currentLocalLanInfo() const;
+    /// What the QR codes show; needs a session.
+    QString _qrPairingPayload(const StreamSession &session) const;
+    /// The link to copy and share: the LAN viewer link while a LAN route serves, else the session's web link.
+    QString _preferredWebUrl(const StreamSession &session) const;
+    /// The pairing as it is now; none before the session exists.
+    std::optional<PairingView> _pairingView() const;
+    /// The share action of the pairing sheet and of the camera controls.
+    Q_INVOKABLE PairingShare *pairingShare();
+    /// The state of a new pairing sheet (the previous one goes); null while there is no session.
+    Q_INVOKABLE PairingSheetState *_showPairingSheet();
+    /// The state of a new casting sheet, already scanning; null while there is no session.
+    Q_INVOKABLE CastSheetState *_showCastSheet();
+    /// The viewers being served now, for the active-viewers sheet.
+    Q_INVOKABLE ActiveViewersModel *activeViewersSheet();
+    QList<ActiveViewerInfo> viewerInfos() const;
+    BabyCastService *castService() const { return _castService.get(); }
+
+private:
+    PairingShare *_pairingShare = nullptr; ///< made on first use, a child of the screen
+    QPointer<PairingSheetState> _pairingSheet;
+    QPointer<CastSheetState> _castSheet;
+    QPointer<ActiveViewersModel> _activeViewersSheet;
 
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
