@@ -13,6 +13,9 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_quality.cpp
     features/streaming/stream_screen_routes.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
+    features/streaming/stream_settings_sheet_state.h features/streaming/stream_settings_sheet_state.cpp
+    features/streaming/stream_screen_settings.cpp
 )
 list(APPEND FEATURE_QML
+    features/streaming/StreamSettingsSheet.qml
 )

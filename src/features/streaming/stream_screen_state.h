@@ -9,11 +9,14 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QString>
 #include <QTimer>
 
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/stream_settings_sheet_state.h"
+#include "features/streaming/stream_statistics_model.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -190,6 +193,19 @@ public:
     void _startLocalLanServer();
     void _stopLocalLanServer();
 
+    // Stream settings sheet
+    /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
+    /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
+    Q_INVOKABLE StreamSettingsSheetState *_showStreamSettingsSheet();
+    /// The camera's side of an applied sheet: the changed image settings are laid over those in force (and stored
+    /// with the monitor settings as they are now), night mode, sound threshold and detector follow the stored
+    /// monitor settings, then the event and a status. Finishes when done, or early when the screen closes.
+    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges);
+    /// One PNG of the camera's picture for the editors; empty bytes when there is no picture.
+    QFuture<QByteArray> _captureMotionSnapshot();
+    StreamSettingsSheetState *streamSettingsSheet() const { return _streamSettingsSheet; }
+    StreamStatisticsModel *outboundStatistics() const { return _outboundStats.get(); }
+
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
     void changed();
@@ -232,6 +248,11 @@ private:
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
     void _connectCloudClient(const Json &metadata);
     QString _text(const QString &key) const;
+
+    // Stream settings sheet
+    void _applySheetImageSettings(const Json &changes);
+    QPointer<StreamSettingsSheetState> _streamSettingsSheet;
+    std::unique_ptr<StreamStatisticsModel> _outboundStats = std::make_unique<StreamStatisticsModel>();
 
     AppState &_appState;
     Timing _timing;
