@@ -172,6 +172,7 @@ Drawer {
     component ActionButton: Button {
         id: action
         property string glyph
+        property string drawnIcon // an EditorActionIcon kind, for icons the font lacks
         property bool working: false
         readonly property color labelColor: !action.enabled ? Qt.rgba(0, 0, 0, 0.38)
                                                             : (action.highlighted ? "white" : Theme.primary)
@@ -187,6 +188,11 @@ Drawer {
             Label {
                 visible: !action.working && action.glyph.length > 0
                 text: action.glyph
+                color: action.labelColor
+            }
+            EditorActionIcon {
+                visible: !action.working && action.drawnIcon.length > 0
+                kind: action.drawnIcon
                 color: action.labelColor
             }
             Label {
@@ -408,7 +414,7 @@ Drawer {
                     }
                     ActionButton {
                         objectName: "resetToFullImage"
-                        glyph: "\u26F6"
+                        drawnIcon: "fullImage"
                         text: root.tr("resetToFullImage")
                         Layout.preferredWidth: 1
                         onClicked: root.state.resetMotionToFullImage()
@@ -439,7 +445,7 @@ Drawer {
                     }
                     ActionButton {
                         objectName: "clearDangerZones"
-                        glyph: "\u2716"
+                        drawnIcon: "delete"
                         text: root.tr("clearDangerZones")
                         enabled: root.state.dangerZoneCount > 0
                         Layout.preferredWidth: 1

@@ -44,7 +44,18 @@ StreamSettingsSheetState *StreamScreenState::_showStreamSettingsSheet()
     hooks.captureMotionSnapshot = [this] { return _captureMotionSnapshot(); };
     hooks.currentMonitorSettings = [this] { return _appState.monitorSettings(); };
     hooks.saveMonitorSettings = [this](const BabyMonitorSettings &settings) {
-        _appState.saveMonitorSettings(settings); // a StoreError keeps the sheet open with it
+        const BabyMonitorSettings previous = _appState.monitorSettings();
+        try {
+            _appState.saveMonitorSettings(settings);
+        } catch (const StoreError &) {
+            // The state keeps a change whose write failed; put the settings in force back, so that what the camera
+            // does matches the sheet, which stays open with the error. That write may fail as well.
+            try {
+                _appState.saveMonitorSettings(previous);
+            } catch (const StoreError &) {
+            }
+            throw;
+        }
         return QtFuture::makeReadyFuture();
     };
     auto *sheet = new StreamSettingsSheetState(

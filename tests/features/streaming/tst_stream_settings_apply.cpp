@@ -82,6 +82,17 @@ private Q_SLOTS:
         QVERIFY(!appState.monitorSettings().nightMode());
         QVERIFY(sheetEvents(cloud.httpBase(), appState).isEmpty());
 
+        // A save that fails keeps the sheet open, and the settings in force stay as they were.
+        sheet = camera._showStreamSettingsSheet();
+        sheet->setRequireViewerApproval(false);
+        installation.secureStore().setFailing(true);
+        sheet->apply();
+        installation.secureStore().setFailing(false);
+        QVERIFY(sheet->isShown());
+        QVERIFY(!sheet->errorText().isEmpty());
+        QVERIFY(appState.monitorSettings().requireViewerApproval());
+        sheet->dismiss();
+
         // A new sheet; a viewer's lullaby command stores a volume while it is open.
         sheet = camera._showStreamSettingsSheet();
         QCOMPARE(sheet->rotationQuarterTurns(), 0);

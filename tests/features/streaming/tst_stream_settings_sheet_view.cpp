@@ -44,13 +44,15 @@ QByteArray samplePicture()
     return bytes;
 }
 
-// The app's window sets the Material colours; the scene does the same.
+// The app's window sets the Material colours, and popups take them from the window; here the sheet is given them.
 const QByteArray kScene = "import QtQuick\nimport QtQuick.Controls.Material\nimport Velmora.Features\n"
                           "Rectangle {\n id: scene\n color: '#263238'\n"
                           " Material.theme: Material.Light\n Material.primary: Theme.primary\n"
                           " Material.accent: Theme.primary\n Material.background: Theme.background\n"
                           " required property StreamSettingsSheetState sheetState\n property AppTexts texts\n"
-                          " StreamSettingsSheet { objectName: 'sheet'; state: scene.sheetState; texts: scene.texts }\n}\n";
+                          " StreamSettingsSheet { objectName: 'sheet'; state: scene.sheetState; texts: scene.texts\n"
+                          "  Material.theme: Material.Light; Material.primary: Theme.primary\n"
+                          "  Material.accent: Theme.primary; Material.background: Theme.background }\n}\n";
 
 } // namespace
 
