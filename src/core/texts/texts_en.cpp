@@ -209,7 +209,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"dangerZone", "Danger zone"},
     {"dangerZoneCount", "Danger zones: {count}"},
     {"dangerZoneHelp", "Get an alert when movement enters one of the zones you draw, such as the edge of the bed."},
-    {"drawDangerZoneHelp", "Drag on the picture to draw a zone. Drag a zone to move it, or tap it to remove it."},
+    {"drawDangerZoneHelp", "Drag on the picture to draw a new zone, up to 12. Tap a zone to remove it."},
     {"drawMotionAreaHelp", "Drag on the picture to mark the area to watch for motion. Movement outside it is ignored."},
     {"fullImage", "Full image"},
     {"monitor", "Monitor"},

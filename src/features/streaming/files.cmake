@@ -27,6 +27,8 @@ list(APPEND FEATURE_SOURCES
     features/streaming/cast_sheet_state.h features/streaming/cast_sheet_state.cpp
     features/streaming/active_viewers_model.h features/streaming/active_viewers_model.cpp
     features/streaming/stream_screen_sheets.cpp
+    features/streaming/stream_video_settings_sheet_state.h features/streaming/stream_video_settings_sheet_state.cpp
+    features/streaming/stream_screen_settings.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/StreamStatisticsView.qml
@@ -53,6 +55,7 @@ list(APPEND FEATURE_QML
     features/streaming/SnackBar.qml
     features/streaming/SheetIcon.qml
     features/streaming/PairingShareFolderDialog.qml
+    features/streaming/StreamVideoSettingsSheet.qml
 )
 # The icons of the routes, their dialogs and help pages, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS

@@ -227,7 +227,7 @@ QFuture<void> StreamScreenState::_finishMonitorCommand(const QString &name, cons
     });
 }
 
-void StreamScreenState::_applyStreamSettings(const Json &options)
+void StreamScreenState::_applyStreamSettings(const Json &options, bool reportZoomFailure)
 {
     Json merged = _streamVideoSettings.toJson();
     if (options.is_object()) {
@@ -237,7 +237,7 @@ void StreamScreenState::_applyStreamSettings(const Json &options)
     // The reader clamps every value to its range and ignores unknown keys; a wrong type ends here, unchanged.
     const StreamVideoSettings next = StreamVideoSettings::fromJson(merged);
     _streamVideoSettings = next;
-    _applyCameraZoomSettings(next, true);
+    _applyCameraZoomSettings(next, reportZoomFailure);
     try {
         _appState.saveMonitorSettings(_activeSettings().copyWith({ .streamVideoSettings = next }));
     } catch (const StoreError &e) {

@@ -10,6 +10,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
@@ -23,6 +24,7 @@
 #include "features/streaming/ordered_map.h"
 #include "features/streaming/stream_statistics_model.h"
 #include "features/streaming/pairing_view.h"
+#include "features/streaming/stream_video_settings_sheet_state.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -251,7 +253,9 @@ public:
     /// The screen's own black-screen button.
     Q_INVOKABLE void toggleScreenBlackout();
     /// Lays image-settings keys over the settings in force, clamps them, applies zoom and focus and stores them.
-    void _applyStreamSettings(const Json &options);
+    /// `reportZoomFailure`: a zoom the camera cannot make is shown (the settings sheet asks only when its user
+    /// changed zoom or focus).
+    void _applyStreamSettings(const Json &options, bool reportZoomFailure = true);
 
     // Camera devices
     Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
@@ -351,6 +355,19 @@ private:
     QPointer<CastSheetState> _castSheet;
     QPointer<ActiveViewersModel> _activeViewersSheet;
 
+public:
+    // Stream settings sheet
+    /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
+    /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
+    Q_INVOKABLE StreamVideoSettingsSheetState *_showStreamSettingsSheet();
+    /// The camera's side of an applied sheet: the changed image settings are laid over those in force (and stored
+    /// with the monitor settings as they are now), night mode, sound threshold and detector follow the stored
+    /// monitor settings, then the event and a status. Finishes when done, or early when the screen closes.
+    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges);
+    /// One PNG of the camera's picture for the editors; empty bytes when there is no picture.
+    QFuture<QByteArray> _captureMotionSnapshot();
+    StreamVideoSettingsSheetState *streamSettingsSheet() const { return _streamSettingsSheet; }
+
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
     void changed();
@@ -411,6 +428,9 @@ private:
     void _closeRouteDialogs();
     QPointer<StreamRouteSwitches> _routesSheet;
     QList<QPointer<RouteQuestion>> _routeDialogs;
+
+    // Stream settings sheet
+    QPointer<StreamVideoSettingsSheetState> _streamSettingsSheet;
 
     AppState &_appState;
     Timing _timing;

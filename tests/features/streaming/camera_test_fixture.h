@@ -107,6 +107,8 @@ public:
     }
 
     std::unique_ptr<AppState> appState;
+    /// The installation's secure store, which a test can make fail.
+    MemorySecureStore &secureStore() { return _secure; }
 
 private:
     TempAppFolders _folders;

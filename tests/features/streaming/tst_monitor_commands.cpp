@@ -475,8 +475,16 @@ void TestMonitorCommands::onlineVideoOpensOnlyTheBuiltWatchLink()
     // The overlay's stop button ends it, with a status.
     const qsizetype from = camera.mark();
     state.stopOnlineVideo();
-    QTRY_VERIFY_WITH_TIMEOUT(camera.statusAfter(from - 1) >= 0, 3000);
-    QVERIFY(camera.viewer->events.at(camera.statusAfter(from - 1)).at("activeYoutubeVideoId").is_null());
+    // (A status built just before the stop may arrive first; one after it says no video.)
+    const auto statusWithoutVideo = [&camera, from] {
+        for (qsizetype at = camera.statusAfter(from - 1); at >= 0; at = camera.statusAfter(at)) {
+            if (camera.viewer->events.at(at).at("activeYoutubeVideoId").is_null())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(statusWithoutVideo(), 3000);
+    QVERIFY(!state.onlineVideoActive());
     QVERIFY((camera.apply("switch_camera", Json())));
 }
 
