@@ -9,6 +9,7 @@
 #include "features/streaming/viewer_approval_request.h"
 #include "lan_test_camera.h"
 #include "models/lullaby_track.h"
+#include "services/audio/monitor_audio_service.h"
 #include "support/devtools_browser.h"
 
 namespace {
@@ -189,8 +190,8 @@ void TestCameraInBrowser::browserTalkerAndVideoSwitch()
     QCOMPARE(int(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'offer').length")).get<int>()), offers);
 }
 
-/// The page against the camera itself: live within 5 s, the sound meter moving with the test tone, the camera's own
-/// texts shown as text, and the root page and a wrong code refused.
+/// The page against the camera itself: live within 5 s, the sound meter moving with the test tone, a lullaby played
+/// from the page, the camera's own texts shown as text, and the root page and a wrong code refused.
 void TestCameraInBrowser::pageOnTheCamera()
 {
     LanCamera camera;
@@ -212,6 +213,19 @@ void TestCameraInBrowser::pageOnTheCamera()
         QStringLiteral("document.getElementById('lullabyTrack').textContent.includes(%1)").arg(jsText(kHostile))));
     QCOMPARE(eval(QStringLiteral("typeof window.__pwned")), PageJson("undefined"));
     QCOMPARE(eval(QStringLiteral("document.querySelectorAll('img').length")), PageJson(0));
+
+    // Lullaby -> Play: the camera plays it, and its next status says so.
+    eval(QStringLiteral("document.getElementById('lullabyButton').click()"));
+    eval(QStringLiteral("document.getElementById('lullabyTrack').value = 'default_lullaby'"));
+    const int statusesBefore = int(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'status').length")).get<int>());
+    eval(QStringLiteral("document.getElementById('lullabyPlay').click()"));
+    QVERIFY(_browser->waitUntil(
+        QStringLiteral("__socketLog.received.filter((m) => m.type === 'status').slice(%1).some((m) => m.lullabyPlaying === true)")
+            .arg(statusesBefore),
+        5000));
+    QVERIFY(camera.state->monitorAudio()->lullabyPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!camera.state->lastCommand().isEmpty(), 5000);
+    eval(QStringLiteral("document.getElementById('backdrop').click()"));
 
     for (const auto &[name, width, height, mobile] :
         { std::tuple { "phone", 390, 844, true }, std::tuple { "desktop", 1280, 800, false } }) {

@@ -15,6 +15,7 @@
 #include "platform/media/ice_candidate.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
+#include "services/audio/monitor_audio_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "support/cloud_stand_in.h"
 
@@ -184,9 +185,13 @@ private Q_SLOTS:
         // Waiting for an answer, the viewer has no peer, so its commands and talk state reach nothing.
         first->say(Json { { "type", "talk-state" }, { "active", true } });
         first->say(Json { { "type", "viewer-media-preference" }, { "videoEnabled", false } });
+        first->say(Json { { "type", "monitor-command" }, { "command", "white_noise" },
+            { "options", Json { { "enabled", true } } } });
         QTest::qWait(200);
         QCOMPARE(camera.state->viewers(), 0);
         QVERIFY(!camera.state->heardTalkViewerId());
+        QCOMPARE(camera.state->lastCommand(), QString());
+        QVERIFY(!camera.state->monitorAudio()->whiteNoisePlaying());
 
         request->deny();
         QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-rejected").size(), size_t(1), 15000);
@@ -201,6 +206,11 @@ private Q_SLOTS:
         asked.clear();
         camera.state->pendingApprovals().front()->approve(true);
         QTRY_VERIFY_WITH_TIMEOUT(again->frames() > 5, 10000);
+        // Admitted, the same command is obeyed.
+        again->say(Json { { "type", "monitor-command" }, { "command", "white_noise" },
+            { "options", Json { { "enabled", true } } } });
+        QTRY_VERIFY_WITH_TIMEOUT(camera.state->monitorAudio()->whiteNoisePlaying(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!camera.state->lastCommand().isEmpty(), 5000);
         QVERIFY(camera.installation.appState->isTrustedViewerDevice("tablet-1"));
 
         // Trusted: the next join of that device is not asked about.
