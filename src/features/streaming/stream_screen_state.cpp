@@ -34,6 +34,8 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
+    // The view shows values of the monitor settings too (overlays, the motion threshold).
+    connect(&_appState, &AppState::changed, this, &StreamScreenState::changed);
 }
 
 StreamScreenState::~StreamScreenState()

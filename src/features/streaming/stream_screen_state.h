@@ -12,8 +12,12 @@
 #include <QPointF>
 #include <QString>
 #include <QTimer>
+#include <QColor>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/viewer_approval_request.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -62,6 +66,41 @@ class StreamScreenState : public QObject
     Q_PROPERTY(QString startError READ startError NOTIFY changed)
     Q_PROPERTY(int viewers READ viewers NOTIFY changed)
     Q_PROPERTY(bool pictureInPicture READ pictureInPicture NOTIFY changed)
+    // Camera screen view
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the camera station's screen")
+    Q_PROPERTY(bool localStream READ hasLocalStream NOTIFY changed)
+    Q_PROPERTY(int batteryPercent READ batteryPercent NOTIFY changed)
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
+    Q_PROPERTY(QString qrPairingPayload READ qrPairingPayload NOTIFY changed)
+    Q_PROPERTY(bool screenBlackout READ screenBlackout NOTIFY changed)
+    Q_PROPERTY(bool screenLightOn READ screenLightOn NOTIFY changed)
+    Q_PROPERTY(QColor nightLightColor READ nightLightColor NOTIFY changed)
+    Q_PROPERTY(bool onlineVideoActive READ onlineVideoActive NOTIFY changed)
+    Q_PROPERTY(bool covered READ covered NOTIFY changed)
+    Q_PROPERTY(bool nightMode READ nightMode NOTIFY changed)
+    Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
+    Q_PROPERTY(double meterSoundLevel READ meterSoundLevel NOTIFY changed)
+    Q_PROPERTY(double motionScore READ motionScore NOTIFY changed)
+    Q_PROPERTY(double soundThreshold READ soundThreshold NOTIFY changed)
+    Q_PROPERTY(double motionThreshold READ motionThreshold NOTIFY changed)
+    Q_PROPERTY(bool showTimeOverlay READ showTimeOverlay NOTIFY changed)
+    Q_PROPERTY(bool showQualityOverlay READ showQualityOverlay NOTIFY changed)
+    Q_PROPERTY(QString qualityCardLabel READ qualityCardLabel NOTIFY changed)
+    Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
+    Q_PROPERTY(QDateTime clockTime READ clockTime NOTIFY changed)
+    Q_PROPERTY(bool pinchZoomEnabled READ pinchZoomEnabled NOTIFY changed)
+    Q_PROPERTY(double cameraZoom READ cameraZoom NOTIFY changed)
+    Q_PROPERTY(bool zoomedIn READ zoomedIn NOTIFY changed)
+    Q_PROPERTY(QString zoomBadgeText READ zoomBadgeText NOTIFY changed)
+    Q_PROPERTY(int rotationQuarterTurns READ rotationQuarterTurns NOTIFY changed)
+    Q_PROPERTY(bool flipHorizontal READ flipHorizontal NOTIFY changed)
+    Q_PROPERTY(bool flipVertical READ flipVertical NOTIFY changed)
+    Q_PROPERTY(double brightness READ brightness NOTIFY changed)
+    Q_PROPERTY(double contrast READ contrast NOTIFY changed)
+    Q_PROPERTY(double saturation READ saturation NOTIFY changed)
+    Q_PROPERTY(bool castSessionOpen READ castSessionOpen NOTIFY changed)
+    Q_PROPERTY(QString eventHistoryStreamId READ eventHistoryStreamId NOTIFY changed)
 
 public:
     /// The waits and periods of a session; tests shorten them.
@@ -190,6 +229,67 @@ public:
     void _startLocalLanServer();
     void _stopLocalLanServer();
 
+    // Camera screen view
+    bool hasSession() const { return _session.has_value(); }
+    /// The QR tile's content; empty until the session exists. Built afresh on every read.
+    QString qrPairingPayload() const;
+    bool screenBlackout() const { return _screenBlackout; }
+    bool screenLightOn() const { return _screenLightOn; }
+    QColor nightLightColor() const { return QColor::fromRgba(QRgb(quint32(_nightLightColor))); }
+    bool onlineVideoActive() const { return _activeYoutubeVideoId.has_value(); }
+    /// A full-screen layer hides the overlays and the controls.
+    bool covered() const { return _screenBlackout || _screenLightOn || onlineVideoActive(); }
+    bool nightMode() const { return _nightMode; }
+    bool selfieMode() const { return _selfieMode; }
+    double meterSoundLevel() const { return _meterSoundLevel; }
+    /// Follows the current monitor settings at once (the sound threshold is taken at the start and after the
+    /// stream settings sheet).
+    double motionThreshold() const;
+    bool showTimeOverlay() const;
+    bool showQualityOverlay() const;
+    /// The label, " - " and the capture profile's label, as in "Ready - Balanced 720p/24fps".
+    QString qualityCardLabel() const;
+    QList<qreal> qualityScores() const;
+    QDateTime clockTime() const { return QDateTime::currentDateTime(); }
+    bool pinchZoomEnabled() const { return _streamVideoSettings.enablePinchZoom(); }
+    double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
+    /// Above 1.01 the zoom badge shows and a one-finger drag pans.
+    bool zoomedIn() const { return cameraZoom() > kZoomedInAbove; }
+    /// "2.5x" with one decimal while zoomed in, else empty.
+    QString zoomBadgeText() const;
+    int rotationQuarterTurns() const { return _streamVideoSettings.rotationQuarterTurns(); }
+    bool flipHorizontal() const { return _streamVideoSettings.flipHorizontal(); }
+    bool flipVertical() const { return _streamVideoSettings.flipVertical(); }
+    double brightness() const { return _streamVideoSettings.brightness(); }
+    double contrast() const { return _streamVideoSettings.contrast(); }
+    double saturation() const { return _streamVideoSettings.saturation(); }
+    bool castSessionOpen() const;
+    /// The session's stream id, or this camera's stable one before the session exists.
+    QString eventHistoryStreamId() const;
+    static constexpr double kZoomedInAbove = 1.01;
+
+    /// The preview's VideoOutput sink (a QVideoSink); null detaches it.
+    Q_INVOKABLE void setPreviewVideoSink(QObject *videoSink);
+    Q_INVOKABLE void enterPictureInPicture() { _enterPipMode(); }
+    /// The control button: a "screen_blackout" command, logged and followed by a status like a viewer's.
+    Q_INVOKABLE void toggleScreenBlackout();
+    /// A tap on the black layer: only the local flag; viewers learn of it with the next status.
+    Q_INVOKABLE void clearScreenBlackout();
+    /// A tap on the screen-light layer.
+    Q_INVOKABLE void tapScreenLight() { Q_EMIT screenLightTapped(); }
+    /// Pinch and pan on the preview; points are normalised to the preview's size (0..1).
+    Q_INVOKABLE void beginPreviewGesture(double x, double y);
+    Q_INVOKABLE void pinchPreview(double scale);
+    Q_INVOKABLE void panPreview(double x, double y);
+    Q_INVOKABLE void switchCamera() { Q_EMIT cameraSwitchRequested(); }
+    Q_INVOKABLE void sharePairing() { Q_EMIT pairingShareRequested(); }
+    /// The stream settings sheet returned image settings (their JSON form).
+    Q_INVOKABLE void applyStreamSettingsResult(const QVariantMap &settings);
+    /// The result steps, each awaited in turn; finishes when the status has gone out.
+    QFuture<void> _applyStreamSettingsSheetResult(const Json &settings);
+    /// Lights the page in `argb` (the night light's screen mode); the layer's tap reports screenLightTapped().
+    void _showScreenLight(qint64 argb);
+
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.
     void changed();
@@ -203,6 +303,12 @@ Q_SIGNALS:
     void viewerApprovalRequested(ViewerApprovalRequest *request);
     /// Show the first-time help dialog; its answer comes back through answerStreamHelp().
     void streamHelpRequested();
+    // Camera screen view: requests for the parts of the screen that other areas carry out.
+    void screenLightTapped();
+    void cameraZoomRequested(double zoom);
+    void cameraFocusPointRequested(double x, double y);
+    void cameraSwitchRequested();
+    void pairingShareRequested();
 
 private:
     // Start, in order; each continues the previous one after its wait.
@@ -232,6 +338,9 @@ private:
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
     void _connectCloudClient(const Json &metadata);
     QString _text(const QString &key) const;
+    // Camera screen view
+    QFuture<void> _applyScreenBlackoutCommand(bool enabled);
+    QFuture<void> _storeStreamVideoSettings(const Json &settings);
 
     AppState &_appState;
     Timing _timing;
