@@ -13,7 +13,7 @@ Page {
 
     required property string streamId
     required property string role
-    required property string title
+    // The app bar's text is the page's own `title`, given when the page is pushed.
     property AppTexts texts: AppShell.texts
 
     signal closeRequested()

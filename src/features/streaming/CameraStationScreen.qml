@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import Velmora.Features
@@ -13,24 +11,33 @@ Item {
     StreamScreenSession {
         id: session
         appState: AppShell.appState
+        onScreenStateChanged: root.showScreen()
     }
 
-    Component {
-        id: historyPage
-        MonitorEventHistoryScreen {}
+    function showScreen() {
+        if (session.screenState && !screen.item)
+            screen.setSource("qrc:/Velmora/Features/StreamScreen.qml", { screenState: session.screenState })
+    }
+
+    function openEventHistory(streamId, role, title) {
+        const page = root.StackView.view.push("qrc:/Velmora/Features/MonitorEventHistoryScreen.qml",
+                                              { streamId: streamId, role: role, title: title })
+        if (page)
+            page.closeRequested.connect(() => root.StackView.view.pop())
     }
 
     Loader {
+        id: screen
         anchors.fill: parent
-        active: session.screenState !== null
         focus: true
-        sourceComponent: StreamScreen {
-            screenState: session.screenState
-            onStopRequested: root.StackView.view.pop()
-            onEventHistoryRequested: (streamId, role, title) => {
-                const page = root.StackView.view.push(historyPage, { streamId: streamId, role: role, title: title })
-                page.closeRequested.connect(() => root.StackView.view.pop())
-            }
-        }
     }
+
+    Connections {
+        target: screen.item
+        ignoreUnknownSignals: true
+        function onStopRequested() { root.StackView.view.pop() }
+        function onEventHistoryRequested(streamId, role, title) { root.openEventHistory(streamId, role, title) }
+    }
+
+    Component.onCompleted: showScreen()
 }
