@@ -91,6 +91,8 @@ Page {
                 id: nightSource
                 sourceItem: effects
                 hideSource: night.visible
+                // Rendered only while the filter shows: an idle copy of every frame costs a whole page's fill.
+                live: night.visible
                 visible: false
             }
             ShaderEffect {
