@@ -5,9 +5,13 @@
 // Starts a LAN server and the discovery beacon: run it only inside `unshare --net` (with `ip link set lo up`),
 // under xvfb-run, with VELMORA_AUDIO_SINK=fakesink. A release build (VELMORA_BUILD_TYPE=Release) gives the
 // meaningful figures.
+#include <atomic>
 #include <cstdio>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QRegularExpression>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -57,6 +61,25 @@ double residentMegabytes()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+/// CPU seconds so far per thread name (threads of one name summed), from /proc/self/task.
+QMap<QString, double> threadSeconds()
+{
+    QMap<QString, double> byName;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QString name = QString::fromUtf8(text.mid(text.indexOf('(') + 1, text.lastIndexOf(')') - text.indexOf('(') - 1));
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        byName[name.left(name.indexOf(QRegularExpression(QStringLiteral("[0-9:]"))) > 0
+                    ? name.indexOf(QRegularExpression(QStringLiteral("[0-9:]"))) : name.size())]
+            += (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return byName;
 }
 
 struct Sample
@@ -123,7 +146,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    std::atomic<int> swaps { 0 };
+    QObject::connect(qobject_cast<QQuickWindow *>(window.get()), &QQuickWindow::frameSwapped, [&swaps] { ++swaps; });
     const Sample idle = measure();
+    const double idleFps = swaps.load() / ((kSampleMs + kSettleMs) / 1000.0);
 
     DevToolsBrowser browser;
     if (!browser.start({ QStringLiteral("--allow-loopback-in-peer-connection") })) {
@@ -138,7 +164,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "The browser viewer got no picture\n");
         return 1;
     }
+    const QMap<QString, double> threadsBefore = threadSeconds();
     const Sample serving = measure();
+    const QMap<QString, double> threadsAfter = threadSeconds();
     // The same viewer with the window hidden: what the view itself costs.
     window->setProperty("visible", false);
     const Sample hidden = measure();
@@ -148,10 +176,18 @@ int main(int argc, char *argv[])
         QStringLiteral("document.getElementById('video').getVideoPlaybackQuality().totalVideoFrames"));
 
     std::printf("camera screen, 720p24, time overlay on, %d s samples\n", kSampleMs / 1000);
-    std::printf("  no viewer:      CPU %5.1f %% of one core, RSS %6.1f MB\n", idle.cpuPercent, idle.rssMegabytes);
+    std::printf("  no viewer:      CPU %5.1f %% of one core, RSS %6.1f MB, %.1f frames drawn a second\n",
+        idle.cpuPercent, idle.rssMegabytes, idleFps);
     std::printf("  one viewer:     CPU %5.1f %% of one core, RSS %6.1f MB (viewer decodes %d px wide, %d frames)\n",
         serving.cpuPercent, serving.rssMegabytes, width.is_number() ? width.get<int>() : 0,
         frames.is_number() ? frames.get<int>() : 0);
+    std::printf("  one viewer, by thread (%% of one core over the sample, the larger ones):");
+    for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it) {
+        const double share = 100.0 * (it.value() - threadsBefore.value(it.key())) / ((kSampleMs + kSettleMs) / 1000.0);
+        if (share >= 2)
+            std::printf(" %s %.0f", qPrintable(it.key()), share);
+    }
+    std::printf("\n");
     std::printf("  one viewer, window hidden: CPU %5.1f %% of one core, RSS %6.1f MB\n", hidden.cpuPercent,
         hidden.rssMegabytes);
     std::printf("  ratio one viewer / no viewer: CPU %.2f, RSS %.2f\n",
