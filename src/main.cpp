@@ -1,5 +1,6 @@
 #include <optional>
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -11,6 +12,7 @@
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
 #include "platform/keychain_secure_store.h"
+#include "platform/media/media_runtime.h"
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
 
@@ -23,6 +25,15 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption testSource(QStringLiteral("test-source"),
+        QStringLiteral("The camera station captures a test picture and tone instead of the devices."));
+    parser.addOption(testSource);
+    parser.process(app);
+    if (parser.isSet(testSource))
+        MediaRuntime::requestTestSource(true);
 
     // The store's values are in memory from here on; the state reads them synchronously.
     std::optional<PreferenceStore> preferences;

@@ -26,6 +26,12 @@ ApplicationWindow {
         initialItem: StartupGate {
             gate: AppShell.gate
             texts: AppShell.texts
+            onCameraStationRequested: navigation.push(cameraStation)
         }
+    }
+
+    Component {
+        id: cameraStation
+        CameraStationScreen {}
     }
 }

@@ -27,8 +27,22 @@ Page {
         }
     }
 
-    BrandMark {
+    // Until the home hub exists: the brand and the camera station for the current child.
+    signal cameraStationRequested()
+
+    ColumnLayout {
         anchors.centerIn: parent
-        size: 58
+        spacing: 24
+        BrandMark {
+            Layout.alignment: Qt.AlignHCenter
+            size: 58
+        }
+        Button {
+            objectName: "startCameraButton"
+            Layout.alignment: Qt.AlignHCenter
+            highlighted: true
+            text: AppShell.texts.t("startStream", AppShell.texts.language)
+            onClicked: root.cameraStationRequested()
+        }
     }
 }

@@ -11,6 +11,8 @@ Item {
     required property StartupGateState gate
     required property AppTexts texts
     property Item currentItem
+    // The home screen asks for the camera station; the navigation pushes it.
+    signal cameraStationRequested()
 
     Component {
         id: intro
@@ -22,7 +24,7 @@ Item {
     }
     Component {
         id: home
-        HomeScreen {}
+        HomeScreen { onCameraStationRequested: root.cameraStationRequested() }
     }
     Component {
         id: fadeIn

@@ -29,6 +29,9 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_sheets.cpp
     features/streaming/stream_video_settings_sheet_state.h features/streaming/stream_video_settings_sheet_state.cpp
     features/streaming/stream_screen_settings.cpp
+    features/streaming/stream_screen_view.cpp
+    features/streaming/pairing_qr_tile_item.h features/streaming/pairing_qr_tile_item.cpp
+    features/streaming/stream_screen_session.h features/streaming/stream_screen_session.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/StreamStatisticsView.qml
@@ -56,6 +59,16 @@ list(APPEND FEATURE_QML
     features/streaming/SheetIcon.qml
     features/streaming/PairingShareFolderDialog.qml
     features/streaming/StreamVideoSettingsSheet.qml
+    features/streaming/StreamScreen.qml
+    features/streaming/CameraStationScreen.qml
+    features/streaming/TelemetryMeters.qml
+    features/streaming/TelemetryBar.qml
+    features/streaming/StreamControlsSheet.qml
+    features/streaming/StreamStatusPill.qml
+    features/streaming/PairingQrTile.qml
+    features/streaming/ViewerApprovalDialog.qml
+    features/streaming/StreamHelpDialog.qml
+    features/streaming/StreamStartPlaceholder.qml
 )
 # The icons of the routes, their dialogs and help pages, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS

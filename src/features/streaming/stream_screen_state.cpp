@@ -35,6 +35,8 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
     _connectMicrophoneMeter();
+    // The view shows values of the monitor settings too (overlays, the motion threshold).
+    connect(&_appState, &AppState::changed, this, &StreamScreenState::changed);
 }
 
 StreamScreenState::~StreamScreenState()

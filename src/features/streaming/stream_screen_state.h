@@ -17,11 +17,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QColor>
 #include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/viewer_approval_request.h"
 #include "features/streaming/stream_statistics_model.h"
 #include "features/streaming/pairing_view.h"
 #include "features/streaming/stream_video_settings_sheet_state.h"
@@ -86,6 +89,32 @@ class StreamScreenState : public QObject
     Q_PROPERTY(bool pictureInPicture READ pictureInPicture NOTIFY changed)
     /// The route badge's icons (route switches).
     Q_PROPERTY(QStringList routeIcons READ routeIcons NOTIFY changed)
+    // Camera screen view
+    Q_PROPERTY(bool localStream READ hasLocalStream NOTIFY changed)
+    Q_PROPERTY(int batteryPercent READ batteryPercent NOTIFY changed)
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
+    Q_PROPERTY(QString qrPairingPayload READ qrPairingPayload NOTIFY changed)
+    Q_PROPERTY(bool covered READ covered NOTIFY changed)
+    Q_PROPERTY(double meterSoundLevel READ meterSoundLevel NOTIFY changed)
+    Q_PROPERTY(double motionScore READ motionScore NOTIFY changed)
+    Q_PROPERTY(double soundThreshold READ soundThreshold NOTIFY changed)
+    Q_PROPERTY(double motionThreshold READ motionThreshold NOTIFY changed)
+    Q_PROPERTY(bool showTimeOverlay READ showTimeOverlay NOTIFY changed)
+    Q_PROPERTY(bool showQualityOverlay READ showQualityOverlay NOTIFY changed)
+    Q_PROPERTY(QString qualityCardLabel READ qualityCardLabel NOTIFY changed)
+    Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
+    Q_PROPERTY(QDateTime clockTime READ clockTime NOTIFY changed)
+    Q_PROPERTY(bool pinchZoomEnabled READ pinchZoomEnabled NOTIFY changed)
+    Q_PROPERTY(bool zoomedIn READ zoomedIn NOTIFY changed)
+    Q_PROPERTY(QString zoomBadgeText READ zoomBadgeText NOTIFY changed)
+    Q_PROPERTY(int rotationQuarterTurns READ rotationQuarterTurns NOTIFY changed)
+    Q_PROPERTY(bool flipHorizontal READ flipHorizontal NOTIFY changed)
+    Q_PROPERTY(bool flipVertical READ flipVertical NOTIFY changed)
+    Q_PROPERTY(double brightness READ brightness NOTIFY changed)
+    Q_PROPERTY(double contrast READ contrast NOTIFY changed)
+    Q_PROPERTY(double saturation READ saturation NOTIFY changed)
+    Q_PROPERTY(bool castSessionOpen READ castSessionOpen NOTIFY changed)
+    Q_PROPERTY(QString eventHistoryStreamId READ eventHistoryStreamId NOTIFY changed)
 
 public:
     /// The waits and periods of a session; tests shorten them.
@@ -367,6 +396,51 @@ public:
     /// One PNG of the camera's picture for the editors; empty bytes when there is no picture.
     QFuture<QByteArray> _captureMotionSnapshot();
     StreamVideoSettingsSheetState *streamSettingsSheet() const { return _streamSettingsSheet; }
+
+    // Camera screen view
+    bool hasSession() const { return _session.has_value(); }
+    /// The QR tile's content; empty until the session exists. Built afresh on every read.
+    QString qrPairingPayload() const;
+    /// A full-screen layer hides the overlays and the controls.
+    bool covered() const { return _screenBlackout || _screenLightOn || onlineVideoActive(); }
+    /// Follows the current monitor settings at once (the sound threshold is taken at the start and after the
+    /// stream settings sheet).
+    double motionThreshold() const;
+    bool showTimeOverlay() const;
+    bool showQualityOverlay() const;
+    /// The label, " - " and the capture profile's label, as in "Ready - Balanced 720p/24fps".
+    QString qualityCardLabel() const;
+    QList<qreal> qualityScores() const;
+    QDateTime clockTime() const { return QDateTime::currentDateTime(); }
+    bool pinchZoomEnabled() const { return _streamVideoSettings.enablePinchZoom(); }
+    /// Above 1.01 the zoom badge shows and a one-finger drag pans.
+    bool zoomedIn() const { return cameraZoom() > kZoomedInAbove; }
+    /// "2.5x" with one decimal while zoomed in, else empty.
+    QString zoomBadgeText() const;
+    int rotationQuarterTurns() const { return _streamVideoSettings.rotationQuarterTurns(); }
+    bool flipHorizontal() const { return _streamVideoSettings.flipHorizontal(); }
+    bool flipVertical() const { return _streamVideoSettings.flipVertical(); }
+    double brightness() const { return _streamVideoSettings.brightness(); }
+    double contrast() const { return _streamVideoSettings.contrast(); }
+    double saturation() const { return _streamVideoSettings.saturation(); }
+    bool castSessionOpen() const;
+    /// The session's stream id, or this camera's stable one before the session exists.
+    QString eventHistoryStreamId() const;
+    static constexpr double kZoomedInAbove = 1.01;
+
+    /// The preview's VideoOutput sink (a QVideoSink); null detaches it.
+    Q_INVOKABLE void setPreviewVideoSink(QObject *videoSink);
+    Q_INVOKABLE void enterPictureInPicture() { _enterPipMode(); }
+    /// A tap on the black layer: only the local flag; viewers learn of it with the next status.
+    Q_INVOKABLE void clearScreenBlackout();
+    /// A tap on the screen-light layer.
+    Q_INVOKABLE void tapScreenLight() { turnOffScreenLight(); }
+    /// Pinch and pan on the preview; points are normalised to the preview's size (0..1).
+    Q_INVOKABLE void beginPreviewGesture(double x, double y);
+    Q_INVOKABLE void pinchPreview(double scale);
+    Q_INVOKABLE void panPreview(double x, double y);
+    Q_INVOKABLE void switchCamera() { chooseOrSwitchCamera(); }
+    Q_INVOKABLE void sharePairing();
 
 Q_SIGNALS:
     /// Any shown value changed: the view re-reads the state.

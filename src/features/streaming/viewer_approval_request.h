@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 /**
  * One question to the user: may this viewer device watch? The camera screen's view shows it as a modal dialog
@@ -16,6 +17,8 @@
 class ViewerApprovalRequest : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the camera screen's state")
     Q_PROPERTY(QString deviceName READ deviceName CONSTANT)
     Q_PROPERTY(QString clientId READ clientId CONSTANT)
 
