@@ -403,14 +403,15 @@ private Q_SLOTS:
             5000);
 
         // On again: a fresh allocation and client, and the cloud viewer is announced to it again.
-        QStringList labels;
+        // The labels in turn, from the one shown now (other changes re-announce it along the way).
+        QStringList labels { camera.state->quality() };
         QObject::connect(camera.state.get(), &StreamScreenState::changed, [&] {
             if (labels.isEmpty() || labels.last() != camera.state->quality())
                 labels.append(camera.state->quality());
         });
         QVERIFY(settle(camera.state->_setConnectionModes(true, false, false, true)));
         QVERIFY(camera.state->signalingClient());
-        QCOMPARE(labels.mid(0, 2), QStringList({ "Connecting", "Ready" }));
+        QCOMPARE(labels.mid(0, 3), QStringList({ "Local only", "Connecting", "Ready" }));
         QTRY_VERIFY_WITH_TIMEOUT(camera.state->peerOf(QStringLiteral("relay-viewer")), 5000);
 
         // Nothing changed and the cloud works: no renewal.
