@@ -32,12 +32,13 @@ Rectangle {
         height: 74
         clip: true
 
-        PairingQrTileItem {
+        QrCodeItem {
             objectName: "pairingQrCode"
             anchors.fill: parent
             text: root.screenState.qrPairingPayload
-            moduleColor: Theme.primary
-            quietModules: 2
+            errorCorrection: QrCodeItem.Low
+            margin: 2
+            color: Theme.primary
         }
     }
 

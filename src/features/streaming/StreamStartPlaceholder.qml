@@ -15,6 +15,7 @@ Item {
     signal backRequested()
 
     BusyIndicator {
+        objectName: "startSpinner"
         anchors.centerIn: parent
         visible: root.startError === ""
         running: visible
@@ -22,15 +23,17 @@ Item {
     }
 
     ColumnLayout {
+        objectName: "startFailure"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         visible: root.startError !== ""
         spacing: 12
-        Label {
+        SvgPicture {
             Layout.alignment: Qt.AlignHCenter
-            text: "\u2298"
-            font.pixelSize: 48
-            color: "#BA1A1A"
+            implicitWidth: 48
+            implicitHeight: 48
+            source: ":/assets/icons/videocam_off.svg"
+            color: "#BA1A1A" // the theme's error colour (Material baseline)
         }
         Label {
             Layout.fillWidth: true
@@ -49,6 +52,7 @@ Item {
             color: Qt.rgba(1, 1, 1, 0.7)
         }
         Button {
+            objectName: "startFailureBack"
             Layout.alignment: Qt.AlignHCenter
             highlighted: true
             text: "\u2190  " + root.texts.t("back", root.texts.language)

@@ -30,7 +30,6 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_video_settings_sheet_state.h features/streaming/stream_video_settings_sheet_state.cpp
     features/streaming/stream_screen_settings.cpp
     features/streaming/stream_screen_view.cpp
-    features/streaming/pairing_qr_tile_item.h features/streaming/pairing_qr_tile_item.cpp
     features/streaming/stream_screen_session.h features/streaming/stream_screen_session.cpp
 )
 list(APPEND FEATURE_QML
@@ -47,7 +46,6 @@ list(APPEND FEATURE_QML
     features/streaming/ManualPlatformHelp.qml
     features/streaming/ConnectionHelpScreen.qml
     features/streaming/ManualConnectionHelpScreen.qml
-    features/streaming/StartupLoading.qml
     features/streaming/CameraChooserDialog.qml
     features/streaming/NightLightLayer.qml
     features/streaming/OnlineVideoOverlay.qml

@@ -224,10 +224,10 @@ private Q_SLOTS:
                                  " RouteBadge { objectName: 'badge'; x: 12; y: 12; icons: ['cloud', 'lan', "
                                  "'wifi_tethering_error', 'dns']; onTapped: scene.taps++ }\n"
                                  " RouteBadge { x: 12; y: 52; icons: ['link_off'] }\n"
-                                 " StartupLoading { y: 100; width: parent.width; height: 200; texts: scene.texts;"
-                                 " failureText: '' }\n"
-                                 " StartupLoading { y: 300; width: parent.width; height: 340; texts: scene.texts;"
-                                 " failureText: 'the camera delivered no picture in time'; onBackRequested: "
+                                 " StreamStartPlaceholder { y: 100; width: parent.width; height: 200; texts: scene.texts;"
+                                 " startError: '' }\n"
+                                 " StreamStartPlaceholder { y: 300; width: parent.width; height: 340; texts: scene.texts;"
+                                 " startError: 'the camera delivered no picture in time'; onBackRequested: "
                                  "scene.backs++ } }\n",
             {}, QSize(420, 660));
         QVERIFY(scene);

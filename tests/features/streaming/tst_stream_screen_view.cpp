@@ -159,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(openScreen(1280, 800));
         QQuickItem *code = item("pairingQrCode");
         QVERIFY(shownOnScreen(code));
-        QTRY_VERIFY(code->property("encoded").toBool());
+        QTRY_VERIFY(code->property("valid").toBool());
         QVERIFY(!_state->qrPairingPayload().isEmpty());
         QCOMPARE(code->property("text").toString(), _state->qrPairingPayload());
 
