@@ -39,5 +39,14 @@ Item {
         function onEventHistoryRequested(streamId, role, title) { root.openEventHistory(streamId, role, title) }
     }
 
+    // A minimised or hidden window leaves the foreground; losing focus does not.
+    Connections {
+        target: root.Window.window
+        function onVisibilityChanged(visibility) {
+            if (session.screenState)
+                session.screenState.windowShownChanged(visibility !== Window.Minimized && visibility !== Window.Hidden)
+        }
+    }
+
     Component.onCompleted: showScreen()
 }

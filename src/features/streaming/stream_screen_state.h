@@ -157,6 +157,11 @@ public:
     /// Closes the screen: releases everything, in a fixed order; nothing in it waits.
     void dispose();
     void didChangeAppLifecycleState(AppLifecycleState state);
+    /// The window was minimised or hidden (`shown` false), or came back: the desktop's lifecycle changes.
+    Q_INVOKABLE void windowShownChanged(bool shown)
+    {
+        didChangeAppLifecycleState(shown ? AppLifecycleState::Resumed : AppLifecycleState::Hidden);
+    }
     /// The system back action: the camera screen is never left this way; it enters picture-in-picture instead.
     Q_INVOKABLE void handleBackNavigation() { _enterPipMode(); }
     /// The first-time help was closed; ticked, it is not shown again.

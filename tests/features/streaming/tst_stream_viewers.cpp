@@ -376,7 +376,8 @@ void TestStreamViewers::viewersComeAndGo()
             slot.viewer->client.close();
             slot.viewer.reset();
         } else {
-            slot.viewer = camera.viewer(QStringLiteral("soak-%1").arg(++joins), QStringLiteral("device-%1").arg(joins));
+            ++joins;
+            slot.viewer = camera.viewer(QStringLiteral("soak-%1").arg(joins), QStringLiteral("device-%1").arg(joins));
             slot.age.start();
         }
         QTest::qWait(150 + random.bounded(450));
