@@ -18,31 +18,11 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
+#include "support/sample_nursery_picture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
-
-// A made-up nursery still for the editors.
-QByteArray samplePicture()
-{
-    QImage image(1280, 720, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient wall(0, 0, 0, 720);
-    wall.setColorAt(0, QColor(0x6d, 0x7f, 0x99));
-    wall.setColorAt(1, QColor(0x3a, 0x40, 0x4f));
-    p.fillRect(image.rect(), wall);
-    p.fillRect(QRect(0, 560, 1280, 160), QColor(0x5a, 0x4a, 0x3c));
-    p.fillRect(QRect(300, 380, 520, 230), QColor(0xe8, 0xd8, 0xc0));
-    for (int x = 320; x < 820; x += 45)
-        p.fillRect(QRect(x, 330, 14, 230), QColor(0xd0, 0xb8, 0x96));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // The app's window sets the Material colours, and popups take them from the window; here the sheet is given them.
 const QByteArray kScene = "import QtQuick\nimport QtQuick.Controls.Material\nimport Velmora.Features\n"
@@ -76,7 +56,7 @@ private:
     void makeState()
     {
         StreamVideoSettingsSheetState::Hooks hooks;
-        hooks.captureMotionSnapshot = [] { return QtFuture::makeReadyFuture(samplePicture()); };
+        hooks.captureMotionSnapshot = [] { return QtFuture::makeReadyFuture(sampleNurseryPicture()); };
         hooks.currentMonitorSettings = [this] { return _appState->monitorSettings(); };
         hooks.saveMonitorSettings = [this](const BabyMonitorSettings &settings) {
             ++_saves;

@@ -15,34 +15,11 @@
 #include "widgets/danger_zone_editor_state.h"
 #include "widgets/quality_history_chart.h"
 #include "widgets/motion_area_editor_state.h"
+#include "support/sample_nursery_picture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
-
-// A made-up room: wall gradient, a cot and a window, so the editor screenshots look like a real still.
-QByteArray samplePicture()
-{
-    QImage image(1280, 720, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient wall(0, 0, 0, 720);
-    wall.setColorAt(0, QColor(0x6d, 0x7f, 0x99));
-    wall.setColorAt(1, QColor(0x3a, 0x40, 0x4f));
-    p.fillRect(image.rect(), wall);
-    p.fillRect(QRect(0, 560, 1280, 160), QColor(0x5a, 0x4a, 0x3c));
-    p.fillRect(QRect(880, 90, 260, 200), QColor(0xc9, 0xdd, 0xee));
-    p.setPen(QPen(QColor(0xee, 0xee, 0xee), 16));
-    p.drawRect(QRect(880, 90, 260, 200));
-    p.fillRect(QRect(300, 380, 520, 230), QColor(0xe8, 0xd8, 0xc0));
-    for (int x = 320; x < 820; x += 45)
-        p.fillRect(QRect(x, 330, 14, 230), QColor(0xd0, 0xb8, 0x96));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 bool closeTo(QColor got, QColor want, int tolerance = 1)
 {
@@ -316,7 +293,7 @@ private Q_SLOTS:
     void motionEditorDragStoresTheArea()
     {
         MotionAreaEditorState editor;
-        editor.setPictureBytes(samplePicture());
+        editor.setPictureBytes(sampleNurseryPicture());
         editor.setAspect(16.0 / 9.0);
         AppTexts texts;
         const QByteArray qml = "import QtQuick\nimport Velmora.Features\nMotionAreaEditorPage { }\n";
@@ -372,7 +349,7 @@ private Q_SLOTS:
     void zoneEditorDrawsAndRemovesZones()
     {
         DangerZoneEditorState editor;
-        editor.setPictureBytes(samplePicture());
+        editor.setPictureBytes(sampleNurseryPicture());
         editor.setZones({ StreamVideoZone(0.22, 0.5, 0.2, 0.2), StreamVideoZone(0.35, 0.6, 0.15, 0.15) });
         AppTexts texts;
         const QByteArray qml =
