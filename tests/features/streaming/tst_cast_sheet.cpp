@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "models/json_support.h"
+#include "services/casting/casting_responders.h"
 #include "support/test_lan.h"
 
 // The casting sheet on a test LAN: the zeroconf and media-renderer stand-ins of the casting service's tests on two
@@ -19,26 +20,9 @@ private Q_SLOTS:
 
 namespace {
 
-struct ProcessStopper
+CastingResponder startResponder(const TestLan &lan, int host, const char *script)
 {
-    void operator()(QProcess *process) const
-    {
-        process->kill();
-        process->waitForFinished(5000);
-        delete process;
-    }
-};
-using Responder = std::unique_ptr<QProcess, ProcessStopper>;
-
-Responder startResponder(const TestLan &lan, int host, const char *script)
-{
-    Responder process(lan.start(host, QStringLiteral("/usr/bin/python3"),
-        { QStringLiteral(CASTING_FIXTURE_DIR "/") + QLatin1String(script), lan.address(host) }));
-    if (!process->waitForReadyRead(20000) || process->readLine().trimmed() != "ready") {
-        qWarning().noquote() << script << "did not start:" << process->readAllStandardError();
-        return nullptr;
-    }
-    return process;
+    return startCastingResponder(lan, host, QStringLiteral(CASTING_FIXTURE_DIR "/") + QLatin1String(script));
 }
 
 QString text(const Json &value)

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "models/json_support.h"
+#include "services/casting/casting_responders.h"
 #include "support/test_lan.h"
 
 // A whole scan on a test LAN: a zeroconf responder announcing Google Cast, AirPlay and RAOP services (and sending
@@ -23,26 +24,9 @@ QString fixture(const char *name)
     return QStringLiteral(CASTING_FIXTURE_DIR "/") + QLatin1String(name);
 }
 
-// Responders run until the test ends them.
-struct ProcessStopper
+CastingResponder startResponder(const TestLan &lan, int host, const char *script)
 {
-    void operator()(QProcess *process) const
-    {
-        process->kill();
-        process->waitForFinished(5000);
-        delete process;
-    }
-};
-using Responder = std::unique_ptr<QProcess, ProcessStopper>;
-
-Responder startResponder(const TestLan &lan, int host, const char *script)
-{
-    Responder process(lan.start(host, QStringLiteral("/usr/bin/python3"), { fixture(script), lan.address(host) }));
-    if (!process->waitForReadyRead(20000) || process->readLine().trimmed() != "ready") {
-        qWarning().noquote() << script << "did not start:" << process->readAllStandardError();
-        return nullptr;
-    }
-    return process;
+    return startCastingResponder(lan, host, fixture(script));
 }
 
 Json target(const std::string &id, const std::string &name, const char *kind, const QString &host, int port, Json model,
