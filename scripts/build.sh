@@ -5,6 +5,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VELMORA_BUILD_DIR:-$root/build}
 build_type=${VELMORA_BUILD_TYPE:-Debug}
 
+# The compiler cache is shared by every checkout on this machine (CI builds a fresh clone in another folder):
+# paths are hashed relative to the source root and the build folder's own path is left out.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+
 if [[ ! -f "$build_dir/build.ninja" || $# -gt 0 ]]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"
 fi
