@@ -27,10 +27,14 @@ packages=(
   chromium chromium-driver python3 python3-zeroconf fonts-dejavu-core tzdata
 )
 
+# One query for all of them: a package dpkg has never heard of prints nothing and so counts as missing.
+declare -A installed=()
+while read -r pkg state; do
+  if [[ "$state" == "install ok installed" ]]; then installed[${pkg%%:*}]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for pkg in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-  [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
+  [[ -n "${installed[$pkg]:-}" ]] || missing+=("$pkg")
 done
 
 if ((${#missing[@]} == 0)); then

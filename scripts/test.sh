@@ -9,12 +9,24 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VELMORA_BUILD_DIR:-$root/build}
 stage=${VELMORA_TEST_STAGE:-outside}
 
+# Runs one phase of the outside stage and prints how long it took (CI's log shows where its time goes).
+phase_times=()
+timed() {
+  local name=$1 started=$SECONDS status=0
+  shift
+  "$@" || status=$?
+  phase_times+=("$name $((SECONDS - started)) s")
+  echo "== $name: $((SECONDS - started)) s (exit $status)" >&2
+  return "$status"
+}
+
 case "$stage" in
 outside)
-  "$root/scripts/install-deps.sh"
-  "$root/scripts/build.sh"
-  cmake --build "$build_dir" --target all_qmllint # QML views must lint clean
-  VELMORA_TEST_STAGE=namespace exec unshare --net -- "$0" "$@"
+  trap 'echo "== phases: $(IFS=,; echo "${phase_times[*]}")" >&2' EXIT
+  timed install "$root/scripts/install-deps.sh"
+  timed build "$root/scripts/build.sh"
+  timed qmllint cmake --build "$build_dir" --target all_qmllint # QML views must lint clean
+  timed tests env VELMORA_TEST_STAGE=namespace unshare --net -- "$0" "$@"
   ;;
 namespace)
   ip link set lo up

@@ -13,6 +13,7 @@
 #include "features/startup/app_shell.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/media/media_runtime.h"
+#include "platform/platform_log.h"
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
 
@@ -21,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 
 int main(int argc, char *argv[])
 {
+    keepDebugLinesOffUnlessAsked();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

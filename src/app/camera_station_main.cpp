@@ -15,6 +15,7 @@
 #include "features/streaming/stream_screen_state.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/media/media_runtime.h"
+#include "platform/platform_log.h"
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
 
@@ -31,6 +32,7 @@ void onInterrupt(int)
 
 int main(int argc, char *argv[])
 {
+    keepDebugLinesOffUnlessAsked();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
 
