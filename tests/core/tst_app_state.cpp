@@ -569,7 +569,7 @@ void TestAppState::realKeyringRoundTrip()
     {
         AppState state(*_prefs, keyring, RoutingRegionService(unreachableGeoService()));
         state.load();
-        QVERIFY(!keyring.usesMemoryFallback());
+        QVERIFY(!keyring.keepsSecretsForThisRunOnly());
     }
     AppState restarted(*_prefs, keyring, RoutingRegionService(unreachableGeoService()));
     restarted.load();
