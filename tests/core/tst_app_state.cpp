@@ -612,7 +612,8 @@ void TestAppState::identityIsStoredWhenTheLoadFails()
     QCOMPARE(_prefs->getString(QStringLiteral("deviceId")), std::optional<QString>(state->deviceId()));
     QCOMPARE(_prefs->getString(QStringLiteral("sourceStreamId")), std::optional<QString>(state->sourceStreamId()));
     QCOMPARE(state->sourcePairingCode(), QStringLiteral("legacy-code"));
-    QCOMPARE(_prefs->getString(QStringLiteral("sourcePairingCode")), std::optional<QString>(QStringLiteral("legacy-code")));
+    QCOMPARE(_prefs->getString(QStringLiteral("sourcePairingCode")),
+             std::optional<QString>(QStringLiteral("legacy-code")));
     QVERIFY(!_prefs->contains(QStringLiteral("sourcePairingCode.unreadable"))); // no second copy in the clear
     QVERIFY(!state->takeSecretsForThisRunNotice()); // a failing keychain is not a missing one
 
