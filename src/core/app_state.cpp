@@ -164,9 +164,8 @@ void AppState::loadFlagsAndIdentity()
     _sourceStreamId = _preferences.getString(_loadingKey).value_or(QString());
     if (_sourceStreamId.isEmpty())
         _sourceStreamId = newUuidV4();
-    _loadingKey = key("sourcePairingCode");
-    _sourcePairingCode = _readSecretWithLegacyPreference(_loadingKey);
     _preferences.setString(key("sourceStreamId"), _sourceStreamId);
+    _sourcePairingCode = _readSecretWithLegacyPreference(key("sourcePairingCode"));
     _loadingKey = key("languageCode");
     _locale = _preferences.getString(_loadingKey);
     _loadingKey = key("launchCount");
@@ -200,14 +199,20 @@ void AppState::loadRoutingRegion()
 
 QString AppState::_readSecretWithLegacyPreference(const QString &secretKey)
 {
+    // Only an unreadable preference is kept aside: a refusing secure store must not copy an old secret anywhere.
+    _loadingKey.clear();
     QString result = _secureStorage.read(secretKey).value_or(QString());
     if (result.isEmpty()) {
+        _loadingKey = secretKey;
         result = _preferences.getString(secretKey).value_or(QString());
+        _loadingKey.clear();
         if (result.isEmpty())
             result = newUuidV4();
         _secureStorage.write(secretKey, result);
     }
-    _preferences.remove(secretKey);
+    // Without a keychain the secure copy ends with this run: an older copy stays until a keychain holds it.
+    if (!_secureStorage.keepsSecretsForThisRunOnly())
+        _preferences.remove(secretKey);
     return result;
 }
 
@@ -339,7 +344,7 @@ void AppState::loadRecords()
         changes.code = code;
         _history.append(item.copyWith(changes));
     }
-    if (moved) {
+    if (moved && !_secureStorage.keepsSecretsForThisRunOnly()) {
         _loadingKey.clear();
         _persistHistory();
     }
@@ -392,40 +397,61 @@ QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames() const
     return names;
 }
 
-// A camera must never publish with an empty stream id or pairing code: when the load stopped before it made
-// them, they are made and stored now.
+// A camera must never publish with an empty stream id or pairing code, nor change its identity at every launch:
+// when the load stopped before it made or stored them, they are made and stored now. Each piece stands alone, so a
+// store that refuses still leaves the camera an identity for this run.
 void AppState::ensureIdentityAfterFailure()
 {
-    auto storedText = [this](const QString &name) -> QString {
+    auto ensureStored = [this](QString &value, const QString &name) {
+        const QString stored = _storedTextAfterFailure(name);
+        if (value.isEmpty())
+            value = stored.isEmpty() ? newUuidV4() : stored;
         try {
-            return _preferences.getString(name).value_or(QString());
-        } catch (const StoreError &) {
-            _preferences.keepCopy(name, name + QLatin1String(kUnreadableSuffix));
-            return QString();
+            if (value != stored)
+                _preferences.setString(name, value);
+        } catch (const StoreError &error) {
+            qCWarning(lcCore).noquote() << "Velmora could not store the camera's" << name << error.message();
         }
     };
+    ensureStored(_deviceId, key("deviceId"));
+    ensureStored(_sourceStreamId, key("sourceStreamId"));
+    if (_sourcePairingCode.isEmpty())
+        ensurePairingCodeAfterFailure();
+}
+
+void AppState::ensurePairingCodeAfterFailure()
+{
+    const QString name = key("sourcePairingCode");
     try {
-        if (_deviceId.isEmpty()) {
-            _deviceId = storedText(key("deviceId"));
-            if (_deviceId.isEmpty())
-                _deviceId = newUuidV4();
-            _preferences.setString(key("deviceId"), _deviceId);
-        }
-        if (_sourceStreamId.isEmpty()) {
-            _sourceStreamId = storedText(key("sourceStreamId"));
-            if (_sourceStreamId.isEmpty())
-                _sourceStreamId = newUuidV4();
-            _preferences.setString(key("sourceStreamId"), _sourceStreamId);
-        }
-        if (_sourcePairingCode.isEmpty()) {
-            _sourcePairingCode = _secureStorage.read(key("sourcePairingCode")).value_or(QString());
-            if (_sourcePairingCode.isEmpty()) {
-                _sourcePairingCode = newUuidV4();
-                _secureStorage.write(key("sourcePairingCode"), _sourcePairingCode);
-            }
-        }
+        _sourcePairingCode = _secureStorage.read(name).value_or(QString());
     } catch (const StoreError &error) {
-        qCWarning(lcCore).noquote() << "Velmora could not store the camera identity:" << error.message();
+        qCWarning(lcCore).noquote() << "Velmora could not read the pairing code:" << error.message();
+    }
+    // A code of an older version waits in the preferences until the secure store has taken it.
+    if (_sourcePairingCode.isEmpty())
+        _sourcePairingCode = _storedTextAfterFailure(name);
+    if (!_sourcePairingCode.isEmpty())
+        return;
+    _sourcePairingCode = newUuidV4();
+    try {
+        _secureStorage.write(name, _sourcePairingCode);
+    } catch (const StoreError &error) {
+        qCWarning(lcCore).noquote() << "Velmora could not store the pairing code:" << error.message();
+    }
+}
+
+// A stored text for the repairs after a failed load: an unreadable value is kept aside and reads as none.
+QString AppState::_storedTextAfterFailure(const QString &name)
+{
+    try {
+        return _preferences.getString(name).value_or(QString());
+    } catch (const StoreError &) {
+        try {
+            _preferences.keepCopy(name, name + QLatin1String(kUnreadableSuffix));
+        } catch (const StoreError &error) {
+            qCWarning(lcCore).noquote() << "Velmora could not keep an unreadable value:" << error.message();
+        }
+        return QString();
     }
 }
 
@@ -505,4 +531,17 @@ bool AppState::usesUsMeasurementUnits() const
 bool AppState::canShowReviewPrompt() const
 {
     return _launchCount >= 2 && !_preferences.getBool(QStringLiteral("reviewPromptShown")).value_or(false);
+}
+
+bool AppState::keepsSecretsForThisRunOnly() const
+{
+    return _secureStorage.keepsSecretsForThisRunOnly();
+}
+
+bool AppState::takeSecretsForThisRunNotice()
+{
+    if (_secretsNoticeTaken || !keepsSecretsForThisRunOnly())
+        return false;
+    _secretsNoticeTaken = true;
+    return true;
 }

@@ -110,6 +110,12 @@ public:
     /// As usesUsMeasurementUnits for the "auto" mode, given the device locale's country code.
     static bool usesUsUnitsForCountry(const QString &countryCode);
     bool canShowReviewPrompt() const;
+    /// True when this session has no keychain: secrets (pairing codes, passwords, tokens) last only until the app
+    /// closes, while everything else is stored as usual.
+    bool keepsSecretsForThisRunOnly() const;
+    /// True the first time it is asked in a run that keeps secrets in memory only: the screen that asks shows the
+    /// notice, once per run.
+    bool takeSecretsForThisRunNotice();
 
     // Saved cameras
     void saveHistory(const StreamHistoryItem &item);
@@ -174,6 +180,8 @@ private:
     void loadSettingsAndChildren();
     void loadRecords();
     void ensureIdentityAfterFailure();
+    void ensurePairingCodeAfterFailure();
+    QString _storedTextAfterFailure(const QString &name);
     void ensureOneChildAfterFailure();
     void loadRoutingRegion();
     QString _readSecretWithLegacyPreference(const QString &key);
@@ -234,4 +242,5 @@ private:
     QHash<QString, QString> _trustedViewerDeviceNames;
 
     QString _loadingKey; ///< the preference key the load is reading, kept aside when it cannot be read
+    bool _secretsNoticeTaken = false;
 };

@@ -4,6 +4,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include "platform/keychain_bus.h"
 #include "platform/platform_log.h"
 #include "platform/store_error.h"
 
@@ -22,19 +23,32 @@ QKeychain::Error runJob(QKeychain::Job &job)
 
 bool isMissingBackend(QKeychain::Error error)
 {
-    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented;
+    switch (error) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return true;
+    case QKeychain::OtherError:
+        // Through libsecret, a session without a keychain fails like a keychain that refused: OtherError with
+        // GLib's text ("Cannot autolaunch D-Bus without X11 $DISPLAY", "Failed to execute child process
+        // “dbus-launch”", "Could not connect: …", "The name org.freedesktop.secrets was not provided by any
+        // .service files"), translated with the user's language. So the bus is asked instead of the text.
+        return !KeychainBus::hasKeychainService();
+    default:
+        return false;
+    }
 }
 
 } // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(service)) {}
 
-void KeychainSecureStore::fallBackToMemory()
+void KeychainSecureStore::fallBackToMemory(const QString &reason)
 {
     if (_memoryFallback)
         return;
     _memoryFallback = true;
-    qCWarning(lcPlatform) << "Velmora secure store: no keychain backend; secrets are kept in memory for this run only";
+    qCWarning(lcPlatform).noquote() << "Velmora secure store: no keychain backend (" + reason
+                                           + "); secrets are kept in memory for this run only";
 }
 
 std::optional<QString> KeychainSecureStore::read(const QString &key)
@@ -49,7 +63,7 @@ std::optional<QString> KeychainSecureStore::read(const QString &key)
     if (error == QKeychain::EntryNotFound)
         return std::nullopt;
     if (isMissingBackend(error)) {
-        fallBackToMemory();
+        fallBackToMemory(job.errorString());
         return _memory.read(key);
     }
     throw StoreError(QStringLiteral("secure store read of %1 failed: %2").arg(key, job.errorString()));
@@ -68,7 +82,7 @@ void KeychainSecureStore::write(const QString &key, const QString &value)
     if (error == QKeychain::NoError)
         return;
     if (isMissingBackend(error)) {
-        fallBackToMemory();
+        fallBackToMemory(job.errorString());
         _memory.write(key, value);
         return;
     }
@@ -87,7 +101,7 @@ void KeychainSecureStore::remove(const QString &key)
     if (error == QKeychain::NoError || error == QKeychain::EntryNotFound)
         return;
     if (isMissingBackend(error)) {
-        fallBackToMemory();
+        fallBackToMemory(job.errorString());
         _memory.remove(key);
         return;
     }

@@ -12,8 +12,10 @@
  * Each call waits for its keychain job in a local event loop that skips user input, so the call is synchronous
  * for its caller while D-Bus traffic and timers go on.
  *
- * When the platform has no keychain backend at all, secrets are kept in memory for this run only: this is said
- * once in the log and nothing is ever written in the clear (no insecure fallback).
+ * When the platform has no keychain backend at all (on Linux: no session bus, or no keychain service on it),
+ * secrets are kept in memory for this run only: this is said once in the log, keepsSecretsForThisRunOnly() turns
+ * true, and nothing is ever written in the clear (no insecure fallback). Any other keychain failure raises
+ * StoreError.
  */
 class KeychainSecureStore : public SecureStore
 {
@@ -25,10 +27,10 @@ public:
     void remove(const QString &key) override;
 
     /// True once the store has fallen back to memory because no backend exists.
-    bool usesMemoryFallback() const { return _memoryFallback; }
+    bool keepsSecretsForThisRunOnly() const override { return _memoryFallback; }
 
 private:
-    void fallBackToMemory();
+    void fallBackToMemory(const QString &reason);
 
     QString _service;
     bool _memoryFallback = false;

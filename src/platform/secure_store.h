@@ -18,4 +18,8 @@ public:
     virtual std::optional<QString> read(const QString &key) = 0;
     virtual void write(const QString &key, const QString &value) = 0;
     virtual void remove(const QString &key) = 0;
+
+    /// True when what is written lasts only until the program ends (no keychain in this session), so that a
+    /// caller keeps any older copy it would otherwise drop and can tell the user.
+    virtual bool keepsSecretsForThisRunOnly() const { return false; }
 };

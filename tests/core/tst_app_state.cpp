@@ -10,6 +10,8 @@
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
 #include "store_snapshot.h"
+#include "support/child_test_run.h"
+#include "support/keychainless_session.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_app_folders.h"
 
@@ -65,6 +67,10 @@ private Q_SLOTS:
     void reviewPromptAndUnits();
     void failedWriteRaisesWithoutNotifying();
     void realKeyringRoundTrip();
+    void identityIsStoredWhenTheLoadFails_data();
+    void identityIsStoredWhenTheLoadFails();
+    void withoutAKeychainOnlySecretsAreLeftUnstored_data();
+    void withoutAKeychainOnlySecretsAreLeftUnstored();
     void localeIsStoredAsItsPlainCode_data();
     void localeIsStoredAsItsPlainCode();
 
@@ -569,7 +575,7 @@ void TestAppState::realKeyringRoundTrip()
     {
         AppState state(*_prefs, keyring, RoutingRegionService(unreachableGeoService()));
         state.load();
-        QVERIFY(!keyring.usesMemoryFallback());
+        QVERIFY(!keyring.keepsSecretsForThisRunOnly());
     }
     AppState restarted(*_prefs, keyring, RoutingRegionService(unreachableGeoService()));
     restarted.load();
@@ -578,6 +584,126 @@ void TestAppState::realKeyringRoundTrip()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(!file.readAll().contains("legacy-keyring-code"));
     keyring.remove(QStringLiteral("sourcePairingCode"));
+}
+
+void TestAppState::identityIsStoredWhenTheLoadFails_data()
+{
+    QTest::addColumn<bool>("secureStoreFails");
+    QTest::newRow("secure store refuses") << true;
+    QTest::newRow("unreadable value after the device id") << false;
+}
+
+// Whatever step of the load fails, the camera keeps one identity from launch to launch and never has an empty
+// pairing code; a code of an older version still in the preferences is used and stays there.
+void TestAppState::identityIsStoredWhenTheLoadFails()
+{
+    QFETCH(bool, secureStoreFails);
+    _prefs->setString(QStringLiteral("sourcePairingCode"), QStringLiteral("legacy-code"));
+    if (secureStoreFails)
+        _secure.setFailing(true);
+    else
+        _prefs->setBool(QStringLiteral("deviceDisplayName"), true);
+    auto state = makeState();
+    QVERIFY_THROWS_EXCEPTION(StoreError, state->load());
+    state->markLoaded();
+
+    QVERIFY(kUuidV4.match(state->deviceId()).hasMatch());
+    QVERIFY(kUuidV4.match(state->sourceStreamId()).hasMatch());
+    QCOMPARE(_prefs->getString(QStringLiteral("deviceId")), std::optional<QString>(state->deviceId()));
+    QCOMPARE(_prefs->getString(QStringLiteral("sourceStreamId")), std::optional<QString>(state->sourceStreamId()));
+    QCOMPARE(state->sourcePairingCode(), QStringLiteral("legacy-code"));
+    QCOMPARE(_prefs->getString(QStringLiteral("sourcePairingCode")),
+             std::optional<QString>(QStringLiteral("legacy-code")));
+    QVERIFY(!_prefs->contains(QStringLiteral("sourcePairingCode.unreadable"))); // no second copy in the clear
+    QVERIFY(!state->takeSecretsForThisRunNotice()); // a failing keychain is not a missing one
+
+    auto restarted = makeState();
+    QVERIFY_THROWS_EXCEPTION(StoreError, restarted->load());
+    QCOMPARE(restarted->deviceId(), state->deviceId());
+    QCOMPARE(restarted->sourceStreamId(), state->sourceStreamId());
+
+    // With no code anywhere a new one is made even though it cannot be stored.
+    _prefs->remove(QStringLiteral("sourcePairingCode"));
+    _secure.setFailing(true);
+    auto fresh = makeState();
+    QVERIFY_THROWS_EXCEPTION(StoreError, fresh->load());
+    QVERIFY(kUuidV4.match(fresh->sourcePairingCode()).hasMatch());
+}
+
+void TestAppState::withoutAKeychainOnlySecretsAreLeftUnstored_data()
+{
+    QTest::addColumn<bool>("legacyCode");
+    QTest::newRow("first start") << false;
+    QTest::newRow("pairing code of an older version") << true;
+}
+
+// No D-Bus session at all: the load reads every stored setting, the camera's routes and identity are stored and
+// come back at the next start, the secrets live in memory only (never in the clear), and a code of an older
+// version stays in the preferences, since the run's memory is all that would hold it.
+void TestAppState::withoutAKeychainOnlySecretsAreLeftUnstored()
+{
+    if (!ChildTestRun::isChild()) {
+        KeychainlessSession session(KeychainlessSession::Kind::NoBusNoDisplay);
+        QVERIFY2(session.error().isEmpty(), qPrintable(session.error()));
+        const ChildTestRun::Result child = ChildTestRun::run(session.environment());
+        QVERIFY2(child.passed, child.output.constData());
+        return;
+    }
+    QFETCH(bool, legacyCode);
+    for (int store = 0; store < 2; ++store) // each run's store says it once
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no keychain backend")));
+    _prefs->setBool(QStringLiteral("onboardingSeen"), true);
+    _prefs->setString(QStringLiteral("monitorSettings"), settingsJson(QString()));
+    if (legacyCode) {
+        _prefs->setString(QStringLiteral("sourcePairingCode"), QStringLiteral("legacy-code"));
+        _prefs->setStringList(QStringLiteral("history"), {QStringLiteral(R"({"streamId":"s1","code":"c1"})")});
+    }
+    QString code;
+    QString password;
+    {
+        KeychainSecureStore keychain(QStringLiteral("VelmoraAppStateTest"));
+        AppState state(*_prefs, keychain, RoutingRegionService(unreachableGeoService()));
+        state.load();
+        QVERIFY(state.keepsSecretsForThisRunOnly());
+        QVERIFY(state.onboardingSeen());
+        QCOMPARE(state.monitorSettings().babyName(), QStringLiteral("Mia"));
+        QVERIFY(state.takeSecretsForThisRunNotice());
+        QVERIFY(!state.takeSecretsForThisRunNotice()); // once per run
+        code = state.sourcePairingCode();
+        QVERIFY(kUuidV4.match(code).hasMatch() || (legacyCode && code == QLatin1String("legacy-code")));
+        if (legacyCode) {
+            QCOMPARE(state.history().size(), 1);
+            QCOMPARE(state.history().first().code(), QStringLiteral("c1"));
+        }
+        state.saveMonitorSettings(state.monitorSettings().copyWith(
+            {.cloudStreaming = false, .localNetworkStreaming = true, .localNetworkPort = 18999}));
+        password = state.monitorSettings().directConnectionPassword();
+    }
+    const QMap<QString, QString> file = readStoreFile(prefsFile());
+    for (const QString &value : file)
+        QVERIFY2(!value.contains(password), qPrintable(value));
+    if (legacyCode) {
+        QCOMPARE(file.value(QStringLiteral("sourcePairingCode")), QStringLiteral("\"legacy-code\""));
+        QVERIFY(file.value(QStringLiteral("history")).contains(QLatin1String("c1")));
+    } else {
+        QVERIFY(!file.contains(QStringLiteral("sourcePairingCode")));
+    }
+
+    // The next start: a new run, whose memory holds nothing of the last one.
+    const QString streamId = _prefs->getString(QStringLiteral("sourceStreamId")).value_or(QString());
+    const QString deviceId = _prefs->getString(QStringLiteral("deviceId")).value_or(QString());
+    KeychainSecureStore nextRun(QStringLiteral("VelmoraAppStateTest"));
+    AppState restarted(*_prefs, nextRun, RoutingRegionService(unreachableGeoService()));
+    restarted.load();
+    QVERIFY(!streamId.isEmpty());
+    QCOMPARE(restarted.sourceStreamId(), streamId);
+    QCOMPARE(restarted.deviceId(), deviceId);
+    QCOMPARE(restarted.launchCount(), 2);
+    QVERIFY(!restarted.monitorSettings().cloudStreaming());
+    QVERIFY(restarted.monitorSettings().localNetworkStreaming());
+    QCOMPARE(restarted.monitorSettings().localNetworkPort(), 18999);
+    QCOMPARE(restarted.sourcePairingCode() == code, legacyCode);
+    QVERIFY(!restarted.sourcePairingCode().isEmpty());
 }
 
 void TestAppState::localeIsStoredAsItsPlainCode_data()

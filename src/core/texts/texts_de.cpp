@@ -150,6 +150,7 @@ constexpr TextEntry kGermanBase[] = {
     {"exitBlackScreen", "Tippen, um den Bildschirm wieder anzuzeigen"},
     {"ios", "iPhone und iPad"},
     {"lightNotSupported", "Dieses Gerät hat kein nutzbares Licht."},
+    {"pairingCodesForThisRunOnly", "Auf diesem Computer wurde kein Schlüsselbund gefunden, daher gelten Kopplungscodes nur, bis die App geschlossen wird."},
     {"linux", "Linux"},
     {"localLanServerFailed", "Lokaler LAN-Server fehlgeschlagen"},
     {"localNetworkUrl", "Adresse im lokalen Netzwerk"},

@@ -150,6 +150,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"exitBlackScreen", "Tap to show the screen again"},
     {"ios", "iPhone and iPad"},
     {"lightNotSupported", "This device has no light that can be used."},
+    {"pairingCodesForThisRunOnly", "No keychain was found on this computer, so pairing codes last only until the app closes."},
     {"linux", "Linux"},
     {"localLanServerFailed", "Local LAN server failed"},
     {"localNetworkUrl", "Local network address"},

@@ -150,6 +150,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"exitBlackScreen", "Toca para volver a mostrar la pantalla"},
     {"ios", "iPhone y iPad"},
     {"lightNotSupported", "Este dispositivo no tiene una luz que se pueda usar."},
+    {"pairingCodesForThisRunOnly", "No se encontró ningún llavero en este equipo, así que los códigos de emparejamiento solo duran hasta que se cierre la app."},
     {"linux", "Linux"},
     {"localLanServerFailed", "Error del servidor LAN local"},
     {"localNetworkUrl", "Dirección en la red local"},

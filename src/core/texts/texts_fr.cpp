@@ -150,6 +150,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"exitBlackScreen", "Touchez pour réafficher l'écran"},
     {"ios", "iPhone et iPad"},
     {"lightNotSupported", "Cet appareil n'a pas de lumière utilisable."},
+    {"pairingCodesForThisRunOnly", "Aucun trousseau de clés n'a été trouvé sur cet ordinateur, donc les codes d'appairage ne durent que jusqu'à la fermeture de l'application."},
     {"linux", "Linux"},
     {"localLanServerFailed", "Échec du serveur LAN local"},
     {"localNetworkUrl", "Adresse sur le réseau local"},

@@ -150,6 +150,7 @@ constexpr TextEntry kDutchBase[] = {
     {"exitBlackScreen", "Tik om het scherm weer te tonen"},
     {"ios", "iPhone en iPad"},
     {"lightNotSupported", "Dit apparaat heeft geen lamp die gebruikt kan worden."},
+    {"pairingCodesForThisRunOnly", "Er is geen sleutelbos op deze computer gevonden, dus koppelcodes gelden alleen tot de app wordt gesloten."},
     {"linux", "Linux"},
     {"localLanServerFailed", "Lokale LAN-server mislukt"},
     {"localNetworkUrl", "Adres in het lokale netwerk"},

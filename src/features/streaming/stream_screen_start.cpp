@@ -294,7 +294,10 @@ void StreamScreenState::_finishStart()
     _recordQualitySample();
     Q_EMIT changed();
     // After the view has shown the running camera once.
-    QTimer::singleShot(0, this, [this] { _maybeShowStreamHelp(); });
+    QTimer::singleShot(0, this, [this] {
+        _maybeShowStreamHelp();
+        _maybeShowSecretsNotice();
+    });
     Q_EMIT startFinished();
 }
 
@@ -302,6 +305,13 @@ void StreamScreenState::_maybeShowStreamHelp()
 {
     if (_open && !_appState.streamHelpSeen())
         Q_EMIT streamHelpRequested();
+}
+
+// Without a keychain the pairing code of this run is gone at the next start: viewers paired now must pair again.
+void StreamScreenState::_maybeShowSecretsNotice()
+{
+    if (_open && _appState.takeSecretsForThisRunNotice())
+        _showSnackBar(_text(QStringLiteral("pairingCodesForThisRunOnly")));
 }
 
 void StreamScreenState::answerStreamHelp(bool dontShowAgain)

@@ -494,6 +494,7 @@ private:
     QString _pairingPayloadText() const;
     void _enterPipMode();
     void _maybeShowStreamHelp();
+    void _maybeShowSecretsNotice();
     void _showSnackBar(const QString &text);
     void _keepScreenAwake(bool on);
     BabyMonitorSettings _activeSettings() const;
