@@ -149,7 +149,8 @@ public:
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
-    /// Viewer peers also gather on 127.0.0.1 (libnice skips loopback); for viewers on the same host in tests.
+    /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
+    /// tests; LAN viewers whose socket comes from loopback always do.
     void setLoopbackIce(bool on) { _loopbackIce = on; }
 
     /// Opens the screen: starts the session without waiting for it.
@@ -214,10 +215,13 @@ public:
 
     // Viewers
     void _handleViewerJoined(const Json &message);
+    /// `loopbackViewer`: the viewer's LAN socket came from this computer, so its peer also gathers on loopback.
     void _connectViewer(const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info,
-        bool watchDisplay);
+        bool watchDisplay, bool loopbackViewer);
     bool _isDirectViewerConnection(const Json &connection) const;
     static bool _sameIpv4Subnet(const QString &a, const QString &b);
+    /// The viewer-joined `connection` names a loopback address (127.0.0.0/8, ::1).
+    static bool _isLoopbackViewer(const Json &connection);
     QString _rewriteLocalIceCandidate(
         const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
     static bool _isLoopbackIceAddress(const QString &address);

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void init();
     void cleanupTestCase();
 
+    void browserOnTheSameComputerPlays();
     void approvalFromTheBrowser();
     void browserTalkerAndVideoSwitch();
     void pageOnTheCamera();
@@ -80,6 +81,23 @@ void TestCameraInBrowser::cleanupTestCase()
     if (_browser)
         QVERIFY2(_browser->pageErrors().isEmpty(), qPrintable(_browser->pageErrors().join(u"; ")));
     _browser.reset();
+}
+
+/// A browser on the camera's own computer opened at the 127.0.0.1 link gets a moving picture from the camera as
+/// shipped (no loopback switch for tests): the camera offers it its loopback candidates unchanged.
+void TestCameraInBrowser::browserOnTheSameComputerPlays()
+{
+    LanCamera camera;
+    QVERIFY(camera.start(false));
+    QVERIFY(_browser->navigate(camera.watchUrl()));
+    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    const qint64 playing = pageFrames();
+    QVERIFY2(_browser->waitUntil(QStringLiteral("%1 > %2").arg(kVideoFrames).arg(playing + 10), 5000),
+        qPrintable(QString::number(pageFrames())));
+    QCOMPARE(eval(QStringLiteral("__socketLog.received.some((m) => m.type === 'candidate' && "
+                                 "m.candidate.candidate.split(' ')[4] === '127.0.0.1')")),
+        PageJson(true));
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state->quality(), QStringLiteral("Good"), 5000);
 }
 
 /// Approval on: the page waits with the camera's question open; denied it is told so and its socket closed, and
