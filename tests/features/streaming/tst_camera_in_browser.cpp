@@ -41,6 +41,7 @@ private Q_SLOTS:
     void approvalFromTheBrowser();
     void browserTalkerAndVideoSwitch();
     void pageOnTheCamera();
+    void stoppedCameraAlertsOnceAndLooksStopped();
 
 private:
     PageJson eval(const QString &expression) { return _browser->evaluate(expression); }
@@ -261,6 +262,27 @@ void TestCameraInBrowser::pageOnTheCamera()
     QVERIFY(_browser->navigate(camera.watchUrl(QStringLiteral("wrong"))));
     QCOMPARE(text(QStringLiteral("document.body.textContent")), QStringLiteral("Invalid Velmora link"));
     QCOMPARE(camera.state->viewers(), 0);
+}
+
+/// Stopping the camera: the page alerts once, although the camera and its LAN server each say the stream stopped,
+/// and then shows no live picture, quality, viewer count or meters.
+void TestCameraInBrowser::stoppedCameraAlertsOnceAndLooksStopped()
+{
+    LanCamera camera;
+    QVERIFY(camera.start(false));
+    QVERIFY(_browser->navigate(camera.watchUrl()));
+    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('qualityBox').textContent.includes('Viewers: 1')")));
+    const qsizetype dialogsBefore = _browser->dialogs().size();
+
+    camera.state->dispose();
+    QVERIFY(_browser->waitUntil(lastSocketClosed(), 10000));
+    QCOMPARE(_browser->dialogs().mid(dialogsBefore), QStringList { QStringLiteral("The camera device stopped this stream.") });
+    QCOMPARE(statusText(), QStringLiteral("Stream stopped by the camera device"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('qualityBox').textContent")), QStringLiteral("Waiting for stream"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('soundPercent').textContent")), QStringLiteral("0%"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('motionPercent').textContent")), QStringLiteral("0%"));
+    QCOMPARE(eval(QStringLiteral("document.getElementById('video').srcObject === null")), PageJson(true));
 }
 
 QTEST_MAIN(TestCameraInBrowser)
