@@ -85,6 +85,9 @@ class StreamScreenState : public QObject
     Q_MOC_INCLUDE("features/streaming/viewer_approval_request.h")
     Q_PROPERTY(QString quality READ quality NOTIFY changed)
     Q_PROPERTY(QString startError READ startError NOTIFY changed)
+    /// Why viewers away from this network cannot reach the camera, and what still reaches the others; empty while
+    /// the cloud route works or is off.
+    Q_PROPERTY(QString cloudRouteNotice READ cloudRouteNotice NOTIFY changed)
     Q_PROPERTY(int viewers READ viewers NOTIFY changed)
     Q_PROPERTY(bool pictureInPicture READ pictureInPicture NOTIFY changed)
     /// The route badge's icons (route switches).
@@ -172,6 +175,7 @@ public:
     const QString &clientId() const { return _clientId; }
     const QString &quality() const { return _quality; }
     QString startError() const { return _startError.value_or(QString()); }
+    QString cloudRouteNotice() const;
     int viewers() const { return _viewers; }
     bool pictureInPicture() const { return _pictureInPicture; }
     const std::optional<StreamSession> &session() const { return _session; }
@@ -204,6 +208,9 @@ public:
     void _handleSignal(const Json &message);
     Json _buildSourceMetadata(const BabyMonitorSettings &settings) const;
     QString _offlineStreamStatusLabel(const BabyMonitorSettings &settings) const;
+    /// The cloud route failed (`error` set: its allocation or client) or works again (none); the label follows it:
+    /// the offline label while the camera has no cloud route to offer.
+    void _setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings);
     /// Renews the cloud carrier with a fresh allocation and client; finishes when the renewal has ended.
     QFuture<void> _restartCloudSignaling(const BabyMonitorSettings &settings);
     void _stopCloudSignaling();
@@ -581,6 +588,7 @@ private:
     QString _quality = kStarting;
     QString _lastCommand;
     std::optional<QString> _startError;
+    std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     int _batteryPercent = 100;
     double _meterSoundLevel = 0;
     double _motionScore = 0;
