@@ -21,6 +21,7 @@ inline constexpr std::array kTextCatalogue = {
     "back", "blackScreen", "cameraFacingExternal", "cameraFacingFront", "cameraFacingRear", "cameraLensMacro",
     "cameraLensMain", "cameraLensTelephoto", "cameraLensUltraWide", "cameraLensWide", "cameraStreamStartFailed",
     "cameraSwitchFailed", "cast", "castDevices", "castHelp", "castReceiverRequired", "castResults", "castSelected",
+    "cloudRouteFailed", "cloudRouteLocalOff", "cloudRouteLocalReaches",
     "connectionCloudHelp", "connectionCloudStep1", "connectionCloudStep2", "connectionCloudStep3",
     "connectionDirectStep1", "connectionDirectStep2", "connectionDirectStep3", "connectionHelpIntro",
     "connectionHelpTip", "connectionHelpTitle", "connectionLocalNetworkHelp", "connectionLocalNetworkStep1",

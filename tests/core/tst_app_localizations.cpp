@@ -99,7 +99,7 @@ private Q_SLOTS:
         QSet<QString> catalogue;
         for (const char *key : kTextCatalogue)
             catalogue.insert(QString::fromLatin1(key));
-        QCOMPARE(catalogue.size(), 595);
+        QCOMPARE(catalogue.size(), 598);
 
         const QStringList baseKeys = keysOf(texts::englishBase());
         QCOMPARE(baseKeys.size(), setOf(baseKeys).size()); // no key twice
@@ -256,7 +256,8 @@ private Q_SLOTS:
         const QHash<QString, QStringList> filled { { "camerasSelected", { "{count}" } },
             { "deleteCamerasConfirm", { "{count}" } }, { "recordLengthMinutes", { "{minutes}" } },
             { "attachedImagesCount", { "{count}" } }, { "dangerZoneCount", { "{count}" } },
-            { "watchAppMissingBody", { "{watch}" } }, { "exclusiveConnectionBody", { "{enable}", "{disable}" } } };
+            { "watchAppMissingBody", { "{watch}" } }, { "exclusiveConnectionBody", { "{enable}", "{disable}" } },
+            { "cloudRouteFailed", { "{error}" } } };
         for (auto it = filled.cbegin(); it != filled.cend(); ++it) {
             for (const QString &code : AppLocalizations::supportedLocales())
                 QVERIFY2(placeholdersOf(AppLocalizations::textFor(code, it.key())) == setOf(it.value()),

@@ -26,6 +26,15 @@ Dialog {
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
+        // "Your camera is live" is not the whole truth while viewers away from this network cannot connect.
+        Label {
+            objectName: "streamHelpCloudNotice"
+            visible: text !== ""
+            text: root.screenState.cloudRouteNotice
+            color: "#BA1A1A" // the theme's error colour (Material baseline)
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
         CheckBox {
             id: dontShow
             objectName: "dontShowAgain"

@@ -266,6 +266,7 @@ Page {
 
         // 7. The status pill, centred between the stop control and the QR column.
         Item {
+            id: pillRow
             visible: root.overlaysShown
             anchors.left: parent.left
             anchors.right: parent.right
@@ -282,6 +283,29 @@ Page {
                 screenState: root.screenState
                 texts: root.texts
                 onClicked: root.openActiveViewers()
+            }
+        }
+
+        // 7a. Under the pill: the cloud route's failure, and what still reaches viewers.
+        Rectangle {
+            objectName: "cloudRouteNotice"
+            visible: root.overlaysShown && root.screenState.cloudRouteNotice !== ""
+            anchors.horizontalCenter: pillRow.horizontalCenter
+            anchors.top: pillRow.bottom
+            anchors.topMargin: 8
+            width: noticeText.width + 24
+            height: noticeText.implicitHeight + 16
+            radius: 8
+            color: Qt.rgba(0.73, 0.1, 0.1, 0.88) // the theme's error colour over the picture
+            Text {
+                id: noticeText
+                objectName: "cloudRouteNoticeText"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, pillRow.width - 24)
+                wrapMode: Text.WordWrap
+                color: "white"
+                font.pixelSize: 13
+                text: root.screenState.cloudRouteNotice
             }
         }
 

@@ -131,6 +131,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
     }
     if (!cloud && old.cloudStreaming()) {
         _stopCloudSignaling();
+        _cloudRouteError.reset(); // a route that is off has nothing left to fail
         if (quality != kFailed)
             _quality = lanWanted ? kLocalOnly : _offlineStreamStatusLabel(next);
     }

@@ -158,6 +158,12 @@ QString StreamScreenState::_offlineStreamStatusLabel(const BabyMonitorSettings &
     return onlyCustom ? _text(QStringLiteral("customStreamingServer")) : kLocalOnly;
 }
 
+void StreamScreenState::_setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings)
+{
+    _cloudRouteError = error;
+    _quality = error ? _offlineStreamStatusLabel(settings) : kReady;
+}
+
 void StreamScreenState::_connectCloudClient(const Json &metadata)
 {
     const StreamSession &session = *_session;
@@ -180,7 +186,10 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
 
     const ServerApi api(_appState.serverHttp(), std::chrono::milliseconds(_timing.allocationMs));
     const StreamSession previous = *_session;
-    auto renew = [this, done, metadata, settings, previous](const std::optional<StreamRoute> &route) {
+    // `allocationError`: the allocation failed; the client still connects on the app's own addresses, but the camera
+    // has no cloud route to offer, as after a start whose allocation failed.
+    auto renew = [this, done, metadata, settings, previous](
+                     const std::optional<StreamRoute> &route, const std::optional<QString> &allocationError) {
         if (!_open) {
             done->finish();
             return;
@@ -202,12 +211,12 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
                 = _signalingClient->connect(_session->code(), metadata, QStringLiteral("source"), _session->streamId());
             whenSettled(
                 connecting, this,
-                [this, done] {
+                [this, done, settings, allocationError] {
                     if (!_open) {
                         done->finish();
                         return;
                     }
-                    _quality = kReady;
+                    _setCloudRouteError(allocationError, settings);
                     _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
                         Json { { "command", "cloud_signaling_restarted" },
                             { "serverWs", _session->serverWs().toStdString() } });
@@ -217,14 +226,14 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
                 [this, done, settings](std::exception_ptr error) {
                     const QString message = exceptionText(error);
                     qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << message;
-                    _quality = _offlineStreamStatusLabel(settings);
+                    _setCloudRouteError(message, settings);
                     _showSnackBar(_text(QStringLiteral("connectionCloud")) + QStringLiteral(": ") + message);
                     Q_EMIT changed();
                     done->finish();
                 });
         } catch (const std::exception &e) {
             qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << e.what();
-            _quality = _offlineStreamStatusLabel(settings);
+            _setCloudRouteError(QString::fromUtf8(e.what()), settings);
             _showSnackBar(
                 _text(QStringLiteral("connectionCloud")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
             Q_EMIT changed();
@@ -233,9 +242,11 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
     };
     whenSettled(api.allocateStream(metadata, previous.code(), _appState.routingLatitude(), _appState.routingLongitude(),
                     _appState.routingRegion(), previous.streamId()),
-        this, renew, [renew](std::exception_ptr error) {
-            qCDebug(lcFeatures).noquote() << "Velmora cloud reallocation failed:" << exceptionText(error);
-            renew(std::nullopt);
+        this, [renew](const std::optional<StreamRoute> &route) { renew(route, std::nullopt); },
+        [renew](std::exception_ptr error) {
+            const QString text = exceptionText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora cloud reallocation failed:" << text;
+            renew(std::nullopt, text);
         });
     return done->future();
 }

@@ -127,8 +127,9 @@ void StreamScreenState::_allocate()
         [this](std::exception_ptr error) {
             if (!_stillOpenOrEnd())
                 return;
-            qCDebug(lcFeatures).noquote() << "Velmora stream allocation failed:" << exceptionText(error);
-            _quality = _offlineStreamStatusLabel(_startSettings);
+            const QString text = exceptionText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora stream allocation failed:" << text;
+            _setCloudRouteError(text, _startSettings);
             _guarded([&] { _afterAllocation(std::nullopt); });
         });
     Q_EMIT startStepWaiting(QStringLiteral("allocation"));
@@ -164,7 +165,7 @@ void StreamScreenState::_afterAllocation(const std::optional<StreamRoute> &route
             _session->code(), _startMetadata, QStringLiteral("source"), _session->streamId());
     } catch (const std::exception &e) {
         qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << e.what();
-        _quality = _offlineStreamStatusLabel(_startSettings);
+        _setCloudRouteError(QString::fromUtf8(e.what()), _startSettings);
         _afterSignalingConnect();
         return;
     }
@@ -178,8 +179,9 @@ void StreamScreenState::_afterAllocation(const std::optional<StreamRoute> &route
         [this](std::exception_ptr error) {
             if (!_stillOpenOrEnd())
                 return;
-            qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << exceptionText(error);
-            _quality = _offlineStreamStatusLabel(_startSettings);
+            const QString text = exceptionText(error);
+            qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << text;
+            _setCloudRouteError(text, _startSettings);
             _guarded([this] { _afterSignalingConnect(); });
         });
     Q_EMIT startStepWaiting(QStringLiteral("signaling"));

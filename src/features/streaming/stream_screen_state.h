@@ -85,6 +85,9 @@ class StreamScreenState : public QObject
     Q_MOC_INCLUDE("features/streaming/viewer_approval_request.h")
     Q_PROPERTY(QString quality READ quality NOTIFY changed)
     Q_PROPERTY(QString startError READ startError NOTIFY changed)
+    /// Why viewers away from this network cannot reach the camera, and what still reaches the others; empty while
+    /// the cloud route works or is off.
+    Q_PROPERTY(QString cloudRouteNotice READ cloudRouteNotice NOTIFY changed)
     Q_PROPERTY(int viewers READ viewers NOTIFY changed)
     Q_PROPERTY(bool pictureInPicture READ pictureInPicture NOTIFY changed)
     /// The route badge's icons (route switches).
@@ -149,7 +152,8 @@ public:
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
-    /// Viewer peers also gather on 127.0.0.1 (libnice skips loopback); for viewers on the same host in tests.
+    /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
+    /// tests; LAN viewers whose socket comes from loopback always do.
     void setLoopbackIce(bool on) { _loopbackIce = on; }
 
     /// Opens the screen: starts the session without waiting for it.
@@ -171,6 +175,7 @@ public:
     const QString &clientId() const { return _clientId; }
     const QString &quality() const { return _quality; }
     QString startError() const { return _startError.value_or(QString()); }
+    QString cloudRouteNotice() const;
     int viewers() const { return _viewers; }
     bool pictureInPicture() const { return _pictureInPicture; }
     const std::optional<StreamSession> &session() const { return _session; }
@@ -203,6 +208,9 @@ public:
     void _handleSignal(const Json &message);
     Json _buildSourceMetadata(const BabyMonitorSettings &settings) const;
     QString _offlineStreamStatusLabel(const BabyMonitorSettings &settings) const;
+    /// The cloud route failed (`error` set: its allocation or client) or works again (none); the label follows it:
+    /// the offline label while the camera has no cloud route to offer.
+    void _setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings);
     /// Renews the cloud carrier with a fresh allocation and client; finishes when the renewal has ended.
     QFuture<void> _restartCloudSignaling(const BabyMonitorSettings &settings);
     void _stopCloudSignaling();
@@ -214,10 +222,13 @@ public:
 
     // Viewers
     void _handleViewerJoined(const Json &message);
+    /// `loopbackViewer`: the viewer's LAN socket came from this computer, so its peer also gathers on loopback.
     void _connectViewer(const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info,
-        bool watchDisplay);
+        bool watchDisplay, bool loopbackViewer);
     bool _isDirectViewerConnection(const Json &connection) const;
     static bool _sameIpv4Subnet(const QString &a, const QString &b);
+    /// The viewer-joined `connection` names a loopback address (127.0.0.0/8, ::1).
+    static bool _isLoopbackViewer(const Json &connection);
     QString _rewriteLocalIceCandidate(
         const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
     static bool _isLoopbackIceAddress(const QString &address);
@@ -578,6 +589,7 @@ private:
     QString _quality = kStarting;
     QString _lastCommand;
     std::optional<QString> _startError;
+    std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     int _batteryPercent = 100;
     double _meterSoundLevel = 0;
     double _motionScore = 0;

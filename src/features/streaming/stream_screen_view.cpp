@@ -40,6 +40,21 @@ QString StreamScreenState::qualityCardLabel() const
     return _quality + QStringLiteral(" - ") + CaptureProfile::forStreamQuality(_activeSettings().streamQuality()).label;
 }
 
+QString StreamScreenState::cloudRouteNotice() const
+{
+    if (!_cloudRouteError)
+        return {};
+    QString notice = _text(QStringLiteral("cloudRouteFailed"));
+    notice.replace(QLatin1String("{error}"), *_cloudRouteError);
+    const BabyMonitorSettings settings = _activeSettings();
+    // A LAN server that was wanted but did not start has had its own message.
+    if (_lanServerInfo)
+        notice += u'\n' + _text(QStringLiteral("cloudRouteLocalReaches"));
+    else if (!settings.localNetworkStreaming() && !settings.directConnectionStreaming())
+        notice += u'\n' + _text(QStringLiteral("cloudRouteLocalOff"));
+    return notice;
+}
+
 QList<qreal> StreamScreenState::qualityScores() const
 {
     QList<qreal> scores;

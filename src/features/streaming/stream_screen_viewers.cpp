@@ -1,6 +1,7 @@
 #include "features/streaming/stream_screen_state.h"
 
 #include <QDateTime>
+#include <QHostAddress>
 
 #include "core/app_state.h"
 #include "platform/store_error.h"
@@ -64,7 +65,7 @@ void StreamScreenState::_handleViewerJoined(const Json &message)
     auto admit = [this, message, clientId, deviceId, connection, localNetwork, watchDisplay] {
         _approvedViewerDeviceIds.insert(deviceId);
         _connectViewer(clientId, _isDirectViewerConnection(connection), localNetwork,
-            ActiveViewerInfo::fromEvent(message), watchDisplay);
+            ActiveViewerInfo::fromEvent(message), watchDisplay, localNetwork && _isLoopbackViewer(connection));
     };
 
     const bool ask = _activeSettings().requireViewerApproval() && !_appState.isTrustedViewerDevice(deviceId)
@@ -118,6 +119,13 @@ bool StreamScreenState::_isDirectViewerConnection(const Json &connection) const
         return true;
     const std::optional<LocalLanServerInfo> &record = _lanServerInfo ? _lanServerInfo : _lanServer->info();
     return _sameIpv4Subnet(looseText(connection, "ipAddress").value_or(QString()), record ? record->host() : QString());
+}
+
+bool StreamScreenState::_isLoopbackViewer(const Json &connection)
+{
+    // Taken only from the camera's own LAN server (the caller checks), which saw the address of the viewer's socket.
+    const QHostAddress address(looseText(connection, "ipAddress").value_or(QString()));
+    return address.isLoopback();
 }
 
 bool StreamScreenState::_sameIpv4Subnet(const QString &a, const QString &b)
@@ -184,8 +192,8 @@ QString StreamScreenState::_sdpCandidateSummary(const std::optional<QString> &sd
     return QStringLiteral("(sdp candidates: ") + found.join(QStringLiteral(" | ")) + u')';
 }
 
-void StreamScreenState::_connectViewer(
-    const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info, bool watchDisplay)
+void StreamScreenState::_connectViewer(const QString &clientId, bool direct, bool localNetwork,
+    const ActiveViewerInfo &info, bool watchDisplay, bool loopbackViewer)
 {
     _removeViewerPeer(clientId); // a viewer that joins again gets a fresh peer
     if (localNetwork)
@@ -204,7 +212,9 @@ void StreamScreenState::_connectViewer(
     WebRtcPeer::Config config;
     for (const Json &server : configJson["iceServers"])
         config.iceServerUrls.append(QString::fromStdString(server.value("urls", std::string())));
-    config.addLoopbackAddress = _loopbackIce;
+    // libnice leaves loopback out of its gathering: a browser opened at 127.0.0.1 on this computer would be offered
+    // no candidate on the address it came from.
+    config.addLoopbackAddress = _loopbackIce || loopbackViewer;
     auto *peer = new CameraPeer(_capture.get(), config, this);
     qCDebug(lcFeatures).noquote() << "source peer created for" << clientId << "localNetwork=" << localNetwork
                                   << "config=" << QString::fromStdString(configJson.dump());
@@ -223,14 +233,15 @@ void StreamScreenState::_connectViewer(
     connect(peer, &WebRtcPeer::connectionStateChanged, this, onState);
     connect(peer, &WebRtcPeer::iceConnectionStateChanged, this, onState);
     connect(peer, &WebRtcPeer::localCandidateGathered, this,
-        [this, peer, clientId, localNetwork, direct](const IceCandidate &candidate) {
+        [this, peer, clientId, localNetwork, direct, loopbackViewer](const IceCandidate &candidate) {
             if (peerOf(clientId) != peer || candidate.candidate.isEmpty())
                 return;
             Json map = Json::object();
             map["candidate"] = candidate.candidate.toStdString();
             map["sdpMid"] = candidate.sdpMid ? Json(candidate.sdpMid->toStdString()) : Json(nullptr);
             map["sdpMLineIndex"] = candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr);
-            if (localNetwork) {
+            // A viewer on this computer reaches the loopback candidates as they are.
+            if (localNetwork && !loopbackViewer) {
                 std::optional<QString> preferred;
                 if (direct) {
                     const std::optional<LocalLanServerInfo> &record

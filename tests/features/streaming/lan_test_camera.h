@@ -85,7 +85,8 @@ private:
     QString _camera;
 };
 
-/// A LAN-only camera on the test source, with peers that gather on loopback.
+/// A LAN-only camera on the test source, as shipped: its viewers join from 127.0.0.1, so their peers gather on
+/// loopback without any test switch.
 struct LanCamera
 {
     /// `apiBase`: where the camera posts its events (none listens by default).
@@ -106,7 +107,6 @@ struct LanCamera
         state = std::make_unique<StreamScreenState>(*installation.appState);
         state->setTiming(timing);
         state->setMonitoringClock(std::move(monitoringClock));
-        state->setLoopbackIce(true);
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
         return (finished.wait(15000) || !finished.isEmpty()) && state->hasLocalStream();

@@ -37,9 +37,11 @@ private Q_SLOTS:
     void init();
     void cleanupTestCase();
 
+    void browserOnTheSameComputerPlays();
     void approvalFromTheBrowser();
     void browserTalkerAndVideoSwitch();
     void pageOnTheCamera();
+    void stoppedCameraAlertsOnceAndLooksStopped();
 
 private:
     PageJson eval(const QString &expression) { return _browser->evaluate(expression); }
@@ -80,6 +82,23 @@ void TestCameraInBrowser::cleanupTestCase()
     if (_browser)
         QVERIFY2(_browser->pageErrors().isEmpty(), qPrintable(_browser->pageErrors().join(u"; ")));
     _browser.reset();
+}
+
+/// A browser on the camera's own computer opened at the 127.0.0.1 link gets a moving picture from the camera as
+/// shipped (no loopback switch for tests): the camera offers it its loopback candidates unchanged.
+void TestCameraInBrowser::browserOnTheSameComputerPlays()
+{
+    LanCamera camera;
+    QVERIFY(camera.start(false));
+    QVERIFY(_browser->navigate(camera.watchUrl()));
+    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    const qint64 playing = pageFrames();
+    QVERIFY2(_browser->waitUntil(QStringLiteral("%1 > %2").arg(kVideoFrames).arg(playing + 10), 5000),
+        qPrintable(QString::number(pageFrames())));
+    QCOMPARE(eval(QStringLiteral("__socketLog.received.some((m) => m.type === 'candidate' && "
+                                 "m.candidate.candidate.split(' ')[4] === '127.0.0.1')")),
+        PageJson(true));
+    QTRY_COMPARE_WITH_TIMEOUT(camera.state->quality(), QStringLiteral("Good"), 5000);
 }
 
 /// Approval on: the page waits with the camera's question open; denied it is told so and its socket closed, and
@@ -243,6 +262,27 @@ void TestCameraInBrowser::pageOnTheCamera()
     QVERIFY(_browser->navigate(camera.watchUrl(QStringLiteral("wrong"))));
     QCOMPARE(text(QStringLiteral("document.body.textContent")), QStringLiteral("Invalid Velmora link"));
     QCOMPARE(camera.state->viewers(), 0);
+}
+
+/// Stopping the camera: the page alerts once, although the camera and its LAN server each say the stream stopped,
+/// and then shows no live picture, quality, viewer count or meters.
+void TestCameraInBrowser::stoppedCameraAlertsOnceAndLooksStopped()
+{
+    LanCamera camera;
+    QVERIFY(camera.start(false));
+    QVERIFY(_browser->navigate(camera.watchUrl()));
+    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('qualityBox').textContent.includes('Viewers: 1')")));
+    const qsizetype dialogsBefore = _browser->dialogs().size();
+
+    camera.state->dispose();
+    QVERIFY(_browser->waitUntil(lastSocketClosed(), 10000));
+    QCOMPARE(_browser->dialogs().mid(dialogsBefore), QStringList { QStringLiteral("The camera device stopped this stream.") });
+    QCOMPARE(statusText(), QStringLiteral("Stream stopped by the camera device"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('qualityBox').textContent")), QStringLiteral("Waiting for stream"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('soundPercent').textContent")), QStringLiteral("0%"));
+    QCOMPARE(text(QStringLiteral("document.getElementById('motionPercent').textContent")), QStringLiteral("0%"));
+    QCOMPARE(eval(QStringLiteral("document.getElementById('video').srcObject === null")), PageJson(true));
 }
 
 QTEST_MAIN(TestCameraInBrowser)

@@ -420,6 +420,47 @@ private Q_SLOTS:
         QCOMPARE(camera.state->signalingClient(), client);
     }
 
+    void unreachableCloudReadsTheSameAtStartAndAfterApply_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("reachKey");
+        QTest::newRow("local route on") << true << "cloudRouteLocalReaches";
+        QTest::newRow("local route off") << false << "cloudRouteLocalOff";
+    }
+    /// Nothing answers at the cloud's addresses: a fresh start and an Apply of the same routes both end at the
+    /// offline label, never "Ready", and the screen says what failed and what reaches viewers on this network.
+    /// With the cloud route off nothing is left to report.
+    void unreachableCloudReadsTheSameAtStartAndAfterApply()
+    {
+        QFETCH(bool, local);
+        QFETCH(QString, reachKey);
+        RouteCamera camera(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+            QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()));
+        QVERIFY(camera.start({ .cloudStreaming = true, .localNetworkStreaming = local, .localNetworkPort = closedPort() }));
+        QCOMPARE(camera.state->quality(), StreamScreenState::kLocalOnly);
+        const QStringList failed = english("cloudRouteFailed").split(QStringLiteral("{error}"));
+        const QStringList notice = camera.state->cloudRouteNotice().split(u'\n');
+        QCOMPARE(notice.size(), 2);
+        QVERIFY2(notice[0].startsWith(failed[0]) && notice[0].endsWith(failed[1])
+                && notice[0].size() > failed.join(QString()).size(),
+            qPrintable(notice[0]));
+        QCOMPARE(notice[1], english(reachKey));
+
+        QStringList labels { camera.state->quality() };
+        QObject::connect(camera.state.get(), &StreamScreenState::changed, [&] {
+            if (labels.last() != camera.state->quality())
+                labels.append(camera.state->quality());
+        });
+        QVERIFY(settle(camera.state->_setConnectionModes(true, false, false, local)));
+        QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Local only" }));
+        QCOMPARE(camera.state->cloudRouteNotice().split(u'\n').size(), 2);
+        QCOMPARE(camera.state->cloudRouteNotice().split(u'\n')[1], english(reachKey));
+
+        QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, local)));
+        QVERIFY(camera.state->cloudRouteNotice().isEmpty());
+        QCOMPARE(camera.state->quality(), StreamScreenState::kLocalOnly);
+    }
+
     void directOverCloudThroughTheSheet()
     {
         CloudStandIn cloud;

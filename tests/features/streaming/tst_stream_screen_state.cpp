@@ -260,10 +260,11 @@ private Q_SLOTS:
         QTest::addColumn<bool>("relayUp");
         QTest::addColumn<QString>("quality");
         QTest::addColumn<bool>("routed");
-        QTest::newRow("allocation answered 500") << "refusing" << true << "Ready" << false;
-        QTest::newRow("allocation never answers") << "silent" << true << "Local only" << false;
-        QTest::newRow("allocation unreachable") << "closed" << true << "Local only" << false;
-        QTest::newRow("relay unreachable") << "stand-in" << false << "Ready" << true;
+        QTest::addColumn<bool>("noticed"); // the screen says the cloud route failed
+        QTest::newRow("allocation answered 500") << "refusing" << true << "Ready" << false << false;
+        QTest::newRow("allocation never answers") << "silent" << true << "Local only" << false << true;
+        QTest::newRow("allocation unreachable") << "closed" << true << "Local only" << false << true;
+        QTest::newRow("relay unreachable") << "stand-in" << false << "Ready" << true << false;
     }
     void allocationAndRelayFailures()
     {
@@ -271,6 +272,7 @@ private Q_SLOTS:
         QFETCH(bool, relayUp);
         QFETCH(QString, quality);
         QFETCH(bool, routed);
+        QFETCH(bool, noticed);
 
         const QString deadRelay = QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort());
         CloudStandIn cloud;
@@ -308,6 +310,7 @@ private Q_SLOTS:
             QVERIFY(clock.elapsed() >= fastTiming().allocationMs);
         QVERIFY(camera.state.startError().isEmpty());
         QVERIFY(camera.state.discoveryRunning());
+        QCOMPARE(!camera.state.cloudRouteNotice().isEmpty(), noticed);
     }
 
     void captureThatFailsLeavesNothingRunning()
@@ -438,12 +441,16 @@ private Q_SLOTS:
     {
         CloudStandIn cloud;
         QVERIFY(cloud.start());
-        // No API server answers, but the relay does: the start ends offline, a renewal then reaches the relay.
-        CameraInstallation installation(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()), cloud.relayUrl());
+        // No API server answers at first, but the relay does: the start ends offline, and so does a renewal while the
+        // API server is still away; once it answers, a renewal gets the route and the relay.
+        const quint16 apiPort = closedPort();
+        CameraInstallation installation(QStringLiteral("http://127.0.0.1:%1").arg(apiPort), cloud.relayUrl());
         installation.setSettings({ .showTimeOverlay = false, .cloudStreaming = true, .localNetworkStreaming = true });
         Camera camera(*installation.appState);
         QVERIFY(camera.start());
         QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
+        const QString notice = camera.state.cloudRouteNotice();
+        QVERIFY(!notice.isEmpty());
         std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
         QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("registered").empty(), 5000);
         SignalingClient *first = camera.state.signalingClient();
@@ -454,14 +461,32 @@ private Q_SLOTS:
             if (labels.isEmpty() || labels.last() != camera.state.quality())
                 labels.append(camera.state.quality());
         });
+        auto restarts = [&] {
+            std::vector<Json> found;
+            for (const Json &event : lan->ofType("baby-event")) {
+                if (textOf(event.at("data"), "command") == "cloud_signaling_restarted")
+                    found.push_back(event);
+            }
+            return found;
+        };
+        camera.state.didChangeAppLifecycleState(AppLifecycleState::Resumed);
+        QTRY_COMPARE_WITH_TIMEOUT(restarts().size(), size_t(1), 5000);
+        QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Local only" }));
+        QCOMPARE(camera.state.cloudRouteNotice(), notice);
+        QVERIFY(!camera.state.session()->routerHttp());
+
+        CloudStandIn api;
+        QVERIFY(api.start({ QStringLiteral("--port"), QString::number(apiPort), QStringLiteral("--public-ws"),
+            cloud.relayUrl() }));
+        labels.clear();
         camera.state.didChangeAppLifecycleState(AppLifecycleState::Resumed);
         QTRY_COMPARE_WITH_TIMEOUT(camera.state.quality(), StreamScreenState::kReady, 5000);
         QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Ready" }));
+        QVERIFY(camera.state.cloudRouteNotice().isEmpty());
+        QVERIFY(camera.state.session()->routerHttp());
         QVERIFY(camera.state.signalingClient() && camera.state.signalingClient() != first);
-        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("baby-event").empty(), 5000);
-        const auto renewed = lan->ofType("baby-event");
-        QCOMPARE(textOf(renewed.back().at("data"), "command"), "cloud_signaling_restarted");
-        QCOMPARE(textOf(renewed.back().at("data"), "serverWs"), cloud.relayUrl());
+        QTRY_COMPARE_WITH_TIMEOUT(restarts().size(), size_t(2), 5000);
+        QCOMPARE(textOf(restarts().back().at("data"), "serverWs"), cloud.relayUrl());
 
         // A working carrier is left alone on the next resume.
         SignalingClient *second = camera.state.signalingClient();

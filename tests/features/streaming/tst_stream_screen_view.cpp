@@ -127,6 +127,7 @@ private Q_SLOTS:
         QVERIFY(shownOnScreen(item("qualityOverlay")));
         QVERIFY(!shownOnScreen(item("timeOverlay")));
         QVERIFY(!shownOnScreen(item("compactMeters")));
+        QVERIFY(!shownOnScreen(item("cloudRouteNotice")));
         QCOMPARE(item("statusPillText")->property("text").toString(),
             QStringLiteral("Status: Local only\nViewers: 0\nBattery: 100%"));
         QCOMPARE(visibleControls(), 7);
@@ -306,6 +307,34 @@ private Q_SLOTS:
         click("dontShowAgain");
         click("streamHelpOk");
         QTRY_VERIFY(_installation->appState->streamHelpSeen());
+    }
+
+    /// First start with the cloud route on and its server unreachable: the failure is on the screen, under the
+    /// status, and in the first-time help that would otherwise only say the camera is live.
+    void unreachableCloudIsShownOnTheScreenAndInTheHelp()
+    {
+        _shell.reset();
+        _installation = std::make_unique<CameraInstallation>(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+            QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()));
+        _installation->setSettings({ .showTimeOverlay = false, .cloudStreaming = true, .localNetworkStreaming = false });
+        _shell = std::make_unique<AppShell>(*_installation->appState, QStringList { QStringLiteral("en-US") });
+        AppShell::setInstance(_shell.get());
+        QVERIFY(openScreen(1280, 800));
+        const QString notice = _state->cloudRouteNotice();
+        QVERIFY(!notice.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("streamHelpCloudNotice")), 5000);
+        QCOMPARE(item("streamHelpCloudNotice")->property("text").toString(), notice);
+        shoot(QStringLiteral("camera-cloud-unreachable-help"));
+        click("streamHelpOk");
+        QTRY_VERIFY(!shownOnScreen(item("streamHelpCloudNotice")));
+        QVERIFY(shownOnScreen(item("cloudRouteNotice")));
+        QCOMPARE(item("cloudRouteNoticeText")->property("text").toString(), notice);
+        QVERIFY(item("statusPillText")->property("text").toString().startsWith(QStringLiteral("Status: Local only\n")));
+        shoot(QStringLiteral("camera-cloud-unreachable"));
+
+        // With the cloud route off there is nothing to report.
+        QVERIFY(settle(_state->_setConnectionModes(false, false, false, true)));
+        QTRY_VERIFY(!shownOnScreen(item("cloudRouteNotice")));
     }
 
     void controlsCallTheirActions()

@@ -662,13 +662,42 @@ void TestBrowserViewerPage::screenshotsAtPhoneAndDesktopWidth()
     _browser->command(QStringLiteral("Emulation.clearDeviceMetricsOverride"));
 }
 
+/// The camera stops: it says so itself, and its LAN server once more as it stops. The page alerts once and shows the
+/// stream as stopped (no picture, no quality, meters at zero, no clock, no microphone), and a status that was still
+/// on its way does not make it look live again.
 void TestBrowserViewerPage::streamStoppedIsShownAndAlerted()
 {
-    QVERIFY(openRegistered());
+    QVERIFY(openPage(_camera->watchUrl()));
+    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live' && "
+                                               "document.getElementById('video').videoWidth > 0"), 15000));
+    eval(QStringLiteral("document.getElementById('talkButton').click()"));
+    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('talkButton').textContent === 'Talk on'")));
+    const Json live { { "soundLevel", 0.6 }, { "motionScore", 0.5 }, { "viewers", 1 }, { "showTimeOverlay", true } };
+    QVERIFY(sendStatusAndWait(live));
+    QCOMPARE(text(QStringLiteral("document.getElementById('qualityBox').textContent.split('\\n')[1]")),
+             QStringLiteral("Viewers: 1"));
+    const qsizetype dialogsBefore = _browser->dialogs().size();
+
+    _camera->sendSignal(Json { { "type", "stream-stopped" } });
+    _camera->sendStatus(live);
     _camera->stopServer();
-    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === "
-                                               "'Stream stopped by the camera device'")));
-    QTRY_COMPARE_WITH_TIMEOUT(_browser->dialogs(), QStringList { QStringLiteral("The camera device stopped this stream.") }, 5000);
+    QVERIFY(_browser->waitUntil(QStringLiteral("__socketLog.received.filter((m) => m.type === 'stream-stopped').length === 2 && "
+                                               "__socketLog.sockets.at(-1).readyState === 3"), 10000));
+    QCOMPARE(_browser->dialogs().mid(dialogsBefore), QStringList { QStringLiteral("The camera device stopped this stream.") });
+
+    const PageJson page = eval(QStringLiteral(
+        "({ status: document.getElementById('statusBox').textContent,"
+        "   quality: document.getElementById('qualityBox').textContent,"
+        "   sound: document.getElementById('soundPercent').textContent,"
+        "   soundBar: document.getElementById('soundBar').style.width,"
+        "   motion: document.getElementById('motionPercent').textContent,"
+        "   clockHidden: document.getElementById('timeBox').hidden,"
+        "   picture: document.getElementById('video').srcObject === null,"
+        "   talk: document.getElementById('talkButton').textContent })"));
+    const PageJson stopped { { "status", "Stream stopped by the camera device" }, { "quality", "Waiting for stream" },
+        { "sound", "0%" }, { "soundBar", "0%" }, { "motion", "0%" }, { "clockHidden", true }, { "picture", true },
+        { "talk", "Talk off" } };
+    QCOMPARE(QString::fromStdString(page.dump()), QString::fromStdString(stopped.dump()));
 }
 
 QTEST_GUILESS_MAIN(TestBrowserViewerPage)
