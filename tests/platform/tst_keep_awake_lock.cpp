@@ -176,7 +176,7 @@ struct Desktop
             return;
         QDBusConnection session = sessionBus.connect();
         const QString path = screenSaverAt == ScreenSaverAt::OlderPath ? QStringLiteral("/ScreenSaver")
-                                                                        : QStringLiteral("/org/freedesktop/ScreenSaver");
+                                                                       : QStringLiteral("/org/freedesktop/ScreenSaver");
         if (screenSaverAt == ScreenSaverAt::Standard || screenSaverAt == ScreenSaverAt::OlderPath)
             session.registerObject(path, &screenSaver, QDBusConnection::ExportScriptableSlots);
         if (screenSaverAt != ScreenSaverAt::Nowhere)
