@@ -101,7 +101,17 @@ void StreamScreenState::_afterCapture()
     _startError.reset();
     Q_EMIT changed();
 
-    _keepScreenAwake(true);
+    // The session goes on once the computer is kept awake, or once it is clear that it cannot be.
+    auto goOn = [this] {
+        if (_stillOpenOrEnd())
+            _guarded([this] { _afterKeepAwake(); });
+    };
+    whenSettled(_keepScreenAwake(true), this, goOn, [goOn](std::exception_ptr) { goOn(); });
+    Q_EMIT startStepWaiting(QStringLiteral("keepAwake"));
+}
+
+void StreamScreenState::_afterKeepAwake()
+{
     _backgroundMode.startStreamingForegroundService(); // its answer is not used
     _allocate();
 }

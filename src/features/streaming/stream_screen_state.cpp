@@ -8,6 +8,7 @@
 #include "features/streaming/stream_viewer_connections.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "models/uuid.h"
+#include "platform/keep_awake_lock.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "services/audio/monitor_audio_service.h"
@@ -34,6 +35,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
+    _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
     _connectMicrophoneMeter();
     // The view shows values of the monitor settings too (overlays, the motion threshold).
     connect(&_appState, &AppState::changed, this, &StreamScreenState::changed);
@@ -168,10 +170,15 @@ void StreamScreenState::_enterPipMode()
     });
 }
 
-void StreamScreenState::_keepScreenAwake(bool on)
+QFuture<void> StreamScreenState::_keepScreenAwake(bool on)
 {
-    // The desktop has no keep-awake layer yet; the camera keeps running while the screen sleeps.
-    Q_UNUSED(on);
+    // Nobody sits at the camera's computer: its idle timer would blank the screen and then suspend it, which ends
+    // the stream for every viewer.
+    if (!on) {
+        _keepAwake->release();
+        return QtFuture::makeReadyFuture();
+    }
+    return _keepAwake->acquire();
 }
 
 void StreamScreenState::_showSnackBar(const QString &text)

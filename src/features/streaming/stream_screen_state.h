@@ -51,6 +51,7 @@ class CapturePipeline;
 class CastSheetState;
 class CustomWhipPublisher;
 class DirectConnectionService;
+class KeepAwake;
 class LocalLanStreamServer;
 class LocalStreamDiscoveryBroadcaster;
 class MonitorAudioService;
@@ -152,8 +153,14 @@ public:
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
+<<<<<<< HEAD
     /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
     /// tests; LAN viewers whose socket comes from loopback always do.
+=======
+    /// What keeps the computer awake while the screen is open; by default the desktop's own (KeepAwakeLock).
+    void setKeepAwake(std::shared_ptr<KeepAwake> keepAwake) { _keepAwake = std::move(keepAwake); }
+    /// Viewer peers also gather on 127.0.0.1 (libnice skips loopback); for viewers on the same host in tests.
+>>>>>>> work/keepawake
     void setLoopbackIce(bool on) { _loopbackIce = on; }
 
     /// Opens the screen: starts the session without waiting for it.
@@ -463,7 +470,7 @@ Q_SIGNALS:
     void changed();
     /// A short message for the snack bar.
     void snackBarRequested(const QString &text);
-    /// The start is about to wait at `step` ("capture", "allocation", "signaling", "startEvent").
+    /// The start is about to wait at `step` ("capture", "keepAwake", "allocation", "signaling", "startEvent").
     void startStepWaiting(const QString &step);
     /// The start has run to its end, failed, or stopped because the screen closed.
     void startFinished();
@@ -487,6 +494,7 @@ private:
     void _start();
     void _startCapture();
     void _afterCapture();
+    void _afterKeepAwake();
     void _allocate();
     void _afterAllocation(const std::optional<StreamRoute> &route);
     void _afterSignalingConnect();
@@ -507,7 +515,8 @@ private:
     void _maybeShowStreamHelp();
     void _maybeShowSecretsNotice();
     void _showSnackBar(const QString &text);
-    void _keepScreenAwake(bool on);
+    /// Takes or lets go the keep-awake; the future finishes when it is taken (at once for a release).
+    QFuture<void> _keepScreenAwake(bool on);
     BabyMonitorSettings _activeSettings() const;
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
     void _connectCloudClient(const Json &metadata);
@@ -540,6 +549,7 @@ private:
     BatteryStatusService _batteryStatus;
     CameraMetadataService _cameraMetadata;
     BackgroundModeService _backgroundMode;
+    std::shared_ptr<KeepAwake> _keepAwake;
     std::unique_ptr<BabyCastService> _castService;
     std::unique_ptr<DirectConnectionService> _directConnection;
     std::unique_ptr<CustomWhipPublisher> _whipPublisher;
