@@ -153,14 +153,10 @@ public:
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
-<<<<<<< HEAD
-    /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
-    /// tests; LAN viewers whose socket comes from loopback always do.
-=======
     /// What keeps the computer awake while the screen is open; by default the desktop's own (KeepAwakeLock).
     void setKeepAwake(std::shared_ptr<KeepAwake> keepAwake) { _keepAwake = std::move(keepAwake); }
-    /// Viewer peers also gather on 127.0.0.1 (libnice skips loopback); for viewers on the same host in tests.
->>>>>>> work/keepawake
+    /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
+    /// tests; LAN viewers whose socket comes from loopback always do.
     void setLoopbackIce(bool on) { _loopbackIce = on; }
 
     /// Opens the screen: starts the session without waiting for it.
