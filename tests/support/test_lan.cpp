@@ -1,12 +1,22 @@
 #include "support/test_lan.h"
 
+#include <atomic>
+
 #include <QCoreApplication>
+#include <QRandomGenerator>
 
 TestLan::TestLan(int hostCount) : _hostCount(hostCount)
 {
+    // Namespace names are one list for the whole machine, shared with every other suite running on it: the process
+    // id alone comes back (ids wrap at 32768 on a busy machine) while a test killed at its time limit left its
+    // namespaces behind, and one process may hold two LANs. Hence a number of this LAN and a random part too.
+    static std::atomic<int> lans = 0;
     const qint64 pid = QCoreApplication::applicationPid();
-    _subnet = int(pid % 250) + 1; // tests run in parallel: each process its own subnet and names
-    _prefix = QStringLiteral("vlm%1").arg(pid);
+    _subnet = int(pid % 250) + 1; // each LAN is a network of its own; the subnet only tells them apart in logs
+    _prefix = QStringLiteral("vlm%1-%2-%3")
+                  .arg(pid)
+                  .arg(lans++)
+                  .arg(QRandomGenerator::global()->bounded(1u << 24), 6, 16, QLatin1Char('0'));
 
     _up = ip({QStringLiteral("netns"), QStringLiteral("add"), switchNamespace()})
         && ip({QStringLiteral("-n"), switchNamespace(), QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("br0"),

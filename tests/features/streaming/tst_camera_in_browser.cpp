@@ -69,6 +69,14 @@ void TestCameraInBrowser::initTestCase()
     QVERIFY(!_browser->addInitScript(DevToolsBrowser::socketRecorderScript()).isEmpty());
     _artifacts = QStringLiteral(VELMORA_TEST_ARTIFACTS_DIR "/tst_camera_in_browser");
     QVERIFY(QDir().mkpath(_artifacts));
+    // A browser's first picture of its life comes after it has loaded its media and codec parts, which takes many
+    // seconds on a loaded machine; a parent opens the link in a browser that runs already. So a page is live once
+    // before the tests, and their 5 s to live are the camera's and the page's own.
+    LanCamera warmUp;
+    QVERIFY(warmUp.start(false));
+    QVERIFY(_browser->navigate(warmUp.watchUrl()));
+    QVERIFY2(_browser->waitUntil(kLive, 30000), qPrintable(statusText()));
+    QVERIFY(_browser->navigate(QStringLiteral("about:blank")));
 }
 
 void TestCameraInBrowser::init()

@@ -7,6 +7,7 @@
 #include "lan_test_camera.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/media_runtime.h"
+#include "services/monitoring/monitor_event_detector.h"
 #include "support/cloud_stand_in.h"
 
 namespace {
@@ -211,7 +212,8 @@ private Q_SLOTS:
         QVERIFY(allocateEarlier(cloud.httpBase(), appState));
         StreamScreenState::Timing timing = fastTiming();
         timing.alertIntervalMs = 100;
-        QVERIFY(camera.start(false, timing, fastClock(50)));
+        const std::function<Timestamp()> cameraClock = fastClock(50);
+        QVERIFY(camera.start(false, timing, cameraClock));
 
         // The viewer's microphone (made when it takes the offer) is loud.
         MediaRuntime::setTestSourceLook(look(0, 0.9));
@@ -223,13 +225,26 @@ private Q_SLOTS:
         viewer->say(Json { { "type", "talk-state" }, { "active", true } });
         QTRY_VERIFY_WITH_TIMEOUT(peer->talkAudioLevel() > 0.5, 5000);
 
-        QTest::qWait(2500); // more than four quiet times of the camera's clock, with the viewer heard throughout
+        // More than four quiet times of the camera's clock with the viewer heard throughout, and statuses built
+        // meanwhile from the viewer's statistics: each of them is a measurement that could have counted its voice.
+        const qint64 heardFrom = cameraClock().millisecondsSinceEpoch();
+        const size_t statusesBefore = viewer->ofType("status").size();
+        QTRY_VERIFY_WITH_TIMEOUT(cameraClock().millisecondsSinceEpoch() - heardFrom > 4 * MonitorEventDetector::kCooldownMs
+                && viewer->ofType("status").size() >= statusesBefore + 5,
+            20000);
         QVERIFY(peer->talkAudioLevel() > 0.5);
         QVERIFY(eventsOfType(activityOf(cloud.httpBase(), appState), "sound_detected").isEmpty());
         QVERIFY(historyOfType(appState, "sound").isEmpty());
         QVERIFY(camera.state->meterSoundLevel() < 0.05);
-        // The viewer's statistics were read all along: the camera measured what it sends.
-        QVERIFY(camera.state->statistics()->audioKbps() > 0);
+        const std::vector<Json> statuses = viewer->ofType("status");
+        for (size_t i = statusesBefore; i < statuses.size(); ++i) {
+            const double shown = statuses[i].value("soundLevel", -1.0);
+            QVERIFY2(shown >= 0 && shown < 0.05, QByteArray::number(shown));
+        }
+        // The viewer's statistics were read all along: the camera measured what it sends. The rate shown is that of
+        // the last two reads, which may lie a moment apart (a status and a monitoring step read together) and then
+        // read nothing sent in between: the next step's reading shows the rate again.
+        QTRY_VERIFY_WITH_TIMEOUT(camera.state->statistics()->audioKbps() > 0, 5000);
         QVERIFY(camera.state->quality() != MonitoringStep::kStatsUnavailable);
     }
 
@@ -238,22 +253,48 @@ private Q_SLOTS:
     {
         LanCamera camera;
         QVERIFY(camera.start(false));
+        // Every status (400 ms here) reads the battery once, after its sample of the counters.
+        int statusSamples = 0;
+        camera.state->setBatteryStatusService(BatteryStatusService([&statusSamples]() -> std::optional<int> {
+            ++statusSamples;
+            return std::nullopt;
+        }));
         QSignalSpy published(camera.state->statistics(), &StreamStatisticsModel::statisticsChanged);
+        std::vector<StreamStatisticsSnapshot> rates;
+        QObject::connect(camera.state->statistics(), &StreamStatisticsModel::statisticsChanged, camera.state.get(),
+            [&rates, &camera] { rates.push_back(camera.state->statistics()->statistics()); });
         std::unique_ptr<LanViewer> viewer = camera.viewer("watcher", "tablet-1");
         QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 24, 10000);
-        QTest::qWait(2000);
-        QVERIFY(published.size() >= 3);
-        const StreamStatisticsSnapshot rates = camera.state->statistics()->statistics();
+        rates.clear();
+        QTRY_VERIFY_WITH_TIMEOUT(rates.size() >= 7, 15000);
+        // A rate covers the time since the previous sample of either sampler (the status and the monitoring step),
+        // which is a moment when the two sample together or a late timer tick meets the next one: nothing or a
+        // single packet was sent then. Their typical rate is the measure.
+        const auto median = [&rates](double StreamStatisticsSnapshot::*rate) {
+            std::vector<double> values;
+            for (const StreamStatisticsSnapshot &snapshot : rates)
+                values.push_back(snapshot.*rate);
+            std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+            return values[values.size() / 2];
+        };
         // Opus at 48 kbit/s and H.264 under the profile's 1500 kbit/s (a test picture compresses well).
-        QVERIFY2(rates.audioKbps > 8 && rates.audioKbps < 120, QByteArray::number(rates.audioKbps));
-        QVERIFY2(rates.videoKbps > 5 && rates.videoKbps < 4000, QByteArray::number(rates.videoKbps));
+        const double audioKbps = median(&StreamStatisticsSnapshot::audioKbps);
+        const double videoKbps = median(&StreamStatisticsSnapshot::videoKbps);
+        QVERIFY2(audioKbps > 8 && audioKbps < 120, QByteArray::number(audioKbps));
+        QVERIFY2(videoKbps > 5 && videoKbps < 4000, QByteArray::number(videoKbps));
 
-        // Without viewers the totals are 0: the last rates stay rather than dropping to nothing.
+        // Without viewers the totals are 0: the last rates stay rather than dropping to nothing. A sample begun
+        // while the viewer was there may still end after it left; from the next status on, nothing is published.
         viewer->client.close();
         QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+        int samplesThen = statusSamples;
+        QTRY_VERIFY_WITH_TIMEOUT(statusSamples > samplesThen, 5000);
         published.clear();
-        QTest::qWait(1200);
+        const StreamStatisticsSnapshot last = camera.state->statistics()->statistics();
+        samplesThen = statusSamples;
+        QTRY_VERIFY_WITH_TIMEOUT(statusSamples >= samplesThen + 3, 5000);
         QCOMPARE(published.size(), 0);
+        QVERIFY(camera.state->statistics()->statistics() == last);
     }
 };
 

@@ -225,25 +225,32 @@ private Q_SLOTS:
         QVERIFY(camera.start());
         // Until a battery reading succeeds, the status says 100.
         std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_COMPARE_WITH_TIMEOUT(lan->ofType("status").size(), size_t(1), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("status").empty(), 10000);
         QCOMPARE(lan->ofType("status").front().at("batteryPercent").get<int>(), 100);
         batteryKnown = true;
+        const auto statusesSince = [&lan](size_t from) { return int(lan->ofType("status").size()) - int(from); };
 
-        // Overlay off: only the 400 ms status, each with a battery read.
+        // Overlay off: only the 400 ms status, each with a battery read. A status that says 42 was built after the
+        // battery became known, so each of them had a read of its own (one more may still be on its way).
         const int readsBefore = batteryReads;
         const qsizetype samplesBefore = camera.state.qualityHistory().size();
-        QTest::qWait(1000);
-        const int withoutOverlay = int(lan->ofType("status").size()) - 1;
-        QVERIFY2(withoutOverlay >= 2 && withoutOverlay <= 3, QByteArray::number(withoutOverlay));
+        const auto sayingKnown = [&lan] {
+            const std::vector<Json> statuses = lan->ofType("status");
+            return int(std::count_if(statuses.begin(), statuses.end(),
+                [](const Json &status) { return status.at("batteryPercent").get<int>() == 42; }));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sayingKnown() >= 2 && batteryReads - readsBefore == sayingKnown(), 10000);
+        const int withoutOverlay = statusesSince(1);
         QCOMPARE(lan->ofType("status").back().at("batteryPercent").get<int>(), 42);
-        QCOMPARE(batteryReads - readsBefore, withoutOverlay);
 
         // Switching the overlay on takes effect at the next tick, without a restart; those statuses read no battery.
         installation.setSettings({ .showTimeOverlay = true });
-        QTest::qWait(1000);
-        const int withOverlay = int(lan->ofType("status").size()) - 1 - withoutOverlay;
-        QVERIFY2(withOverlay >= 8, QByteArray::number(withOverlay));
-        QVERIFY(batteryReads - readsBefore <= withoutOverlay + 3);
+        const int readsThen = batteryReads;
+        const size_t statusesThen = lan->ofType("status").size();
+        QTRY_VERIFY_WITH_TIMEOUT(statusesSince(statusesThen) >= 8
+                && statusesSince(statusesThen) - (batteryReads - readsThen) >= 6,
+            10000);
+        const int withOverlay = statusesSince(1) - withoutOverlay;
         // Every status records one quality sample (the newest statuses may still be on their way to the viewer).
         const qsizetype samples = camera.state.qualityHistory().size() - samplesBefore;
         QVERIFY(samples >= qsizetype(withoutOverlay + withOverlay));

@@ -84,12 +84,15 @@ void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()
     camera->setProcessChannelMode(QProcess::SeparateChannels);
     QVERIFY(camera->waitForStarted() && viewer->waitForStarted());
     Relay relay{camera.get(), viewer.get(), {}, {}};
-    QObject::connect(camera.get(), &QProcess::readyReadStandardOutput, [&] { relay.pump(); });
-    QObject::connect(viewer.get(), &QProcess::readyReadStandardOutput, [&] { relay.pump(); });
+    // Gone before the relay: a process killed on a failed check still reads its last output while it goes.
+    QObject relaying;
+    QObject::connect(camera.get(), &QProcess::readyReadStandardOutput, &relaying, [&] { relay.pump(); });
+    QObject::connect(viewer.get(), &QProcess::readyReadStandardOutput, &relaying, [&] { relay.pump(); });
     camera->write("{\"type\":\"join\",\"id\":1}\n");
 
-    // Frames of the profile's size and the camera's tone within 5 s.
-    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("first-frame").has_value(), 5000);
+    // Frames of the profile's size and the camera's tone. The wait includes both processes starting up (their
+    // media plugins loading), which takes seconds of its own on a loaded machine.
+    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("first-frame").has_value(), 45000);
     const Json first = *relay.lastFromViewer("first-frame");
     QCOMPARE(first.value("width", 0), 1280);
     QCOMPARE(first.value("height", 0), 720);

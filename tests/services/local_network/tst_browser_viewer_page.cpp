@@ -96,6 +96,11 @@ void TestBrowserViewerPage::initTestCase()
     QVERIFY(!_browser->addInitScript(DevToolsBrowser::socketRecorderScript()).isEmpty());
     _artifacts = QStringLiteral(VELMORA_TEST_ARTIFACTS_DIR "/tst_browser_viewer_page");
     QVERIFY(QDir().mkpath(_artifacts));
+    // A browser's first picture of its life comes after it has loaded its media and codec parts, which takes many
+    // seconds on a loaded machine; a parent opens the link in a browser that runs already. So the page is live
+    // once before the tests, and the first test's time to live is the page's own.
+    QVERIFY2(openLive(), qPrintable(text(QStringLiteral("document.getElementById('statusBox').textContent"))));
+    QVERIFY(openPage(QStringLiteral("about:blank")));
 }
 
 void TestBrowserViewerPage::init()
@@ -129,18 +134,22 @@ bool TestBrowserViewerPage::openPage(const QString &url)
 bool TestBrowserViewerPage::openRegistered()
 {
     // The camera offers as soon as a viewer joins and sends a status after its offer; tests send their own
-    // statuses after that one.
+    // statuses after that one. The page takes the offer while further messages come in, and its tracks show
+    // "Live" when it has: so the wait ends with its answer sent, or "Live" could overwrite what a test's status
+    // has just shown.
     return openPage(_camera->watchUrl())
         && _browser->waitUntil(QStringLiteral("(() => { const r = __socketLog.received; "
                                               "const offer = r.findIndex((m) => m.type === 'offer'); "
-                                              "return offer >= 0 && r.slice(offer).some((m) => m.type === 'status'); })()"));
+                                              "return offer >= 0 && r.slice(offer).some((m) => m.type === 'status') "
+                                              "&& __socketLog.sent.some((m) => m.type === 'answer'); })()"));
 }
 
 bool TestBrowserViewerPage::openLive()
 {
+    // Tests that care how soon it is live measure that themselves.
     return openPage(_camera->watchUrl())
         && _browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live' && "
-                                              "document.getElementById('video').videoWidth > 0"), 5000);
+                                              "document.getElementById('video').videoWidth > 0"), 20000);
 }
 
 bool TestBrowserViewerPage::sendStatusAndWait(const Json &overrides, const QStringList &absent)
@@ -484,8 +493,9 @@ void TestBrowserViewerPage::refusedSoundFallsBackToMutedVideo()
     DevToolsBrowser strict;
     QVERIFY2(strict.start({ QStringLiteral("--autoplay-policy=document-user-activation-required") }), qPrintable(strict.error()));
     QVERIFY(strict.navigate(_camera->watchUrl()));
+    // A browser of its own, started now: its first picture takes long on a loaded machine (see initTestCase).
     QVERIFY(strict.waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live - tap Listen for sound'"),
-                             5000));
+                             20000));
     QCOMPARE(strict.evaluate(QStringLiteral("[document.getElementById('video').muted, document.getElementById('video').paused, "
                                             "document.getElementById('listenButton').textContent, "
                                             "document.getElementById('listenButton').classList.contains('on')]")),

@@ -145,7 +145,24 @@ void TestLanServerFuzz::fire(const QList<QPair<QByteArray, QByteArray>> &payload
         raw->connectToHost(QHostAddress::LocalHost, _lan->port());
         sockets.push_back(std::move(socket));
     }
-    QTest::qWait(30);
+    // The exchange comes before the cut: each socket has sent its request, and one with frames to follow has had
+    // the server's answer and sent them, unless the server closed it. That takes a few milliseconds on an idle
+    // machine and far longer on a loaded one, where a fixed wait cut most sockets before their frames went out.
+    std::vector<bool> answered(sockets.size(), false);
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        QObject::connect(sockets[i].get(), &QTcpSocket::readyRead, sockets[i].get(), [&answered, i] { answered[i] = true; });
+    }
+    QTest::qWaitFor([&] {
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            const QTcpSocket &socket = *sockets[i];
+            if (socket.state() == QAbstractSocket::UnconnectedState)
+                continue;
+            if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() > 0
+                || (!payloads[int(i)].second.isEmpty() && !answered[i]))
+                return false;
+        }
+        return true;
+    }, 10000);
     // Half are cut at once, the others closed politely.
     for (std::size_t i = 0; i < sockets.size(); ++i) {
         if (i % 2)
