@@ -113,6 +113,7 @@ LocalLanServerInfo LocalLanStreamServer::start(
 
     auto *http = new LanHttpServer([this](const LanHttpServer::Request &request) { return handleRequest(request); },
                                    [this](std::unique_ptr<QWebSocket> socket) { acceptSocket(std::move(socket)); });
+    http->setConnectionDeadline(_deadlineMs);
     if (const std::optional<QString> reason = http->listenOn(QHostAddress(QHostAddress::AnyIPv4), port)) {
         delete http;
         throw LocalLanServerError(QStringLiteral("Could not listen on port %1: %2").arg(port).arg(*reason));
@@ -326,6 +327,11 @@ void LocalLanStreamServer::acceptSocket(std::unique_ptr<QWebSocket> socket)
     connect(webSocket, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) { handleText(raw, text); });
     connect(webSocket, &QWebSocket::disconnected, this, [this, raw] { handleClosed(raw); });
     _sockets.push_back(std::move(connection));
+    // A socket that never registers holds a connection for nothing.
+    QTimer::singleShot(_deadlineMs, webSocket, [this, raw] {
+        if (isOpen(raw) && raw->clientId.isEmpty())
+            closeSocket(raw, QWebSocketProtocol::CloseCodePolicyViolated);
+    });
 }
 
 void LocalLanStreamServer::handleText(ViewerSocket *connection, const QString &text)
@@ -446,13 +452,19 @@ void LocalLanStreamServer::refuse(ViewerSocket *connection, const char *reason)
     closeSocket(connection);
 }
 
-void LocalLanStreamServer::closeSocket(ViewerSocket *connection)
+bool LocalLanStreamServer::isOpen(const ViewerSocket *connection) const
+{
+    return std::any_of(_sockets.begin(), _sockets.end(),
+                       [connection](const auto &owned) { return owned.get() == connection; });
+}
+
+void LocalLanStreamServer::closeSocket(ViewerSocket *connection, QWebSocketProtocol::CloseCode code)
 {
     if (connection->closing || !connection->socket)
         return;
     connection->closing = true;
     QWebSocket *socket = connection->socket.get();
-    socket->close(QWebSocketProtocol::CloseCodeNormal);
+    socket->close(code);
     // A peer that never answers the closing handshake is cut.
     QTimer::singleShot(kCloseWaitMs, socket, [socket] { socket->abort(); });
 }
