@@ -10,6 +10,7 @@
 #include "models/timestamp.h"
 #include "models/uuid.h"
 #include "platform/peer_address.h"
+#include "platform/peer_text.h"
 #include "services/local_network/browser_viewer_page.h"
 #include "services/local_network/lan_hosts.h"
 #include "services/local_network/lan_viewer_metadata.h"
@@ -373,14 +374,14 @@ void LocalLanStreamServer::handleText(ViewerSocket *connection, const QString &t
 
 void LocalLanStreamServer::handleRegister(ViewerSocket *connection, const Json &message)
 {
-    QString clientId = textOf(message, "clientId");
-    if (clientId.isEmpty())
-        clientId = newUuidV4();
-    if (textOf(message, "role") != QLatin1String("viewer") || textOf(message, "streamId") != _streamId
+    // The id reaches the camera's log lines and screens: the same rule as the cloud relay's.
+    const std::optional<QString> givenId = PeerText::clientId(textOf(message, "clientId"));
+    if (!givenId || textOf(message, "role") != QLatin1String("viewer") || textOf(message, "streamId") != _streamId
         || _code.isEmpty() || textOf(message, "code") != _code) {
         refuse(connection, "invalid stream");
         return;
     }
+    const QString clientId = givenId->isEmpty() ? newUuidV4() : *givenId;
     // A socket holds one registration: an earlier one under another id ends first, or it would linger forever.
     if (!connection->clientId.isEmpty() && connection->clientId != clientId)
         removeViewer(connection);

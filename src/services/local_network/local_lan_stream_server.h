@@ -23,7 +23,8 @@
  * the camera's messages reach them by target (or, for a few types, all of them), and a few types of viewer
  * messages reach the camera through eventReceived. Access to anything private needs `?code=` equal to the
  * pairing code. Requests and socket messages are rate limited per peer address; a viewer socket that has not
- * registered by the connection deadline is closed (1008).
+ * registered by the connection deadline is closed (1008), and client ids and texts of the viewer's metadata are
+ * kept to PeerText's rule before they reach the camera.
  *
  * A plain object of the camera screen on the UI thread. The activity log, rate windows, still frame, stream id,
  * code and metadata survive stop and start; viewers and the port do not.
