@@ -7,13 +7,15 @@
  * mask bit: a client must mask every frame, and a server must close the connection on one that is not (RFC 6455,
  * 5.1). Qt's server side accepts such frames, so our servers check the raw stream themselves. It also tells how
  * far the stream may go on to the WebSocket layer: up to the end of the last whole frame, so that the layer never
- * sees a frame before its header has been checked (a frame longer than kMaxHeldBytes goes on as it comes, for the
- * layer to refuse by its own size limit).
+ * sees a frame before its header has been checked, nor a part of one (a frame longer than kMaxHeldBytes goes on
+ * as it comes, for the layer to refuse by its own size limit).
  */
 class ClientFrameCheck
 {
 public:
-    static constexpr quint64 kMaxHeldBytes = 1024 * 1024;
+    /// Above the longest frame our WebSocket servers take (a 65,536-character message in UTF-8), so that a peer
+    /// makes a connection hold no more than this.
+    static constexpr quint64 kMaxHeldBytes = 256 * 1024;
 
     /// Takes the next bytes of the stream. After a failure it takes nothing more.
     void feed(const char *data, qint64 size);
