@@ -5,6 +5,7 @@
 
 #include "models/uuid.h"
 #include "platform/peer_address.h"
+#include "platform/peer_text.h"
 #include "stream_registry.h"
 
 namespace {
@@ -107,14 +108,13 @@ void SignalingRelay::handleRegister(Client &client, const Json &message)
     const QString streamId = textOf(message, "streamId");
     const QString role = textOf(message, "role");
     const QString code = textOf(message, "code");
-    QString clientId = textOf(message, "clientId");
-    if (clientId.isEmpty())
-        clientId = newUuidV4();
-    if (!StreamRegistry::isValidStreamId(streamId)
-        || (role != QLatin1String("source") && role != QLatin1String("viewer")) || clientId.size() > 128) {
+    const std::optional<QString> givenId = PeerText::clientId(textOf(message, "clientId"));
+    if (!givenId || !StreamRegistry::isValidStreamId(streamId)
+        || (role != QLatin1String("source") && role != QLatin1String("viewer"))) {
         refuse(client, "invalid stream");
         return;
     }
+    const QString clientId = givenId->isEmpty() ? newUuidV4() : *givenId;
     const bool source = role == QLatin1String("source");
     auto metadata = message.find("metadata");
     const Json metadataObject = metadata != message.end() && metadata->is_object() ? *metadata : Json::object();

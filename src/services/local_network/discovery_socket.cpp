@@ -201,6 +201,6 @@ void DiscoverySocket::readPending()
     while (_socket && _socket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = _socket->receiveDatagram();
         if (std::optional<Json> message = decode(datagram.data()); message && _handler)
-            _handler(*message);
+            _handler(*message, datagram.senderAddress());
     }
 }

@@ -26,7 +26,8 @@ public:
     static QHostAddress groupAddress(); ///< 239.255.42.42
     static QHostAddress broadcastAddress(); ///< 255.255.255.255
 
-    using Handler = std::function<void(const Json &message)>;
+    /// `sender` is the datagram's source address (IPv4 peers in IPv4 form).
+    using Handler = std::function<void(const Json &message, const QHostAddress &sender)>;
 
     DiscoverySocket();
     ~DiscoverySocket();

@@ -55,7 +55,13 @@ LanHttpServer::~LanHttpServer() = default;
 
 std::optional<QString> LanHttpServer::listenOn(const QHostAddress &address, quint16 port)
 {
-    auto *server = new BoundedTcpServer(kMaxBodyBytes + kMaxHeaderBytes, this);
+    BoundedTcpServer::Limits limits;
+    limits.pendingBytes = kMaxBodyBytes + kMaxHeaderBytes;
+    limits.idleMs = _deadlineMs;
+    limits.connections = kMaxConnections;
+    limits.connectionsPerAddress = kMaxConnectionsPerAddress;
+    limits.reserveDescriptors = kReserveDescriptors;
+    auto *server = new BoundedTcpServer(limits, this);
     if (!server->listen(address, port)) {
         const QString reason = server->errorString();
         delete server;
@@ -94,6 +100,7 @@ bool LanHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket 
     if (!answer) {
         if (upgrade) {
             BoundedTcpServer::release(socket);
+            BoundedTcpServer::watchWebSocketFrames(socket);
             return true;
         }
         write(socket, Answer { 404, {}, {} });

@@ -16,8 +16,10 @@ class QTcpServer;
 /**
  * The HTTP front end of the LAN stream server: one listening socket, requests answered by a handler function,
  * WebSocket upgrades accepted only where the handler says so. It writes exactly the headers an answer names (plus
- * Content-Length). A connection that sends more than a request's worth of bytes is cut (413). Deleting the object
- * closes the port and cuts every open HTTP connection.
+ * Content-Length). A connection that sends more than a request's worth of bytes is cut (413), one that completes
+ * no request within the connection deadline is cut, connections beyond the caps below are refused, and so is any
+ * connection while the process is short of file descriptors. An upgraded connection is closed (1002) at the first
+ * client frame without mask. Deleting the object closes the port and cuts every open HTTP connection.
  */
 class LanHttpServer : public QAbstractHttpServer
 {
@@ -25,6 +27,17 @@ class LanHttpServer : public QAbstractHttpServer
 public:
     static constexpr qint64 kMaxBodyBytes = 1024 * 1024;
     static constexpr qint64 kMaxHeaderBytes = 64 * 1024;
+    /// How long a connection may take to complete its next request; the cloud relay gives a socket as long to
+    /// register. Browsers reopen a keep-alive connection the server has closed without the page noticing.
+    static constexpr int kConnectionDeadlineMs = 15000;
+    /// Connections from one address: a browser opens up to six per host plus the viewer socket, and a reload or a
+    /// reconnect leaves the earlier ones closing for a while; a few tabs of one computer still fit.
+    static constexpr int kMaxConnectionsPerAddress = 32;
+    /// Connections in all: dozens of viewers on one network, far below the descriptors the process may open.
+    static constexpr int kMaxConnections = 256;
+    /// Descriptors always left to the rest of the camera: a viewer's media takes about twenty (sockets, GLib
+    /// wakeups), and GLib aborts the process when it finds none.
+    static constexpr int kReserveDescriptors = 128;
 
     struct Answer
     {
@@ -47,6 +60,8 @@ public:
 
     /// Listens on `address`:`port`; on failure returns the system's reason and listens nowhere.
     std::optional<QString> listenOn(const QHostAddress &address, quint16 port);
+    /// For tests: the connection deadline of the next listenOn().
+    void setConnectionDeadline(int ms) { _deadlineMs = ms; }
     quint16 port() const;
     /// Closes the port and cuts every HTTP connection now; later requests get no answer. The object may then be
     /// deleted later.
@@ -63,5 +78,6 @@ private:
     Handler _handler;
     WebSocketHandler _webSocketHandler;
     QTcpServer *_tcpServer = nullptr;
+    int _deadlineMs = kConnectionDeadlineMs;
     bool _shutDown = false;
 };

@@ -1,14 +1,10 @@
 #include "services/local_network/lan_viewer_metadata.h"
 
+#include "platform/peer_text.h"
+
 QString LanViewerMetadata::cleanText(const QString &text)
 {
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() > 0x1F && c.unicode() != 0x7F)
-            kept.append(c);
-    }
-    return kept.trimmed();
+    return PeerText::clean(text);
 }
 
 Json LanViewerMetadata::clean(const Json &value)

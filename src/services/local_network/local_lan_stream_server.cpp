@@ -10,6 +10,7 @@
 #include "models/timestamp.h"
 #include "models/uuid.h"
 #include "platform/peer_address.h"
+#include "platform/peer_text.h"
 #include "services/local_network/browser_viewer_page.h"
 #include "services/local_network/lan_hosts.h"
 #include "services/local_network/lan_viewer_metadata.h"
@@ -113,6 +114,7 @@ LocalLanServerInfo LocalLanStreamServer::start(
 
     auto *http = new LanHttpServer([this](const LanHttpServer::Request &request) { return handleRequest(request); },
                                    [this](std::unique_ptr<QWebSocket> socket) { acceptSocket(std::move(socket)); });
+    http->setConnectionDeadline(_deadlineMs);
     if (const std::optional<QString> reason = http->listenOn(QHostAddress(QHostAddress::AnyIPv4), port)) {
         delete http;
         throw LocalLanServerError(QStringLiteral("Could not listen on port %1: %2").arg(port).arg(*reason));
@@ -326,6 +328,11 @@ void LocalLanStreamServer::acceptSocket(std::unique_ptr<QWebSocket> socket)
     connect(webSocket, &QWebSocket::textMessageReceived, this, [this, raw](const QString &text) { handleText(raw, text); });
     connect(webSocket, &QWebSocket::disconnected, this, [this, raw] { handleClosed(raw); });
     _sockets.push_back(std::move(connection));
+    // A socket that never registers holds a connection for nothing.
+    QTimer::singleShot(_deadlineMs, webSocket, [this, raw] {
+        if (isOpen(raw) && raw->clientId.isEmpty())
+            closeSocket(raw, QWebSocketProtocol::CloseCodePolicyViolated);
+    });
 }
 
 void LocalLanStreamServer::handleText(ViewerSocket *connection, const QString &text)
@@ -367,14 +374,14 @@ void LocalLanStreamServer::handleText(ViewerSocket *connection, const QString &t
 
 void LocalLanStreamServer::handleRegister(ViewerSocket *connection, const Json &message)
 {
-    QString clientId = textOf(message, "clientId");
-    if (clientId.isEmpty())
-        clientId = newUuidV4();
-    if (textOf(message, "role") != QLatin1String("viewer") || textOf(message, "streamId") != _streamId
+    // The id reaches the camera's log lines and screens: the same rule as the cloud relay's.
+    const std::optional<QString> givenId = PeerText::clientId(textOf(message, "clientId"));
+    if (!givenId || textOf(message, "role") != QLatin1String("viewer") || textOf(message, "streamId") != _streamId
         || _code.isEmpty() || textOf(message, "code") != _code) {
         refuse(connection, "invalid stream");
         return;
     }
+    const QString clientId = givenId->isEmpty() ? newUuidV4() : *givenId;
     // A socket holds one registration: an earlier one under another id ends first, or it would linger forever.
     if (!connection->clientId.isEmpty() && connection->clientId != clientId)
         removeViewer(connection);
@@ -446,13 +453,19 @@ void LocalLanStreamServer::refuse(ViewerSocket *connection, const char *reason)
     closeSocket(connection);
 }
 
-void LocalLanStreamServer::closeSocket(ViewerSocket *connection)
+bool LocalLanStreamServer::isOpen(const ViewerSocket *connection) const
+{
+    return std::any_of(_sockets.begin(), _sockets.end(),
+                       [connection](const auto &owned) { return owned.get() == connection; });
+}
+
+void LocalLanStreamServer::closeSocket(ViewerSocket *connection, QWebSocketProtocol::CloseCode code)
 {
     if (connection->closing || !connection->socket)
         return;
     connection->closing = true;
     QWebSocket *socket = connection->socket.get();
-    socket->close(QWebSocketProtocol::CloseCodeNormal);
+    socket->close(code);
     // A peer that never answers the closing handshake is cut.
     QTimer::singleShot(kCloseWaitMs, socket, [socket] { socket->abort(); });
 }

@@ -22,7 +22,9 @@
  * signalling between the camera and LAN viewers on "/ws": viewers register with the stream id and pairing code,
  * the camera's messages reach them by target (or, for a few types, all of them), and a few types of viewer
  * messages reach the camera through eventReceived. Access to anything private needs `?code=` equal to the
- * pairing code. Requests and socket messages are rate limited per peer address.
+ * pairing code. Requests and socket messages are rate limited per peer address; a viewer socket that has not
+ * registered by the connection deadline is closed (1008), and client ids and texts of the viewer's metadata are
+ * kept to PeerText's rule before they reach the camera.
  *
  * A plain object of the camera screen on the UI thread. The activity log, rate windows, still frame, stream id,
  * code and metadata survive stop and start; viewers and the port do not.
@@ -67,6 +69,9 @@ public:
 
     /// For tests: the clock of the rate windows.
     void setClock(LanRateLimiter::Clock clock) { _rates.setClock(std::move(clock)); }
+    /// For tests: how long a connection may take to complete a request, and a viewer socket to register, from the
+    /// next start on (LanHttpServer::kConnectionDeadlineMs).
+    void setConnectionDeadline(int ms) { _deadlineMs = ms; }
 
 Q_SIGNALS:
     /// "viewer-joined", "viewer-left" and the viewer messages passed on to the camera, in order of occurrence.
@@ -101,7 +106,9 @@ private:
     void handleText(ViewerSocket *connection, const QString &text);
     void handleRegister(ViewerSocket *connection, const Json &message);
     void handleClosed(ViewerSocket *connection);
-    void closeSocket(ViewerSocket *connection);
+    void closeSocket(ViewerSocket *connection,
+                     QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
+    bool isOpen(const ViewerSocket *connection) const;
     void refuse(ViewerSocket *connection, const char *reason);
     void removeViewer(ViewerSocket *connection);
     Viewer *findViewer(const QString &clientId);
@@ -124,5 +131,6 @@ private:
     QString _streamId;
     QString _code;
     Json _metadata = Json::object();
+    int _deadlineMs = LanHttpServer::kConnectionDeadlineMs;
     bool _disposed = false;
 };

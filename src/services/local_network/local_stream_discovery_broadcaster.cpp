@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "models/timestamp.h"
+#include "platform/peer_address.h"
 #include "services/local_network/discovery_messages.h"
 #include "services/local_network/discovery_socket.h"
 
@@ -18,9 +19,12 @@ void LocalStreamDiscoveryBroadcaster::start(PayloadFunction payloadFunction)
     stop();
     _payloadFunction = std::move(payloadFunction);
     auto socket = std::make_unique<DiscoverySocket>();
-    socket->open([this](const Json &message) {
-        // Only queries are answered; other cameras' beacons and our own coming back are not.
-        if (DiscoveryMessages::isQuery(message))
+    socket->open([this](const Json &message, const QHostAddress &sender) {
+        // Only queries are answered; other cameras' beacons and our own coming back are not. A query of 85 bytes
+        // draws a beacon of over 600 to the whole network: a sender gets a few answers a second, never one per
+        // datagram. A searching viewer's query arrives twice (group and broadcast) and is answered both times.
+        if (DiscoveryMessages::isQuery(message)
+            && _answers.allow(peerAddressText(sender), kAnswersPerSecond))
             sendBeacon();
     });
     _socket = std::move(socket);

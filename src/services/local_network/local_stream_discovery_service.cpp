@@ -21,7 +21,7 @@ public:
     void run()
     {
         try {
-            _socket.open([this](const Json &message) { record(message); });
+            _socket.open([this](const Json &message, const QHostAddress &) { record(message); });
             QString error;
             if (!_socket.send(DiscoveryMessages::query(Timestamp::now()), &error))
                 throw DiscoveryError(QStringLiteral("Could not send the discovery query: %1").arg(error));

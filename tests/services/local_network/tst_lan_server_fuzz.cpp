@@ -142,6 +142,8 @@ void TestLanServerFuzz::fire(const QList<QPair<QByteArray, QByteArray>> &payload
             if (!std::exchange(sent, true))
                 raw->write(second);
         });
+        // From several addresses, as a batch is more than one address may hold at once.
+        raw->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + sockets.size() % 8)));
         raw->connectToHost(QHostAddress::LocalHost, _lan->port());
         sockets.push_back(std::move(socket));
     }

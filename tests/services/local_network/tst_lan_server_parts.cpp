@@ -51,6 +51,11 @@ void TestLanServerParts::metadataIsCleaned_data()
         << Json { { "deviceName", "\tPhone\x07 " }, { "a", "\x01\x7F" }, { "b", "  two  words " },
                   { "c", "line\nbreak" } }
         << R"({"deviceName":"Phone","a":"","b":"two  words","c":"linebreak"})";
+    QTest::newRow("texts cut at 128 characters, never inside a surrogate pair")
+        << Json { { "deviceName", std::string(30000, 'n') },
+                  { "deviceModel", std::string(127, 'm') + "\xF0\x9F\x98\x80" } }
+        << QStringLiteral(R"({"deviceName":"%1","deviceModel":"%2"})")
+               .arg(QString(128, QLatin1Char('n')), QString(127, QLatin1Char('m')));
     QTest::newRow("numbers and booleans kept, null, lists and maps dropped")
         << json(R"({"i":3,"d":1.5,"z":0.0,"t":true,"n":null,"l":["x"],"m":{"a":1},"s":"ok"})")
         << R"({"i":3,"d":1.5,"z":0.0,"t":true,"s":"ok"})";

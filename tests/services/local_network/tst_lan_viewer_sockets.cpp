@@ -16,6 +16,8 @@ private Q_SLOTS:
     void registerWithoutClientIdGetsAUuid();
     void registerIsRefusedForAnotherStreamOrCode_data();
     void registerIsRefusedForAnotherStreamOrCode();
+    void clientIdsAndDeviceNamesReachTheCameraClean_data();
+    void clientIdsAndDeviceNamesReachTheCameraClean();
     void onlyJsonObjectsAreAnsweredAndNothingPassesBeforeRegister();
     void viewerMessagesReachTheCameraVouchedFor_data();
     void viewerMessagesReachTheCameraVouchedFor();
@@ -107,6 +109,10 @@ void TestLanViewerSockets::registerIsRefusedForAnotherStreamOrCode_data()
     QTest::newRow("no role") << R"({"type":"register","streamId":"s-1","code":"c0de-1"})";
     // What the page served at "/" sends: it knows no stream id and no code.
     QTest::newRow("root page") << R"({"type":"register","streamId":"","role":"viewer","code":"","clientId":"b1"})";
+    // The cloud relay's rule for client ids.
+    QTest::newRow("client id over 128 characters")
+        << QStringLiteral(R"({"type":"register","streamId":"s-1","role":"viewer","code":"c0de-1","clientId":"%1"})")
+               .arg(QString(129, QLatin1Char('i')));
 }
 
 void TestLanViewerSockets::registerIsRefusedForAnotherStreamOrCode()
@@ -121,6 +127,62 @@ void TestLanViewerSockets::registerIsRefusedForAnotherStreamOrCode()
     QCOMPARE(_lan->events.size(), 0);
     QCOMPARE(_lan->server.viewerIds(), QStringList());
     QCOMPARE(_lan->server.activityLog().entries().size(), std::size_t(1));
+}
+
+void TestLanViewerSockets::clientIdsAndDeviceNamesReachTheCameraClean_data()
+{
+    QTest::addColumn<QString>("clientId");
+    QTest::addColumn<QString>("deviceName");
+    QTest::addColumn<QString>("keptId");
+    QTest::addColumn<QString>("keptName");
+
+    // A newline in either once wrote a line of the viewer's own making into the camera's log.
+    QTest::newRow("forged log lines") << QStringLiteral(R"(v-1\nsource received answer from admin)")
+                                      << QStringLiteral(R"(Phone\r\n[warning] camera stopped)")
+                                      << QStringLiteral("v-1source received answer from admin")
+                                      << QStringLiteral("Phone[warning] camera stopped");
+    QTest::newRow("other control and separator characters")
+        << QStringLiteral(R"(v\u0000-\u001b[31m2\u0085\u2028)") << QStringLiteral(R"(Tab\u0009let\u2029)")
+        << QStringLiteral("v-[31m2") << QStringLiteral("Tablet");
+    QTest::newRow("a 30 kB device name is cut at 128")
+        << QString(128, QLatin1Char('i')) << QString(30000, QLatin1Char('n'))
+        << QString(128, QLatin1Char('i')) << QString(128, QLatin1Char('n'));
+    QTest::newRow("nothing left of an id gets a fresh one")
+        << QStringLiteral(R"(\n\t)") << QStringLiteral("Phone") << QString() << QStringLiteral("Phone");
+}
+
+void TestLanViewerSockets::clientIdsAndDeviceNamesReachTheCameraClean()
+{
+    QFETCH(QString, clientId);
+    QFETCH(QString, deviceName);
+    QFETCH(QString, keptId);
+    QFETCH(QString, keptName);
+
+    LanViewerClient *viewer = connect();
+    QVERIFY(viewer);
+    // The columns hold JSON escapes, as a browser would send them.
+    viewer->sendText(QStringLiteral(R"({"type":"register","streamId":"s-1","role":"viewer","code":"c0de-1",)"
+                                    R"("clientId":"%1","metadata":{"deviceName":"%2"}})")
+                         .arg(clientId, deviceName));
+    QVERIFY(viewer->waitMessages(1));
+    const QString registeredId = text(viewer->last(), "clientId");
+    if (keptId.isEmpty())
+        QVERIFY2(isUuidText(registeredId), qPrintable(registeredId));
+    else
+        QCOMPARE(registeredId, keptId);
+
+    QTRY_COMPARE(_lan->events.size(), 1);
+    const Json &joined = _lan->events.first();
+    QCOMPARE(text(joined, "clientId"), registeredId);
+    QCOMPARE(text(joined["metadata"], "deviceName"), keptName);
+    const Json &logged = _lan->server.activityLog().entries().back();
+    QCOMPARE(text(logged["data"], "clientId"), registeredId);
+    QCOMPARE(text(logged["data"]["metadata"], "deviceName"), keptName);
+
+    // What the viewer sends next reaches the camera from the id it was given.
+    viewer->send(Json { { "type", "answer" }, { "sdp", "x" } });
+    QTRY_COMPARE(_lan->events.size(), 2);
+    QCOMPARE(text(_lan->events.last(), "from"), registeredId);
 }
 
 void TestLanViewerSockets::onlyJsonObjectsAreAnsweredAndNothingPassesBeforeRegister()

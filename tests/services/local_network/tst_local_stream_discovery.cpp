@@ -25,13 +25,15 @@ private Q_SLOTS:
     void beaconsReachAViewerHostTwiceEveryTwoSeconds();
     void searchListsEachCameraOfTwoHostsOnce();
     void searchKeepsFirstHeardOrderAndLatestValuesAndIgnoresJunk();
-    void broadcasterIgnoresJunkAndAnswersEveryQuery();
+    void broadcasterIgnoresJunkAndAnswersAQuery();
+    void queryFloodFromOneAddressDrawsAFewBeaconsASecond();
     void searchWithoutCamerasCompletesEmptyAfterFourSeconds();
     void bindAndSendErrorsReachTheCaller();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
     QStringList junkFiles();
+    QString queryFile();
     std::unique_ptr<QTemporaryDir> _dir;
 };
 
@@ -190,6 +192,12 @@ QStringList TestLocalStreamDiscovery::junkFiles()
             writeFile(QStringLiteral("nesting"), QByteArray(60000, '['))};
 }
 
+QString TestLocalStreamDiscovery::queryFile()
+{
+    return writeFile(QStringLiteral("query"),
+                     R"({"type":"tavrin_discovery_query","version":1,"sentAt":"2026-01-01T00:00:00.000"})");
+}
+
 void TestLocalStreamDiscovery::beaconsReachAViewerHostTwiceEveryTwoSeconds()
 {
     TestLan lan(2);
@@ -317,7 +325,7 @@ void TestLocalStreamDiscovery::searchKeepsFirstHeardOrderAndLatestValuesAndIgnor
     QVERIFY(Timestamp::parse(text(found[1], "seenAt")).has_value());
 }
 
-void TestLocalStreamDiscovery::broadcasterIgnoresJunkAndAnswersEveryQuery()
+void TestLocalStreamDiscovery::broadcasterIgnoresJunkAndAnswersAQuery()
 {
     TestLan lan(2);
     QVERIFY2(lan.isUp(), qPrintable(lan.error()));
@@ -330,20 +338,46 @@ void TestLocalStreamDiscovery::broadcasterIgnoresJunkAndAnswersEveryQuery()
     // reach a tick while the test runs).
     auto answered = [&] { return camera.count("payload") - 1 - int(sinceStart.elapsed() / 2000); };
 
-    // Junk and another camera's beacon ask for nothing; every query datagram gets a beacon at once, well before the
-    // next 2-second tick (a query arrives twice: by the group and by broadcast).
+    // Junk and another camera's beacon ask for nothing; a query gets a beacon at once, well before the next
+    // 2-second tick, and both of its copies (by the group and by broadcast) are answered.
     QVERIFY(lan.run(1, probe(), QStringList{QStringLiteral("send")} + junkFiles()
                                     << writeFile(QStringLiteral("other"), beacon("s-other", "{}"))));
     QTest::qWait(300);
     QCOMPARE(answered(), 0);
-    const QString query = writeFile(QStringLiteral("query"),
-                                    R"({"type":"tavrin_discovery_query","version":1,"sentAt":"2026-01-01T00:00:00.000"})");
-    QVERIFY(lan.run(1, probe(), {QStringLiteral("send"), query, query, query}));
-    QTRY_COMPARE_WITH_TIMEOUT(answered(), 3 * 2, 3000);
+    QVERIFY(lan.run(1, probe(), {QStringLiteral("send"), queryFile()}));
+    QTRY_COMPARE_WITH_TIMEOUT(answered(), 2, 3000);
 
     Probe search(lan, 1, {QStringLiteral("search")});
     const Json found = search.waitFor("found");
     QCOMPARE(text(found, "streamId"), QStringLiteral("s-q"));
+    QCOMPARE(camera.state(), QProcess::Running);
+}
+
+void TestLocalStreamDiscovery::queryFloodFromOneAddressDrawsAFewBeaconsASecond()
+{
+    TestLan lan(3);
+    QVERIFY2(lan.isUp(), qPrintable(lan.error()));
+    const QString payload = writeFile(QStringLiteral("camera"), cameraPayload(QStringLiteral("s-f"), QStringLiteral("Ada")).toUtf8());
+    Probe camera(lan, 0, {QStringLiteral("camera"), payload, QStringLiteral("15000")});
+    QVERIFY(!camera.waitFor("started").is_null());
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    auto answered = [&] { return camera.count("payload") - 1 - int(sinceStart.elapsed() / 2000); };
+
+    // 300 queries from one host arrive as 600 datagrams, mostly within one second.
+    QElapsedTimer flood;
+    flood.start();
+    QVERIFY(lan.run(1, probe(), QStringList{QStringLiteral("send")} + QStringList(300, queryFile())));
+    const int floodWindows = int(flood.elapsed() / 1000) + 2;
+    // Another host's query behind the flood is still answered, both its copies: two answers to the flood's first
+    // window, two to this one.
+    QVERIFY(lan.run(2, probe(), {QStringLiteral("send"), queryFile()}));
+    QTRY_VERIFY_WITH_TIMEOUT(answered() >= 4, 5000);
+
+    // The 2-second beacon goes on, and the flood drew no more than two answers a second.
+    const int afterFlood = camera.count("payload");
+    QTRY_VERIFY_WITH_TIMEOUT(camera.count("payload") > afterFlood, 5000);
+    QVERIFY2(answered() <= 2 * floodWindows + 2, qPrintable(QString::number(answered())));
     QCOMPARE(camera.state(), QProcess::Running);
 }
 
