@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QSet>
 #include <QTest>
+#include <QThreadPool>
 
 #include "features/streaming/lan_test_camera.h"
 #include "platform/media/capture_pipeline.h"
@@ -108,6 +109,8 @@ Counts count()
 // The counts once descriptors and threads have not changed for kSteadyMs (or at the limit).
 Counts settledCounts()
 {
+    // Qt's pool keeps an idle worker for half a minute after the last still frame; that one is no viewer's.
+    QThreadPool::globalInstance()->waitForDone();
     QElapsedTimer limit;
     limit.start();
     Counts last = count();
