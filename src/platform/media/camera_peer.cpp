@@ -33,12 +33,17 @@ GstElement *makeFeedSource(const char *name)
 }
 
 // Runs on a streaming thread: a viewer's picture-loss report travels upstream to the appsrc; the shared encoder
-// answers it with a key frame.
-GstPadProbeReturn onUpstreamEvent(GstPad *, GstPadProbeInfo *info, gpointer feed)
+// answers it with a key frame. The probe only looks the feed up: the feed holds the appsrc that holds this probe, so
+// a strong reference here would keep both, and the peer's whole pipeline, alive for good.
+using FeedLink = std::weak_ptr<EncodedFeed>;
+
+GstPadProbeReturn onUpstreamEvent(GstPad *, GstPadProbeInfo *info, gpointer link)
 {
     GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
-    if (event && gst_video_event_is_force_key_unit(event))
-        (*static_cast<std::shared_ptr<EncodedFeed> *>(feed))->requestKeyFrame();
+    if (event && gst_video_event_is_force_key_unit(event)) {
+        if (std::shared_ptr<EncodedFeed> feed = static_cast<FeedLink *>(link)->lock())
+            feed->requestKeyFrame();
+    }
     return GST_PAD_PROBE_OK;
 }
 
@@ -124,9 +129,8 @@ bool CameraPeer::buildMedia()
     }
     _feed = std::make_shared<EncodedFeed>(videoSrc, audioSrc);
     GstPad *videoSrcPad = gst_element_get_static_pad(videoSrc, "src");
-    gst_pad_add_probe(videoSrcPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &onUpstreamEvent,
-                      new std::shared_ptr<EncodedFeed>(_feed),
-                      [](gpointer data) { delete static_cast<std::shared_ptr<EncodedFeed> *>(data); });
+    gst_pad_add_probe(videoSrcPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &onUpstreamEvent, new FeedLink(_feed),
+                      [](gpointer data) { delete static_cast<FeedLink *>(data); });
     gst_object_unref(videoSrcPad);
     return true;
 }

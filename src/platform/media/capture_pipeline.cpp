@@ -237,10 +237,7 @@ void CapturePipeline::stop()
             gst_object_unref(_hub->encoder);
         _hub->encoder = nullptr;
     }
-    gst_element_set_state(_pipeline, GST_STATE_NULL);
-    GstBus *bus = gst_element_get_bus(_pipeline);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
+    stopPipeline(_pipeline);
     gst_bin_remove(GST_BIN(_pipeline), _preview->element());
     gst_object_unref(_pipeline);
     _pipeline = nullptr;
@@ -415,7 +412,7 @@ GstBusSyncReply CapturePipeline::onBusSync(GstBus *, GstMessage *message, gpoint
         guardFrom(guard).postToOwner<CapturePipeline>(
             [m = refMessage(message)](CapturePipeline *self) { self->handleBusMessage(m.get()); });
     }
-    return GST_BUS_DROP;
+    return dropMessage(message);
 }
 
 void CapturePipeline::handleBusMessage(GstMessage *message)

@@ -70,6 +70,27 @@ inline OwnerGuard &guardFrom(gpointer data)
     return **static_cast<OwnerGuardPtr *>(data);
 }
 
+/// How a bus sync handler lets a message go once it has taken what it needs. A dropped message is the handler's to
+/// release (GstBus leaves that to it), and every message holds the element that posted it: one left unreleased keeps
+/// that element, and through it the whole pipeline with its sockets and threads, alive for good.
+inline GstBusSyncReply dropMessage(GstMessage *message)
+{
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+/// Stops a pipeline for good, before its owner's last reference goes: NULL first (its streaming threads are joined
+/// there, so no callback runs after this), then the bus lets go of the sync handler and refuses and releases any
+/// message that would still hold one of its elements.
+inline void stopPipeline(GstElement *pipeline)
+{
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_bus_set_flushing(bus, TRUE);
+    gst_object_unref(bus);
+}
+
 /// Owning handles for GStreamer objects so that closures carrying them release them wherever they end.
 struct GstObjectUnref
 {

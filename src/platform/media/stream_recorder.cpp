@@ -32,10 +32,7 @@ StreamRecorder::~StreamRecorder()
     if (_input)
         _input->endOfStream();
     if (_pipeline) {
-        gst_element_set_state(_pipeline, GST_STATE_NULL);
-        GstBus *bus = gst_element_get_bus(_pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
+        stopPipeline(_pipeline);
         gst_object_unref(_pipeline);
     }
 }
@@ -105,7 +102,7 @@ GstBusSyncReply StreamRecorder::onBusSync(GstBus *, GstMessage *message, gpointe
         guardFrom(guard).postToOwner<StreamRecorder>(
             [m = refMessage(message)](StreamRecorder *self) { self->handleBusMessage(m.get()); });
     }
-    return GST_BUS_DROP;
+    return dropMessage(message);
 }
 
 void StreamRecorder::handleBusMessage(GstMessage *message)
@@ -129,10 +126,7 @@ void StreamRecorder::finish(bool complete)
     if (_input)
         _input->endOfStream();
     if (_pipeline) {
-        gst_element_set_state(_pipeline, GST_STATE_NULL);
-        GstBus *bus = gst_element_get_bus(_pipeline);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
+        stopPipeline(_pipeline);
         gst_object_unref(_pipeline);
         _pipeline = nullptr;
     }

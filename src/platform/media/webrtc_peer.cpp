@@ -181,10 +181,7 @@ void WebRtcPeer::teardown()
     stopMedia();
     if (_webrtc)
         g_signal_handlers_disconnect_by_data(_webrtc, _context.get());
-    gst_element_set_state(_pipeline, GST_STATE_NULL);
-    GstBus *bus = gst_element_get_bus(_pipeline);
-    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-    gst_object_unref(bus);
+    stopPipeline(_pipeline);
     {
         std::lock_guard lock(_context->mutex);
         if (_context->pipeline)
@@ -566,7 +563,7 @@ GstBusSyncReply WebRtcPeer::onBusSync(GstBus *, GstMessage *message, gpointer co
         contextFrom(context).guard->postToOwner<WebRtcPeer>(
             [m = refMessage(message)](WebRtcPeer *self) { self->handleBusMessage(m.get()); });
     }
-    return GST_BUS_DROP;
+    return dropMessage(message);
 }
 
 void WebRtcPeer::onNegotiationNeeded(GstElement *, gpointer context)

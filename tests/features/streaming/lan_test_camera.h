@@ -17,7 +17,12 @@ class LanViewer
 {
 public:
     LanViewer(quint16 port, const QString &clientId, const QString &deviceId)
-        : client(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), clientId)
+        : LanViewer(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), clientId, deviceId)
+    {
+    }
+    /// The same viewer on another signalling server (the relay).
+    LanViewer(const QString &serverWs, const QString &clientId, const QString &deviceId)
+        : client(serverWs, clientId)
         , _deviceId(deviceId)
     {
         WebRtcPeer::Config config;
