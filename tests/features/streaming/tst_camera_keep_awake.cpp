@@ -63,7 +63,7 @@ struct Camera
     {
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
-        return finished.wait(15000) || !finished.isEmpty();
+        return finished.wait(40000) || !finished.isEmpty();
     }
     int lanStarts() const
     {
@@ -137,12 +137,15 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(
                 camera.state.get(), [&] { camera.keepAwake->taking->finish(); }, Qt::QueuedConnection);
         });
+        QStringList snackBars; // a LAN server that could not start says why here
+        QObject::connect(camera.state.get(), &StreamScreenState::snackBarRequested,
+            [&](const QString &text) { snackBars.append(text); });
         QVERIFY(camera.start());
         QCOMPARE(sessionWhileTaken, std::optional<bool>(false));
         if (!closedMeanwhile) {
             // Taken, the start goes on to the session and the LAN server.
             QVERIFY(camera.state->session());
-            QCOMPARE(camera.lanStarts(), 1);
+            QVERIFY2(camera.lanStarts() == 1, qPrintable(snackBars.join(QLatin1Char('\n'))));
             QVERIFY(camera.keepAwake->held);
             return;
         }

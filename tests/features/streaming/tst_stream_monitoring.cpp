@@ -218,7 +218,8 @@ private Q_SLOTS:
         // The viewer's microphone (made when it takes the offer) is loud.
         MediaRuntime::setTestSourceLook(look(0, 0.9));
         std::unique_ptr<LanViewer> viewer = camera.viewer("talker", "tablet-1");
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 10000);
+        // A first picture on a loaded two-core machine can take many seconds; the wait ends as soon as it comes.
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 40000);
         CameraPeer *peer = camera.state->peerOf("talker");
         QTRY_VERIFY_WITH_TIMEOUT(peer->hasTalkAudio(), 15000);
         viewer->peer->setTalkBackEnabled(true);

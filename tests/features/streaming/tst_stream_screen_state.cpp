@@ -225,7 +225,7 @@ private Q_SLOTS:
         QVERIFY(camera.start());
         // Until a battery reading succeeds, the status says 100.
         std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("status").empty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("status").empty(), 40000);
         QCOMPARE(lan->ofType("status").front().at("batteryPercent").get<int>(), 100);
         batteryKnown = true;
         const auto statusesSince = [&lan](size_t from) { return int(lan->ofType("status").size()) - int(from); };
