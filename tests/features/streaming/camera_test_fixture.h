@@ -3,8 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFuture>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -61,14 +64,19 @@ public:
     std::vector<Json> events;
 };
 
-/// A port on 127.0.0.1 where nothing listens: connections are refused at once (and a LAN server may bind it).
+/// A port where nothing listens: connections to 127.0.0.1 are refused at once, and a LAN server may bind it.
+/// It lies below the kernel's ephemeral range (32768 and up), which the suite's many outgoing connections draw
+/// from: a port picked there could be taken by one of them before the test binds it.
 inline quint16 closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    static QRandomGenerator random(
+        quint32(QCoreApplication::applicationPid()) ^ quint32(QDateTime::currentMSecsSinceEpoch()));
+    for (;;) {
+        const quint16 port = quint16(random.bounded(20000, 32000));
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::AnyIPv4, port))
+            return port;
+    }
 }
 
 /// A fresh installation whose server defaults point where the test says, with its routes set.
