@@ -119,7 +119,7 @@ private:
 
     QTcpSocket *_socket;
     ClientFrameCheck _check;
-    QByteArray _held; // checked, not yet passed on
+    QByteArray _held; // bytes that passed the check and wait for Qt to read them
     qint64 _heldFrom = 0; // stream position of _held's first byte
     bool _releasePosted = false;
     bool _releasing = false;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "peer_link.h"
+#include "peer_session.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/recorder_input.h"
@@ -38,14 +39,7 @@ int threads()
     return entriesOf("/proc/self/task");
 }
 
-struct Session
-{
-    std::unique_ptr<CameraPeer> camera;
-    std::unique_ptr<ViewerPeer> viewer;
-    std::unique_ptr<PeerLink> link;
-
-    quint64 frames() const { return viewer->videoSink()->framesReceived(); }
-};
+using Session = PeerSession;
 
 } // namespace
 

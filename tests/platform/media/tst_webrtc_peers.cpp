@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "peer_link.h"
+#include "peer_session.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/media_devices.h"
@@ -18,14 +19,7 @@ namespace {
 
 const WebRtcPeer::Config kLoopback{{}, true};
 
-struct Viewer
-{
-    std::unique_ptr<CameraPeer> camera;
-    std::unique_ptr<ViewerPeer> viewer;
-    std::unique_ptr<PeerLink> link;
-
-    quint64 frames() const { return viewer->videoSink()->framesReceived(); }
-};
+using Viewer = PeerSession;
 
 } // namespace
 
