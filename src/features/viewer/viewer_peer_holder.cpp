@@ -126,7 +126,7 @@ void ViewerPeerHolder::release(ViewerPeer *peer)
     if (!peer)
         return;
     // Silenced first: a closing peer's queued events must not reach the screen.
-    peer->disconnect();
+    peer->disconnect(this);
     peer->close();
     peer->deleteLater();
 }

@@ -68,7 +68,7 @@ private:
     void attach(ViewerPeer *peer, const QString &source);
     void handleAnswer(ViewerPeer *peer, const QString &source, const QString &sdp);
     void handleFailure(ViewerPeer *peer, const QString &reason);
-    static void release(ViewerPeer *peer);
+    void release(ViewerPeer *peer);
 
     PeerFactory _factory;
     QPointer<ViewerPeer> _current;

@@ -13,15 +13,11 @@ StreamHistoryItem::Fields cloudCamera(const CloudStandIn &cloud, const QString &
         .serverHttp = cloud.httpBase(), .connectionMethod = "cloud" };
 }
 
-/// The viewer is live on its current peer, with new frames arriving.
-bool liveAgain(const ViewerScreenState &state, quint64 &framesBefore)
+/// The viewer is live on its current peer, which has decoded frames (each peer counts its own).
+bool liveAgain(const ViewerScreenState &state)
 {
-    const quint64 now = framesOf(state);
-    const bool live = state.statusMessage() == QLatin1String("Live") && state.peerConnection()
-        && state.rendererPeer() == state.peerConnection() && now > framesBefore + 5;
-    if (live)
-        framesBefore = now;
-    return live;
+    return state.statusMessage() == QLatin1String("Live") && state.peerConnection()
+        && state.rendererPeer() == state.peerConnection() && framesOf(state) > 5;
 }
 
 /// An offerer of the test's own on the relay: a camera peer on the test source that sends its offer and its
@@ -105,8 +101,7 @@ private Q_SLOTS:
         QSignalSpy dialogs(state.get(), &ViewerScreenState::streamStoppedDialogRequested);
         openViewer(*state, census);
         QVERIFY(answered.wait(15000));
-        quint64 frames = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state, frames), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
         QVERIFY(mediaSection(camera.state->peerOf(state->viewerClientId())->remoteDescription(), "audio")
                     .contains("a=sendrecv"));
         QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().viewerCount, std::optional(1), 5000);
@@ -118,7 +113,7 @@ private Q_SLOTS:
             QVERIFY(!state->rendererHasStream());
             QVERIFY(settle(camera.state->_setConnectionModes(true, false, false, false)));
             QTRY_COMPARE_WITH_TIMEOUT(answered.size(), round + 1, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state, frames), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
             // One answer per offer, and one peer alive.
             QCOMPARE(census.madeCount, round + 1);
             QTRY_COMPARE(census.alive, 1);
@@ -143,8 +138,7 @@ private Q_SLOTS:
         QSignalSpy dialogs(state.get(), &ViewerScreenState::streamStoppedDialogRequested);
         openViewer(*state, census);
         QVERIFY(answered.wait(15000));
-        quint64 frames = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state, frames), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
 
         for (int round = 1; round <= 2; ++round) {
             camera.stop();
@@ -153,7 +147,7 @@ private Q_SLOTS:
             QTRY_COMPARE(census.alive, 0);
             QVERIFY(camera.start());
             QTRY_COMPARE_WITH_TIMEOUT(answered.size(), round + 1, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state, frames), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
         }
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(census.alive, 1);
