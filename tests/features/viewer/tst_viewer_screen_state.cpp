@@ -132,6 +132,27 @@ private Q_SLOTS:
         QCOMPARE(state->statusMessage(), english("viewerRejected"));
     }
 
+    /// Leaving while talking says so before "leave"; hiding the window without video keeps the layout.
+    void leavingWhileTalking()
+    {
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        auto state = viewer.open(viewer.save(camera("cloud", carrier.wsUrl(), carrier.httpUrl())));
+        QVERIFY(connectScreen(*state));
+        QSignalSpy dismissed(state.get(), &ViewerScreenState::routesAboveViewerDismissRequested);
+        state->windowShownChanged(false);
+        state->windowShownChanged(true);
+        QCOMPARE(dismissed.size(), 0);
+        QVERIFY(!state->enteringPictureInPicture() && !state->inPictureInPicture());
+
+        state->_talking = true;
+        state->dispose();
+        QTRY_VERIFY(!carrier.connected());
+        QCOMPARE(carrier.types(), QStringList({ "register", "talk-state", "leave" }));
+        QCOMPARE(carrier.frames[1]["active"], false);
+        QCOMPARE(textOf(carrier.frames[2], "from"), state->viewerClientId());
+    }
+
     void unusableAddressShowsTheSocketError()
     {
         ViewerInstallation viewer;
