@@ -33,6 +33,10 @@ bool LoopbackHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSo
     _requests.append(record);
     Q_EMIT requestReceived();
 
+    // A claimed upgrade that is left unanswered is handed to the WebSocket server.
+    if (record.headers.value("upgrade").trimmed().compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
+
     QHttpServerResponse response = _handler ? _handler(request)
                                             : QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
     response.write(makeResponder(request, socket));

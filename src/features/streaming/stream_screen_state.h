@@ -23,6 +23,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include "features/app_lifecycle_state.h"
 #include "features/streaming/ordered_map.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "features/streaming/stream_statistics_model.h"
@@ -41,6 +42,7 @@
 #include "services/platform/background_mode_service.h"
 #include "services/server/stream_route.h"
 #include "services/signaling/active_viewer_info.h"
+#include "services/streaming/connection_labels.h"
 #include "widgets/quality_sample.h"
 
 class ActiveViewersModel;
@@ -65,10 +67,6 @@ class StreamRouteSwitches;
 class StreamViewerHandler;
 class ViewerApprovalRequest;
 struct IceCandidate;
-
-/// The application's lifecycle as the camera screen sees it. On a desktop only a minimised or hidden window leaves
-/// the foreground; losing focus does not.
-enum class AppLifecycleState { Resumed, Inactive, Hidden, Paused, Detached };
 
 /**
  * The camera station's screen state: it captures, publishes to viewers over the cloud relay and the LAN server,
@@ -138,12 +136,9 @@ public:
 
     static inline const QString kStarting = QStringLiteral("Starting");
     static inline const QString kReady = QStringLiteral("Ready");
-    static inline const QString kConnecting = QStringLiteral("Connecting");
+    static inline const QString kConnecting = ConnectionLabels::kConnecting;
     static inline const QString kLocalOnly = QStringLiteral("Local only");
-    static inline const QString kFailed = QStringLiteral("Failed");
-    /// The public STUN server viewers off the LAN are given (VELMORA_STUN_HOST overrides the host).
-    static constexpr const char *kDefaultStunHost = "stun.l.google.com";
-    static constexpr int kStunPort = 19302;
+    static inline const QString kFailed = ConnectionLabels::kFailed;
 
     explicit StreamScreenState(AppState &appState, QObject *parent = nullptr);
     ~StreamScreenState() override;
@@ -196,14 +191,7 @@ public:
     bool discoveryRunning() const;
     bool lanServerRunning() const;
 
-    // Connection quality
-    /// The configuration of a viewer's peer connection: no ICE servers for a viewer on the camera's own LAN
-    /// server, else the one public STUN server; unified plan; no candidate pool; never a TURN server.
-    static Json _peerConnectionConfig(bool local, const QString &stunHost);
-    /// The quality label of a peer-connection or ICE-connection state name (long or bare form); unknown names
-    /// come back unchanged.
-    static QString _qualityFromConnectionState(const QString &state);
-    static QString stunHost();
+    // Connection quality (the peer configuration and state labels are PeerConnectionSetup's, shared with viewers)
     void _recordQualitySample();
 
     // Signalling
@@ -236,7 +224,6 @@ public:
         const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
     static bool _isLoopbackIceAddress(const QString &address);
     std::optional<QString> _preferredLocalIceHost() const;
-    static QString _sdpCandidateSummary(const std::optional<QString> &sdp);
     /// The viewer left while its approval was asked: the question is taken back unanswered.
     void _withdrawViewerApproval(const QString &clientId);
     CameraPeer *peerOf(const QString &clientId) const;

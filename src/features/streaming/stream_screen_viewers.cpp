@@ -1,4 +1,5 @@
 #include "features/streaming/stream_screen_state.h"
+#include "services/streaming/peer_connection_setup.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -178,20 +179,6 @@ QString StreamScreenState::_rewriteLocalIceCandidate(
     return fields.join(u' ');
 }
 
-QString StreamScreenState::_sdpCandidateSummary(const std::optional<QString> &sdp)
-{
-    if (!sdp || sdp->isEmpty())
-        return QStringLiteral("(no sdp)");
-    QStringList found;
-    for (const QString &line : sdp->split(u'\n')) {
-        if (line.startsWith(QLatin1String("a=candidate:")) && found.size() < 8)
-            found.append(line.trimmed());
-    }
-    if (found.isEmpty())
-        return QStringLiteral("(sdp candidates: none)");
-    return QStringLiteral("(sdp candidates: ") + found.join(QStringLiteral(" | ")) + u')';
-}
-
 void StreamScreenState::_connectViewer(const QString &clientId, bool direct, bool localNetwork,
     const ActiveViewerInfo &info, bool watchDisplay, bool loopbackViewer)
 {
@@ -208,13 +195,10 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
         _directConnection->stopAndroidHotspot();
     }
 
-    const Json configJson = _peerConnectionConfig(localNetwork, stunHost());
-    WebRtcPeer::Config config;
-    for (const Json &server : configJson["iceServers"])
-        config.iceServerUrls.append(QString::fromStdString(server.value("urls", std::string())));
+    const Json configJson = PeerConnectionSetup::_peerConnectionConfig(localNetwork);
     // libnice leaves loopback out of its gathering: a browser opened at 127.0.0.1 on this computer would be offered
     // no candidate on the address it came from.
-    config.addLoopbackAddress = _loopbackIce || loopbackViewer;
+    const WebRtcPeer::Config config = PeerConnectionSetup::engineConfig(configJson, _loopbackIce || loopbackViewer);
     auto *peer = new CameraPeer(_capture.get(), config, this);
     qCDebug(lcFeatures).noquote() << "source peer created for" << clientId << "localNetwork=" << localNetwork
                                   << "config=" << QString::fromStdString(configJson.dump());
@@ -225,7 +209,7 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
         if (peerOf(clientId) != peer || !_open)
             return;
         qCDebug(lcFeatures).noquote() << "source connection state for" << clientId << ":" << state;
-        _quality = _qualityFromConnectionState(state);
+        _quality = PeerConnectionSetup::_qualityFromConnectionState(state);
         _recordQualitySample();
         _sendStatus(true);
         Q_EMIT changed();
@@ -266,7 +250,7 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
         [this, peer, clientId](const QString &type, const QString &sdp) {
             if (peerOf(clientId) != peer || type != QLatin1String("offer") || !_open)
                 return;
-            qCDebug(lcFeatures).noquote() << "source created offer for" << clientId << _sdpCandidateSummary(sdp);
+            qCDebug(lcFeatures).noquote() << "source created offer for" << clientId << PeerConnectionSetup::_sdpCandidateSummary(sdp);
             const BabyMonitorSettings settings = _activeSettings();
             Json lullabies = Json::array();
             for (const LullabyTrack &track : _appState.lullabies())

@@ -1,5 +1,16 @@
 # Files of the viewer screens, relative to src/.
 list(APPEND FEATURE_SOURCES
+    features/app_lifecycle_state.h
+    features/viewer/viewer_route.h features/viewer/viewer_route.cpp
+    features/viewer/camera_status_record.h
+    features/viewer/camera_status_reader.h features/viewer/camera_status_reader.cpp
+    features/viewer/lullaby_choice.h features/viewer/lullaby_choice.cpp
+    features/viewer/connection_status_history.h features/viewer/connection_status_history.cpp
+    features/viewer/receive_rate_meter.h features/viewer/receive_rate_meter.cpp
+    features/viewer/viewer_peer_holder.h features/viewer/viewer_peer_holder.cpp
+    features/viewer/history_thumbnail.h features/viewer/history_thumbnail.cpp
+    features/viewer/viewer_screen_options.h
+    features/viewer/viewer_screen_state.h features/viewer/viewer_screen_state.cpp
 )
 list(APPEND FEATURE_QML
 )

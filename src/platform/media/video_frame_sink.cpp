@@ -1,5 +1,6 @@
 #include "platform/media/video_frame_sink.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -138,15 +139,24 @@ void VideoFrameSink::deliverPendingFrame()
 
 void VideoFrameSink::captureStillFrame(std::function<void(const QByteArray &, QSize)> done)
 {
+    encodePng(lastFrame(), this, std::move(done));
+}
+
+SampleRef VideoFrameSink::lastFrame() const
+{
     GstSample *last = nullptr;
     g_object_get(_appsink, "last-sample", &last, nullptr);
-    SampleRef sample = adoptSample(last);
+    return adoptSample(last);
+}
+
+void VideoFrameSink::encodePng(SampleRef sample, QObject *context, std::function<void(const QByteArray &, QSize)> done)
+{
+    QPointer<QObject> receiver(context);
     if (!sample) {
-        QMetaObject::invokeMethod(this, [done] { done({}, {}); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(context, [done] { done({}, {}); }, Qt::QueuedConnection);
         return;
     }
-    OwnerGuardPtr guard = _guard;
-    QThreadPool::globalInstance()->start([guard, sample, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([receiver, sample, done = std::move(done)] {
         GstCaps *pngCaps = gst_caps_from_string("image/png");
         GError *error = nullptr;
         GstSample *converted = gst_video_convert_sample(sample.get(), pngCaps, kStillFrameTimeoutNs, &error);
@@ -169,7 +179,12 @@ void VideoFrameSink::captureStillFrame(std::function<void(const QByteArray &, QS
         }
         if (error)
             g_error_free(error);
-        guard->post([done, png, size] { done(png, size); });
+        // Through the application object, which outlives every receiver: the receiver itself may be gone by now,
+        // and only its own thread may look.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [receiver, done, png, size] {
+            if (receiver)
+                done(png, size);
+        }, Qt::QueuedConnection);
     });
 }
 

@@ -44,6 +44,15 @@ public:
      */
     void captureStillFrame(std::function<void(const QByteArray &png, QSize size)> done);
 
+    /// The newest frame, held apart from this sink: it stays readable after the sink and its pipeline are gone.
+    /// Empty (null) before the first frame.
+    SampleRef lastFrame() const;
+    /**
+     * Encodes a frame of lastFrame() as PNG off the UI thread and calls `done` on the UI thread with the bytes (empty
+     * for a null frame or a failed encoding). Nothing is called when `context` (a UI-thread object) is gone by then.
+     */
+    static void encodePng(SampleRef frame, QObject *context, std::function<void(const QByteArray &png, QSize size)> done);
+
     /// The newest frame's raw I420 planes, readable only inside the call that is given them.
     struct I420View
     {

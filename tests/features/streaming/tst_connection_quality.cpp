@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "features/streaming/stream_screen_state.h"
+#include "services/streaming/peer_connection_setup.h"
 #include "widgets/quality_sample.h"
 
 class TestConnectionQuality : public QObject
@@ -9,11 +10,11 @@ class TestConnectionQuality : public QObject
 private Q_SLOTS:
     void peerConfigurationGivesLanViewersNoIceServers()
     {
-        const Json lan = StreamScreenState::_peerConnectionConfig(true, QStringLiteral("stun.example.org"));
+        const Json lan = PeerConnectionSetup::_peerConnectionConfig(true, QStringLiteral("stun.example.org"));
         QCOMPARE(QString::fromStdString(lan.dump()),
             QStringLiteral("{\"iceServers\":[],\"sdpSemantics\":\"unified-plan\",\"iceCandidatePoolSize\":0}"));
 
-        const Json remote = StreamScreenState::_peerConnectionConfig(false, QStringLiteral("stun.example.org"));
+        const Json remote = PeerConnectionSetup::_peerConnectionConfig(false, QStringLiteral("stun.example.org"));
         // Exactly one STUN server, a single URL text, and no credentials of any kind.
         QCOMPARE(QString::fromStdString(remote.dump()),
             QStringLiteral("{\"iceServers\":[{\"urls\":\"stun:stun.example.org:19302\"}],"
@@ -51,7 +52,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, state);
         QFETCH(QString, label);
-        QCOMPARE(StreamScreenState::_qualityFromConnectionState(state), label);
+        QCOMPARE(PeerConnectionSetup::_qualityFromConnectionState(state), label);
     }
 
     void labelToScore_data()

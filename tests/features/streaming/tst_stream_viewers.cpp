@@ -9,6 +9,7 @@
 
 #include "camera_test_fixture.h"
 #include "lan_test_camera.h"
+#include "services/streaming/peer_connection_setup.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
@@ -110,13 +111,13 @@ private Q_SLOTS:
 
     void sdpSummary()
     {
-        QCOMPARE(StreamScreenState::_sdpCandidateSummary(std::nullopt), "(no sdp)");
-        QCOMPARE(StreamScreenState::_sdpCandidateSummary(QStringLiteral("v=0\r\nm=audio\r\n")),
+        QCOMPARE(PeerConnectionSetup::_sdpCandidateSummary(std::nullopt), "(no sdp)");
+        QCOMPARE(PeerConnectionSetup::_sdpCandidateSummary(QStringLiteral("v=0\r\nm=audio\r\n")),
             "(sdp candidates: none)");
         QString sdp = QStringLiteral("v=0\n");
         for (int i = 0; i < 10; ++i)
             sdp += QStringLiteral("a=candidate:%1 1 UDP 1 10.0.0.%1 5000 typ host\r\n").arg(i);
-        const QString summary = StreamScreenState::_sdpCandidateSummary(sdp);
+        const QString summary = PeerConnectionSetup::_sdpCandidateSummary(sdp);
         QCOMPARE(summary.count(QStringLiteral("a=candidate:")), 8);
         QVERIFY(summary.startsWith("(sdp candidates: a=candidate:0 1 UDP 1 10.0.0.0 5000 typ host | "));
         QVERIFY(!summary.contains('\r'));

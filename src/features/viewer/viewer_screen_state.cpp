@@ -1,0 +1,547 @@
+#include "features/viewer/viewer_screen_state.h"
+
+#include <QDesktopServices>
+#include <QLocale>
+
+#include "core/app_localizations.h"
+#include "core/app_state.h"
+#include "features/features_log.h"
+#include "features/viewer/camera_status_reader.h"
+#include "models/uuid.h"
+#include "platform/future_callbacks.h"
+#include "platform/media/video_frame_sink.h"
+#include "platform/media/viewer_peer.h"
+#include "services/connectivity/direct_connection_service.h"
+#include "services/protocol/velmora_protocol.h"
+#include "services/server/server_api.h"
+#include "services/signaling/signaling_client.h"
+#include "services/streaming/connection_labels.h"
+#include "services/streaming/peer_connection_setup.h"
+
+namespace {
+
+constexpr int kVideoErrorSnackBarMs = 6000;
+
+std::optional<QString> textAt(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+bool isWebLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item, QObject *parent)
+    : QObject(parent)
+    , _appStateRef(appState)
+    , _item(std::move(item))
+    , _route(_item.connectionMethod())
+    , _viewerClientId(newUuidV4())
+    , _directConnection(std::make_unique<DirectConnectionService>())
+    , _statusMessage(ConnectionLabels::kConnecting)
+    , _thumbnail(new HistoryThumbnail(_item.streamId(), [this]() -> VideoFrameSink * {
+        return _rendererPeer ? _rendererPeer->videoSink() : nullptr;
+    }, this))
+{
+    _clockTimer.setInterval(_timing.clockIntervalMs);
+    _statsTimer.setInterval(_timing.statsIntervalMs);
+    for (QTimer *wait : { &_pipFirstWait, &_pipSecondWait })
+        wait->setSingleShot(true);
+    connect(&_clockTimer, &QTimer::timeout, this, [this] {
+        if (_open && _cameraStatus.showTimeOverlay && _cameraStatus.streamTimeMillis)
+            Q_EMIT clockTicked();
+    });
+    connect(&_statsTimer, &QTimer::timeout, this, &ViewerScreenState::_sampleViewerStats);
+    connect(&_pipFirstWait, &QTimer::timeout, this, [this] {
+        if (!_open || !rendererHasStream()) {
+            _enteringPictureInPicture = false;
+            return;
+        }
+        _inPictureInPicture = true;
+        Q_EMIT changed();
+        _pipSecondWait.start(_timing.pipSecondWaitMs);
+    });
+    connect(&_pipSecondWait, &QTimer::timeout, this, &ViewerScreenState::_finishPipEntry);
+
+    connect(&_peers, &ViewerPeerHolder::answerReady, this, &ViewerScreenState::_sendAnswer);
+    connect(&_peers, &ViewerPeerHolder::currentChanged, this, &ViewerScreenState::offerAnswered);
+    connect(&_peers, &ViewerPeerHolder::localCandidateGathered, this, &ViewerScreenState::_sendLocalCandidate);
+    connect(&_peers, &ViewerPeerHolder::peerStateChanged, this, &ViewerScreenState::_handlePeerState);
+    connect(&_peers, &ViewerPeerHolder::trackAdded, this, &ViewerScreenState::_handleTrack);
+}
+
+ViewerScreenState::~ViewerScreenState()
+{
+    dispose();
+}
+
+void ViewerScreenState::setTiming(const Timing &timing)
+{
+    _timing = timing;
+    _clockTimer.setInterval(timing.clockIntervalMs);
+    _statsTimer.setInterval(timing.statsIntervalMs);
+    _thumbnail->setTiming(timing.thumbnail);
+}
+
+void ViewerScreenState::initState()
+{
+    if (_started)
+        return;
+    _started = true;
+    _open = true;
+    _observingLifecycle = true;
+    _clockTimer.start();
+    _statsTimer.start();
+    if (_hooks.initNotifications)
+        _hooks.initNotifications();
+    if (_hooks.refreshWatchAvailability)
+        _hooks.refreshWatchAvailability();
+}
+
+void ViewerScreenState::handleFirstFrame()
+{
+    if (_open)
+        _connect();
+}
+
+void ViewerScreenState::_connect()
+{
+    if (_connectStarted || !_open)
+        return;
+    _connectStarted = true;
+    _statusMessage = ConnectionLabels::kConnecting;
+    Q_EMIT changed();
+    _appState = &_appStateRef;
+    _thumbnail->setAppState(_appState);
+    _lullabyVolume = _appState->monitorSettings().lullabyVolume();
+
+    if (_route._isCustomConnection()) {
+        // No signalling and no peer: the custom server's own playback page shows the picture.
+        _webViewUrl = ViewerRoute::customPlaybackUrl(_item.serverHttp());
+        if (!_webViewUrl) {
+            _statusMessage = _text(QStringLiteral("invalidPairingCode"));
+            _connection.setLabel(ConnectionLabels::kFailed);
+        }
+        Q_EMIT changed();
+        Q_EMIT connectFinished();
+        return;
+    }
+
+    const bool watchDisplay = ViewerRoute::isWatchDisplay(_windowSize);
+    if (!_route.isDirect()) {
+        _afterDirectBinding(watchDisplay);
+        return;
+    }
+    QPointer<ViewerScreenState> self(this);
+    auto bound = [self, watchDisplay] {
+        if (self)
+            self->_afterDirectBinding(watchDisplay);
+    };
+    if (_hooks.bindDirectViewerNetwork) {
+        _hooks.bindDirectViewerNetwork(bound);
+        return;
+    }
+    const QString host = QUrl(_item.serverHttp()).host();
+    if (!host.isEmpty()) {
+        const bool result = _directConnection->bindToDirectHost(host);
+        qCDebug(lcFeatures).noquote() << "direct network bind host=" << host << " bound=" << result;
+    }
+    bound();
+}
+
+void ViewerScreenState::_afterDirectBinding(bool watchDisplay)
+{
+    if (!_open)
+        return;
+    const Json metadata = VelmoraProtocol::clientMetadata(_appState->deviceId(), _appState->deviceName(),
+        QStringLiteral("viewer"), ViewerRoute::extraMetadata(_viewerClientId, watchDisplay));
+    _signaling = std::make_unique<SignalingClient>(_item.serverWs(), _viewerClientId);
+    _signaling->setOpenTimeout(std::chrono::milliseconds(_timing.signalingOpenMs));
+    _signalSubscription
+        = connect(_signaling.get(), &SignalingClient::eventReceived, this, &ViewerScreenState::_handleSignal);
+    whenSettled(
+        _signaling->connect(_item.code(), metadata, QStringLiteral("viewer"), _item.streamId()), this,
+        [this] { _afterRegister(); },
+        [this](const std::exception_ptr &error) {
+            // An address that is no URI fails the call itself; it is shown as the error a failed socket emits.
+            if (_open)
+                _handleSignal(Json { { "type", "error" },
+                    { "message", toStdString(QStringLiteral("WebSocket connection failed: ") + exceptionText(error)) } });
+            _afterRegister();
+        });
+}
+
+void ViewerScreenState::_afterRegister()
+{
+    if (!_open)
+        return;
+    if (_hooks.startFallbackFramePolling)
+        _hooks.startFallbackFramePolling();
+    _refreshActivity([this] { Q_EMIT connectFinished(); });
+}
+
+void ViewerScreenState::_refreshActivity(std::function<void()> done)
+{
+    if (_route._isCustomConnection() || !_open) {
+        if (done)
+            done();
+        return;
+    }
+    const ServerApi api(_item.serverHttp(), std::chrono::milliseconds(_timing.activityDeadlineMs));
+    auto finish = [this, done](std::optional<QList<EventLogEntry>> events) {
+        if (!_open)
+            return;
+        if (events) {
+            _activityEvents = *events;
+            Q_EMIT changed();
+        }
+        if (done)
+            done();
+    };
+    // A failed fetch is not shown: the log stays as it was.
+    whenSettled(
+        api.activity(_item.code(), _item.streamId()), this,
+        [finish](QList<EventLogEntry> events) { finish(std::move(events)); },
+        [finish](const std::exception_ptr &) { finish(std::nullopt); });
+}
+
+void ViewerScreenState::_sendSignal(const Json &message)
+{
+    if (_signaling)
+        _signaling->send(message);
+}
+
+void ViewerScreenState::_handleSignal(const Json &message)
+{
+    if (!_open || !message.is_object())
+        return;
+    const QString type = textAt(message, "type").value_or(QString());
+    if (type == QLatin1String("offer")) {
+        _acceptOffer(message);
+    } else if (type == QLatin1String("candidate")) {
+        _handleCandidate(message);
+    } else if (type == QLatin1String("fallback-frame")) {
+        if (_hooks.handleFallbackFrame)
+            _hooks.handleFallbackFrame(message);
+    } else if (type == QLatin1String("status")) {
+        _handleStatus(message);
+    } else if (type == QLatin1String("baby-event")) {
+        _refreshActivity();
+    } else if (type == QLatin1String("registered")) {
+        _statusMessage = _text(QStringLiteral("waitingForCamera"));
+        Q_EMIT changed();
+    } else if (type == QLatin1String("viewer-approval-pending")) {
+        _statusMessage = _text(QStringLiteral("viewerApprovalPending"));
+        Q_EMIT changed();
+    } else if (type == QLatin1String("error")) {
+        _statusMessage = textAt(message, "message").value_or(ConnectionLabels::kError);
+        Q_EMIT changed();
+    } else if (type == QLatin1String("source-left")) {
+        _handleStreamStopped(false);
+    } else if (type == QLatin1String("stream-stopped")) {
+        _handleStreamStopped(true);
+    } else if (type == QLatin1String("viewer-rejected")) {
+        _statusMessage = _text(QStringLiteral("viewerRejected"));
+        Q_EMIT changed();
+        // Nothing more arrives: the client says nothing once its close has begun.
+        if (_signaling)
+            _signaling->close();
+    }
+    // "closed" and anything else: ignored; the viewer never reconnects.
+}
+
+void ViewerScreenState::_acceptOffer(const Json &offer)
+{
+    const std::optional<QString> source = textAt(offer, "from");
+    const auto description = offer.find("description");
+    if (!source || description == offer.end() || !description->is_object()) {
+        qCWarning(lcFeatures) << "viewer ignored an offer without a sender or a description";
+        return;
+    }
+    _lullabies._updateLullabies(offer);
+    Q_EMIT changed();
+    const std::optional<QString> sdp = textAt(*description, "sdp");
+    const std::optional<QString> type = textAt(*description, "type");
+    if (!sdp || !type) {
+        qCWarning(lcFeatures) << "viewer ignored an offer whose description is not two texts";
+        return;
+    }
+    const Json config = _route.peerConnectionConfig();
+    qCDebug(lcFeatures).noquote() << "viewer peer created source=" << *source
+                                  << " localConnection=" << _route._isLocalConnection()
+                                  << " method=" << _route.method() << " config=" << dumpJson(config);
+    qCDebug(lcFeatures).noquote() << "viewer received offer " << PeerConnectionSetup::_sdpCandidateSummary(sdp);
+    _peers.acceptOffer(*source, *type, *sdp, PeerConnectionSetup::engineConfig(config, _loopbackIce));
+}
+
+void ViewerScreenState::_sendAnswer(const QString &target, const QString &sdp)
+{
+    if (!_open)
+        return;
+    qCDebug(lcFeatures).noquote() << "viewer created answer " << PeerConnectionSetup::_sdpCandidateSummary(sdp);
+    _sendSignal(Json { { "type", "answer" }, { "target", toStdString(target) },
+        { "description", Json { { "sdp", toStdString(sdp) }, { "type", "answer" } } } });
+}
+
+void ViewerScreenState::_sendLocalCandidate(const QString &target, const IceCandidate &candidate)
+{
+    if (!_open || candidate.candidate.isEmpty())
+        return;
+    qCDebug(lcFeatures).noquote() << "viewer local candidate: " << candidate.candidate;
+    Json map = Json::object();
+    map["candidate"] = toStdString(candidate.candidate);
+    map["sdpMid"] = candidate.sdpMid ? Json(toStdString(*candidate.sdpMid)) : Json(nullptr);
+    map["sdpMLineIndex"] = candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr);
+    _sendSignal(Json { { "type", "candidate" }, { "target", toStdString(target) }, { "candidate", map } });
+}
+
+void ViewerScreenState::_handleCandidate(const Json &message)
+{
+    const auto found = message.find("candidate");
+    if (found == message.end() || !found->is_object())
+        return;
+    IceCandidate candidate;
+    candidate.candidate = textAt(*found, "candidate").value_or(QString());
+    candidate.sdpMid = textAt(*found, "sdpMid");
+    if (const auto index = found->find("sdpMLineIndex"); index != found->end() && index->is_number_integer())
+        candidate.sdpMLineIndex = index->get<int>();
+    _peers.addRemoteCandidate(candidate);
+}
+
+void ViewerScreenState::_handlePeerState(const QString &state)
+{
+    if (!_open)
+        return;
+    qCDebug(lcFeatures).noquote() << "viewer connection state: " << state;
+    _connection.setLabelAndSample(PeerConnectionSetup::_qualityFromConnectionState(state));
+    Q_EMIT changed();
+}
+
+void ViewerScreenState::_handleTrack(ViewerPeer *peer, const QString &kind)
+{
+    if (!_open)
+        return;
+    qCDebug(lcFeatures).noquote() << "viewer onTrack kind=" << kind;
+    _showOnRenderer(peer);
+    _firstFrameRendered = false;
+    peer->videoSink()->resetFirstFrame();
+    peer->setMuted(!_listenEnabled);
+    _attachVideoOutput();
+    _statusMessage = ConnectionLabels::kLive;
+    _connection.setLabelAndSample(ConnectionLabels::kLive);
+    Q_EMIT changed();
+    _thumbnail->_scheduleHistoryThumbnailCapture();
+}
+
+void ViewerScreenState::_showOnRenderer(ViewerPeer *peer)
+{
+    if (_rendererPeer == peer)
+        return;
+    if (_rendererPeer)
+        _rendererPeer->videoSink()->setVideoSink(nullptr);
+    QObject::disconnect(_firstFrameSubscription);
+    _rendererPeer = peer;
+    if (!peer)
+        return;
+    _firstFrameSubscription = connect(peer->videoSink(), &VideoFrameSink::firstFrameReceived, this, [this] {
+        if (_open && !_firstFrameRendered) {
+            _firstFrameRendered = true;
+            Q_EMIT changed();
+        }
+    });
+}
+
+void ViewerScreenState::_attachVideoOutput()
+{
+    // A picture that is not wanted is not shown.
+    if (_rendererPeer)
+        _rendererPeer->videoSink()->setVideoSink(_videoEnabled ? _videoOutput.data() : nullptr);
+}
+
+void ViewerScreenState::setVideoOutput(QObject *videoSink)
+{
+    _videoOutput = qobject_cast<QVideoSink *>(videoSink);
+    _attachVideoOutput();
+}
+
+void ViewerScreenState::_handleStreamStopped(bool showDialog)
+{
+    if (!_open)
+        return;
+    const QString stopped = _text(QStringLiteral("streamStopped"));
+    _statusMessage = stopped;
+    _connection.setLabel(stopped);
+    _showOnRenderer(nullptr);
+    _peers.closeAll();
+    _thumbnail->cancel();
+    Q_EMIT changed();
+    if (showDialog && !_streamStoppedDialogShown) {
+        _streamStoppedDialogShown = true;
+        // After the next frame: the view shows it once the stopped state is drawn.
+        QMetaObject::invokeMethod(
+            this,
+            [this, stopped] {
+                if (_open)
+                    Q_EMIT streamStoppedDialogRequested(
+                        stopped, _text(QStringLiteral("streamStoppedBody")), _text(QStringLiteral("ok")));
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ViewerScreenState::_handleStatus(const Json &status)
+{
+    if (!_open)
+        return;
+    const CameraStatusReader::Reading reading
+        = CameraStatusReader::read(status, _cameraStatus, _fallbackFrame.has_value(), _now());
+    _cameraStatus = reading.record;
+    if (reading.connectionLabel)
+        _connection.setLabel(*reading.connectionLabel);
+    if (reading.qualitySampleDue)
+        _connection._recordQualitySample();
+    if (reading.telemetryTaken && _hooks.publishAlertTelemetry)
+        _hooks.publishAlertTelemetry();
+    if (!reading.complete) {
+        // A mistyped key ends the status there: no rebuild and no alert evaluation for it.
+        qCWarning(lcFeatures).noquote() << "viewer stopped reading a status at" << reading.abortedAtKey.value_or(QString());
+        return;
+    }
+    _lullabies._updateLullabies(status);
+    Q_EMIT changed();
+    if (reading.pendingError) {
+        const std::optional<QString> &url = _cameraStatus.activeYoutubeUrl;
+        const QUrl link = url ? QUrl(*url) : QUrl();
+        const bool action = isWebLink(link);
+        Q_EMIT videoErrorSnackBarRequested(*reading.pendingError, action ? link : QUrl(),
+            action ? _text(QStringLiteral("openInYoutube")) : QString(), action ? 0 : kVideoErrorSnackBarMs);
+    }
+    if (_hooks.evaluateViewerAlerts)
+        _hooks.evaluateViewerAlerts();
+}
+
+bool ViewerScreenState::openVideoLink(const QUrl &link)
+{
+    if (!isWebLink(link))
+        return false;
+    return QDesktopServices::openUrl(link);
+}
+
+void ViewerScreenState::_sampleViewerStats()
+{
+    ViewerPeer *peer = _peers.current();
+    if (!_open || !peer)
+        return;
+    QPointer<ViewerScreenState> self(this);
+    peer->getStats([self](const QList<QVariantMap> &reports) {
+        if (!self || !self->_open || reports.isEmpty())
+            return;
+        self->_rates.sample(reports, self->_now());
+        Q_EMIT self->changed();
+    });
+}
+
+std::optional<QDateTime> ViewerScreenState::_currentStreamTime() const
+{
+    if (!_cameraStatus.streamTimeMillis || !_cameraStatus.streamTimeReceivedAt)
+        return std::nullopt;
+    const qint64 elapsed = _cameraStatus.streamTimeReceivedAt->msecsTo(_now());
+    return QDateTime::fromMSecsSinceEpoch(*_cameraStatus.streamTimeMillis + elapsed);
+}
+
+void ViewerScreenState::didChangeAppLifecycleState(AppLifecycleState state)
+{
+    if (!_observingLifecycle)
+        return;
+    if (state != AppLifecycleState::Resumed) {
+        if (rendererHasStream())
+            _enterPipMode();
+    } else if (_inPictureInPicture) {
+        _inPictureInPicture = false;
+        Q_EMIT changed();
+    }
+}
+
+void ViewerScreenState::_enterPipMode()
+{
+    if (!_open || !rendererHasStream() || _enteringPictureInPicture)
+        return;
+    _enteringPictureInPicture = true;
+    Q_EMIT routesAboveViewerDismissRequested();
+    _pipFirstWait.start(_timing.pipFirstWaitMs);
+}
+
+void ViewerScreenState::_finishPipEntry()
+{
+    bool entered = false;
+    try {
+        entered = _backgroundMode.enterPictureInPicture();
+    } catch (const std::exception &error) {
+        qCWarning(lcFeatures).noquote() << "picture-in-picture failed:" << error.what();
+    }
+    _enteringPictureInPicture = false;
+    // Without a native picture-in-picture the normal layout and its controls come back at once.
+    if (!entered && _inPictureInPicture && _open) {
+        _inPictureInPicture = false;
+        Q_EMIT changed();
+    }
+}
+
+bool ViewerScreenState::anyTimerActive() const
+{
+    for (const QTimer *timer : { &_clockTimer, &_statsTimer, &_pipFirstWait, &_pipSecondWait }) {
+        if (timer->isActive())
+            return true;
+    }
+    return _thumbnail->timerActive();
+}
+
+void ViewerScreenState::dispose()
+{
+    if (!_open)
+        return;
+    // 1. The last chance for a thumbnail: the newest frame is copied now and stored without the screen.
+    _thumbnail->saveLastFrame();
+    _open = false;
+    // 2. No lifecycle changes and no signalling messages any more.
+    _observingLifecycle = false;
+    QObject::disconnect(_signalSubscription);
+    // 3. Timers.
+    for (QTimer *timer : { &_clockTimer, &_statsTimer, &_pipFirstWait, &_pipSecondWait })
+        timer->stop();
+    _thumbnail->cancel();
+    // 4. A running recording.
+    if (_hooks.stopRecorder)
+        _hooks.stopRecorder();
+    // 5. and 6. Talk-back off, then "leave"; the closing socket outlives the client.
+    if (_signaling) {
+        if (_talking)
+            _signaling->send(Json { { "type", "talk-state" }, { "active", false } });
+        _signaling->close();
+        // Later: the screen may be closed from inside one of the client's own events.
+        _signaling.release()->deleteLater();
+    }
+    // 8. and 9.
+    if (_hooks.releaseKeepAwake)
+        _hooks.releaseKeepAwake();
+    if (_route.isDirect())
+        _directConnection->stopAndroidHotspot();
+    // 11. and 12. The peers (with their microphone), then the renderer.
+    _showOnRenderer(nullptr);
+    _peers.shutDown();
+    _videoOutput = nullptr;
+}
+
+QString ViewerScreenState::_text(const QString &key) const
+{
+    const QString locale = _appStateRef.localeCode().isEmpty() ? QLocale::system().name() : _appStateRef.localeCode();
+    return AppLocalizations(locale).t(key);
+}

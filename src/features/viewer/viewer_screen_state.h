@@ -1,0 +1,259 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QVideoSink>
+#include <QtQml/qqmlregistration.h>
+
+#include "features/app_lifecycle_state.h"
+#include "features/viewer/camera_status_record.h"
+#include "features/viewer/connection_status_history.h"
+#include "features/viewer/history_thumbnail.h"
+#include "features/viewer/lullaby_choice.h"
+#include "features/viewer/receive_rate_meter.h"
+#include "features/viewer/viewer_peer_holder.h"
+#include "features/viewer/viewer_route.h"
+#include "features/viewer/viewer_screen_options.h"
+#include "models/json_support.h"
+#include "models/stream_history_item.h"
+#include "services/platform/background_mode_service.h"
+#include "services/server/event_log_entry.h"
+
+class AppState;
+class DirectConnectionService;
+class SignalingClient;
+class ViewerPeer;
+
+/**
+ * The viewer screen's state for one saved camera: it connects by the camera's method, answers each of the camera's
+ * offers with a new peer, takes in its statuses, keeps the connection label with its quality samples and the
+ * receive rates, and stores a thumbnail of the picture for the saved camera. It owns the signalling client, the
+ * peers and the timers it makes, and releases them all in dispose().
+ *
+ * Composed of small units that each do one job: the route (per method), the peer holder (offer and answer), the
+ * status reader and its record, the lullaby choice, the connection label history, the rate meter and the
+ * thumbnail. Lives on the UI thread; every asynchronous step checks after its wait that the screen is still open.
+ * There is no reconnect: after a stop the screen waits for the camera's next offer on the same client.
+ */
+class ViewerScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the viewer screen's session")
+    Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
+    Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY changed)
+    Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
+    Q_PROPERTY(bool hasVideo READ rendererHasStream NOTIFY changed)
+    Q_PROPERTY(bool firstFrameRendered READ firstFrameRendered NOTIFY changed)
+    Q_PROPERTY(bool inPictureInPicture READ inPictureInPicture NOTIFY changed)
+    Q_PROPERTY(QUrl playbackPageUrl READ playbackPageUrl NOTIFY changed)
+    Q_PROPERTY(double audioKbps READ audioKbps NOTIFY changed)
+    Q_PROPERTY(double videoKbps READ videoKbps NOTIFY changed)
+
+public:
+    /// The waits and periods of a session; tests shorten them.
+    struct Timing
+    {
+        int clockIntervalMs = 1000; ///< the time overlay advances
+        int statsIntervalMs = 2000; ///< receive statistics
+        int pipFirstWaitMs = 180;
+        int pipSecondWaitMs = 80;
+        int signalingOpenMs = 8000; ///< the signalling socket's opening handshake
+        int activityDeadlineMs = 8000; ///< the activity log request
+        HistoryThumbnail::Timing thumbnail;
+    };
+
+    /// Where the screen hands over to the work of other screen parts (still frames, alerts, notifications, the
+    /// watch, recording). Each may be left empty; the defaults do what this edition's platform does.
+    struct Hooks
+    {
+        std::function<void()> initNotifications;
+        std::function<void()> refreshWatchAvailability;
+        /// Before the metadata of a "direct" camera is built; call `done` when bound (or not).
+        std::function<void(std::function<void()> done)> bindDirectViewerNetwork;
+        std::function<void()> startFallbackFramePolling;
+        std::function<void(const Json &message)> handleFallbackFrame;
+        std::function<void()> publishAlertTelemetry;
+        std::function<void()> evaluateViewerAlerts;
+        /// The screen closes: a running recording stops, a keep-awake lock is let go.
+        std::function<void()> stopRecorder;
+        std::function<void()> releaseKeepAwake;
+    };
+
+    ViewerScreenState(AppState &appState, StreamHistoryItem item, QObject *parent = nullptr);
+    ~ViewerScreenState() override;
+
+    // Set before initState().
+    void setTiming(const Timing &timing);
+    void setHooks(Hooks hooks) { _hooks = std::move(hooks); }
+    void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
+    /// Every peer also gathers on 127.0.0.1 (libnice skips loopback): for a camera on this computer.
+    void setLoopbackIce(bool on) { _loopbackIce = on; }
+    /// The clock of the receive statistics and of the camera's time; tests run their own.
+    void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+    /// How peers are made; tests count them.
+    void setPeerFactory(ViewerPeerHolder::PeerFactory factory) { _peers.setPeerFactory(std::move(factory)); }
+
+    /// Opens the screen: the lifecycle observer, the timers and the hooks that need no connection.
+    void initState();
+    /// The view has drawn its first frame: connect, once.
+    Q_INVOKABLE void handleFirstFrame();
+    /// The size of the window in logical pixels (the watch-display test reads it when connecting).
+    Q_INVOKABLE void setWindowSize(const QSizeF &size) { _windowSize = size; }
+    /// Closes the screen: releases everything, in a fixed order; nothing in it waits.
+    void dispose();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    /// The window was minimised or hidden (`shown` false), or came back: the desktop's lifecycle changes.
+    Q_INVOKABLE void windowShownChanged(bool shown)
+    {
+        didChangeAppLifecycleState(shown ? AppLifecycleState::Resumed : AppLifecycleState::Hidden);
+    }
+    /// The view's VideoOutput sink (a QVideoSink); null detaches it.
+    Q_INVOKABLE void setVideoOutput(QObject *videoSink);
+    /// The snack bar's link of a video error: opened only when it is an http or https address.
+    Q_INVOKABLE bool openVideoLink(const QUrl &link);
+    Q_INVOKABLE void enterPictureInPicture() { _enterPipMode(); }
+
+    // Connect
+    void _connect();
+    bool _isLocalConnection() const { return _route._isLocalConnection(); }
+    bool _isCustomConnection() const { return _route._isCustomConnection(); }
+
+    // Signalling and answer
+    void _handleSignal(const Json &message);
+    void _acceptOffer(const Json &offer);
+    void _handleStreamStopped(bool showDialog);
+    void _handleStatus(const Json &status);
+    void _refreshActivity(std::function<void()> done = {});
+    void _sampleViewerStats();
+    void _enterPipMode();
+    /// None while the camera's time is unknown; else its time now.
+    std::optional<QDateTime> _currentStreamTime() const;
+
+    // What the views and the tests read
+    const QString &name() const { return _item.name(); }
+    const StreamHistoryItem &item() const { return _item; }
+    bool isOpen() const { return _open; }
+    const QString &viewerClientId() const { return _viewerClientId; }
+    const QString &statusMessage() const { return _statusMessage; }
+    const QString &connectionStatus() const { return _connection.label(); }
+    const ConnectionStatusHistory &connection() const { return _connection; }
+    QList<qreal> qualityScores() const { return _connection.scores(); }
+    const CameraStatusRecord &cameraStatus() const { return _cameraStatus; }
+    const LullabyChoice &lullabies() const { return _lullabies; }
+    double lullabyVolume() const { return _lullabyVolume; }
+    const QList<EventLogEntry> &activityEvents() const { return _activityEvents; }
+    const ReceiveRateMeter &receiveRates() const { return _rates; }
+    double audioKbps() const { return _rates.audioKbps(); }
+    double videoKbps() const { return _rates.videoKbps(); }
+    bool rendererHasStream() const { return _rendererPeer != nullptr; }
+    /// The peer whose stream the renderer shows.
+    ViewerPeer *rendererPeer() const { return _rendererPeer; }
+    bool firstFrameRendered() const { return _firstFrameRendered; }
+    bool inPictureInPicture() const { return _inPictureInPicture; }
+    bool enteringPictureInPicture() const { return _enteringPictureInPicture; }
+    bool streamStoppedDialogShown() const { return _streamStoppedDialogShown; }
+    QUrl playbackPageUrl() const { return _webViewUrl.value_or(QUrl()); }
+    SignalingClient *signalingClient() const { return _signaling.get(); }
+    const ViewerPeerHolder &peers() const { return _peers; }
+    ViewerPeer *peerConnection() const { return _peers.current(); }
+    const HistoryThumbnail &thumbnail() const { return *_thumbnail; }
+    /// Whether any of the screen's own timers runs (tests check the release).
+    bool anyTimerActive() const;
+
+    // Other viewer parts write these
+    ViewerScreenOptions options;
+    bool _listenEnabled = true;
+    bool _talking = false;
+    bool _videoEnabled = true;
+    /// The latest still frame (PNG); kept by the still-frame work, read by the status intake.
+    std::optional<QByteArray> _fallbackFrame;
+
+Q_SIGNALS:
+    /// Any shown value changed: the view re-reads the state.
+    void changed();
+    /// The time overlay advances.
+    void clockTicked();
+    /// The connect sequence has ended (registered or failed, polling and the activity fetch started).
+    void connectFinished();
+    /// An offer was answered and its peer is now the session's.
+    void offerAnswered();
+    /// Show the one stream-stopped dialog of this screen (after the next frame).
+    void streamStoppedDialogRequested(const QString &title, const QString &body, const QString &okText);
+    /// The camera reports a new video error. `link`: the snack bar's action, only for an http or https address;
+    /// then it stays until dismissed, else it goes after `durationMs`.
+    void videoErrorSnackBarRequested(const QString &text, const QUrl &link, const QString &actionText, int durationMs);
+    /// Close every sheet and dialog above the viewer.
+    void routesAboveViewerDismissRequested();
+
+private:
+    void _afterDirectBinding(bool watchDisplay);
+    void _afterRegister();
+    void _sendSignal(const Json &message);
+    void _handleCandidate(const Json &message);
+    void _sendAnswer(const QString &target, const QString &sdp);
+    void _sendLocalCandidate(const QString &target, const IceCandidate &candidate);
+    void _handleTrack(ViewerPeer *peer, const QString &kind);
+    void _handlePeerState(const QString &state);
+    void _showOnRenderer(ViewerPeer *peer);
+    void _attachVideoOutput();
+    void _finishPipEntry();
+    QString _text(const QString &key) const;
+    QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
+
+    AppState &_appStateRef;
+    StreamHistoryItem _item;
+    ViewerRoute _route;
+    Timing _timing;
+    Hooks _hooks;
+    bool _open = false;
+    bool _started = false;
+    bool _connectStarted = false;
+    bool _observingLifecycle = false;
+    bool _loopbackIce = false;
+    QSizeF _windowSize;
+    std::function<QDateTime()> _clock;
+
+    // The screen's fields, in their order.
+    QString _viewerClientId;
+    BackgroundModeService _backgroundMode;
+    std::unique_ptr<DirectConnectionService> _directConnection;
+    ViewerPeerHolder _peers; ///< `_peerConnection` is _peers.current()
+    std::unique_ptr<SignalingClient> _signaling;
+    QMetaObject::Connection _signalSubscription;
+    QTimer _clockTimer;
+    QTimer _statsTimer;
+    bool _inPictureInPicture = false;
+    bool _enteringPictureInPicture = false;
+    QString _statusMessage;
+    ConnectionStatusHistory _connection; ///< `_connectionStatus` and `_qualitySamples`
+    CameraStatusRecord _cameraStatus;
+    bool _streamStoppedDialogShown = false;
+    AppState *_appState = nullptr; ///< taken at connect
+    QList<EventLogEntry> _activityEvents;
+    LullabyChoice _lullabies;
+    double _lullabyVolume = 0.65;
+    ReceiveRateMeter _rates;
+    std::optional<QUrl> _webViewUrl; ///< a custom camera's playback page
+    HistoryThumbnail *_thumbnail;
+    bool _firstFrameRendered = false;
+
+    // The renderer: the peer whose stream is shown and the view's sink it is shown in.
+    QPointer<ViewerPeer> _rendererPeer;
+    QPointer<QVideoSink> _videoOutput;
+    QMetaObject::Connection _firstFrameSubscription;
+    QTimer _pipFirstWait;
+    QTimer _pipSecondWait;
+};

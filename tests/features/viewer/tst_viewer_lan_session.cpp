@@ -1,0 +1,168 @@
+#include <QImage>
+#include <QtTest>
+
+#include "viewer_media_fixture.h"
+
+namespace {
+
+StreamHistoryItem::Fields lanCamera(const LanCamera &camera)
+{
+    const AppState &app = *camera.installation.appState;
+    return { .name = "Nursery", .streamId = app.sourceStreamId(), .code = app.sourcePairingCode(),
+        .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(camera.port),
+        .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(camera.port), .connectionMethod = "local" };
+}
+
+} // namespace
+
+/// The viewer screen's state watching the real camera station over its LAN server, on loopback ICE.
+class TestViewerLanSession : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void watchesTheCamera()
+    {
+        ViewerInstallation viewer;
+        LanCamera camera;
+        QVERIFY(camera.start(false));
+        const StreamHistoryItem item = viewer.save(lanCamera(camera));
+        auto state = viewer.open(item);
+        PeerCensus census;
+        QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
+        openViewer(*state, census);
+
+        QVERIFY(answered.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 5000);
+        QCOMPARE(state->statusMessage(), "Live");
+        QVERIFY(state->firstFrameRendered());
+        QCOMPARE(census.madeCount, 1);
+        QCOMPARE(answered.size(), 1);
+        // The camera holds our answer: its audio line is send-and-receive, for talk-back.
+        CameraPeer *cameraPeer = camera.state->peerOf(state->viewerClientId());
+        QVERIFY(cameraPeer);
+        QVERIFY(mediaSection(cameraPeer->remoteDescription(), "audio").contains("a=sendrecv"));
+        // Statuses are taken in; the connection label follows them and the peer's states.
+        QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().viewerCount, std::optional(1), 5000);
+        QVERIFY(state->connection().samples().size() >= 2);
+        // Both receive rates, from the peer's statistics.
+        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() > 0 && state->videoKbps() > 0, 10000);
+
+        // The thumbnail of the saved camera: a PNG 360 pixels wide, and the camera was seen just now.
+        QTRY_VERIFY_WITH_TIMEOUT(state->thumbnail()._historyThumbnailSaved(), 10000);
+        const StreamHistoryItem &saved = viewer.appState().history().first();
+        QVERIFY(saved.thumbnailBase64());
+        const QImage thumbnail = QImage::fromData(QByteArray::fromBase64(saved.thumbnailBase64()->toLatin1()), "PNG");
+        QCOMPARE(thumbnail.width(), 360);
+        QVERIFY(saved.lastConnected() > item.lastConnected());
+
+        // Hidden while video plays: sheets close, and without a native picture-in-picture the layout comes back.
+        QSignalSpy dismissed(state.get(), &ViewerScreenState::routesAboveViewerDismissRequested);
+        state->windowShownChanged(false);
+        QCOMPARE(dismissed.size(), 1);
+        QTRY_VERIFY(!state->enteringPictureInPicture());
+        QVERIFY(!state->inPictureInPicture());
+
+        state->dispose();
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 5000);
+        QTRY_COMPARE(census.alive, 0);
+    }
+
+    void approvalOfTheCamera_data()
+    {
+        QTest::addColumn<bool>("allow");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("denied") << false;
+    }
+    void approvalOfTheCamera()
+    {
+        QFETCH(bool, allow);
+        ViewerInstallation viewer;
+        LanCamera camera;
+        QVERIFY(camera.start(true));
+        QSignalSpy asked(camera.state.get(), &StreamScreenState::viewerApprovalRequested);
+        auto state = viewer.open(viewer.save(lanCamera(camera)));
+        PeerCensus census;
+        openViewer(*state, census);
+        QVERIFY(asked.wait(10000));
+        QTRY_COMPARE(state->statusMessage(), english("viewerApprovalPending"));
+        auto *request = asked.first().at(0).value<ViewerApprovalRequest *>();
+        if (allow) {
+            request->approve(false);
+            QTRY_COMPARE_WITH_TIMEOUT(state->statusMessage(), "Live", 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 0, 5000);
+        } else {
+            request->deny();
+            QTRY_COMPARE(state->statusMessage(), english("viewerRejected"));
+            QVERIFY(state->signalingClient()->isClosed());
+            QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 5000);
+            // The camera goes on sending its statuses to its viewers; this screen takes in none of them.
+            QCOMPARE(state->cameraStatus().viewerCount, std::nullopt);
+            QCOMPARE(census.madeCount, 0);
+            QCOMPARE(state->statusMessage(), english("viewerRejected"));
+        }
+    }
+
+    /// Closing while an offer is answered, and right after the first frame: nothing is left and nothing arrives
+    /// later.
+    void closingDuringAnOffer_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("peer made") << "peer";
+        QTest::newRow("answer created") << "answer";
+        QTest::newRow("first frame") << "frame";
+    }
+    void closingDuringAnOffer()
+    {
+        QFETCH(QString, moment);
+        ViewerInstallation viewer;
+        LanCamera camera;
+        QVERIFY(camera.start(false));
+        auto state = viewer.open(viewer.save(lanCamera(camera)));
+        ViewerScreenState::Timing timing = ViewerInstallation::fastViewerTiming();
+        timing.thumbnail.firstAttemptMs = 60'000; // only the last chance on close stores one
+        state->setTiming(timing);
+        bool closed = false;
+        auto close = [&] {
+            if (!closed) {
+                closed = true;
+                state->dispose();
+            }
+        };
+        PeerCensus census;
+        state->setLoopbackIce(true);
+        state->setPeerFactory(census.factory([&](ViewerPeer *peer) {
+            if (moment == "peer")
+                close();
+            else if (moment == "answer")
+                QObject::connect(peer, &WebRtcPeer::localDescriptionCreated, close);
+        }));
+        if (moment == "frame")
+            connect(state.get(), &ViewerScreenState::changed, [&] {
+                if (state->firstFrameRendered())
+                    close();
+            });
+        QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
+        state->initState();
+        state->handleFirstFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+
+        QSignalSpy changed(state.get(), &ViewerScreenState::changed);
+        QVERIFY(!state->signalingClient());
+        QVERIFY(!state->anyTimerActive());
+        QCOMPARE(state->peers().livePeerCount(), 0);
+        QVERIFY(!state->rendererHasStream());
+        // The camera saw the viewer leave, and the peer made for the offer is gone.
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 5000);
+        QTRY_COMPARE(census.alive, 0);
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(answered.size(), moment == "frame" ? 1 : 0);
+        if (moment == "frame") {
+            // The last chance stores a thumbnail without the screen.
+            state.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(viewer.appState().history().first().thumbnailBase64().has_value(), 5000);
+        }
+    }
+};
+
+QTEST_MAIN(TestViewerLanSession)
+#include "tst_viewer_lan_session.moc"

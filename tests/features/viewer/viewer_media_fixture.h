@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+
+#include "features/streaming/lan_test_camera.h"
+#include "platform/media/video_frame_sink.h"
+#include "platform/media/viewer_peer.h"
+#include "support/cloud_stand_in.h"
+#include "viewer_test_fixture.h"
+
+/// The camera on the cloud route of the stand-in, on the test source; its viewers on this computer reach it on
+/// loopback.
+struct CloudCamera
+{
+    explicit CloudCamera(const CloudStandIn &cloud)
+        : installation(cloud.httpBase(), cloud.relayUrl())
+    {
+    }
+    bool start()
+    {
+        installation.setSettings({ .showTimeOverlay = false,
+            .requireViewerApproval = false,
+            .cloudStreaming = true,
+            .localNetworkStreaming = false,
+            .localNetworkPort = closedPort() });
+        state = std::make_unique<StreamScreenState>(*installation.appState);
+        state->setTiming(fastTiming());
+        state->setLoopbackIce(true);
+        QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
+        state->initState();
+        return (finished.wait(15000) || !finished.isEmpty()) && state->hasLocalStream() && state->signalingClient();
+    }
+    void stop()
+    {
+        state->dispose();
+        state.reset();
+    }
+    AppState &appState() { return *installation.appState; }
+
+    CameraInstallation installation;
+    std::unique_ptr<StreamScreenState> state;
+};
+
+/// Counts the viewer's peers that exist (made and not yet destroyed).
+struct PeerCensus
+{
+    ViewerPeerHolder::PeerFactory factory(std::function<void(ViewerPeer *)> made = {})
+    {
+        return [this, made](const WebRtcPeer::Config &config, QObject *parent) {
+            auto *peer = new ViewerPeer(config, parent);
+            ++madeCount;
+            ++alive;
+            QObject::connect(peer, &QObject::destroyed, [this] { --alive; });
+            if (made)
+                made(peer);
+            return peer;
+        };
+    }
+    int madeCount = 0;
+    int alive = 0;
+};
+
+inline quint64 framesOf(const ViewerScreenState &state)
+{
+    return state.rendererPeer() ? state.rendererPeer()->videoSink()->framesReceived() : 0;
+}
+
+/// The media section of `kind` in an SDP.
+inline QString mediaSection(const QString &sdp, const QString &kind)
+{
+    for (const QString &section : sdp.split(QStringLiteral("m="))) {
+        if (section.startsWith(kind))
+            return section;
+    }
+    return {};
+}
+
+/// Opens and connects a viewer of a saved camera, on loopback ICE.
+inline void openViewer(ViewerScreenState &state, PeerCensus &census)
+{
+    state.setLoopbackIce(true);
+    state.setPeerFactory(census.factory());
+    state.initState();
+    state.handleFirstFrame();
+}
