@@ -22,7 +22,7 @@ void EventTimelineState::update(
 
 void EventTimelineState::setAvailableWidth(double width)
 {
-    if (qFuzzyCompare(width, _width))
+    if (width == _width)
         return;
     _width = width;
     rebuild();
