@@ -16,6 +16,7 @@ list(APPEND FEATURE_SOURCES
     widgets/editor_picture_capture.h widgets/editor_picture_capture.cpp
     widgets/pairing_qr_image.h widgets/pairing_qr_image.cpp
     widgets/qr_code_item.h widgets/qr_code_item.cpp
+    widgets/month_grid.h widgets/month_grid.cpp
 )
 list(APPEND FEATURE_QML
     widgets/StreamVideoEffects.qml

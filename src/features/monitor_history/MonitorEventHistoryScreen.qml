@@ -1,12 +1,10 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Features
 
-// The alert history of one stream and role: for now the plain list of its events, until the calendar and the
-// timeline arrive. It changes nothing and returns nothing when closed.
+// The alert history of one stream and role: totals, the period, the timeline of the selected day and its events,
+// with a calendar to choose another day. It changes nothing and returns nothing when closed.
 Page {
     id: root
     objectName: "MonitorEventHistoryScreen"
@@ -15,11 +13,14 @@ Page {
     required property string role
     // The app bar's text is the page's own `title`, given when the page is pushed.
     property AppTexts texts: AppShell.texts
+    readonly property string soundLabel: root.texts.t("sound", root.texts.language)
+    readonly property string motionLabel: root.texts.t("motion", root.texts.language)
 
     signal closeRequested()
 
     MonitorEventHistoryState {
-        id: history
+        id: historyState
+        objectName: "historyState"
         appState: AppShell.appState
         streamId: root.streamId
         role: root.role
@@ -35,8 +36,8 @@ Page {
             anchors.rightMargin: 16
             ToolButton {
                 objectName: "historyBack"
-                text: "\u2190"
-                font.pixelSize: 20
+                icon.source: "qrc:/assets/icons/arrow_back.svg"
+                icon.color: Theme.surfaceForeground
                 onClicked: root.closeRequested()
             }
             Label {
@@ -50,42 +51,54 @@ Page {
         }
     }
 
-    ListView {
+    Flickable {
         id: list
         objectName: "historyList"
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 8
+        contentHeight: column.implicitHeight + 32
+        boundsBehavior: Flickable.StopAtBounds
         clip: true
-        model: history.events
-        delegate: Rectangle {
-            id: row
-            required property var modelData
-            width: list.width
-            height: 52
-            radius: Theme.cornerRadius
-            color: Theme.card
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                Label {
-                    text: root.texts.t(row.modelData.type, root.texts.language)
-                    font.bold: true
-                    Layout.fillWidth: true
-                }
-                Label { text: row.modelData.percent + "%" }
-                Label { text: row.modelData.time; color: Theme.surfaceVariantForeground }
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(list.width - 32, 960)
+            x: (list.width - width) / 2
+            y: 16
+            spacing: 16
+
+            HistoryHeaderCard {
+                history: historyState
+                texts: root.texts
+                Layout.fillWidth: true
+            }
+            HistoryPeriodSelector {
+                history: historyState
+                texts: root.texts
+                Layout.fillWidth: true
+            }
+            EventTimelineChart {
+                objectName: "timeline"
+                timeline: historyState.timeline
+                texts: root.texts
+                soundLabel: root.soundLabel
+                motionLabel: root.motionLabel
+                Layout.fillWidth: true
+            }
+            DayDetailsPanel {
+                history: historyState
+                texts: root.texts
+                soundLabel: root.soundLabel
+                motionLabel: root.motionLabel
+                Layout.fillWidth: true
+                onDayPickerRequested: picker.open()
             }
         }
     }
 
-    Label {
-        objectName: "historyEmpty"
-        visible: list.count === 0
-        anchors.centerIn: parent
-        text: "\u2014"
-        color: Theme.surfaceVariantForeground
-        font.pixelSize: Theme.titleLarge
+    DayPickerSheet {
+        id: picker
+        history: historyState
+        texts: root.texts
     }
 }

@@ -10,6 +10,8 @@ QtObject {
     readonly property color primaryContainer: "#9EF2E4"
     readonly property color primaryContainerForeground: "#00201C"
     readonly property color secondary: "#4A635F"
+    readonly property color secondaryContainer: "#CCE8E2"
+    readonly property color secondaryContainerForeground: "#05201C"
     readonly property color tertiary: "#456179"
     readonly property color surface: "#FFFBF5"
     readonly property color surfaceForeground: "#191C1B"
