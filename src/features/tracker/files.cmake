@@ -10,6 +10,20 @@ list(APPEND FEATURE_SOURCES
     features/tracker/baby_tracker_screen_state.h features/tracker/baby_tracker_screen_state.cpp
     features/tracker/tracker_photo_file.h features/tracker/tracker_photo_file.cpp
 )
+list(APPEND FEATURE_QML
+    features/tracker/BabyTrackerScreen.qml
+    features/tracker/BabyTrackerPage.qml
+    features/tracker/TrackerChildSwitch.qml
+    features/tracker/TrackerTonalButton.qml
+    features/tracker/TrackerEntryCard.qml
+    features/tracker/AttachmentPreview.qml
+    features/tracker/AttachmentPreviewScreen.qml
+    features/tracker/TrackerEntryDialog.qml
+    features/tracker/DateTimeTile.qml
+    features/tracker/TrackerDateTimePicker.qml
+    features/tracker/TrackerChildPicker.qml
+    features/tracker/ChildNameDialog.qml
+)
 # The tracker's icons, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS
     assets/icons/local_drink.svg assets/icons/bedtime.svg assets/icons/stroller.svg
