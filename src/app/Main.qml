@@ -37,6 +37,9 @@ ApplicationWindow {
     }
     Component {
         id: babyTracker
-        BabyTrackerPage { onCloseRequested: navigation.pop() }
+        BabyTrackerPage {
+            id: trackerPage
+            onCloseRequested: trackerPage.StackView.view.pop()
+        }
     }
 }

@@ -296,7 +296,7 @@ private Q_SLOTS:
 
         // A rename shows in the child row while the picker stays open.
         clickItem(itemIn(rowsNamed("childRow").last(), "editChild"));
-        QTRY_VERIFY(popupVisible("childNameDialog"));
+        QTRY_VERIFY(popup("childNameDialog")->property("opened").toBool());
         QTRY_VERIFY(item("babyNameField")->hasActiveFocus());
         QCOMPARE(item("babyNameField")->property("text").toString(), QStringLiteral("Baby"));
         item("babyNameField")->setProperty("text", QString());
