@@ -147,6 +147,7 @@ private Q_SLOTS:
         click("babyTrackerButton");
         QTRY_VERIFY(item("BabyTrackerScreen") && item("BabyTrackerScreen")->isVisible());
         QCOMPARE(item("navigation")->property("depth").toInt(), 2);
+        QTRY_VERIFY(!item("navigation")->property("busy").toBool()); // the page has slid into place
         click("trackerBack");
         QTRY_COMPARE(item("navigation")->property("depth").toInt(), 1);
     }
