@@ -27,11 +27,19 @@ ApplicationWindow {
             gate: AppShell.gate
             texts: AppShell.texts
             onCameraStationRequested: navigation.push(cameraStation)
+            onBabyTrackerRequested: navigation.push(babyTracker)
         }
     }
 
     Component {
         id: cameraStation
         CameraStationScreen {}
+    }
+    Component {
+        id: babyTracker
+        BabyTrackerPage {
+            id: trackerPage
+            onCloseRequested: trackerPage.StackView.view.pop()
+        }
     }
 }

@@ -592,6 +592,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"trackerMilkGraph", "Milk"},
     {"trackerNoEntriesForDay", "No entries on this day."},
     {"trackerNote", "Note"},
+    {"trackerSaveFailed", "Could not save the change"},
     {"trackerSummary", "Summary"},
     {"trackerTemperatureGraph", "Temperature"},
     {"trackerTime", "Time"},

@@ -29,6 +29,7 @@ Page {
 
     // Until the home hub exists: the brand and the camera station for the current child.
     signal cameraStationRequested()
+    signal babyTrackerRequested()
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -43,6 +44,12 @@ Page {
             highlighted: true
             text: AppShell.texts.t("startStream", AppShell.texts.language)
             onClicked: root.cameraStationRequested()
+        }
+        Button {
+            objectName: "babyTrackerButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: AppShell.texts.t("babyTracker", AppShell.texts.language)
+            onClicked: root.babyTrackerRequested()
         }
     }
 }

@@ -13,6 +13,7 @@ Item {
     property Item currentItem
     // The home screen asks for the camera station; the navigation pushes it.
     signal cameraStationRequested()
+    signal babyTrackerRequested()
 
     Component {
         id: intro
@@ -24,7 +25,10 @@ Item {
     }
     Component {
         id: home
-        HomeScreen { onCameraStationRequested: root.cameraStationRequested() }
+        HomeScreen {
+            onCameraStationRequested: root.cameraStationRequested()
+            onBabyTrackerRequested: root.babyTrackerRequested()
+        }
     }
     Component {
         id: fadeIn

@@ -139,6 +139,19 @@ private Q_SLOTS:
         QVERIFY(_state->loaded());
     }
 
+    void homeOpensTheBabyTrackerAndComesBack()
+    {
+        _prefs->setBool(QStringLiteral("onboardingSeen"), true);
+        start();
+        QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 4000);
+        click("babyTrackerButton");
+        QTRY_VERIFY(item("BabyTrackerScreen") && item("BabyTrackerScreen")->isVisible());
+        QCOMPARE(item("navigation")->property("depth").toInt(), 2);
+        QTRY_VERIFY(!item("navigation")->property("busy").toBool()); // the page has slid into place
+        click("trackerBack");
+        QTRY_COMPARE(item("navigation")->property("depth").toInt(), 1);
+    }
+
     void pushedScreensStayWhenFirstTimeHelpIsReset()
     {
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);

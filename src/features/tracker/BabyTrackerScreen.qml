@@ -1,0 +1,169 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Features
+
+// The baby tracker of the current child, as one scrolling list: the child switch, the quick-add panel and the
+// activity log. It needs nothing from its host; the home hub embeds it as its tracker tab. The tour's four
+// anchors (quick-add panel, history button, chart pager, export button) and the list it scrolls are exposed
+// below; rows not built yet stand empty in their places.
+Item {
+    id: root
+    objectName: "BabyTrackerScreen"
+
+    property AppTexts texts: AppShell.texts
+    readonly property alias screenState: tracker
+    readonly property alias scrollList: list
+    readonly property alias quickAddAnchor: quickAdd
+    property Item historyButtonAnchor: null
+    property Item chartPagerAnchor: null
+    property Item exportButtonAnchor: null
+
+    function tr(key) { return root.texts.t(key, root.texts.language) }
+
+    BabyTrackerScreenState {
+        id: tracker
+        appState: AppShell.appState
+        texts: root.texts
+        // While the child picker is open its own snack bar tells, above its dimmed backdrop.
+        onErrorRaised: message => childPicker.opened ? childPicker.showError(message) : snackBar.show(message)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    Flickable {
+        id: list
+        objectName: "trackerList"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(list.width - 32, 960)
+            x: (list.width - width) / 2
+            y: 16
+            spacing: 16
+
+            // 1. The child switch; the history button joins this row at its end.
+            RowLayout {
+                Layout.fillWidth: true
+                TrackerChildSwitch {
+                    objectName: "childSwitch"
+                    Layout.maximumWidth: column.width
+                    childName: tracker.childName
+                    onClicked: childPicker.open()
+                }
+                Item { Layout.fillWidth: true }
+            }
+
+            // 2. The quick-add panel.
+            Rectangle {
+                id: quickAdd
+                objectName: "quickAddPanel"
+                Layout.fillWidth: true
+                implicitHeight: quickAddFlow.implicitHeight + 24
+                radius: 16
+                color: Theme.withOpacity(Theme.primary, 0.06)
+                Flow {
+                    id: quickAddFlow
+                    x: 12
+                    y: 12
+                    width: parent.width - 24
+                    spacing: 8
+                    Repeater {
+                        model: tracker.quickActions
+                        TrackerTonalButton {
+                            required property var modelData
+                            objectName: "quickAdd_" + modelData.action
+                            text: modelData.label
+                            iconName: modelData.icon
+                            onClicked: entryDialog.openFor(modelData.action)
+                        }
+                    }
+                }
+            }
+
+            // 3.-6. The summary row, the summary tiles, the chart pager and the type chart go here.
+
+            // 7. The activity log.
+            Label {
+                objectName: "activityLogTitle"
+                text: root.tr("activityLog")
+                font.pixelSize: Theme.titleMedium
+                font.weight: Font.DemiBold
+                color: Theme.surfaceForeground
+            }
+            Rectangle {
+                objectName: "trackerEmptyCard"
+                visible: tracker.empty
+                Layout.fillWidth: true
+                implicitHeight: emptyText.implicitHeight + 32
+                radius: Theme.cornerRadius
+                color: Theme.card
+                border.color: Theme.outlineVariant
+                Label {
+                    id: emptyText
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    text: root.tr("trackerEmpty")
+                    wrapMode: Text.Wrap
+                    color: Theme.surfaceVariantForeground
+                }
+            }
+            Repeater {
+                id: activityLog
+                objectName: "activityLog"
+                model: tracker.activityLog
+                TrackerEntryCard {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    entry: modelData
+                    texts: root.texts
+                    onDeleteRequested: tracker.deleteEntry(modelData.id)
+                    onExpandedToggled: tracker.setExpanded(modelData.id, !modelData.expanded)
+                    onPhotoOpened: path => photoPage.show(path)
+                }
+            }
+
+            // 8. The export button goes here.
+        }
+    }
+
+    TrackerEntryDialog {
+        id: entryDialog
+        texts: root.texts
+        onPhotoOpened: path => photoPage.show(path)
+        function openFor(action) {
+            tracker.openEntryDialog(entryDialog.dialogState, action)
+            entryDialog.open()
+        }
+        onAccepted: tracker.saveEntry(entryDialog.dialogState)
+    }
+
+    TrackerChildPicker {
+        id: childPicker
+        texts: root.texts
+        picker: tracker.childPicker
+    }
+
+    AttachmentPreviewScreen {
+        id: photoPage
+        texts: root.texts
+    }
+
+    SnackBar {
+        id: snackBar
+        objectName: "trackerSnackBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+    }
+}

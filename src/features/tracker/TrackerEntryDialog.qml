@@ -1,0 +1,207 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Velmora.Features
+
+// The entry dialog of one quick action: the rows of that action, at most 460 pixels wide, scrolling when taller
+// than the window. Save is always enabled and accepts; Cancel, Escape and a click outside store nothing.
+Dialog {
+    id: root
+    objectName: "trackerEntryDialog"
+
+    required property AppTexts texts
+    readonly property alias dialogState: dialogState
+
+    signal photoOpened(string path)
+
+    function tr(key) { return root.texts.t(key, root.texts.language) }
+
+    TrackerEntryDialogState { id: dialogState }
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    title: root.tr("tracker" + dialogState.action)
+    readonly property real dialogWidth: Math.min(460, (parent ? parent.width : 460) - 32)
+    width: dialogWidth
+    height: Math.min(implicitHeight, (parent ? parent.height : 800) - 32)
+
+    footer: DialogButtonBox {
+        Button {
+            objectName: "entryCancel"
+            flat: true
+            text: root.tr("cancel")
+            onClicked: root.reject()
+        }
+        FilledButton {
+            objectName: "entrySave"
+            text: root.tr("save")
+            onClicked: root.accept()
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        anchors.fill: parent
+        objectName: "entryScroll"
+        clip: true
+        contentWidth: availableWidth
+        implicitHeight: rows.implicitHeight
+
+        ColumnLayout {
+            id: rows
+            width: scroller.availableWidth
+            spacing: 12
+
+            DateTimeTile {
+                objectName: "entryTimeTile"
+                visible: !dialogState.showsSleep
+                Layout.fillWidth: true
+                label: root.tr("trackerTime")
+                valueText: dialogState.entryTimeText
+                value: dialogState.entryTime
+                onValuePicked: picked => dialogState.entryTime = picked
+            }
+            DateTimeTile {
+                objectName: "sleepStartTile"
+                visible: dialogState.showsSleep
+                Layout.fillWidth: true
+                label: root.tr("sleepStart")
+                valueText: dialogState.sleepStartText
+                value: dialogState.sleepStart
+                onValuePicked: picked => dialogState.sleepStart = picked
+            }
+            DateTimeTile {
+                objectName: "sleepEndTile"
+                visible: dialogState.showsSleep
+                Layout.fillWidth: true
+                label: root.tr("sleepEnd")
+                valueText: dialogState.sleepEndText
+                value: dialogState.sleepEnd
+                onValuePicked: picked => dialogState.sleepEnd = picked
+            }
+
+            Label {
+                visible: dialogState.showsFeeding
+                text: root.tr("feedingType")
+                color: Theme.surfaceVariantForeground
+            }
+            ComboBox {
+                id: feedingKind
+                objectName: "feedingKind"
+                visible: dialogState.showsFeeding
+                Layout.fillWidth: true
+                model: dialogState.feedingKinds
+                displayText: root.tr("feedingType" + dialogState.feedingType)
+                currentIndex: dialogState.feedingTypeIndex
+                delegate: ItemDelegate {
+                    required property string modelData
+                    required property int index
+                    width: feedingKind.width
+                    text: root.tr("feedingType" + modelData)
+                    highlighted: feedingKind.highlightedIndex === index
+                }
+                onActivated: index => dialogState.feedingType = dialogState.feedingKinds[index]
+            }
+            TextField {
+                objectName: "milkField"
+                visible: dialogState.showsMilkAmount
+                Layout.fillWidth: true
+                placeholderText: root.tr(dialogState.milkKey)
+                text: dialogState.milkText
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onTextEdited: dialogState.milkText = text
+            }
+
+            CheckBox {
+                objectName: "diaperWet"
+                visible: dialogState.showsDiaper
+                text: root.tr("diaperWet")
+                checked: dialogState.wet
+                onToggled: dialogState.wet = checked
+            }
+            CheckBox {
+                objectName: "diaperDirty"
+                visible: dialogState.showsDiaper
+                text: root.tr("diaperDirty")
+                checked: dialogState.dirty
+                onToggled: dialogState.dirty = checked
+            }
+
+            TextField {
+                objectName: "weightField"
+                visible: dialogState.showsWeight
+                Layout.fillWidth: true
+                placeholderText: root.tr(dialogState.weightKey)
+                text: dialogState.weightText
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onTextEdited: dialogState.weightText = text
+            }
+            TextField {
+                objectName: "heightField"
+                visible: dialogState.showsHeight
+                Layout.fillWidth: true
+                placeholderText: root.tr(dialogState.heightKey)
+                text: dialogState.heightText
+                inputMethodHints: Qt.ImhFormattedNumbersOnly
+                onTextEdited: dialogState.heightText = text
+            }
+            TextField {
+                objectName: "temperatureField"
+                visible: dialogState.showsTemperature
+                Layout.fillWidth: true
+                placeholderText: root.tr(dialogState.temperatureKey)
+                text: dialogState.temperatureText
+                inputMethodHints: Qt.ImhFormattedNumbersOnly | Qt.ImhPreferNumbers
+                onTextEdited: dialogState.temperatureText = text
+            }
+
+            TextArea {
+                objectName: "noteField"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.max(implicitHeight, 3 * font.pixelSize * 1.4 + topPadding + bottomPadding)
+                placeholderText: root.tr("trackerNote")
+                text: dialogState.note
+                wrapMode: TextEdit.Wrap
+                onTextChanged: if (text !== dialogState.note) dialogState.note = text
+            }
+
+            OutlinedButton {
+                objectName: "addImages"
+                visible: dialogState.showsPhotos
+                icon.source: "qrc:/assets/icons/add_photo_alternate.svg"
+                text: root.tr("addImages")
+                onClicked: photoPicker.open()
+            }
+            Flow {
+                objectName: "dialogPhotos"
+                visible: dialogState.showsPhotos && dialogState.photos.length > 0
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: dialogState.photos
+                    AttachmentPreview {
+                        required property var modelData
+                        photo: modelData
+                        compact: true
+                        removable: true
+                        onOpened: root.photoOpened(modelData.path)
+                        onRemoveRequested: dialogState.removePhoto(modelData.path)
+                    }
+                }
+            }
+        }
+    }
+
+    FileDialog {
+        id: photoPicker
+        objectName: "photoPicker"
+        fileMode: FileDialog.OpenFiles
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.heic)"]
+        onAccepted: dialogState.addPhotos(selectedFiles)
+    }
+}

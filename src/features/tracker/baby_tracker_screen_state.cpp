@@ -1,0 +1,144 @@
+#include "features/tracker/baby_tracker_screen_state.h"
+
+#include <QVariantMap>
+
+#include "features/tracker/tracker_attachment_list.h"
+#include "features/tracker/tracker_texts.h"
+#include "platform/store_error.h"
+
+BabyTrackerScreenState::BabyTrackerScreenState(QObject *parent)
+    : QObject(parent)
+    , _childPicker(new TrackerChildPickerState(this))
+{
+    connect(_childPicker, &TrackerChildPickerState::storeFailed, this, &BabyTrackerScreenState::reportStoreFailure);
+}
+
+void BabyTrackerScreenState::setAppState(AppState *state)
+{
+    if (state == _appState)
+        return;
+    QObject::disconnect(_stateSubscription);
+    _appState = state;
+    _childPicker->setAppState(state);
+    if (_appState)
+        _stateSubscription = connect(_appState, &AppState::changed, this, &BabyTrackerScreenState::contentChanged);
+    Q_EMIT inputsChanged();
+    Q_EMIT contentChanged();
+}
+
+void BabyTrackerScreenState::setTexts(AppTexts *texts)
+{
+    if (texts == _texts)
+        return;
+    QObject::disconnect(_languageSubscription);
+    _texts = texts;
+    _childPicker->setTexts(texts);
+    if (_texts)
+        _languageSubscription = connect(_texts, &AppTexts::languageChanged, this, &BabyTrackerScreenState::contentChanged);
+    Q_EMIT inputsChanged();
+    Q_EMIT contentChanged();
+}
+
+AppLocalizations BabyTrackerScreenState::localizations() const
+{
+    return _texts ? _texts->localizations() : AppLocalizations(QStringLiteral("en"));
+}
+
+QString BabyTrackerScreenState::childName() const
+{
+    return _appState && !_appState->children().isEmpty() ? _appState->currentChild().name() : QString();
+}
+
+bool BabyTrackerScreenState::usUnits() const
+{
+    return _appState && _appState->usesUsMeasurementUnits();
+}
+
+QVariantList BabyTrackerScreenState::quickActions() const
+{
+    const AppLocalizations texts = localizations();
+    QVariantList rows;
+    for (const QString &action : TrackerTexts::quickActions()) {
+        rows << QVariantMap {
+            { QStringLiteral("action"), action },
+            { QStringLiteral("label"), TrackerTexts::_trackerTypeLabel(texts, action) },
+            { QStringLiteral("icon"), TrackerTexts::_iconForType(action) },
+        };
+    }
+    return rows;
+}
+
+QVariantList BabyTrackerScreenState::activityLog() const
+{
+    QVariantList rows;
+    if (!_appState)
+        return rows;
+    const AppLocalizations texts = localizations();
+    const bool us = _appState->usesUsMeasurementUnits();
+    const QList<BabyTrackerEntry> entries = _appState->trackerEntriesForChild(_appState->currentChildId());
+    for (const BabyTrackerEntry &entry : entries.first(std::min<qsizetype>(entries.size(), kActivityLogLimit))) {
+        rows << QVariantMap {
+            { QStringLiteral("id"), entry.id() },
+            { QStringLiteral("title"), TrackerTexts::_trackerTypeLabel(texts, entry.type()) },
+            { QStringLiteral("details"), TrackerTexts::_entryDetails(texts, entry, us) },
+            { QStringLiteral("icon"), TrackerTexts::_iconForType(entry.type()) },
+            { QStringLiteral("photos"), TrackerAttachmentList::rows(entry.imagePaths()) },
+            { QStringLiteral("expanded"), _expanded.contains(entry.id()) },
+        };
+    }
+    return rows;
+}
+
+bool BabyTrackerScreenState::empty() const
+{
+    return !_appState || _appState->trackerEntriesForChild(_appState->currentChildId()).isEmpty();
+}
+
+void BabyTrackerScreenState::openEntryDialog(TrackerEntryDialogState *dialog, const QString &action)
+{
+    if (dialog)
+        dialog->begin(action, usUnits(), _clock());
+}
+
+void BabyTrackerScreenState::saveEntry(TrackerEntryDialogState *dialog)
+{
+    if (!dialog || !_appState)
+        return;
+    store([&] { _appState->addTrackerEntry(dialog->draft()); });
+}
+
+void BabyTrackerScreenState::deleteEntry(const QString &entryId)
+{
+    if (!_appState)
+        return;
+    _expanded.remove(entryId);
+    store([&] { _appState->removeTrackerEntry(entryId); });
+}
+
+void BabyTrackerScreenState::setExpanded(const QString &entryId, bool expanded)
+{
+    if (expanded == _expanded.contains(entryId))
+        return;
+    if (expanded)
+        _expanded.insert(entryId);
+    else
+        _expanded.remove(entryId);
+    Q_EMIT contentChanged();
+}
+
+template<typename Operation>
+void BabyTrackerScreenState::store(Operation operation)
+{
+    try {
+        operation();
+    } catch (const StoreError &error) {
+        reportStoreFailure(TrackerTexts::_storeFailure(localizations(), error.message()));
+    }
+}
+
+void BabyTrackerScreenState::reportStoreFailure(const QString &message)
+{
+    // The app state changed its memory before the write failed and does not notify: show what it holds now.
+    Q_EMIT contentChanged();
+    Q_EMIT errorRaised(message);
+}

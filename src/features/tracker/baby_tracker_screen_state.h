@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include "core/app_state.h"
+#include "core/app_texts.h"
+#include "features/tracker/tracker_child_picker_state.h"
+#include "features/tracker/tracker_entry_dialog_state.h"
+
+/**
+ * The baby tracker of the current child: the child's name, the quick actions and the activity log (the first
+ * entries in stored order, as card rows with their details text in the unit mode read at each rebuild). It keeps
+ * no copy of the entries and rebuilds whenever the app state or the language changes. Adding and deleting go
+ * straight to the app state; a write that fails is reported through errorRaised, as the change would not survive
+ * the next start. Declared inline: `BabyTrackerScreenState { appState: ...; texts: ... }`.
+ */
+class BabyTrackerScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppState *appState READ appState WRITE setAppState NOTIFY inputsChanged)
+    Q_PROPERTY(AppTexts *texts READ texts WRITE setTexts NOTIFY inputsChanged)
+    Q_PROPERTY(QString childName READ childName NOTIFY contentChanged)
+    Q_PROPERTY(bool usUnits READ usUnits NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList quickActions READ quickActions NOTIFY contentChanged)
+    Q_PROPERTY(QVariantList activityLog READ activityLog NOTIFY contentChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
+    Q_PROPERTY(TrackerChildPickerState *childPicker READ childPicker CONSTANT)
+
+public:
+    static constexpr int kActivityLogLimit = 80;
+
+    explicit BabyTrackerScreenState(QObject *parent = nullptr);
+
+    AppState *appState() const { return _appState; }
+    void setAppState(AppState *state);
+    AppTexts *texts() const { return _texts; }
+    void setTexts(AppTexts *texts);
+    /// Where "now" comes from when a dialog opens (tests set a fixed one).
+    void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+
+    QString childName() const;
+    bool usUnits() const;
+    QVariantList quickActions() const;
+    QVariantList activityLog() const;
+    bool empty() const;
+    TrackerChildPickerState *childPicker() const { return _childPicker; }
+
+    /// Readies `dialog` for `action` with the unit mode and the time of now.
+    Q_INVOKABLE void openEntryDialog(TrackerEntryDialogState *dialog, const QString &action);
+    /// Stores the dialog's values as a new entry of the current child, first in the list.
+    Q_INVOKABLE void saveEntry(TrackerEntryDialogState *dialog);
+    Q_INVOKABLE void deleteEntry(const QString &entryId);
+    Q_INVOKABLE void setExpanded(const QString &entryId, bool expanded);
+
+Q_SIGNALS:
+    void inputsChanged();
+    void contentChanged();
+    void errorRaised(const QString &message);
+
+private:
+    AppLocalizations localizations() const;
+    template<typename Operation>
+    void store(Operation operation);
+    void reportStoreFailure(const QString &message);
+
+    QPointer<AppState> _appState;
+    QPointer<AppTexts> _texts;
+    QMetaObject::Connection _stateSubscription;
+    QMetaObject::Connection _languageSubscription;
+    TrackerChildPickerState *_childPicker;
+    QSet<QString> _expanded;
+    std::function<QDateTime()> _clock = [] { return QDateTime::currentDateTime(); };
+};
