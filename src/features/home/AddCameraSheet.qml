@@ -20,7 +20,13 @@ Popup {
     padding: 20
     background: Rectangle { color: Theme.surface; radius: 16 }
 
-    onClosed: { question.dismiss(); destroy() }
+    onClosed: {
+        // This dialog goes first: the question's deletion is queued after it.
+        const asked = question
+        destroy()
+        if (asked)
+            asked.release()
+    }
     Connections {
         target: root.question
         function onAnswered() { root.close() }

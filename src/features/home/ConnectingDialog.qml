@@ -15,7 +15,9 @@ Dialog {
     visible: true
     closePolicy: Popup.NoAutoClose
 
-    Component.onCompleted: handle.attach()
+    // The flow lets the handle go when its wait ends, which may be while this dialog still fades out.
+    property string message
+    Component.onCompleted: { message = handle.message; handle.attach() }
     Component.onDestruction: if (handle) handle.detach()
     onClosed: destroy()
     Connections {
@@ -26,14 +28,14 @@ Dialog {
     RowLayout {
         spacing: 16
         BusyIndicator { running: true; Layout.preferredWidth: 32; Layout.preferredHeight: 32 }
-        Label { objectName: "connectingMessage"; text: root.handle ? root.handle.message : "" }
+        Label { objectName: "connectingMessage"; text: root.message }
     }
     footer: DialogButtonBox {
         Button {
             objectName: "connectingCancel"
             flat: true
             text: root.texts.t("cancel", root.texts.language)
-            onClicked: root.handle.cancel()
+            onClicked: if (root.handle) root.handle.cancel()
         }
     }
 }

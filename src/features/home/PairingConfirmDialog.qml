@@ -19,16 +19,26 @@ Dialog {
     title: question.title
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    onClosed: { question.dismiss(); destroy() }
+    onClosed: {
+        // This dialog goes first: the question's deletion is queued after it.
+        const asked = question
+        destroy()
+        if (asked)
+            asked.release()
+    }
     Connections {
         target: root.question
         function onAnswered() { root.close() }
     }
 
-    Label {
+    ColumnLayout {
         anchors.fill: parent
-        text: root.question.text
-        wrapMode: Text.Wrap
+        Label {
+            objectName: "pairingConfirmText"
+            text: root.question.text
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
     }
     footer: DialogButtonBox {
         Button {

@@ -21,7 +21,13 @@ Dialog {
 
     function connect() { root.question.submit(first.text, second.text) }
     onOpened: first.forceActiveFocus()
-    onClosed: { question.dismiss(); destroy() }
+    onClosed: {
+        // This dialog goes first: the question's deletion is queued after it.
+        const asked = question
+        destroy()
+        if (asked)
+            asked.release()
+    }
     Connections {
         target: root.question
         function onAnswered() { root.close() }

@@ -30,7 +30,7 @@ Item {
         if (component)
             component.createObject(root, { question: question })
         else
-            question.dismiss() // the LAN search screen comes later; until then it finds nothing
+            question.release() // the LAN search screen comes later; until then it finds nothing
     }
 
     Connections {
@@ -65,15 +65,20 @@ Item {
                 onBackRequested: scannerPopup.close()
             }
             // The scanner never reads a code in this edition: it always closes with nothing.
-            onClosed: { question.dismiss(); destroy() }
+            onClosed: {
+                // This dialog goes first: the question's deletion is queued after it.
+                const asked = question
+                destroy()
+                if (asked)
+                    asked.release()
+            }
         }
     }
 
     SnackBar {
         id: snack
-        parent: Overlay.overlay
-        anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-        anchors.bottom: parent ? parent.bottom : undefined
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
         anchors.bottomMargin: 24
     }
 }

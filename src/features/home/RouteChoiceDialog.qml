@@ -17,7 +17,13 @@ Dialog {
     title: question.title
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    onClosed: { question.dismiss(); destroy() }
+    onClosed: {
+        // This dialog goes first: the question's deletion is queued after it.
+        const asked = question
+        destroy()
+        if (asked)
+            asked.release()
+    }
     Connections {
         target: root.question
         function onAnswered() { root.close() }

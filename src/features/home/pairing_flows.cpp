@@ -301,7 +301,8 @@ void PairingFlows::_ask(
     Kind kind, const QString &title, const QString &text, const QVariantList &options, Answered answered)
 {
     // The question is a child of this object: once the home (and so this object) is gone, nothing answers it and
-    // the flow behind it ends there.
+    // the flow behind it ends there. The view that shows it deletes it once its dialog is gone, so a dialog that
+    // is still closing never reads a deleted question.
     auto *question = new PairingQuestion(
         kind, title, text, options,
         [answered = std::move(answered)](std::optional<PairingAnswer> answer) {
@@ -309,7 +310,6 @@ void PairingFlows::_ask(
                 answered(*answer);
         },
         this);
-    connect(question, &PairingQuestion::answered, question, &QObject::deleteLater);
     Q_EMIT questionAsked(question);
 }
 

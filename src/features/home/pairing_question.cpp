@@ -34,6 +34,12 @@ void PairingQuestion::dismiss()
     _finish(std::nullopt);
 }
 
+void PairingQuestion::release()
+{
+    dismiss();
+    deleteLater();
+}
+
 void PairingQuestion::_finish(std::optional<PairingAnswer> answer)
 {
     if (Done done = std::move(_done)) {

@@ -24,7 +24,7 @@ struct PairingAnswer
  * Choices (the add-camera sheet, the route choice) are answered with choose(); confirmations (the custom server,
  * the direct route) with confirm(); forms (the typed address, the manual code) and pushed screens (the QR scanner,
  * the LAN search) with submit(). Any other way of closing is dismiss(), which gives no answer. The first answer
- * counts; the view takes its dialog down on answered().
+ * counts; the view takes its dialog down on answered(), and deletes the question once the dialog is gone.
  */
 class PairingQuestion : public QObject
 {
@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void confirm(bool yes);
     Q_INVOKABLE void submit(const QString &first, const QString &second = QString());
     Q_INVOKABLE void dismiss();
+    /// The view is done with the question: a question still open is dismissed, and the question goes.
+    Q_INVOKABLE void release();
 
 Q_SIGNALS:
     void answered();

@@ -69,7 +69,7 @@ int runApp(const QString &address, const QString &code, quint16 port)
     QObject::connect(&flows, &PairingFlows::viewerRequested, [&](const StreamHistoryItem &item) {
         say({ { "item", item.toJson() }, { "storedCode", app.secureStore().values().value(
                                                       AppState::_historyCodeKey(item.streamId())).toStdString() } });
-        viewer = std::make_unique<LanViewer>(item.serverWs(), QStringLiteral("lan-viewer"), "lan-viewer-device");
+        viewer = std::make_unique<LanViewer>(item.serverWs(), QStringLiteral("lan-viewer"), "lan-viewer-device", false);
         viewer->client.connect(item.code(), Json { { "deviceName", "Other host" } }, QStringLiteral("viewer"),
             item.streamId());
         QObject::connect(&report, &QTimer::timeout, [&] { say({ { "frames", viewer->frames() } }); });

@@ -96,7 +96,12 @@ void TestPairingAcrossLan::pairsByAddressAndWatches()
     // The route answer's address: the camera's own LAN address and port.
     QCOMPARE(text(item, "serverHttp"), QStringLiteral("http://%1:8787").arg(lan.address(0)));
     QCOMPARE(text(saved, "storedCode"), code);
-    QTRY_VERIFY_WITH_TIMEOUT(appSays.find("frames") && appSays.find("frames")->value("frames", 0) > 5, 45000);
+    const bool decoding = QTest::qWaitFor(
+        [&] { return appSays.find("frames") && appSays.find("frames")->value("frames", 0) > 5; }, 45000);
+    if (!decoding)
+        qWarning().noquote() << "app:" << app->readAllStandardError().right(3000) << "\ncamera:"
+                             << camera->readAllStandardError().right(3000);
+    QVERIFY(decoding);
 
     stop(app.get());
     stop(camera.get());

@@ -73,6 +73,16 @@ private:
         return QTest::qWaitForWindowExposed(_view.get());
     }
 
+    /// An open sheet or dialog (a Popup, which is no item of the scene), by object name.
+    bool isOpen(const QString &name) const
+    {
+        for (QObject *popup : _host->findChildren<QObject *>(name)) {
+            if (popup->property("opened").toBool())
+                return true;
+        }
+        return false;
+    }
+
     QQuickItem *find(const QString &name, QQuickItem *from = nullptr) const
     {
         QQuickItem *root = from ? from : _view->contentItem();
@@ -146,7 +156,7 @@ private Q_SLOTS:
     {
         FlowWatcher seen(*_flows);
         _flows->showAddDialog();
-        QTRY_VERIFY(find("addCameraSheet"));
+        QTRY_VERIFY(isOpen("addCameraSheet"));
         screenshot("add-camera-sheet");
 
         // The scanner: its notice, and back gives nothing.
@@ -157,13 +167,13 @@ private Q_SLOTS:
         screenshot("qr-scanner-notice");
         click("qrScannerBack");
         QTRY_VERIFY(!find("QrScannerScreen"));
-        QTRY_VERIFY(seen.last()->isAnswered() || !seen.last());
+        QTRY_VERIFY(!seen.last() || seen.last()->isAnswered());
         QVERIFY(seen.snacks.isEmpty() && seen.loadings.isEmpty());
 
         // The typed address: its fields reach the flow; a bad address says so in the snack bar.
         _flows->showAddDialog();
         click("addCameraOption2");
-        QTRY_VERIFY(find("localAddressDialog"));
+        QTRY_VERIFY(isOpen("localAddressDialog"));
         QQuickItem *address = find("localAddressField");
         QVERIFY(address);
         address->setProperty("text", "http://:0");
@@ -176,10 +186,10 @@ private Q_SLOTS:
         // The manual code form.
         _flows->showAddDialog();
         click("addCameraOption3");
-        QTRY_VERIFY(find("manualCodeDialog"));
+        QTRY_VERIFY(isOpen("manualCodeDialog"));
         screenshot("manual-code-dialog");
         click("pairingFormCancel");
-        QTRY_VERIFY(!find("manualCodeDialog"));
+        QTRY_VERIFY(!isOpen("manualCodeDialog"));
     }
 
     void routeChoiceAndConfirmations_data() { sheetFormsAndNotice_data(); }
@@ -192,33 +202,33 @@ private Q_SLOTS:
         const QString payload = threeRoutes(QStringLiteral("http://127.0.0.1:%1").arg(slow.serverPort()));
 
         _flows->connectFromPayload(payload);
-        QTRY_VERIFY(find("routeChoiceDialog"));
+        QTRY_VERIFY(isOpen("routeChoiceDialog"));
         screenshot("route-choice");
         click("routeOption2");
-        QTRY_VERIFY(find("customServerDialog"));
+        QTRY_VERIFY(isOpen("customServerDialog"));
         screenshot("custom-server-dialog");
         click("pairingConfirmNo");
-        QTRY_VERIFY(!find("customServerDialog"));
+        QTRY_VERIFY(!isOpen("customServerDialog"));
 
         _flows->connectFromPayload(payload);
         click("routeOption3");
-        QTRY_VERIFY(find("directRouteDialog"));
+        QTRY_VERIFY(isOpen("directRouteDialog"));
         screenshot("direct-route-dialog");
         click("pairingConfirmYes");
-        QTRY_VERIFY(find("localAddressDialog"));
+        QTRY_VERIFY(isOpen("localAddressDialog"));
         click("pairingFormCancel");
 
         // The connecting dialog: neither Escape nor an outside tap takes it down; cancel does, at once.
         _flows->connectFromPayload(payload);
         click("routeOption0");
-        QTRY_VERIFY(find("connectingDialog"));
+        QTRY_VERIFY(isOpen("connectingDialog"));
         QTRY_COMPARE(slow.connections, 1);
         screenshot("connecting-dialog");
         QTest::keyClick(_view.get(), Qt::Key_Escape);
         QTest::mouseClick(_view.get(), Qt::LeftButton, {}, QPoint(5, 5));
-        QVERIFY(find("connectingDialog"));
+        QVERIFY(isOpen("connectingDialog"));
         click("connectingCancel");
-        QTRY_VERIFY(!find("connectingDialog"));
+        QTRY_VERIFY(!isOpen("connectingDialog"));
         QVERIFY(seen.snacks.isEmpty());
         QVERIFY(_app->appState->history().isEmpty());
     }

@@ -46,7 +46,8 @@ QString keyringSearch(const QString &service)
 {
     QProcess lookup;
     lookup.start(QStringLiteral("secret-tool"),
-        { QStringLiteral("search"), QStringLiteral("--unlock"), QStringLiteral("server"), service });
+        { QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--unlock"), QStringLiteral("server"),
+            service });
     lookup.waitForFinished(10000);
     return QString::fromUtf8(lookup.readAllStandardOutput() + lookup.readAllStandardError());
 }
@@ -126,6 +127,7 @@ void TestPairingWithCamera::cloudCameraByHand()
         .localNetworkStreaming = false });
     StreamScreenState camera(*cameraSide.appState);
     camera.setTiming(fastTiming());
+    camera.setLoopbackIce(true); // both ends share this host's loopback, which ICE skips unless told
     QSignalSpy started(&camera, &StreamScreenState::startFinished);
     camera.initState();
     QVERIFY(started.wait(15000) || !started.isEmpty());
