@@ -20,6 +20,15 @@ Popup {
     padding: 20
     background: Rectangle { color: Theme.surface; radius: 16 }
 
+    // Every option after the main card.
+    function tiles() {
+        const options = root.question.options
+        const list = []
+        for (let i = 1; i < options.length; ++i)
+            list.push(options[i])
+        return list
+    }
+
     onClosed: {
         // This dialog goes first: the question's deletion is queued after it.
         const asked = question
@@ -74,7 +83,7 @@ Popup {
             Layout.fillHeight: true
             clip: true
             spacing: 8
-            model: root.question.options.slice(1)
+            model: root.tiles()
             delegate: ItemDelegate {
                 id: tile
                 required property var modelData
