@@ -21,7 +21,8 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 class Exchange : public QObject
 {
 public:
-    explicit Exchange(std::chrono::milliseconds deadline)
+    Exchange(std::chrono::milliseconds deadline, qint64 maxBodyBytes)
+        : _maxBodyBytes(maxBodyBytes)
     {
         _promise.start();
         _deadline.setSingleShot(true);
@@ -36,10 +37,20 @@ public:
     {
         _reply = _network.sendCustomRequest(request, verb, body);
         connect(_reply, &QNetworkReply::finished, this, &Exchange::finish);
+        if (_maxBodyBytes >= 0)
+            connect(_reply, &QNetworkReply::downloadProgress, this, &Exchange::checkSize);
         _deadline.start();
     }
 
 private:
+    void checkSize(qint64 received)
+    {
+        if (received <= _maxBodyBytes || _tooLarge)
+            return;
+        _tooLarge = true;
+        _reply->abort();
+    }
+
     void expire()
     {
         _timedOut = true;
@@ -50,7 +61,10 @@ private:
     {
         _deadline.stop();
         const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (_timedOut) {
+        if (_tooLarge) {
+            settleWithError(HttpError(HttpError::Kind::TooLarge,
+                QStringLiteral("The answer is longer than %1 bytes").arg(_maxBodyBytes)));
+        } else if (_timedOut) {
             settleWithError(HttpError(HttpError::Kind::Timeout,
                 QStringLiteral("The request timed out after %1 ms").arg(_deadline.intervalAsDuration().count())));
         } else if (!status.isValid() || isTransportFailure(_reply->error())) {
@@ -74,7 +88,9 @@ private:
     QNetworkReply *_reply = nullptr;
     QTimer _deadline;
     QPromise<HttpResponse> _promise;
+    qint64 _maxBodyBytes;
     bool _timedOut = false;
+    bool _tooLarge = false;
 };
 
 } // namespace
@@ -95,7 +111,7 @@ QFuture<HttpResponse> HttpClient::send(
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    auto *exchange = new Exchange(_deadline);
+    auto *exchange = new Exchange(_deadline, _maxBodyBytes);
     QFuture<HttpResponse> future = exchange->future();
     exchange->start(verb, request, body);
     return future;

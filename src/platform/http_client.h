@@ -10,11 +10,12 @@
 #include <QString>
 #include <QUrl>
 
-/** A failed HTTP exchange: no answer within the deadline, or a transport failure (refused, DNS, reset...). */
+/** A failed HTTP exchange: no answer within the deadline, a transport failure (refused, DNS, reset...), or an
+ * answer longer than the client accepts. */
 class HttpError : public std::runtime_error
 {
 public:
-    enum class Kind { Timeout, Transport };
+    enum class Kind { Timeout, Transport, TooLarge };
 
     HttpError(Kind kind, const QString &message)
         : std::runtime_error(message.toStdString())
@@ -39,15 +40,19 @@ struct HttpResponse
  * One HTTP request with a whole-request deadline: the time from sending to the last byte of the answer, so a
  * server that accepts and never answers, or one that trickles its answer, fails in the same bounded time
  * (QNetworkRequest's transfer timeout only measures inactivity). Runs on the calling thread's event loop; the
- * future finishes with the answer or with an HttpError.
+ * future finishes with the answer or with an HttpError. A client made with a body limit stops reading an answer
+ * whose body grows past it, so a peer cannot make the app hold an answer of any size.
  */
 class HttpClient
 {
 public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
-    explicit HttpClient(std::chrono::milliseconds deadline)
+    static constexpr qint64 kUnlimitedBody = -1;
+
+    explicit HttpClient(std::chrono::milliseconds deadline, qint64 maxBodyBytes = kUnlimitedBody)
         : _deadline(deadline)
+        , _maxBodyBytes(maxBodyBytes)
     {
     }
 
@@ -59,4 +64,5 @@ private:
         const QByteArray &verb, const QUrl &url, const QByteArray &body, const Headers &headers) const;
 
     std::chrono::milliseconds _deadline;
+    qint64 _maxBodyBytes;
 };

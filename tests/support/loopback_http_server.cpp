@@ -8,10 +8,10 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QAbstractHttpServer(pa
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &LoopbackHttpServer::acceptWebSockets);
 }
 
-bool LoopbackHttpServer::start(const QHostAddress &address)
+bool LoopbackHttpServer::start(const QHostAddress &address, quint16 port)
 {
     _address = address;
-    _port = listen(address, 0);
+    _port = listen(address, port);
     return _port != 0;
 }
 

@@ -31,8 +31,8 @@ public:
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
 
-    /// Starts listening; returns false when no port could be bound.
-    bool start(const QHostAddress &address = QHostAddress::LocalHost);
+    /// Starts listening (on `port`, else one of the system's choice); returns false when no port could be bound.
+    bool start(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0);
     void setHandler(Handler handler) { _handler = std::move(handler); }
 
     QUrl httpUrl(const QString &path = QString()) const;

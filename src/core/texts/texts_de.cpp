@@ -313,6 +313,7 @@ constexpr TextEntry kGermanBase[] = {
     {"babyTracker", "Baby-Tagebuch"},
     {"cameraAdded", "Kamera hinzugefügt"},
     {"cameraNotFound", "Kamera nicht gefunden. Prüfe, ob sie noch streamt."},
+    {"cameraSaveFailed", "Die Kamera ist vorerst geöffnet, konnte auf diesem Gerät aber nicht gespeichert werden."},
     {"camerasDeleted", "Kameras gelöscht"},
     {"camerasSelected", "{count} ausgewählt"},
     {"checkAgain", "Zum erneuten Prüfen tippen"},

@@ -313,6 +313,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"babyTracker", "Baby tracker"},
     {"cameraAdded", "Camera added"},
     {"cameraNotFound", "Camera not found. Check that it is still streaming."},
+    {"cameraSaveFailed", "The camera is open for now but could not be saved on this device."},
     {"camerasDeleted", "Cameras deleted"},
     {"camerasSelected", "{count} selected"},
     {"checkAgain", "Tap to check again"},

@@ -313,6 +313,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"babyTracker", "Diario del bebé"},
     {"cameraAdded", "Cámara añadida"},
     {"cameraNotFound", "No se encontró la cámara. Comprueba que siga transmitiendo."},
+    {"cameraSaveFailed", "La cámara está abierta por ahora, pero no se pudo guardar en este dispositivo."},
     {"camerasDeleted", "Cámaras eliminadas"},
     {"camerasSelected", "Seleccionadas: {count}"},
     {"checkAgain", "Toca para volver a comprobar"},

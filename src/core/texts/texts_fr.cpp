@@ -313,6 +313,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"babyTracker", "Suivi de bébé"},
     {"cameraAdded", "Caméra ajoutée"},
     {"cameraNotFound", "Caméra introuvable. Vérifiez qu'elle diffuse toujours."},
+    {"cameraSaveFailed", "La caméra est ouverte pour l'instant, mais n'a pas pu être enregistrée sur cet appareil."},
     {"camerasDeleted", "Caméras supprimées"},
     {"camerasSelected", "Sélection : {count}"},
     {"checkAgain", "Touchez pour vérifier à nouveau"},

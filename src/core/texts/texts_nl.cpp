@@ -313,6 +313,7 @@ constexpr TextEntry kDutchBase[] = {
     {"babyTracker", "Babylogboek"},
     {"cameraAdded", "Camera toegevoegd"},
     {"cameraNotFound", "Camera niet gevonden. Controleer of hij nog streamt."},
+    {"cameraSaveFailed", "De camera is voorlopig open, maar kon niet op dit apparaat worden bewaard."},
     {"camerasDeleted", "Camera's verwijderd"},
     {"camerasSelected", "{count} geselecteerd"},
     {"checkAgain", "Tik om opnieuw te controleren"},

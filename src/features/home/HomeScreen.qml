@@ -30,6 +30,19 @@ Page {
     // Until the home hub exists: the brand and the camera station for the current child.
     signal cameraStationRequested()
     signal babyTrackerRequested()
+    // A camera was paired: the viewer opens on this saved item (once the viewer page exists).
+    signal viewerRequested(var item)
+
+    PairingFlows {
+        id: pairing
+        appState: AppShell.appState
+    }
+    PairingHost {
+        anchors.fill: parent
+        flows: pairing
+        texts: AppShell.texts
+        onViewerRequested: item => root.viewerRequested(item)
+    }
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -50,6 +63,12 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             text: AppShell.texts.t("babyTracker", AppShell.texts.language)
             onClicked: root.babyTrackerRequested()
+        }
+        Button {
+            objectName: "addCameraButton"
+            Layout.alignment: Qt.AlignHCenter
+            text: AppShell.texts.t("addCamera", AppShell.texts.language)
+            onClicked: pairing.showAddDialog()
         }
     }
 }

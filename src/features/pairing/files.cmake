@@ -2,4 +2,5 @@
 list(APPEND FEATURE_SOURCES
 )
 list(APPEND FEATURE_QML
+    features/pairing/QrScannerScreen.qml
 )

@@ -20,13 +20,14 @@ public:
         : LanViewer(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), clientId, deviceId)
     {
     }
-    /// The same viewer on another signalling server (the relay).
-    LanViewer(const QString &serverWs, const QString &clientId, const QString &deviceId)
+    /// The same viewer on another signalling server (the relay). `onLoopback`: the camera shares this host's
+    /// loopback; off for a viewer on a test LAN host of its own (an added loopback address would be its only one).
+    LanViewer(const QString &serverWs, const QString &clientId, const QString &deviceId, bool onLoopback = true)
         : client(serverWs, clientId)
         , _deviceId(deviceId)
     {
         WebRtcPeer::Config config;
-        config.addLoopbackAddress = true;
+        config.addLoopbackAddress = onLoopback;
         peer = std::make_unique<ViewerPeer>(config);
         QObject::connect(&client, &SignalingClient::eventReceived, [this](const Json &event) { receive(event); });
         QObject::connect(peer.get(), &WebRtcPeer::localDescriptionCreated, [this](const QString &type, const QString &sdp) {

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Features
+
+// A yes/no question of the pairing flows: open a custom server's page, or go on from the direct route to the
+// typed address. Closing it any other way answers nothing.
+Dialog {
+    id: root
+    required property PairingQuestion question
+    required property AppTexts texts
+    readonly property bool custom: question.kind === PairingQuestion.CustomServer
+    objectName: custom ? "customServerDialog" : "directRouteDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 400, 480)
+    modal: true
+    visible: true
+    title: question.title
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    onClosed: {
+        // This dialog goes first: the question's deletion is queued after it.
+        const asked = question
+        destroy()
+        if (asked)
+            asked.release()
+    }
+    Connections {
+        target: root.question
+        function onAnswered() { root.close() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        Label {
+            objectName: "pairingConfirmText"
+            text: root.question.text
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "pairingConfirmNo"
+            flat: true
+            text: root.texts.t("cancel", root.texts.language)
+            onClicked: root.question.confirm(false)
+        }
+        Button {
+            objectName: "pairingConfirmYes"
+            highlighted: true
+            text: root.texts.t(root.custom ? "openCustomViewer" : "directManualConnect", root.texts.language)
+            onClicked: root.question.confirm(true)
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Features
+
+// The two-field forms of the pairing flows: the camera's local address with its code, and the manual stream id
+// or link with its code. Connect gives both fields; closing it any other way gives nothing.
+Dialog {
+    id: root
+    required property PairingQuestion question
+    required property AppTexts texts
+    readonly property bool local: question.kind === PairingQuestion.LocalAddress
+    objectName: local ? "localAddressDialog" : "manualCodeDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 48 : 400, 480)
+    modal: true
+    visible: true
+    title: question.title
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    function connect() { root.question.submit(first.text, second.text) }
+    onOpened: first.forceActiveFocus()
+    onClosed: {
+        // This dialog goes first: the question's deletion is queued after it.
+        const asked = question
+        destroy()
+        if (asked)
+            asked.release()
+    }
+    Connections {
+        target: root.question
+        function onAnswered() { root.close() }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+        Label {
+            visible: text.length > 0
+            text: root.question.text
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        TextField {
+            id: first
+            objectName: root.local ? "localAddressField" : "streamOrLinkField"
+            Layout.fillWidth: true
+            placeholderText: root.texts.t(root.local ? "localNetworkAddress" : "streamOrLink", root.texts.language)
+                             + (root.local ? "  192.168.1.50:8787" : "")
+            inputMethodHints: root.local ? Qt.ImhUrlCharactersOnly : Qt.ImhNone
+        }
+        TextField {
+            id: second
+            objectName: root.local ? "localCodeField" : "manualCodeField"
+            Layout.fillWidth: true
+            placeholderText: root.texts.t(root.local ? "pairingCode" : "pairingCodeOptional", root.texts.language)
+            // Only the address form connects on Enter; the manual fields have no submit action.
+            onAccepted: if (root.local) root.connect()
+        }
+    }
+    footer: DialogButtonBox {
+        Button {
+            objectName: "pairingFormCancel"
+            flat: true
+            text: root.texts.t("cancel", root.texts.language)
+            onClicked: root.close()
+        }
+        Button {
+            objectName: "pairingFormConnect"
+            highlighted: true
+            text: root.texts.t("connect", root.texts.language)
+            onClicked: root.connect()
+        }
+    }
+}
