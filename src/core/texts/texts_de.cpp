@@ -593,6 +593,7 @@ constexpr TextEntry kGermanBase[] = {
     {"trackerMilkGraph", "Milch"},
     {"trackerNoEntriesForDay", "Keine Einträge an diesem Tag."},
     {"trackerNote", "Notiz"},
+    {"trackerSaveFailed", "Die Änderung konnte nicht gespeichert werden"},
     {"trackerSummary", "Übersicht"},
     {"trackerTemperatureGraph", "Temperatur"},
     {"trackerTime", "Zeit"},

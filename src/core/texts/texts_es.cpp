@@ -593,6 +593,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"trackerMilkGraph", "Leche"},
     {"trackerNoEntriesForDay", "No hay entradas este día."},
     {"trackerNote", "Nota"},
+    {"trackerSaveFailed", "No se pudo guardar el cambio"},
     {"trackerSummary", "Resumen"},
     {"trackerTemperatureGraph", "Temperatura"},
     {"trackerTime", "Hora"},

@@ -593,6 +593,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"trackerMilkGraph", "Lait"},
     {"trackerNoEntriesForDay", "Aucune entrée ce jour-là."},
     {"trackerNote", "Note"},
+    {"trackerSaveFailed", "La modification n'a pas pu être enregistrée"},
     {"trackerSummary", "Résumé"},
     {"trackerTemperatureGraph", "Température"},
     {"trackerTime", "Heure"},

@@ -593,6 +593,7 @@ constexpr TextEntry kDutchBase[] = {
     {"trackerMilkGraph", "Melk"},
     {"trackerNoEntriesForDay", "Geen items op deze dag."},
     {"trackerNote", "Notitie"},
+    {"trackerSaveFailed", "De wijziging kon niet worden opgeslagen"},
     {"trackerSummary", "Overzicht"},
     {"trackerTemperatureGraph", "Temperatuur"},
     {"trackerTime", "Tijd"},
