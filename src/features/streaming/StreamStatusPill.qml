@@ -28,15 +28,33 @@ ItemDelegate {
         }
     }
 
-    contentItem: Text {
+    // Three paragraphs, not one text with line breaks: each line takes the direction of its own words, and a value
+    // joins its label through a placeholder, so an Arabic line reads "البطارية: 100%" and not "100 :البطارية%".
+    contentItem: Item {
         objectName: "statusPillText"
+        readonly property string text: statusLine.text + "\n" + viewersLine.text + "\n" + batteryLine.text
+        implicitWidth: Math.max(statusLine.implicitWidth, viewersLine.implicitWidth, batteryLine.implicitWidth)
+        implicitHeight: statusLine.implicitHeight * 3
+        PillLine {
+            id: statusLine
+            text: root.texts.labelled("status", root.screenState.quality, root.texts.language)
+        }
+        PillLine {
+            id: viewersLine
+            y: statusLine.height
+            text: root.texts.labelled("viewers", String(root.screenState.viewers), root.texts.language)
+        }
+        PillLine {
+            id: batteryLine
+            y: statusLine.height * 2
+            text: root.texts.labelled("battery", root.screenState.batteryPercent + "%", root.texts.language)
+        }
+    }
+
+    component PillLine: Text {
+        width: parent.width
         color: "white"
         font.pixelSize: 13
-        maximumLineCount: 3
         elide: Text.ElideRight
-        wrapMode: Text.NoWrap
-        text: root.texts.t("status", root.texts.language) + ": " + root.screenState.quality + "\n"
-            + root.texts.t("viewers", root.texts.language) + ": " + root.screenState.viewers + "\n"
-            + root.texts.t("battery", root.texts.language) + ": " + root.screenState.batteryPercent + "%"
     }
 }
