@@ -46,7 +46,7 @@ public:
      * order inside the sentence ("100%" stays whole beside an Arabic label). Unknown placeholders stay as they are.
      */
     Q_INVOKABLE static QString fill(const QString &text, const QVariantMap &values, const QString &language);
-    /** "label: value" in `language` (the label is the text of `key`), built by fill(). */
+    /** "label: value" in `language`: the text of `key`, then the value filled in as by fill(). */
     Q_INVOKABLE QString labelled(const QString &key, const QString &value, const QString &language) const;
 
 Q_SIGNALS:

@@ -147,44 +147,44 @@ Rectangle {
 
                 ControlButton {
                     objectName: "pictureInPictureButton"
-                    icon: "picture_in_picture"
+                    iconName: "picture_in_picture"
                     label: root.texts.t("pictureInPicture", root.texts.language)
                     onClicked: root.screenState.enterPictureInPicture()
                 }
                 ControlButton {
                     objectName: "blackScreenButton"
-                    icon: root.screenState.screenBlackout ? "screen_off" : "screen_on"
+                    iconName: root.screenState.screenBlackout ? "screen_off" : "screen_on"
                     label: root.texts.t("blackScreen", root.texts.language)
                     onClicked: root.screenState.toggleScreenBlackout()
                 }
                 ControlButton {
                     objectName: "switchCameraButton"
-                    icon: root.screenState.selfieMode ? "person" : "cameraswitch"
+                    iconName: root.screenState.selfieMode ? "person" : "cameraswitch"
                     label: root.texts.t("switchCamera", root.texts.language)
                     onClicked: root.screenState.switchCamera()
                 }
                 ControlButton {
                     objectName: "castButton"
-                    icon: root.screenState.castSessionOpen ? "cast_connected" : "cast"
+                    iconName: root.screenState.castSessionOpen ? "cast_connected" : "cast"
                     label: root.texts.t("cast", root.texts.language)
                     onClicked: root.castRequested()
                 }
                 ControlButton {
                     objectName: "shareButton"
                     visible: root.screenState.hasSession
-                    icon: "share"
+                    iconName: "share"
                     label: root.texts.t("share", root.texts.language)
                     onClicked: root.screenState.sharePairing()
                 }
                 ControlButton {
                     objectName: "eventHistoryButton"
-                    icon: "history"
+                    iconName: "history"
                     label: root.texts.t("eventHistory", root.texts.language)
                     onClicked: root.eventHistoryRequested()
                 }
                 ControlButton {
                     objectName: "streamSettingsButton"
-                    icon: "tune"
+                    iconName: "tune"
                     label: root.texts.t("streamSettings", root.texts.language)
                     onClicked: root.streamSettingsRequested()
                 }
@@ -195,7 +195,7 @@ Rectangle {
     // A tonal button of the brand family on the dark sheet: an SVG icon and sentence-case text on a light tint.
     component ControlButton: Button {
         id: button
-        property string icon
+        property string iconName // an SVG of assets/icons
         property string label
         text: label
         implicitHeight: 40
@@ -204,7 +204,7 @@ Rectangle {
         font.pixelSize: 13
         font.capitalization: Font.MixedCase
         contentItem: IconButtonContent {
-            icon: button.icon
+            icon: button.iconName
             text: button.label
             color: "white"
             font: button.font

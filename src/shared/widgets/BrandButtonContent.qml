@@ -7,12 +7,12 @@ import Velmora.Features
 // given less than its implicit width.
 Item {
     id: root
-    required property AbstractButton control
+    required property Button button
     required property color color
 
-    readonly property string iconPath: String(control.icon.source).replace(/^qrc:/, "")
+    readonly property string iconPath: String(root.button.icon.source).replace(/^qrc:/, "")
     readonly property bool hasIcon: iconPath.length > 0
-    readonly property bool hasText: control.text.length > 0
+    readonly property bool hasText: root.button.text.length > 0
 
     implicitWidth: (hasIcon ? 18 : 0) + (hasIcon && hasText ? 8 : 0) + (hasText ? label.implicitWidth : 0)
     implicitHeight: Math.max(hasIcon ? 18 : 0, label.implicitHeight)
@@ -35,8 +35,8 @@ Item {
             visible: root.hasText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width - (root.hasIcon ? 26 : 0))
-            text: root.control.text
-            font: root.control.font
+            text: root.button.text
+            font: root.button.font
             color: root.color
             elide: Text.ElideRight
         }

@@ -11,7 +11,7 @@ Button {
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     contentItem: BrandButtonContent {
-        control: control
+        button: control
         color: Theme.primaryForeground
     }
     background: Rectangle {

@@ -10,7 +10,7 @@ Button {
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     contentItem: BrandButtonContent {
-        control: control
+        button: control
         color: Theme.primary
     }
     background: Rectangle {

@@ -13,7 +13,7 @@ Button {
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
     contentItem: BrandButtonContent {
-        control: control
+        button: control
         color: control.enabled ? Theme.primary : Theme.withOpacity(Theme.primary, 0.38)
     }
     background: Rectangle {

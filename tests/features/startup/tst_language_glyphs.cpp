@@ -41,9 +41,8 @@ const QHash<QString, QString> &endonyms()
     return names;
 }
 
-// The characters of `text` that no font, the given one or its fallbacks, has a glyph for. Glyph 0 is a font's
-// "missing" glyph; a run maps its glyphs back to characters through its string indexes.
-QString missingCharacters(const QString &text, const QFont &font)
+// Whether laying out `text` with `font` (and its fallbacks) needs a font's "missing" glyph, glyph 0, anywhere.
+bool needsMissingGlyph(const QString &text, const QFont &font)
 {
     QTextLayout layout(text, font);
     layout.setCacheEnabled(true);
@@ -51,20 +50,24 @@ QString missingCharacters(const QString &text, const QFont &font)
     while (layout.createLine().isValid()) {
     }
     layout.endLayout();
-
-    QString missing;
-    for (const QGlyphRun &run : layout.glyphRuns(-1, -1, QTextLayout::RetrieveGlyphIndexes | QTextLayout::RetrieveStringIndexes)) {
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<qsizetype> indexes = run.stringIndexes();
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            if (glyphs.at(i) != 0 || i >= indexes.size())
-                continue;
-            const QChar c = text.at(indexes.at(i));
-            if (!c.isSpace() && !missing.contains(c))
-                missing += c;
-        }
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        if (run.glyphIndexes().contains(0))
+            return true;
     }
-    return missing;
+    return false;
+}
+
+// The characters of `text` that no font, the given one or its fallbacks, has a glyph for.
+QString missingCharacters(const QString &text, const QFont &font)
+{
+    if (!needsMissingGlyph(text, font))
+        return {};
+    QString missing;
+    for (const QChar c : text) {
+        if (!c.isSpace() && !c.isSurrogate() && !missing.contains(c) && needsMissingGlyph(QString(c), font))
+            missing += c;
+    }
+    return missing.isEmpty() ? QStringLiteral("(a combination)") : missing;
 }
 
 } // namespace
