@@ -106,7 +106,7 @@ BottomSheet {
                 Layout.fillWidth: true
                 text: root.tr("castDevices")
                 font.pixelSize: Theme.titleLarge
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
             ToolButton {
                 objectName: "castRefresh"

@@ -203,6 +203,9 @@ Drawer {
             Label {
                 text: action.text
                 color: action.labelColor
+                // Two lines before an ellipsis: two actions share a row on a narrow window.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter

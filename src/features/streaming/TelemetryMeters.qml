@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
+import Velmora.Features
 
 // The sound and motion meters: full (a 340-wide card with labels and percentages) or compact (bars only, as wide
 // as their place).

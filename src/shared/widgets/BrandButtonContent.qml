@@ -10,7 +10,7 @@ Item {
     required property Button button
     required property color color
 
-    readonly property string iconPath: String(root.button.icon.source).replace(/^qrc:/, "")
+    readonly property string iconPath: String(root.button.icon.source).replace(/^qrc:/, ":")
     readonly property bool hasIcon: iconPath.length > 0
     readonly property bool hasText: root.button.text.length > 0
 

@@ -213,6 +213,10 @@ private:
                           "  property StreamScreenState screenState\n"
                           "  StreamScreen { objectName: 'screen'; anchors.fill: parent; screenState: w.screenState } }",
             QUrl());
+        if (component.isError()) {
+            qWarning() << component.errors();
+            return false;
+        }
         QObject *made = component.createWithInitialProperties(
             { { "screenState", QVariant::fromValue(_state.get()) }, { "width", width }, { "height", height } });
         if (!made) {
@@ -234,7 +238,11 @@ private:
     // The popup item of the sheet that is open on the window's overlay, once its opening transition is over.
     QQuickItem *openedSheet() const
     {
-        QQuickItem *overlay = _window->property("overlay").value<QQuickItem *>();
+        QQuickItem *overlay = nullptr;
+        for (QQuickItem *child : _window->contentItem()->childItems()) {
+            if (child->inherits("QQuickOverlay"))
+                overlay = child;
+        }
         if (!overlay)
             return nullptr;
         for (QQuickItem *child : overlay->childItems()) {
@@ -245,8 +253,8 @@ private:
     }
     QQuickItem *waitForSheet()
     {
-        QQuickItem *sheet = nullptr;
-        QTest::qWaitFor([&] { return (sheet = openedSheet()) != nullptr; }, 5000);
+        if (!QTest::qWaitFor([this] { return openedSheet() != nullptr; }, 5000))
+            return nullptr;
         QTest::qWait(400); // the sheet's rise
         return openedSheet();
     }
@@ -259,7 +267,9 @@ private:
     }
     void closeSheet()
     {
-        QTest::keyClick(_window, Qt::Key_Escape);
+        // The popup item's owner is the sheet itself (a Popup or Drawer).
+        QQuickItem *sheet = openedSheet();
+        QVERIFY(sheet && QMetaObject::invokeMethod(sheet->parent(), "close"));
         QVERIFY(QTest::qWaitFor([this] { return openedSheet() == nullptr; }, 5000));
     }
 
