@@ -24,7 +24,10 @@ packages=(
   libgtest-dev libbenchmark-dev
   # test and run-time tools
   dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl
-  chromium chromium-driver python3 python3-zeroconf fonts-dejavu-core tzdata
+  chromium chromium-driver python3 python3-zeroconf tzdata
+  # fonts for the scripts of all 71 interface languages: DejaVu (Latin, Greek, Cyrillic, Armenian, Georgian, Hebrew),
+  # Noto UI (Arabic, Indic, Thai, Lao, Khmer, Myanmar, Sinhala), Abyssinica (Ethiopic), Noto CJK (Chinese, Japanese, Korean)
+  fonts-dejavu-core fonts-noto-ui-core fonts-sil-abyssinica fonts-noto-cjk
 )
 
 # One query for all of them: a package dpkg has never heard of prints nothing and so counts as missing.

@@ -1,7 +1,72 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the app. Arguments go to the app.
+# Installs what is missing, builds an optimised app (RelWithDebInfo, in build-release/; the tests keep build/) and
+# starts it. Arguments go to the app.
+#
+# With no server address set (VELMORA_API_BASE and VELMORA_RELAY_URL empty), the cloud stand-in from server/ is
+# started on this computer for the app's run, on all interfaces, and the app is pointed at it by this computer's LAN
+# address: the pairing payload then names a server that a viewer on the same network reaches too. The stand-in
+# stops when the app ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -z "${VELMORA_BUILD_DIR:-}" ]]; then
+  export VELMORA_BUILD_DIR=$root/build-release VELMORA_BUILD_TYPE=${VELMORA_BUILD_TYPE:-RelWithDebInfo}
+fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-exec "${VELMORA_BUILD_DIR:-$root/build}/bin/velmora" "$@"
+bin=$VELMORA_BUILD_DIR/bin
+
+if [[ -n "${VELMORA_API_BASE:-}" || -n "${VELMORA_RELAY_URL:-}" ]]; then
+  exec "$bin/velmora" "$@"
+fi
+
+# The first IPv4 address of this computer that is not loopback; loopback alone when it has none.
+host=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+(\.[0-9]+){3}$' | grep -v '^127\.' | head -n1 || true)
+host=${host:-127.0.0.1}
+log=$(mktemp "${TMPDIR:-/tmp}/velmora-cloud.XXXXXX")
+cloud=
+app=
+stop_all() {
+  [[ -n "$app" ]] && kill -TERM "$app" 2>/dev/null || true
+  [[ -n "$cloud" ]] && kill -TERM "$cloud" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -f "$log"
+}
+trap stop_all EXIT
+
+# Starts the stand-in on `host`:$1 and sets `port` to the port it listens on; fails when it cannot listen there.
+start_cloud() {
+  : >"$log"
+  "$bin/velmora-cloud" --listen "$host" --port "$1" >"$log" 2>&1 &
+  cloud=$!
+  for _ in $(seq 100); do
+    if grep -q 'listening on port' "$log"; then
+      port=$(sed -n 's/.*listening on port \([0-9]*\).*/\1/p' "$log")
+      return 0
+    fi
+    kill -0 "$cloud" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM "$cloud" 2>/dev/null || true
+  cloud=
+  return 1
+}
+# A fixed port keeps the address in saved cameras valid from run to run; any free one when it is taken.
+port=
+if ! start_cloud "${VELMORA_CLOUD_PORT:-8790}" && ! start_cloud 0; then
+  cat "$log" >&2
+  echo "run.sh: the cloud stand-in did not start" >&2
+  exit 1
+fi
+echo "run.sh: cloud stand-in at http://$host:$port (relay ws://$host:$port/ws)"
+export VELMORA_API_BASE="http://$host:$port" VELMORA_RELAY_URL="ws://$host:$port/ws"
+
+# The app runs as a child, so that a stop of this script reaches it and the stand-in goes after it.
+"$bin/velmora" "$@" &
+app=$!
+trap 'kill -TERM "$app" 2>/dev/null || true' TERM INT HUP
+status=0
+while kill -0 "$app" 2>/dev/null; do
+  wait "$app" && status=0 || status=$?
+done
+app=
+exit "$status"

@@ -13,6 +13,13 @@ ApplicationWindow {
     title: "Velmora"
     color: Theme.background
 
+    // Right-to-left languages mirror the whole window: its content and the popups on its overlay.
+    LayoutMirroring.enabled: AppShell.texts.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    // Sentence case throughout: the style's all-caps buttons and tabs are not of the brand's button family.
+    font.capitalization: Font.MixedCase
+
     Material.theme: Material.Light
     Material.primary: Theme.primary
     Material.accent: Theme.primary

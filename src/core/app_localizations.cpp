@@ -2,6 +2,7 @@
 
 #include "core/texts/text_tables.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -187,6 +188,13 @@ QString AppLocalizations::canonicalLanguageCode(QStringView localeName)
             return QString::fromLatin1(current);
     }
     return code;
+}
+
+bool AppLocalizations::isRightToLeft(QStringView languageCode)
+{
+    // The right-to-left languages among the selectable ones; the codes are canonical, so no other spelling occurs.
+    static constexpr std::array<QStringView, 4> kRightToLeft { u"ar", u"fa", u"he", u"ur" };
+    return std::find(kRightToLeft.cbegin(), kRightToLeft.cend(), languageCode) != kRightToLeft.cend();
 }
 
 QString AppLocalizations::canonicalLanguageCode(const QLocale &locale)

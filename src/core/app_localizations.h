@@ -54,6 +54,9 @@ public:
     /** The same for a QLocale (a system locale); uses the language Qt recognised. */
     static QString canonicalLanguageCode(const QLocale &locale);
 
+    /** Whether the language of a canonical code is written from right to left (Arabic, Persian, Hebrew, Urdu). */
+    static bool isRightToLeft(QStringView languageCode);
+
     /** The complete table of every language, built on first use. */
     static const QHash<QString, TextMap> &completeTexts();
     /** The overlays: the English overlay, and for each other overlay language the English overlay with its own

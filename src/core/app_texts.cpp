@@ -21,3 +21,25 @@ QString AppTexts::t(const QString &key, const QString &language) const
     // lookup free of allocations.
     return AppLocalizations::textFor(language, key);
 }
+
+QString AppTexts::fill(const QString &text, const QVariantMap &values, const QString &language)
+{
+    // First strong isolate and pop directional isolate: the value takes its direction from its own first letter
+    // and leaves the order of the text around it alone.
+    const bool isolate = AppLocalizations::isRightToLeft(language);
+    QString result = text;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString value = it.value().toString();
+        result.replace(u'{' + it.key() + u'}', isolate ? QChar(0x2068) + value + QChar(0x2069) : value);
+    }
+    return result;
+}
+
+QString AppTexts::labelled(const QString &key, const QString &value, const QString &language) const
+{
+    // The label is the sentence's own text, not a value: left bare, it gives the line its direction (a line of
+    // isolates alone would read as left to right).
+    QString text = QStringLiteral("{label}: {value}");
+    text.replace(QLatin1String("{label}"), t(key, language));
+    return fill(text, { { QStringLiteral("value"), value } }, language);
+}

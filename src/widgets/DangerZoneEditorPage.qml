@@ -24,7 +24,7 @@ Page {
             anchors.fill: parent
             ToolButton {
                 objectName: "closeEditor"
-                text: "\u2190"
+                icon.source: "qrc:/assets/icons/arrow_back.svg"
                 onClicked: root.closed()
             }
             Label {

@@ -57,8 +57,8 @@ Rectangle {
                 color: "white"
                 font.bold: true
                 font.pixelSize: 13
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                wrapMode: Text.WordWrap // a longer language takes a second line, never an ellipsis
+                maximumLineCount: 2
             }
         }
 
@@ -69,8 +69,8 @@ Rectangle {
             color: chart.qualityColor
             font.pixelSize: 12
             font.bold: true
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            wrapMode: Text.WordWrap // a longer language takes a second line, never an ellipsis
+            maximumLineCount: 2
         }
 
         Item {
@@ -93,8 +93,8 @@ Rectangle {
             text: root.footer
             color: Qt.rgba(1, 1, 1, 0.72)
             font.pixelSize: 10
-            elide: Text.ElideRight
-            maximumLineCount: 1
+            wrapMode: Text.WordWrap // a longer language takes a second line, never an ellipsis
+            maximumLineCount: 2
         }
     }
 }

@@ -30,6 +30,44 @@ private Q_SLOTS:
         QCOMPARE(texts.t("settings"), QStringLiteral("Settings"));
     }
 
+    void rightToLeftFollowsTheLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("Arabic") << "ar" << true;
+        QTest::newRow("Persian") << "fa-IR" << true;
+        QTest::newRow("Hebrew by its withdrawn code") << "iw" << true;
+        QTest::newRow("Urdu") << "ur" << true;
+        QTest::newRow("German") << "de" << false;
+        QTest::newRow("Japanese") << "ja" << false;
+        QTest::newRow("unsupported falls to English") << "yi" << false;
+    }
+    void rightToLeftFollowsTheLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, rightToLeft);
+        AppTexts texts;
+        texts.setLanguage(locale);
+        QCOMPARE(texts.rightToLeft(), rightToLeft);
+        QCOMPARE(texts.property("rightToLeft").toBool(), rightToLeft);
+    }
+
+    // A value joins a text through a placeholder; in a right-to-left language it is a bidi isolate, so "100%" keeps
+    // its order beside an Arabic label instead of the per-cent sign moving to the other end.
+    void valuesFillPlaceholders()
+    {
+        AppTexts texts;
+        QCOMPARE(texts.labelled(QStringLiteral("battery"), QStringLiteral("100%"), QStringLiteral("en")),
+                 texts.t(QStringLiteral("battery"), QStringLiteral("en")) + QStringLiteral(": 100%"));
+        const QString isolated = QChar(0x2068) + QStringLiteral("100%") + QChar(0x2069);
+        QCOMPARE(texts.labelled(QStringLiteral("battery"), QStringLiteral("100%"), QStringLiteral("ar")),
+                 texts.t(QStringLiteral("battery"), QStringLiteral("ar")) + QStringLiteral(": ") + isolated);
+        QCOMPARE(AppTexts::fill(QStringLiteral("{count} of {total}, {unknown}"),
+                                { { QStringLiteral("count"), 2 }, { QStringLiteral("total"), QStringLiteral("5") } },
+                                QStringLiteral("de")),
+                 QStringLiteral("2 of 5, {unknown}"));
+    }
+
     void qmlBindingFollowsTheLanguage()
     {
         QQmlEngine engine;

@@ -15,7 +15,7 @@ RowLayout {
     spacing: 12
 
     HistoryAvatar {
-        icon: root.modelData.sound ? "equalizer" : "motion"
+        icon: root.modelData.sound ? "equalizer" : "directions_run"
         tint: root.modelData.sound ? Theme.primary : Theme.tertiary
     }
     ColumnLayout {

@@ -25,5 +25,5 @@ list(APPEND FEATURE_QML
 )
 # The history's own icons, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS
-    assets/icons/insights.svg assets/icons/equalizer.svg assets/icons/motion.svg assets/icons/calendar_today.svg
+    assets/icons/insights.svg assets/icons/equalizer.svg assets/icons/directions_run.svg assets/icons/calendar_today.svg
 )

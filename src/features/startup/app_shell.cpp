@@ -1,5 +1,6 @@
 #include "features/startup/app_shell.h"
 
+#include <QGuiApplication>
 #include <QJSEngine>
 #include <QLocale>
 
@@ -45,9 +46,13 @@ AppShell *AppShell::create(QQmlEngine *, QJSEngine *)
 void AppShell::followLanguage()
 {
     const QString language = AppLanguage::resolve(_state.locale(), _systemLanguages);
-    if (language == _texts->language())
-        return;
-    // The toolkit's own formats (dates, numbers) follow the interface language too.
-    QLocale::setDefault(QLocale(language));
-    _texts->setLanguage(language);
+    if (language != _texts->language()) {
+        // The toolkit's own formats (dates, numbers) follow the interface language too.
+        QLocale::setDefault(QLocale(language));
+        _texts->setLanguage(language);
+    }
+    // Text layout and the controls' own arrangement follow the language's direction; the root view mirrors its
+    // anchors and positioners by the same flag (texts.rightToLeft).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(_texts->rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }

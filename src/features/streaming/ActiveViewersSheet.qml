@@ -6,7 +6,7 @@ import Velmora.Features
 
 // Who is watching: one card per viewer with name, device, start time, address and platform, as the list was
 // when the sheet opened.
-Popup {
+BottomSheet {
     id: root
 
     required property ActiveViewersModel viewers
@@ -14,23 +14,14 @@ Popup {
 
     function tr(key) { return root.texts ? root.texts.t(key, root.texts.language) : key }
 
-    parent: Overlay.overlay
-    modal: true
-    x: 0
-    width: parent ? parent.width : 400
     readonly property real maxHeight: parent ? parent.height * 0.75 : 600
     height: Math.min(maxHeight, column.implicitHeight + topPadding + bottomPadding)
-    y: parent ? parent.height - height : 0
     leftPadding: 18
     rightPadding: 18
     topPadding: 16
     bottomPadding: 18
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: 16
-    }
 
     ColumnLayout {
         id: column
@@ -40,7 +31,8 @@ Popup {
         Label {
             objectName: "viewersTitle"
             Layout.fillWidth: true
-            text: root.tr("viewers") + " (" + root.viewers.count + ")"
+            text: root.texts ? root.texts.fill("{label} ({count})", { label: root.tr("viewers"), count: root.viewers.count },
+                                         root.texts.language) : "viewers"
             font.pixelSize: Theme.titleLarge
             font.weight: Font.DemiBold
         }

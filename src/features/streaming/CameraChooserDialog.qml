@@ -60,10 +60,12 @@ Drawer {
                 onClicked: row.chosen(row.modelData.deviceId)
                 contentItem: RowLayout {
                     spacing: 12
-                    Label {
+                    SvgPicture {
                         // A front camera or a rear one.
-                        text: row.modelData.selfie ? "\u263A" : "\u25C9"
-                        font.pixelSize: 22
+                        source: row.modelData.selfie ? ":/assets/icons/person.svg" : ":/assets/icons/videocam.svg"
+                        color: Theme.primary
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 24
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -82,11 +84,12 @@ Drawer {
                             Layout.fillWidth: true
                         }
                     }
-                    Label {
+                    SvgPicture {
                         visible: row.modelData.current
-                        text: "\u2713"
-                        color: row.palette.highlight
-                        font.pixelSize: 22
+                        source: ":/assets/icons/check.svg"
+                        color: Theme.primary
+                        Layout.preferredWidth: 22
+                        Layout.preferredHeight: 22
                     }
                 }
             }

@@ -6,7 +6,7 @@ import Velmora.Features
 
 // The casting sheet: the casting targets on the network with what each plays, a pick of several, one result per
 // target after a cast, the stream's web link to copy, and a stop button while a Cast session is open.
-Popup {
+BottomSheet {
     id: root
 
     required property CastSheetState sheet
@@ -14,12 +14,7 @@ Popup {
 
     function tr(key) { return root.texts ? root.texts.t(key, root.texts.language) : key }
 
-    parent: Overlay.overlay
-    modal: true
-    x: 0
-    width: parent ? parent.width : 400
     height: parent ? parent.height * 0.86 : 600
-    y: parent ? parent.height - height : 0
     leftPadding: 18
     rightPadding: 18
     bottomPadding: 18
@@ -27,10 +22,6 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: sheet.dismiss()
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: 16
-    }
 
     Connections {
         target: root.sheet
@@ -115,7 +106,7 @@ Popup {
                 Layout.fillWidth: true
                 text: root.tr("castDevices")
                 font.pixelSize: Theme.titleLarge
-                elide: Text.ElideRight
+                wrapMode: Text.WordWrap
             }
             ToolButton {
                 objectName: "castRefresh"
@@ -254,9 +245,8 @@ Popup {
             spacing: 8
             layoutDirection: Qt.RightToLeft
 
-            Button {
+            FilledButton {
                 objectName: "castSelected"
-                highlighted: true
                 enabled: root.sheet.canCast
                 text: root.sheet.casting ? "" : root.tr("castSelected")
                 icon.source: root.sheet.casting ? "" : "qrc:/assets/icons/cast_connected.svg"
@@ -269,17 +259,15 @@ Popup {
                 }
                 onClicked: root.sheet.castSelected()
             }
-            Button {
+            OutlinedButton {
                 objectName: "castStop"
-                flat: true
                 visible: root.sheet.hasOpenSession
                 text: root.tr("stopCast")
                 icon.source: "qrc:/assets/icons/stop.svg"
                 onClicked: root.sheet.stopCasting()
             }
-            Button {
+            TextButton {
                 objectName: "castCopyLink"
-                flat: true
                 text: root.tr("copyLink")
                 icon.source: "qrc:/assets/icons/link.svg"
                 onClicked: root.sheet.copyLink()

@@ -28,13 +28,13 @@ Rectangle {
               : root.tr("playVideo")
     }
 
-    Button {
+    FilledButton {
         objectName: "stopVideo"
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 12
-        text: "\u25A0  " + root.tr("stopVideo")
-        highlighted: true
+        icon.source: "qrc:/assets/icons/stop.svg"
+        text: root.tr("stopVideo")
         onClicked: root.cameraState.stopOnlineVideo()
     }
 }

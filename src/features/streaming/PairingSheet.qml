@@ -4,7 +4,7 @@ import Velmora.Features
 
 // The camera's pairing sheet: the branded QR code large enough to scan from another device, and actions for the
 // stream details, copying the link and sharing the pairing. Stays open after each action.
-Popup {
+BottomSheet {
     id: root
 
     required property PairingSheetState sheet
@@ -13,22 +13,13 @@ Popup {
     function tr(key) { return root.texts ? root.texts.t(key, root.texts.language) : key }
     function showSnackBar(text) { snackBar.show(text) }
 
-    parent: Overlay.overlay
-    modal: true
-    x: 0
-    width: parent ? parent.width : 400
     height: parent ? parent.height * 0.92 : 600
-    y: parent ? parent.height - height : 0
     leftPadding: 20
     rightPadding: 20
     topPadding: 8
     bottomPadding: 24
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    background: Rectangle {
-        color: Theme.surface
-        radius: 16
-    }
 
     Connections {
         target: root.sheet
@@ -85,23 +76,23 @@ Popup {
             readonly property real implicitRowWidth: detailsButton.implicitWidth + copyButton.implicitWidth
                 + shareButton.implicitWidth + 2 * spacing
 
-            Button {
+            OutlinedButton {
                 id: detailsButton
                 objectName: "pairingDetails"
                 text: root.tr("details")
                 icon.source: "qrc:/assets/icons/info.svg"
                 onClicked: details.open()
             }
-            Button {
+            OutlinedButton {
                 id: copyButton
                 objectName: "pairingCopyLink"
                 icon.source: "qrc:/assets/icons/link.svg"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && !snackBar.visible // the confirmation takes the tooltip's place
                 ToolTip.text: root.tr("copyLink")
                 Accessible.name: root.tr("copyLink")
                 onClicked: root.sheet.copyLink()
             }
-            Button {
+            FilledButton {
                 id: shareButton
                 objectName: "pairingShare"
                 text: root.tr("share")

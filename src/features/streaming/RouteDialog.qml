@@ -43,10 +43,8 @@ Dialog {
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            Button {
+            TextButton {
                 objectName: root.confirmation ? "routeDialogCancel" : "routeDialogManual"
-                flat: true
-                highlighted: true
                 text: root.confirmation ? root.tr("cancel") : root.tr("manualConnectionMethod")
                 onClicked: {
                     // Asked first: answering may take the dialog away at once.

@@ -18,7 +18,8 @@ Drawer {
 
     parent: Overlay.overlay
     edge: Qt.BottomEdge
-    width: parent ? parent.width : 0
+    width: Theme.sheetWidth(parent ? parent.width : 0)
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(column.implicitHeight + 18, (parent ? parent.height : 0) * 0.86)
     modal: true
     interactive: false

@@ -80,8 +80,21 @@ Rectangle {
         clip: true
         contentHeight: content.implicitHeight + 18
         boundsBehavior: Flickable.StopAtBounds
-        // Dragging moves the sheet until it is fully up; after that the content scrolls.
+        // Dragging moves the sheet until it is fully up; after that the content scrolls. Below that, content
+        // that does not fit shows a scroll bar, which (like the mouse wheel) scrolls it at any height.
         interactive: root.fraction >= 0.46 && contentHeight > height
+        ScrollBar.vertical: ScrollBar {
+            objectName: "controlsScrollBar"
+            policy: scroller.contentHeight > scroller.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        WheelHandler {
+            enabled: scroller.contentHeight > scroller.height
+            orientation: Qt.Vertical
+            onWheel: (event) => {
+                const limit = scroller.contentHeight - scroller.height
+                scroller.contentY = Math.max(0, Math.min(limit, scroller.contentY - event.angleDelta.y / 2))
+            }
+        }
 
         ColumnLayout {
             id: content
@@ -134,44 +147,44 @@ Rectangle {
 
                 ControlButton {
                     objectName: "pictureInPictureButton"
-                    glyph: "\u25F2"
+                    iconName: "picture_in_picture"
                     label: root.texts.t("pictureInPicture", root.texts.language)
                     onClicked: root.screenState.enterPictureInPicture()
                 }
                 ControlButton {
                     objectName: "blackScreenButton"
-                    glyph: root.screenState.screenBlackout ? "\u25C9" : "\u25CC"
+                    iconName: root.screenState.screenBlackout ? "screen_off" : "screen_on"
                     label: root.texts.t("blackScreen", root.texts.language)
                     onClicked: root.screenState.toggleScreenBlackout()
                 }
                 ControlButton {
                     objectName: "switchCameraButton"
-                    glyph: root.screenState.selfieMode ? "\u263A" : "\u21C4"
+                    iconName: root.screenState.selfieMode ? "person" : "cameraswitch"
                     label: root.texts.t("switchCamera", root.texts.language)
                     onClicked: root.screenState.switchCamera()
                 }
                 ControlButton {
                     objectName: "castButton"
-                    glyph: root.screenState.castSessionOpen ? "\u25A3" : "\u25A2"
+                    iconName: root.screenState.castSessionOpen ? "cast_connected" : "cast"
                     label: root.texts.t("cast", root.texts.language)
                     onClicked: root.castRequested()
                 }
                 ControlButton {
                     objectName: "shareButton"
                     visible: root.screenState.hasSession
-                    glyph: "\u2197"
+                    iconName: "share"
                     label: root.texts.t("share", root.texts.language)
                     onClicked: root.screenState.sharePairing()
                 }
                 ControlButton {
                     objectName: "eventHistoryButton"
-                    glyph: "\u2637"
+                    iconName: "history"
                     label: root.texts.t("eventHistory", root.texts.language)
                     onClicked: root.eventHistoryRequested()
                 }
                 ControlButton {
                     objectName: "streamSettingsButton"
-                    glyph: "\u2630"
+                    iconName: "tune"
                     label: root.texts.t("streamSettings", root.texts.language)
                     onClicked: root.streamSettingsRequested()
                 }
@@ -179,19 +192,26 @@ Rectangle {
         }
     }
 
-    // A tonal button: icon and text on a light tint of the dark sheet.
+    // A tonal button of the brand family on the dark sheet: an SVG icon and sentence-case text on a light tint.
     component ControlButton: Button {
         id: button
-        property string glyph
+        property string iconName // an SVG of assets/icons
         property string label
-        text: glyph + "  " + label
+        text: label
+        implicitHeight: 40
+        leftPadding: 14
+        rightPadding: 16
         font.pixelSize: 13
         font.capitalization: Font.MixedCase
-        font.family: "DejaVu Sans"
-        Material.foreground: "white"
-        Material.background: Qt.rgba(1, 1, 1, 0.16)
-        Material.elevation: 0
-        topInset: 0
-        bottomInset: 0
+        contentItem: IconButtonContent {
+            icon: button.iconName
+            text: button.label
+            color: "white"
+            font: button.font
+        }
+        background: Rectangle {
+            radius: Theme.cornerRadius
+            color: Qt.rgba(1, 1, 1, button.down ? 0.28 : (button.hovered ? 0.22 : 0.16))
+        }
     }
 }

@@ -65,7 +65,7 @@ Dialog {
                     icon.source: "qrc:/assets/icons/content_copy.svg"
                     icon.width: 19
                     icon.height: 19
-                    ToolTip.visible: hovered
+                    ToolTip.visible: hovered && !snackBar.visible // the confirmation takes the tooltip's place
                     ToolTip.text: root.tr("copyLink")
                     onClicked: root.sheet.copyValue(row.value)
                 }
@@ -84,10 +84,10 @@ Dialog {
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
-            Button {
+            OutlinedButton {
                 objectName: "detailsCopyLink"
                 icon.source: "qrc:/assets/icons/link.svg"
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && !snackBar.visible // the confirmation takes the tooltip's place
                 ToolTip.text: root.tr("copyLink")
                 onClicked: root.sheet.copyLink()
             }

@@ -43,9 +43,8 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "streamHelpOk"
-            flat: true
             text: root.texts.t("ok", root.texts.language)
             // Only OK answers; a dismissal outside changes nothing, so the help comes again next time.
             onClicked: {

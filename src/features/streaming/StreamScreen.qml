@@ -187,7 +187,8 @@ Page {
             Rectangle {
                 objectName: "zoomBadge"
                 visible: root.screenState.pinchZoomEnabled && root.screenState.zoomedIn
-                x: 12
+                anchors.left: parent.left
+                anchors.leftMargin: 12
                 y: parent.height - 86 - height
                 width: zoomText.implicitWidth + 20
                 height: zoomText.implicitHeight + 12
@@ -252,10 +253,13 @@ Page {
         RoundButton {
             objectName: "stopButton"
             visible: root.overlaysShown
-            x: 12
-            y: 12
-            text: "\u2715"
-            font.pixelSize: 18
+            // Anchors, not x: a right-to-left language mirrors them.
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.leftMargin: 12
+            anchors.topMargin: 12
+            icon.source: "qrc:/assets/icons/close.svg"
+            icon.color: Theme.primary
             Material.background: Qt.rgba(1, 1, 1, 0.85)
             Material.foreground: Theme.primary
             Material.elevation: 0
@@ -313,8 +317,10 @@ Page {
         StreamTimeOverlay {
             objectName: "timeOverlay"
             visible: root.overlaysShown && root.screenState.showTimeOverlay
-            x: 12
-            y: 68
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.leftMargin: 12
+            anchors.topMargin: 68
             time: root.screenState.clockTime
         }
 
@@ -322,7 +328,8 @@ Page {
         QualityHistoryOverlay {
             objectName: "qualityOverlay"
             visible: root.overlaysShown && root.screenState.showQualityOverlay
-            x: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             title: root.texts.t("connectionQuality", root.texts.language)
             label: root.screenState.qualityCardLabel
@@ -369,8 +376,8 @@ Page {
         StreamControlsSheet {
             id: sheet
             visible: root.overlaysShown
-            anchors.left: parent.left
-            anchors.right: parent.right
+            width: Theme.sheetWidth(parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             pageHeight: stack.height
             screenState: root.screenState

@@ -51,11 +51,11 @@ Item {
             text: root.startError
             color: Qt.rgba(1, 1, 1, 0.7)
         }
-        Button {
+        FilledButton {
             objectName: "startFailureBack"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
-            text: "\u2190  " + root.texts.t("back", root.texts.language)
+            icon.source: "qrc:/assets/icons/arrow_back.svg"
+            text: root.texts.t("back", root.texts.language)
             onClicked: root.backRequested()
         }
     }

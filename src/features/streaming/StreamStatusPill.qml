@@ -28,15 +28,31 @@ ItemDelegate {
         }
     }
 
-    contentItem: Text {
+    // Three paragraphs, not one text with line breaks: each line takes the direction of its own words, and a value
+    // joins its label through a placeholder, so an Arabic line reads "البطارية: 100%" and not "100 :البطارية%".
+    readonly property string statusLine: texts.labelled("status", screenState.quality, texts.language)
+    readonly property string viewersLine: texts.labelled("viewers", String(screenState.viewers), texts.language)
+    readonly property string batteryLine: texts.labelled("battery", screenState.batteryPercent + "%", texts.language)
+    TextMetrics { id: statusMetrics; text: root.statusLine; font.pixelSize: 13 }
+    TextMetrics { id: viewersMetrics; text: root.viewersLine; font.pixelSize: 13 }
+    TextMetrics { id: batteryMetrics; text: root.batteryLine; font.pixelSize: 13 }
+    FontMetrics { id: lineMetrics; font.pixelSize: 13 }
+
+    contentItem: Item {
         objectName: "statusPillText"
+        readonly property string text: root.statusLine + "\n" + root.viewersLine + "\n" + root.batteryLine
+        implicitWidth: Math.ceil(Math.max(statusMetrics.advanceWidth, viewersMetrics.advanceWidth,
+                                          batteryMetrics.advanceWidth)) + 1
+        implicitHeight: Math.ceil(lineMetrics.height) * 3
+        PillLine { height: Math.ceil(lineMetrics.height); text: root.statusLine }
+        PillLine { y: height; height: Math.ceil(lineMetrics.height); text: root.viewersLine }
+        PillLine { y: height * 2; height: Math.ceil(lineMetrics.height); text: root.batteryLine }
+    }
+
+    component PillLine: Text {
+        width: parent.width
         color: "white"
         font.pixelSize: 13
-        maximumLineCount: 3
         elide: Text.ElideRight
-        wrapMode: Text.NoWrap
-        text: root.texts.t("status", root.texts.language) + ": " + root.screenState.quality + "\n"
-            + root.texts.t("viewers", root.texts.language) + ": " + root.screenState.viewers + "\n"
-            + root.texts.t("battery", root.texts.language) + ": " + root.screenState.batteryPercent + "%"
     }
 }

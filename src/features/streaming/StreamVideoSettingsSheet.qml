@@ -20,7 +20,8 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     dragMargin: 0 // opened by the host only, never by a drag from the window's edge
-    width: parent ? parent.width : 480
+    width: Theme.sheetWidth(parent ? parent.width : 480)
+    x: parent ? (parent.width - width) / 2 : 0
     height: Math.min(sheetContent.implicitHeight + topPadding + bottomPadding, parent ? parent.height : 800)
     topPadding: 16
     bottomPadding: 16
@@ -107,6 +108,8 @@ Drawer {
                     required property var modelData
                     objectName: "segment_" + segment.modelData.value
                     text: segment.modelData.text
+                    icon.source: segment.modelData.icon ? "qrc:/assets/icons/" + segment.modelData.icon + ".svg" : ""
+                    font.capitalization: Font.MixedCase
                     checkable: true
                     checked: segments.current === segment.modelData.value
                     highlighted: checked
@@ -171,7 +174,7 @@ Drawer {
 
     component ActionButton: Button {
         id: action
-        property string glyph
+        property string iconName // an SVG of assets/icons
         property string drawnIcon // an EditorActionIcon kind, for icons the font lacks
         property bool working: false
         readonly property color labelColor: !action.enabled ? Qt.rgba(0, 0, 0, 0.38)
@@ -185,10 +188,12 @@ Drawer {
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
             }
-            Label {
-                visible: !action.working && action.glyph.length > 0
-                text: action.glyph
+            SvgPicture {
+                visible: !action.working && action.iconName.length > 0
+                source: ":/assets/icons/" + action.iconName + ".svg"
                 color: action.labelColor
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
             }
             EditorActionIcon {
                 visible: !action.working && action.drawnIcon.length > 0
@@ -198,6 +203,9 @@ Drawer {
             Label {
                 text: action.text
                 color: action.labelColor
+                // Two lines before an ellipsis: two actions share a row on a narrow window.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -241,6 +249,7 @@ Drawer {
                         required property string modelData
                         objectName: "tab_" + modelData
                         text: root.tr(modelData)
+                        font.capitalization: Font.MixedCase
                         width: implicitWidth
                     }
                 }
@@ -323,9 +332,9 @@ Drawer {
                 Label { text: root.tr("streamQuality"); font.bold: true; font.pixelSize: Theme.titleMedium }
                 Segments {
                     objectName: "streamQuality"
-                    options: [{ value: "dataSaver", text: "\u25BD " + root.tr("qualityDataSaver") },
-                              { value: "balanced", text: "\u2696 " + root.tr("qualityBalanced") },
-                              { value: "high", text: "\u2605 " + root.tr("qualityHigh") }]
+                    options: [{ value: "dataSaver", text: root.tr("qualityDataSaver"), icon: "data_saver" },
+                              { value: "balanced", text: root.tr("qualityBalanced"), icon: "balance" },
+                              { value: "high", text: root.tr("qualityHigh"), icon: "star" }]
                     current: root.state.streamQuality
                     onChosen: value => root.state.streamQuality = value
                 }
@@ -405,7 +414,7 @@ Drawer {
                     Layout.fillWidth: true
                     ActionButton {
                         objectName: "adjustArea"
-                        glyph: "\u2702"
+                        iconName: "content_cut"
                         text: root.tr("adjustArea")
                         working: root.state.busy
                         enabled: !root.state.busy
@@ -436,7 +445,7 @@ Drawer {
                     Layout.fillWidth: true
                     ActionButton {
                         objectName: "adjustDangerZones"
-                        glyph: "\u25A6"
+                        iconName: "grid_zones"
                         text: root.tr("adjustDangerZones")
                         working: root.state.busy
                         enabled: !root.state.busy
@@ -481,7 +490,8 @@ Drawer {
         Label {
             objectName: "saveError"
             visible: root.state.errorText.length > 0
-            text: root.tr("streamSettings") + ": " + root.state.errorText
+            text: root.texts ? root.texts.labelled("streamSettings", root.state.errorText, root.texts.language)
+                            : root.state.errorText
             color: "#B3261E"
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
@@ -492,14 +502,14 @@ Drawer {
             spacing: 12
             ActionButton {
                 objectName: "resetButton"
-                glyph: "\u21BB"
+                iconName: "refresh"
                 text: root.tr("reset")
                 Layout.preferredWidth: 1
                 onClicked: root.state.reset()
             }
             ActionButton {
                 objectName: "applyButton"
-                glyph: "\u2713"
+                iconName: "check"
                 text: root.tr("apply")
                 working: root.state.applying
                 enabled: !root.state.applying

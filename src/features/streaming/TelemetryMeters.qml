@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
+import Velmora.Features
 
 // The sound and motion meters: full (a 340-wide card with labels and percentages) or compact (bars only, as wide
 // as their place).
@@ -19,31 +20,35 @@ Item {
     implicitWidth: compact ? 200 : 340
     implicitHeight: compact ? compactColumn.implicitHeight : fullColumn.implicitHeight + 20
 
-    component MeterIcon: Text {
+    // Both labels get the width of the longer one, so the bars line up and no language's label is cut.
+    readonly property real labelWidth: Math.ceil(Math.max(soundMetrics.advanceWidth, motionMetrics.advanceWidth))
+    TextMetrics { id: soundMetrics; text: root.soundLabel; font.pixelSize: 13 }
+    TextMetrics { id: motionMetrics; text: root.motionLabel; font.pixelSize: 13 }
+
+    component MeterIcon: SvgPicture {
+        property string name
         property color tint: "white"
         property int size: 18
+        source: ":/assets/icons/" + name + ".svg"
         color: tint
-        font.pixelSize: size
-        font.family: "DejaVu Sans"
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
         Layout.preferredWidth: size
+        Layout.preferredHeight: size
     }
 
     component LabeledRow: RowLayout {
         id: row
-        property string glyph
+        property string glyph // an icon of assets/icons
         property string label
         property real value
         property real threshold
         spacing: 8
-        MeterIcon { text: row.glyph; tint: bar.levelColor }
+        MeterIcon { name: row.glyph; tint: bar.levelColor }
         Text {
             text: row.label
             color: "white"
             font.pixelSize: 13
             elide: Text.ElideRight
-            Layout.preferredWidth: 54
+            Layout.preferredWidth: root.labelWidth
         }
         TelemetryBar {
             id: bar
@@ -64,11 +69,11 @@ Item {
 
     component CompactRow: RowLayout {
         id: compactRow
-        property string glyph
+        property string glyph // an icon of assets/icons
         property real value
         property real threshold
         spacing: 5
-        MeterIcon { text: compactRow.glyph; tint: compactBar.levelColor; size: 13 }
+        MeterIcon { name: compactRow.glyph; tint: compactBar.levelColor; size: 13 }
         TelemetryBar {
             id: compactBar
             value: compactRow.value
@@ -93,7 +98,7 @@ Item {
             spacing: 8
             LabeledRow {
                 objectName: "soundMeter"
-                glyph: "\u2261"
+                glyph: "graphic_eq"
                 label: root.soundLabel
                 value: root.soundLevel
                 threshold: root.soundThreshold
@@ -101,7 +106,7 @@ Item {
             }
             LabeledRow {
                 objectName: "motionMeter"
-                glyph: "\u21DD"
+                glyph: "motion"
                 label: root.motionLabel
                 value: root.motionScore
                 threshold: root.motionThreshold
@@ -115,7 +120,7 @@ Item {
         visible: root.compact
         width: parent.width
         spacing: 3
-        CompactRow { glyph: "\u2261"; value: root.soundLevel; threshold: root.soundThreshold; Layout.fillWidth: true }
-        CompactRow { glyph: "\u21DD"; value: root.motionScore; threshold: root.motionThreshold; Layout.fillWidth: true }
+        CompactRow { glyph: "graphic_eq"; value: root.soundLevel; threshold: root.soundThreshold; Layout.fillWidth: true }
+        CompactRow { glyph: "motion"; value: root.motionScore; threshold: root.motionThreshold; Layout.fillWidth: true }
     }
 }

@@ -47,15 +47,13 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "denyViewer"
-            flat: true
             text: root.texts.t("deny", root.texts.language)
             onClicked: if (root.request) root.request.deny()
         }
-        Button {
+        FilledButton {
             objectName: "allowViewer"
-            highlighted: true
             text: root.texts.t("allow", root.texts.language)
             onClicked: if (root.request) root.request.approve(trust.checked)
         }

@@ -85,3 +85,10 @@ list(APPEND FEATURE_ASSETS
     assets/icons/videocam_primary.svg assets/icons/videocam_off_primary.svg assets/icons/visibility.svg
     assets/icons/check_circle.svg
 )
+# Icons of the controls sheet, the meters and the stream settings sheet.
+list(APPEND FEATURE_ASSETS
+    assets/icons/picture_in_picture.svg assets/icons/screen_off.svg assets/icons/screen_on.svg
+    assets/icons/cameraswitch.svg assets/icons/person.svg assets/icons/history.svg assets/icons/tune.svg
+    assets/icons/graphic_eq.svg assets/icons/motion.svg assets/icons/content_cut.svg assets/icons/grid_zones.svg
+    assets/icons/data_saver.svg assets/icons/balance.svg assets/icons/star.svg
+)

@@ -2,20 +2,17 @@ import QtQuick
 import Velmora.Features
 import QtQuick.Controls
 
-// A filled button in the primary colour with 8-pixel corners.
+// The app's main action button: filled in the primary colour, 8-pixel corners, sentence case, an optional icon
+// (icon.source, an SVG tinted to the label's colour). With OutlinedButton and TextButton, the one button family.
 Button {
     id: control
     implicitHeight: 48
     font.pixelSize: Theme.bodyMedium
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
-    contentItem: Label {
-        text: control.text
-        font: control.font
+    contentItem: BrandButtonContent {
+        button: control
         color: Theme.primaryForeground
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
     }
     background: Rectangle {
         radius: Theme.cornerRadius

@@ -2,20 +2,16 @@ import QtQuick
 import Velmora.Features
 import QtQuick.Controls
 
-// An outlined button with 8-pixel corners.
+// The secondary action button: outlined, 8-pixel corners, sentence case, an optional icon (icon.source).
 Button {
     id: control
     implicitHeight: 48
     font.pixelSize: Theme.bodyMedium
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
-    contentItem: Label {
-        text: control.text
-        font: control.font
+    contentItem: BrandButtonContent {
+        button: control
         color: Theme.primary
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
     }
     background: Rectangle {
         radius: Theme.cornerRadius

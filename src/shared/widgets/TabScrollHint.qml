@@ -3,7 +3,8 @@ import Velmora.Features
 import QtQuick.Controls
 
 // Wraps a scrollable tab bar and shows a chevron at each edge behind which more tabs are hidden. Stands where a
-// tab bar would: its size is the bar's.
+// tab bar would: its size is the bar's. While the tabs overflow, the bar is inset by the chevrons' width at both
+// ends, so a chevron never sits on a tab's text.
 Item {
     id: root
     property TabBar tabBar
@@ -14,6 +15,10 @@ Item {
     implicitHeight: tabBar ? tabBar.implicitHeight : 0
 
     TabScrollHintState { id: hints }
+
+    // Measured against this item's width, not the inset bar's, so that insetting cannot change the answer.
+    readonly property bool overflows: flickable !== null && flickable.contentWidth > root.width + 0.5
+    readonly property real edgeInset: overflows ? 32 : 0
 
     // The bar's scrolling content (a horizontal ListView in the stock styles).
     readonly property Flickable flickable: tabBar ? tabBar.contentItem as Flickable : null
@@ -36,6 +41,8 @@ Item {
         if (tabBar) {
             tabBar.parent = root
             tabBar.anchors.fill = root
+            tabBar.anchors.leftMargin = Qt.binding(() => root.edgeInset)
+            tabBar.anchors.rightMargin = Qt.binding(() => root.edgeInset)
         }
         updateMetrics()
     }
@@ -44,6 +51,7 @@ Item {
         objectName: "leftScrollHint"
         anchors.fill: parent
         leftEdge: true
+        edgeWidth: root.edgeInset
         visible: hints.canScrollLeft
         z: 1
     }
@@ -51,6 +59,7 @@ Item {
         objectName: "rightScrollHint"
         anchors.fill: parent
         leftEdge: false
+        edgeWidth: root.edgeInset
         visible: hints.canScrollRight
         z: 1
     }

@@ -30,6 +30,12 @@ QtObject {
     readonly property real titleMedium: 16
     readonly property real bodyMedium: 14
 
+    // Bottom sheets: full width up to this, centred beyond it.
+    readonly property real sheetMaxWidth: 640
+    function sheetWidth(available) {
+        return Math.min(available, sheetMaxWidth)
+    }
+
     function withOpacity(c, opacity) {
         return Qt.rgba(c.r, c.g, c.b, c.a * opacity)
     }

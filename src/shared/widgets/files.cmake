@@ -14,6 +14,9 @@ list(APPEND FEATURE_QML
     shared/widgets/ScrollEdgeHint.qml
     shared/widgets/FilledButton.qml
     shared/widgets/OutlinedButton.qml
+    shared/widgets/TextButton.qml
+    shared/widgets/BrandButtonContent.qml
+    shared/widgets/BottomSheet.qml
 )
 # The brand picture and the icons, served at qrc:/assets/...
 list(APPEND FEATURE_ASSETS

@@ -129,6 +129,41 @@ private Q_SLOTS:
         QCOMPARE(item("OnboardingScreen"), screen);
     }
 
+    // The first-run screens at a phone-like and a desktop size in the languages people try first. Right-to-left
+    // languages mirror the window: Skip, left of Next in English, is right of it in Arabic.
+    void firstRunScreensInEachScript_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        for (const char *language : { "en", "de", "ar", "ja" }) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 narrow").arg(language))) << QString(language) << 420;
+            QTest::newRow(qPrintable(QStringLiteral("%1 wide").arg(language))) << QString(language) << 1280;
+        }
+    }
+    void firstRunScreensInEachScript()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        _prefs->setString(QStringLiteral("languageCode"), language);
+        start();
+        _window->resize(width, 800);
+        const QString name = QStringLiteral("%1-%2").arg(language, width > 800 ? "wide" : "narrow");
+        QTRY_VERIFY(item("BrandIntroScreen"));
+        QTest::qWait(300);
+        shoot(QStringLiteral("first-run-intro-%1").arg(name));
+        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 4000);
+        QTest::qWait(300);
+        shoot(QStringLiteral("first-run-onboarding-%1").arg(name));
+
+        QQuickItem *skip = item("skipButton");
+        QQuickItem *next = item("primaryButton");
+        const qreal skipX = skip->mapToScene(QPointF(0, 0)).x();
+        const qreal nextX = next->mapToScene(QPointF(0, 0)).x();
+        const bool rightToLeft = language == QStringLiteral("ar");
+        QCOMPARE(skipX > nextX, rightToLeft);
+        QCOMPARE(QGuiApplication::layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
     void wrongStoredTypeStillReachesHome()
     {
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);

@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include "support/temp_app_folders.h"
@@ -42,9 +44,18 @@ private Q_SLOTS:
         QCOMPARE(onboarding.pixelColor(300, 700), QColor(0x006A60));
         QVERIFY(intro.pixelColor(300, 700) != QColor(0x006A60));
 
+        // No server address was set: the run command started the cloud stand-in, which answers while the app runs.
+        const QRegularExpressionMatch cloud
+            = QRegularExpression(QStringLiteral("cloud stand-in at (http://[0-9.]+:[0-9]+)")).match(QString::fromUtf8(output));
+        QVERIFY2(cloud.hasMatch(), output.constData());
+        const QUrl cloudBase(cloud.captured(1));
+        QVERIFY(answers(cloudBase));
+
         app.terminate();
         QVERIFY(app.waitForFinished(10000));
         output += app.readAll();
+        // ...and stopped it with the app.
+        QTRY_VERIFY_WITH_TIMEOUT(!answers(cloudBase), 5000);
         const QString prefs = folders.path(QStringLiteral(".config/Velmora/preferences.json"));
         QVERIFY2(QFile::exists(prefs), output.constData());
         QFile file(prefs);
@@ -55,6 +66,13 @@ private Q_SLOTS:
     }
 
 private:
+    static bool answers(const QUrl &base)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(base.host(), quint16(base.port()));
+        return socket.waitForConnected(2000);
+    }
+
     QImage shoot(const QString &name)
     {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 420, 760);
