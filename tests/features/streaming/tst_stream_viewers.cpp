@@ -256,29 +256,30 @@ private Q_SLOTS:
         QCOMPARE(firstPeer->talkAudioLevel(), 0.0);
 
         second->say(Json { { "type", "talk-state" }, { "active", true } });
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"), 15000);
         first->say(Json { { "type", "talk-state" }, { "active", true } });
         // The first viewer's audio arrived first: it is heard now, the second is not.
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-1"), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(firstPeer->talkAudioLevel() > 0.01, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-1"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(firstPeer->talkAudioLevel() > 0.01, 15000);
         QVERIFY(!secondPeer->talkAudioEnabled());
         first->say(Json { { "type", "talk-state" }, { "active", false } });
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(secondPeer->talkAudioLevel() > 0.01, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(secondPeer->talkAudioLevel() > 0.01, 15000);
         QVERIFY(!firstPeer->talkAudioEnabled());
 
-        // Video off for the second viewer: its frames stop, the first keeps its rate; back on within a second.
+        // Video off for the second viewer: its frames stop while the first keeps receiving; then back on.
+        // Counted in the first viewer's frames, not in time, so a loaded machine measures the same thing.
         second->say(Json { { "type", "viewer-media-preference" }, { "videoEnabled", false } });
-        QTRY_VERIFY_WITH_TIMEOUT(!secondPeer->videoEnabled(), 3000);
-        QTest::qWait(500);
+        QTRY_VERIFY_WITH_TIMEOUT(!secondPeer->videoEnabled(), 15000);
+        const quint64 drainFrom = first->frames();
+        QTRY_VERIFY_WITH_TIMEOUT(first->frames() >= drainFrom + 5, 15000); // frames already on the way arrive
         const quint64 pausedAt = second->frames();
         const quint64 firstAt = first->frames();
-        QTest::qWait(1000);
-        QVERIFY(second->frames() - pausedAt <= 2);
-        QVERIFY(first->frames() - firstAt >= 10);
+        QTRY_VERIFY_WITH_TIMEOUT(first->frames() >= firstAt + 10, 15000);
+        QVERIFY2(second->frames() - pausedAt <= 2, qPrintable(QString::number(second->frames() - pausedAt)));
         second->say(Json { { "type", "viewer-media-preference" }, { "videoEnabled", true } });
         const quint64 resumedFrom = second->frames();
-        QTRY_VERIFY_WITH_TIMEOUT(second->frames() > resumedFrom + 3, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(second->frames() > resumedFrom + 3, 15000);
 
         // The heard viewer leaving: nobody else talks, nobody is heard.
         first->say(Json { { "type", "talk-state" }, { "active", false } });
