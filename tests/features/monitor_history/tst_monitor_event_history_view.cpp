@@ -8,6 +8,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QDeadlineTimer>
 #include <QtTest>
 
 #include "features/monitor_history/monitor_event_history_state.h"
@@ -136,8 +137,15 @@ private Q_SLOTS:
         QQuickItem *last = columns.last()->parentItem();
         const QString tooltip = last->property("modelData").toMap().value("tooltip").toString();
         QVERIFY(tooltip.contains(QStringLiteral("Sound: ")));
-        QTest::mouseMove(_window, last->mapToScene(QPointF(last->width() / 2, 60)).toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(fullyShown(findText(_window->contentItem(), tooltip)), 3000);
+        // Hovered until the tooltip shows: on a loaded machine the first move can land while the columns are
+        // still being laid out, and a pointer that stays put sends no further hover.
+        const QPoint over = last->mapToScene(QPointF(last->width() / 2, 60)).toPoint();
+        QDeadlineTimer deadline(15000);
+        for (int step = 0; !fullyShown(findText(_window->contentItem(), tooltip)) && !deadline.hasExpired(); ++step) {
+            QTest::mouseMove(_window, over + QPoint(step % 2, 0));
+            QTest::qWait(100);
+        }
+        QVERIFY(fullyShown(findText(_window->contentItem(), tooltip)));
         shoot(QStringLiteral("history_%1_tooltip").arg(width));
 
         click("dayChip");
