@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QDeadlineTimer>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 
 #include "features/monitor_history/monitor_event_history_state.h"
@@ -285,6 +286,9 @@ private:
 
     void click(const char *name)
     {
+        // Cells a month change has just made are placed by their grid at its next polish (and the month's old
+        // cells deleted): look for the target after it.
+        QVERIFY(QQuickTest::qWaitForPolish(_window));
         QQuickItem *target = nullptr;
         QTRY_VERIFY2((target = item(name)), name);
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
