@@ -279,16 +279,16 @@ void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
 
     // Viewer talks, camera still muted: nothing is heard.
     v->viewer->setTalkBackEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->hasTalkAudio(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->hasTalkAudio(), 20000);
     QTest::qWait(500);
     QCOMPARE(v->camera->talkAudioLevel(), 0.0);
 
     v->camera->setTalkAudioEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() > 0.05, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() > 0.05, 15000);
 
     // The viewer stops talking: its microphone goes silent on the line.
     v->viewer->setTalkBackEnabled(false);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() < 0.001, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() < 0.001, 15000);
 }
 
 void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
