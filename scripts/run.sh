@@ -19,8 +19,12 @@ if [[ -n "${VELMORA_API_BASE:-}" || -n "${VELMORA_RELAY_URL:-}" ]]; then
   exec "$bin/velmora" "$@"
 fi
 
-# The first IPv4 address of this computer that is not loopback; loopback alone when it has none.
-host=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+(\.[0-9]+){3}$' | grep -v '^127\.' | head -n1 || true)
+# The address viewers reach the stand-in by: VELMORA_CLOUD_HOST on a computer with several networks, else its first
+# IPv4 address that is not loopback; loopback alone when it has none.
+host=${VELMORA_CLOUD_HOST:-}
+if [[ -z "$host" ]]; then
+  host=$(hostname -I 2>/dev/null | tr ' ' '\n' | grep -E '^[0-9]+(\.[0-9]+){3}$' | grep -v '^127\.' | head -n1 || true)
+fi
 host=${host:-127.0.0.1}
 log=$(mktemp "${TMPDIR:-/tmp}/velmora-cloud.XXXXXX")
 cloud=

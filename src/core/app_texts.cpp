@@ -37,9 +37,14 @@ QString AppTexts::fill(const QString &text, const QVariantMap &values, const QSt
 
 QString AppTexts::labelled(const QString &key, const QString &value, const QString &language) const
 {
+    return labelledText(t(key, language), value, language);
+}
+
+QString AppTexts::labelledText(const QString &label, const QString &value, const QString &language)
+{
     // The label is the sentence's own text, not a value: left bare, it gives the line its direction (a line of
     // isolates alone would read as left to right).
     QString text = QStringLiteral("{label}: {value}");
-    text.replace(QLatin1String("{label}"), t(key, language));
+    text.replace(QLatin1String("{label}"), label);
     return fill(text, { { QStringLiteral("value"), value } }, language);
 }

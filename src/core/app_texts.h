@@ -48,6 +48,8 @@ public:
     Q_INVOKABLE static QString fill(const QString &text, const QVariantMap &values, const QString &language);
     /** "label: value" in `language`: the text of `key`, then the value filled in as by fill(). */
     Q_INVOKABLE QString labelled(const QString &key, const QString &value, const QString &language) const;
+    /** "label: value" for a label already in `language` (what C++ states that hold their own texts use). */
+    static QString labelledText(const QString &label, const QString &value, const QString &language);
 
 Q_SIGNALS:
     void languageChanged();

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Velmora.Features
 
 // The help shown each time an editor page opens: a title, the help text and one button that closes it.
 Dialog {
@@ -24,15 +25,13 @@ Dialog {
     // A plain footer: DialogButtonBox under the Material style reports a binding loop on its implicit height.
     footer: Item {
         implicitHeight: okButton.implicitHeight + 16
-        Button {
+        TextButton {
             id: okButton
             objectName: "instructionsOk"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: root.okText
-            flat: true
-            highlighted: true
             onClicked: root.accept()
         }
     }

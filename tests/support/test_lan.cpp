@@ -47,6 +47,8 @@ TestLan::TestLan(int hostCount) : _hostCount(hostCount)
 
 TestLan::~TestLan()
 {
+    if (!_joinedInterface.isEmpty())
+        QProcess::execute(QStringLiteral("ip"), {QStringLiteral("link"), QStringLiteral("delete"), _joinedInterface});
     for (int host = 0; host < _hostCount; ++host)
         QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), namespaceName(host)});
     QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), switchNamespace()});
@@ -83,6 +85,27 @@ bool TestLan::ip(const QStringList &arguments)
         return false;
     }
     return true;
+}
+
+QString TestLan::joinTestNamespace()
+{
+    if (!_up || !_joinedInterface.isEmpty())
+        return {};
+    // The suite's tests share one namespace: the interface's name is this LAN's own (at most 15 characters).
+    const QString name = QStringLiteral("vj%1").arg(QRandomGenerator::global()->bounded(1u << 24), 6, 16, QLatin1Char('0'));
+    const QString port = QStringLiteral("pj");
+    const QString joined = QStringLiteral("10.213.%1.200").arg(_subnet);
+    const QStringList inSwitch = {QStringLiteral("-n"), switchNamespace()};
+    if (!ip(inSwitch + QStringList{QStringLiteral("link"), QStringLiteral("add"), port, QStringLiteral("type"),
+                                   QStringLiteral("veth"), QStringLiteral("peer"), QStringLiteral("name"), name,
+                                   QStringLiteral("netns"), QString::number(QCoreApplication::applicationPid())}))
+        return {};
+    _joinedInterface = name;
+    const bool ok = ip(inSwitch + QStringList{QStringLiteral("link"), QStringLiteral("set"), port, QStringLiteral("master"),
+                                              QStringLiteral("br0"), QStringLiteral("up")})
+        && ip({QStringLiteral("addr"), QStringLiteral("add"), joined + QStringLiteral("/24"), QStringLiteral("dev"), name})
+        && ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")});
+    return ok ? joined : QString();
 }
 
 QProcess *TestLan::start(int host, const QString &program, const QStringList &arguments, QObject *parent) const

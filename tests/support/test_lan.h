@@ -28,6 +28,11 @@ public:
     QString address(int host) const;
     QString broadcastAddress() const;
 
+    /// Puts the test's own network namespace on the LAN as one more host (an interface of its own, removed with the
+    /// LAN) and gives its address, or an empty one on failure (error() says why). For a program that must run where
+    /// the test runs, as an app on the test's display and session bus.
+    QString joinTestNamespace();
+
     /// Starts `program` inside a host's namespace; the process is owned by the caller.
     QProcess *start(int host, const QString &program, const QStringList &arguments, QObject *parent = nullptr) const;
     /// Runs a command inside a host's namespace to its end; true when it exited with 0. Its standard output goes to
@@ -42,6 +47,7 @@ private:
     int _hostCount;
     int _subnet;
     QString _prefix;
+    QString _joinedInterface;
     bool _up = false;
     QString _error;
 };

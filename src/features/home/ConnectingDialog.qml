@@ -31,9 +31,8 @@ Dialog {
         Label { objectName: "connectingMessage"; text: root.message }
     }
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "connectingCancel"
-            flat: true
             text: root.texts.t("cancel", root.texts.language)
             onClicked: if (root.handle) root.handle.cancel()
         }

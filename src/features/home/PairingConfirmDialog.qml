@@ -41,15 +41,13 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "pairingConfirmNo"
-            flat: true
             text: root.texts.t("cancel", root.texts.language)
             onClicked: root.question.confirm(false)
         }
-        Button {
+        FilledButton {
             objectName: "pairingConfirmYes"
-            highlighted: true
             text: root.texts.t(root.custom ? "openCustomViewer" : "directManualConnect", root.texts.language)
             onClicked: root.question.confirm(true)
         }

@@ -60,15 +60,13 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "pairingFormCancel"
-            flat: true
             text: root.texts.t("cancel", root.texts.language)
             onClicked: root.close()
         }
-        Button {
+        FilledButton {
             objectName: "pairingFormConnect"
-            highlighted: true
             text: root.texts.t("connect", root.texts.language)
             onClicked: root.connect()
         }

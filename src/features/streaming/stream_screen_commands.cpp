@@ -179,7 +179,7 @@ void StreamScreenState::_failAudioCommand(const QString &name, const Json &optio
     data["options"] = options;
     data["error"] = error.toStdString();
     _logBabyEventWithData(QStringLiteral("monitor_command_applied"), data);
-    _showSnackBar(_text(QStringLiteral("audioFailed")) + QStringLiteral(": ") + error);
+    _showSnackBar(_labelled(QStringLiteral("audioFailed"), error));
     Q_EMIT changed();
 }
 

@@ -69,7 +69,7 @@ void StreamScreenState::_startLocalLanServer()
     } catch (const std::exception &e) {
         _lanServerInfo.reset();
         _showSnackBar(
-            _text(QStringLiteral("localLanServerFailed")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+            _labelled(QStringLiteral("localLanServerFailed"), QString::fromUtf8(e.what())));
     }
     if (restarting)
         _dropLanViewerPeers(); // they heard "stream-stopped" and join again as new viewers

@@ -227,7 +227,7 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
                     const QString message = exceptionText(error);
                     qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << message;
                     _setCloudRouteError(message, settings);
-                    _showSnackBar(_text(QStringLiteral("connectionCloud")) + QStringLiteral(": ") + message);
+                    _showSnackBar(_labelled(QStringLiteral("connectionCloud"), message));
                     Q_EMIT changed();
                     done->finish();
                 });
@@ -235,7 +235,7 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
             qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << e.what();
             _setCloudRouteError(QString::fromUtf8(e.what()), settings);
             _showSnackBar(
-                _text(QStringLiteral("connectionCloud")) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+                _labelled(QStringLiteral("connectionCloud"), QString::fromUtf8(e.what())));
             Q_EMIT changed();
             done->finish();
         }

@@ -4,6 +4,7 @@
 
 #include "core/app_localizations.h"
 #include "core/app_state.h"
+#include "core/app_texts.h"
 #include "features/features_log.h"
 #include "features/streaming/stream_viewer_connections.h"
 #include "features/streaming/viewer_approval_request.h"
@@ -196,6 +197,13 @@ QString StreamScreenState::_text(const QString &key) const
 {
     const QString locale = _appState.localeCode().isEmpty() ? QLocale::system().name() : _appState.localeCode();
     return AppLocalizations(locale).t(key);
+}
+
+QString StreamScreenState::_labelled(const QString &key, const QString &value) const
+{
+    const QString locale = _appState.localeCode().isEmpty() ? QLocale::system().name() : _appState.localeCode();
+    const AppLocalizations texts(locale);
+    return AppTexts::labelledText(texts.t(key), value, texts.languageCode());
 }
 
 void StreamScreenState::_removeViewerPeer(const QString &clientId)

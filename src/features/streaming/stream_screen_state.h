@@ -504,6 +504,8 @@ private:
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
     void _connectCloudClient(const Json &metadata);
     QString _text(const QString &key) const;
+    /// "label: value" with the label of `key`, ordered for the language's direction.
+    QString _labelled(const QString &key, const QString &value) const;
 
     // Route switches
     void _dropLanViewerPeers();

@@ -38,9 +38,8 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "nameCancel"
-            flat: true
             text: root.tr("cancel")
             onClicked: root.reject()
         }

@@ -78,9 +78,8 @@ Dialog {
     }
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "addChild"
-            flat: true
             icon.source: "qrc:/assets/icons/add.svg"
             text: root.tr("addChild")
             // Not a closing role: the picker stays open behind the name dialog.

@@ -111,9 +111,8 @@ Item {
         }
 
         footer: DialogButtonBox {
-            Button {
+            TextButton {
                 objectName: "dateCancel"
-                flat: true
                 text: AppShell.texts.t("cancel", AppShell.texts.language)
                 onClicked: datePage.reject()
             }
@@ -163,9 +162,8 @@ Item {
         }
 
         footer: DialogButtonBox {
-            Button {
+            TextButton {
                 objectName: "timeCancel"
-                flat: true
                 text: AppShell.texts.t("cancel", AppShell.texts.language)
                 onClicked: timePage.reject()
             }

@@ -31,9 +31,8 @@ Dialog {
     height: Math.min(implicitHeight, (parent ? parent.height : 800) - 32)
 
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "entryCancel"
-            flat: true
             text: root.tr("cancel")
             onClicked: root.reject()
         }

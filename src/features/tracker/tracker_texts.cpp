@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include "core/app_texts.h"
 #include "features/tracker/tracker_units.h"
 
 namespace {
@@ -17,7 +18,7 @@ QString twoDigits(int value)
 
 QString named(const AppLocalizations &texts, const QString &key, const QString &value)
 {
-    return texts.t(key) + QStringLiteral(": ") + value;
+    return AppTexts::labelledText(texts.t(key), value, texts.languageCode());
 }
 
 void appendSleep(QStringList &parts, const AppLocalizations &texts, const BabyTrackerEntry &entry)

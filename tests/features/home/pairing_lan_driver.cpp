@@ -2,6 +2,7 @@
 //
 //   pairing_lan_driver camera <port>                  a LAN-only camera on the test source
 //   pairing_lan_driver app <address> <code> <port>    pairs by the typed address and code, then watches the camera
+//   pairing_lan_driver viewer <server> <code> <id>     looks the stream up on a cloud server, watches it by its relay
 
 #include <cstdio>
 
@@ -14,6 +15,8 @@
 
 #include "features/streaming/lan_test_camera.h"
 #include "pairing_flow_fixture.h"
+#include "platform/future_callbacks.h"
+#include "services/server/server_api.h"
 
 namespace {
 
@@ -79,6 +82,32 @@ int runApp(const QString &address, const QString &code, quint16 port)
     return QCoreApplication::exec();
 }
 
+// A viewer that has only what a pairing gives it: the server's address, the code and the stream.
+int runRelayViewer(const QString &server, const QString &code, const QString &streamId)
+{
+    std::unique_ptr<LanViewer> viewer;
+    QTimer report;
+    QCoreApplication *app = QCoreApplication::instance();
+    whenSettled(
+        ServerApi(server).streamRoute(Json::object(), code, streamId), app,
+        [&](const std::optional<StreamRoute> &route) {
+            if (!route || !route->serverWs()) {
+                say({ { "route", nullptr } });
+                return;
+            }
+            say({ { "route", route->serverWs()->toStdString() } });
+            viewer = std::make_unique<LanViewer>(*route->serverWs(), QStringLiteral("relay-viewer"),
+                "relay-viewer-device", false);
+            viewer->client.connect(code, Json { { "deviceName", "Other host" } }, QStringLiteral("viewer"), streamId);
+            QObject::connect(&report, &QTimer::timeout, [&] {
+                say({ { "frames", viewer->frames() }, { "offers", viewer->ofType("offer").size() } });
+            });
+            report.start(250);
+        },
+        [](const std::exception_ptr &error) { say({ { "routeError", exceptionText(error).toStdString() } }); });
+    return QCoreApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -90,6 +119,9 @@ int main(int argc, char *argv[])
         return runCamera(quint16(args[2].toUInt()));
     if (args.size() == 5 && args[1] == QLatin1String("app"))
         return runApp(args[2], args[3], quint16(args[4].toUInt()));
-    std::fprintf(stderr, "usage: pairing_lan_driver camera <port> | app <address> <code> <port>\n");
+    if (args.size() == 5 && args[1] == QLatin1String("viewer"))
+        return runRelayViewer(args[2], args[3], args[4]);
+    std::fprintf(stderr,
+        "usage: pairing_lan_driver camera <port> | app <address> <code> <port> | viewer <server> <code> <id>\n");
     return 2;
 }

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "camera_test_fixture.h"
+#include "core/app_localizations.h"
 #include "lan_test_camera.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
@@ -440,6 +441,17 @@ void TestMonitorCommands::failedAudioCommandGivesAnErrorEventAndNoStatus()
     // What was stored before playing stays stored.
     QCOMPARE(appState.monitorSettings().selectedLullabyId(), "gone");
     QCOMPARE(appState.monitorSettings().lullabyVolume(), 0.4);
+
+    // In a right-to-left language the error is set apart from the label, so a Latin message keeps its order.
+    const QString previousLocale = appState.localeCode();
+    appState.setLocale(QStringLiteral("ar"));
+    camera.snacks.clear();
+    camera.send("lullaby:gone", Json { { "volume", 0.4 } });
+    QTRY_COMPARE_WITH_TIMEOUT(camera.snacks.size(), 1, 5000);
+    const QString label = AppLocalizations::textFor(QStringLiteral("ar"), QStringLiteral("audioFailed"));
+    QVERIFY2(camera.snacks.front().startsWith(label + QStringLiteral(": ") + QChar(0x2068)), qPrintable(camera.snacks.front()));
+    QVERIFY(camera.snacks.front().endsWith(QChar(0x2069)));
+    appState.setLocale(previousLocale.isEmpty() ? std::nullopt : std::optional<QString>(previousLocale));
     appState.removeLullaby(QStringLiteral("gone"));
 }
 
