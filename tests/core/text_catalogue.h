@@ -7,7 +7,7 @@
 inline constexpr std::array kTextCatalogue = {
     "activityLog", "addChild", "advanced", "apply", "battery", "brandTagline", "camera", "cameraZoom", "cancel",
     "children", "clear", "connect", "connectionCloud", "connectionDirect", "connectionDirectUnsupportedHelp",
-    "connectionLocalNetwork", "connectionQuality", "continue", "contrast", "copied", "currentCamera",
+    "connectionLocalNetwork", "connectionQuality", "continue", "contrast", "copied", "sharedFileSaved", "currentCamera",
     "customStreamingServer", "customStreamingServerWarning", "degreesSuffix", "delete", "directManualConnect",
     "directManualConnectHelp", "editChild", "enablePinchZoom", "eventHistory", "faq", "flipHorizontal",
     "flipVertical", "invalidPairingCode", "last24Hours", "loading", "lullabies", "motion", "next", "nightLight",

@@ -26,6 +26,7 @@ constexpr TextEntry kGermanBase[] = {
     {"continue", "Weiter"},
     {"contrast", "Kontrast"},
     {"copied", "In die Zwischenablage kopiert"},
+    {"sharedFileSaved", "Gespeichert unter {path}. Der Text ist in der Zwischenablage."},
     {"currentCamera", "Aktuelle Kamera"},
     {"customStreamingServer", "Eigener Streaming-Server"},
     {"customStreamingServerWarning", "Bild und Ton laufen dann über deinen eigenen Server statt über Velmora. Nutze nur einen Server, den du selbst betreibst und dem du vertraust."},

@@ -26,6 +26,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"continue", "Continue"},
     {"contrast", "Contrast"},
     {"copied", "Copied to the clipboard"},
+    {"sharedFileSaved", "Saved to {path}. The text is on the clipboard."},
     {"currentCamera", "Current camera"},
     {"customStreamingServer", "Custom streaming server"},
     {"customStreamingServerWarning", "Video and sound will go through your own server instead of Velmora. Only use a server you run and trust."},

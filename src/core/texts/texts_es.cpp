@@ -26,6 +26,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"continue", "Continuar"},
     {"contrast", "Contraste"},
     {"copied", "Copiado al portapapeles"},
+    {"sharedFileSaved", "Guardado en {path}. El texto está en el portapapeles."},
     {"currentCamera", "Cámara actual"},
     {"customStreamingServer", "Servidor de streaming propio"},
     {"customStreamingServerWarning", "El vídeo y el sonido pasarán por tu propio servidor en lugar de Velmora. Usa solo un servidor que gestiones y en el que confíes."},

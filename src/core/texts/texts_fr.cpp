@@ -26,6 +26,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"continue", "Continuer"},
     {"contrast", "Contraste"},
     {"copied", "Copié dans le presse-papiers"},
+    {"sharedFileSaved", "Enregistré dans {path}. Le texte est dans le presse-papiers."},
     {"currentCamera", "Caméra actuelle"},
     {"customStreamingServer", "Serveur de streaming personnel"},
     {"customStreamingServerWarning", "L'image et le son passeront par votre propre serveur au lieu de Velmora. N'utilisez qu'un serveur que vous gérez et en qui vous avez confiance."},

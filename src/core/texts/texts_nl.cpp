@@ -26,6 +26,7 @@ constexpr TextEntry kDutchBase[] = {
     {"continue", "Doorgaan"},
     {"contrast", "Contrast"},
     {"copied", "Gekopieerd naar het klembord"},
+    {"sharedFileSaved", "Opgeslagen in {path}. De tekst staat op het klembord."},
     {"currentCamera", "Huidige camera"},
     {"customStreamingServer", "Eigen streamingserver"},
     {"customStreamingServerWarning", "Beeld en geluid gaan dan via je eigen server in plaats van via Velmora. Gebruik alleen een server die je zelf beheert en vertrouwt."},

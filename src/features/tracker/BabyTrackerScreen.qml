@@ -16,9 +16,9 @@ Item {
     readonly property alias screenState: tracker
     readonly property alias scrollList: list
     readonly property alias quickAddAnchor: quickAdd
-    property Item historyButtonAnchor: null
+    property Item historyButtonAnchor: historyButton
     property Item chartPagerAnchor: null
-    property Item exportButtonAnchor: null
+    property Item exportButtonAnchor: exportButton
 
     function tr(key) { return root.texts.t(key, root.texts.language) }
 
@@ -62,6 +62,15 @@ Item {
                     onClicked: childPicker.open()
                 }
                 Item { Layout.fillWidth: true }
+                TrackerHistoryButton {
+                    id: historyButton
+                    objectName: "historyButton"
+                    tooltip: root.tr("trackerHistory")
+                    onClicked: {
+                        tracker.openHistory(historyPage.pageState)
+                        historyPage.open()
+                    }
+                }
             }
 
             // 2. The quick-add panel.
@@ -133,7 +142,14 @@ Item {
                 }
             }
 
-            // 8. The export button goes here.
+            // 8. The export button.
+            TrackerExportButton {
+                id: exportButton
+                objectName: "exportButton"
+                text: root.tr("exportTracker")
+                exporting: tracker.exporter.exporting
+                onClicked: tracker.exportTracker()
+            }
         }
     }
 
@@ -152,6 +168,30 @@ Item {
         id: childPicker
         texts: root.texts
         picker: tracker.childPicker
+    }
+
+    TrackerHistoryScreen {
+        id: historyPage
+        texts: root.texts
+        onDeleteRequested: entryId => tracker.deleteEntry(entryId)
+        onPhotoOpened: path => photoPage.show(path)
+    }
+
+    Connections {
+        target: tracker.exporter
+        function onSnackRequested(message) { snackBar.show(message) }
+        function onShareRequested(filePath, text) { shareSheet.shareFile(filePath, text) }
+    }
+
+    ShareSheet {
+        id: shareSheet
+        texts: root.texts
+        onShared: message => {
+            snackBar.show(message)
+            tracker.exporter.shareClosed("")
+        }
+        onFailed: error => tracker.exporter.shareClosed(error)
+        onDismissed: tracker.exporter.shareClosed("")
     }
 
     AttachmentPreviewScreen {

@@ -2,13 +2,14 @@
 
 #include <QVariantMap>
 
-#include "features/tracker/tracker_attachment_list.h"
+#include "features/tracker/tracker_entry_rows.h"
 #include "features/tracker/tracker_texts.h"
 #include "platform/store_error.h"
 
 BabyTrackerScreenState::BabyTrackerScreenState(QObject *parent)
     : QObject(parent)
     , _childPicker(new TrackerChildPickerState(this))
+    , _exporter(new TrackerExportState(this))
 {
     connect(_childPicker, &TrackerChildPickerState::storeFailed, this, &BabyTrackerScreenState::reportStoreFailure);
 }
@@ -33,6 +34,7 @@ void BabyTrackerScreenState::setTexts(AppTexts *texts)
     QObject::disconnect(_languageSubscription);
     _texts = texts;
     _childPicker->setTexts(texts);
+    _exporter->setTexts(texts);
     if (_texts)
         _languageSubscription = connect(_texts, &AppTexts::languageChanged, this, &BabyTrackerScreenState::contentChanged);
     Q_EMIT inputsChanged();
@@ -76,16 +78,8 @@ QVariantList BabyTrackerScreenState::activityLog() const
     const AppLocalizations texts = localizations();
     const bool us = _appState->usesUsMeasurementUnits();
     const QList<BabyTrackerEntry> entries = _appState->trackerEntriesForChild(_appState->currentChildId());
-    for (const BabyTrackerEntry &entry : entries.first(std::min<qsizetype>(entries.size(), kActivityLogLimit))) {
-        rows << QVariantMap {
-            { QStringLiteral("id"), entry.id() },
-            { QStringLiteral("title"), TrackerTexts::_trackerTypeLabel(texts, entry.type()) },
-            { QStringLiteral("details"), TrackerTexts::_entryDetails(texts, entry, us) },
-            { QStringLiteral("icon"), TrackerTexts::_iconForType(entry.type()) },
-            { QStringLiteral("photos"), TrackerAttachmentList::rows(entry.imagePaths()) },
-            { QStringLiteral("expanded"), _expanded.contains(entry.id()) },
-        };
-    }
+    for (const BabyTrackerEntry &entry : entries.first(std::min<qsizetype>(entries.size(), kActivityLogLimit)))
+        rows << TrackerEntryRows::row(texts, entry, us, _expanded.contains(entry.id()));
     return rows;
 }
 
@@ -124,6 +118,18 @@ void BabyTrackerScreenState::setExpanded(const QString &entryId, bool expanded)
     else
         _expanded.remove(entryId);
     Q_EMIT contentChanged();
+}
+
+void BabyTrackerScreenState::openHistory(TrackerHistoryScreenState *history)
+{
+    if (history && _appState)
+        history->begin(_appState->currentChildId(), usUnits());
+}
+
+void BabyTrackerScreenState::exportTracker()
+{
+    if (_appState)
+        _exporter->_exportTracker(childName(), _appState->trackerEntriesForChild(_appState->currentChildId()));
 }
 
 template<typename Operation>

@@ -14,6 +14,8 @@
 #include "core/app_texts.h"
 #include "features/tracker/tracker_child_picker_state.h"
 #include "features/tracker/tracker_entry_dialog_state.h"
+#include "features/tracker/tracker_export_state.h"
+#include "features/tracker/tracker_history_screen_state.h"
 
 /**
  * The baby tracker of the current child: the child's name, the quick actions and the activity log (the first
@@ -34,6 +36,7 @@ class BabyTrackerScreenState : public QObject
     Q_PROPERTY(QVariantList activityLog READ activityLog NOTIFY contentChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
     Q_PROPERTY(TrackerChildPickerState *childPicker READ childPicker CONSTANT)
+    Q_PROPERTY(TrackerExportState *exporter READ exporter CONSTANT)
 
 public:
     static constexpr int kActivityLogLimit = 80;
@@ -53,6 +56,7 @@ public:
     QVariantList activityLog() const;
     bool empty() const;
     TrackerChildPickerState *childPicker() const { return _childPicker; }
+    TrackerExportState *exporter() const { return _exporter; }
 
     /// Readies `dialog` for `action` with the unit mode and the time of now.
     Q_INVOKABLE void openEntryDialog(TrackerEntryDialogState *dialog, const QString &action);
@@ -60,6 +64,10 @@ public:
     Q_INVOKABLE void saveEntry(TrackerEntryDialogState *dialog);
     Q_INVOKABLE void deleteEntry(const QString &entryId);
     Q_INVOKABLE void setExpanded(const QString &entryId, bool expanded);
+    /// Readies the history page for the current child with the unit mode of this moment.
+    Q_INVOKABLE void openHistory(TrackerHistoryScreenState *history);
+    /// Exports all of the current child's entries.
+    Q_INVOKABLE void exportTracker();
 
 Q_SIGNALS:
     void inputsChanged();
@@ -77,6 +85,7 @@ private:
     QMetaObject::Connection _stateSubscription;
     QMetaObject::Connection _languageSubscription;
     TrackerChildPickerState *_childPicker;
+    TrackerExportState *_exporter;
     QSet<QString> _expanded;
     std::function<QDateTime()> _clock = [] { return QDateTime::currentDateTime(); };
 };

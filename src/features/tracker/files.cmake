@@ -9,6 +9,10 @@ list(APPEND FEATURE_SOURCES
     features/tracker/tracker_child_picker_state.h features/tracker/tracker_child_picker_state.cpp
     features/tracker/baby_tracker_screen_state.h features/tracker/baby_tracker_screen_state.cpp
     features/tracker/tracker_photo_file.h features/tracker/tracker_photo_file.cpp
+    features/tracker/tracker_entry_rows.h features/tracker/tracker_entry_rows.cpp
+    features/tracker/tracker_calendar.h features/tracker/tracker_calendar.cpp
+    features/tracker/tracker_history_screen_state.h features/tracker/tracker_history_screen_state.cpp
+    features/tracker/tracker_export_state.h features/tracker/tracker_export_state.cpp
 )
 list(APPEND FEATURE_QML
     features/tracker/BabyTrackerScreen.qml
@@ -23,6 +27,10 @@ list(APPEND FEATURE_QML
     features/tracker/TrackerDateTimePicker.qml
     features/tracker/TrackerChildPicker.qml
     features/tracker/ChildNameDialog.qml
+    features/tracker/TrackerHistoryButton.qml
+    features/tracker/TrackerHistoryScreen.qml
+    features/tracker/TrackerCalendarDayCell.qml
+    features/tracker/TrackerExportButton.qml
 )
 # The tracker's icons, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS
@@ -31,4 +39,5 @@ list(APPEND FEATURE_ASSETS
     assets/icons/height.svg assets/icons/thermostat.svg assets/icons/child_care.svg assets/icons/swap_horiz.svg
     assets/icons/delete.svg assets/icons/broken_image.svg assets/icons/add_photo_alternate.svg
     assets/icons/calendar_month.svg assets/icons/edit.svg assets/icons/add.svg
+    assets/icons/archive.svg
 )

@@ -1,0 +1,104 @@
+// The desktop share sheet: a copy where the user chose, the text on the clipboard, and a message saying where.
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/app_texts.h"
+#include "shared/widgets/share_sheet_state.h"
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestShareSheetState : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(_dir.isValid());
+        _sheet = std::make_unique<ShareSheetState>();
+        _sheet->setTexts(&_texts);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void savingCopiesTheFileAndPutsTheTextOnTheClipboard()
+    {
+        const QString source = QDir(_dir.path()).filePath(QStringLiteral("export.zip"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("PK\x03\x04 zipped", 11));
+        file.close();
+
+        QSignalSpy shared(_sheet.get(), &ShareSheetState::shared);
+        _sheet->offerFile(source, QStringLiteral("Baby tracker export"));
+        QVERIFY(_sheet->offering());
+        QCOMPARE(_sheet->fileName(), QStringLiteral("export.zip"));
+        QVERIFY(_sheet->suggestedFile().toLocalFile().endsWith(QStringLiteral("/export.zip")));
+
+        const QString target = QDir(_dir.path()).filePath(QStringLiteral("chosen/copy.zip"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+        QFile old(target); // a file chosen to be replaced
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("older and longer content");
+        old.close();
+        _sheet->saveTo(QUrl::fromLocalFile(target));
+        QCOMPARE(readFile(target), QByteArray("PK\x03\x04 zipped", 11));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Baby tracker export"));
+        QCOMPARE(shared.size(), 1);
+        const QString message = shared.first().first().toString();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+        QVERIFY(message.startsWith(QStringLiteral("Saved to ")));
+        QVERIFY(!_sheet->offering());
+    }
+
+    void bytesAreSavedUnderTheirName()
+    {
+        _sheet->offerBytes(QByteArray("\x89PNG", 4), QStringLiteral("chart.png"), QStringLiteral("Velmora"));
+        QCOMPARE(_sheet->fileName(), QStringLiteral("chart.png"));
+        const QString target = QDir(_dir.path()).filePath(QStringLiteral("chart.png"));
+        _sheet->saveTo(QUrl::fromLocalFile(target));
+        QCOMPARE(readFile(target), QByteArray("\x89PNG", 4));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Velmora"));
+    }
+
+    void dismissingOrAFailedWriteSharesNothing()
+    {
+        QSignalSpy shared(_sheet.get(), &ShareSheetState::shared);
+        QSignalSpy failed(_sheet.get(), &ShareSheetState::failed);
+        QSignalSpy dismissed(_sheet.get(), &ShareSheetState::dismissed);
+        _sheet->offerBytes("x", QStringLiteral("x.txt"), QStringLiteral("text"));
+        _sheet->dismiss();
+        QCOMPARE(dismissed.size(), 1);
+        _sheet->dismiss(); // nothing open any more
+        _sheet->saveTo(QUrl::fromLocalFile(QDir(_dir.path()).filePath(QStringLiteral("late.txt"))));
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(!QFileInfo::exists(QDir(_dir.path()).filePath(QStringLiteral("late.txt"))));
+
+        _sheet->offerFile(QDir(_dir.path()).filePath(QStringLiteral("gone.zip")), QStringLiteral("text"));
+        _sheet->saveTo(QUrl::fromLocalFile(QDir(_dir.path()).filePath(QStringLiteral("copy.zip"))));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().first().toString().contains(QStringLiteral("gone.zip")));
+        QVERIFY(!QFileInfo::exists(QDir(_dir.path()).filePath(QStringLiteral("copy.zip"))));
+        QCOMPARE(shared.size(), 0);
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    }
+
+private:
+    QTemporaryDir _dir;
+    AppTexts _texts;
+    std::unique_ptr<ShareSheetState> _sheet;
+};
+
+QTEST_MAIN(TestShareSheetState)
+#include "tst_share_sheet_state.moc"
