@@ -9,7 +9,10 @@
 BabyTrackerScreenState::BabyTrackerScreenState(QObject *parent)
     : QObject(parent)
     , _childPicker(new TrackerChildPickerState(this))
+    , _overview(new TrackerOverviewState([this] { return overviewInputs(); }, this))
+    , _tour(new TrackerTourState(this))
 {
+    connect(this, &BabyTrackerScreenState::contentChanged, _overview, &TrackerOverviewState::rebuild);
     connect(_childPicker, &TrackerChildPickerState::storeFailed, this, &BabyTrackerScreenState::reportStoreFailure);
 }
 
@@ -20,6 +23,7 @@ void BabyTrackerScreenState::setAppState(AppState *state)
     QObject::disconnect(_stateSubscription);
     _appState = state;
     _childPicker->setAppState(state);
+    _tour->setAppState(state);
     if (_appState)
         _stateSubscription = connect(_appState, &AppState::changed, this, &BabyTrackerScreenState::contentChanged);
     Q_EMIT inputsChanged();
@@ -33,6 +37,7 @@ void BabyTrackerScreenState::setTexts(AppTexts *texts)
     QObject::disconnect(_languageSubscription);
     _texts = texts;
     _childPicker->setTexts(texts);
+    _tour->setTexts(texts);
     if (_texts)
         _languageSubscription = connect(_texts, &AppTexts::languageChanged, this, &BabyTrackerScreenState::contentChanged);
     Q_EMIT inputsChanged();
@@ -42,6 +47,14 @@ void BabyTrackerScreenState::setTexts(AppTexts *texts)
 AppLocalizations BabyTrackerScreenState::localizations() const
 {
     return _texts ? _texts->localizations() : AppLocalizations(QStringLiteral("en"));
+}
+
+TrackerOverviewInputs BabyTrackerScreenState::overviewInputs() const
+{
+    TrackerOverviewInputs in { {}, usUnits(), localizations(), _clock() };
+    if (_appState)
+        in.entries = _appState->trackerEntriesForChild(_appState->currentChildId());
+    return in;
 }
 
 QString BabyTrackerScreenState::childName() const

@@ -14,6 +14,8 @@
 #include "core/app_texts.h"
 #include "features/tracker/tracker_child_picker_state.h"
 #include "features/tracker/tracker_entry_dialog_state.h"
+#include "features/tracker/tracker_overview_state.h"
+#include "features/tracker/tracker_tour_state.h"
 
 /**
  * The baby tracker of the current child: the child's name, the quick actions and the activity log (the first
@@ -34,6 +36,8 @@ class BabyTrackerScreenState : public QObject
     Q_PROPERTY(QVariantList activityLog READ activityLog NOTIFY contentChanged)
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
     Q_PROPERTY(TrackerChildPickerState *childPicker READ childPicker CONSTANT)
+    Q_PROPERTY(TrackerOverviewState *overview READ overview CONSTANT)
+    Q_PROPERTY(TrackerTourState *tour READ tour CONSTANT)
 
 public:
     static constexpr int kActivityLogLimit = 80;
@@ -44,7 +48,7 @@ public:
     void setAppState(AppState *state);
     AppTexts *texts() const { return _texts; }
     void setTexts(AppTexts *texts);
-    /// Where "now" comes from when a dialog opens (tests set a fixed one).
+    /// Where "now" comes from when a dialog opens and the overview is built (tests set a fixed one).
     void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
 
     QString childName() const;
@@ -53,6 +57,10 @@ public:
     QVariantList activityLog() const;
     bool empty() const;
     TrackerChildPickerState *childPicker() const { return _childPicker; }
+    /// The summary, charts and type chart; rebuilt with every change of the screen.
+    TrackerOverviewState *overview() const { return _overview; }
+    /// The first-run tour of this screen.
+    TrackerTourState *tour() const { return _tour; }
 
     /// Readies `dialog` for `action` with the unit mode and the time of now.
     Q_INVOKABLE void openEntryDialog(TrackerEntryDialogState *dialog, const QString &action);
@@ -68,6 +76,7 @@ Q_SIGNALS:
 
 private:
     AppLocalizations localizations() const;
+    TrackerOverviewInputs overviewInputs() const;
     template<typename Operation>
     void store(Operation operation);
     void reportStoreFailure(const QString &message);
@@ -77,6 +86,8 @@ private:
     QMetaObject::Connection _stateSubscription;
     QMetaObject::Connection _languageSubscription;
     TrackerChildPickerState *_childPicker;
+    TrackerOverviewState *_overview;
+    TrackerTourState *_tour;
     QSet<QString> _expanded;
     std::function<QDateTime()> _clock = [] { return QDateTime::currentDateTime(); };
 };

@@ -3,6 +3,8 @@ list(APPEND FEATURE_SOURCES
     shared/widgets/svg_picture.h shared/widgets/svg_picture.cpp
     shared/widgets/brand_mark_painter.h shared/widgets/brand_mark_painter.cpp
     shared/widgets/tab_scroll_hint_state.h shared/widgets/tab_scroll_hint_state.cpp
+    shared/widgets/file_share_foreign.h
+    shared/widgets/coach_geometry.h shared/widgets/coach_geometry.cpp
 )
 list(APPEND FEATURE_QML
     shared/widgets/Theme.qml
@@ -17,6 +19,8 @@ list(APPEND FEATURE_QML
     shared/widgets/TextButton.qml
     shared/widgets/BrandButtonContent.qml
     shared/widgets/BottomSheet.qml
+    shared/widgets/FileShareFolderDialog.qml
+    shared/widgets/CoachBackdrop.qml
 )
 # The brand picture and the icons, served at qrc:/assets/...
 list(APPEND FEATURE_ASSETS

@@ -61,6 +61,8 @@ private Q_SLOTS:
         _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(prefsPath()));
         _state = std::make_unique<AppState>(*_prefs, _secure);
         _state->load();
+        // These tests drive the screen itself; the first-run tour has its own.
+        _state->markTrackerHelpSeen();
         _shell = std::make_unique<AppShell>(*_state, QStringList { QStringLiteral("en-US") });
         AppShell::setInstance(_shell.get());
         _engine = std::make_unique<QQmlApplicationEngine>();
