@@ -9,6 +9,7 @@ Item {
     id: root
 
     property int dataKey
+    property string name
     property int revision
     required property TrackerOverviewState overview
     default property alias content: holder.data
@@ -21,7 +22,7 @@ Item {
 
     function requestEnd() {
         root._endWanted = true
-        Qt.callLater(root._jump)
+        endTimer.restart()
     }
     function _jump() {
         if (!root._endWanted || !root.visible)
@@ -33,9 +34,16 @@ Item {
     onRevisionChanged: requestEnd()
     Component.onCompleted: requestEnd()
 
+    // After the current events, when the rebuilt content has its width; dies with the view.
+    Timer {
+        id: endTimer
+        interval: 0
+        onTriggered: root._jump()
+    }
+
     Flickable {
         id: flick
-        objectName: "autoEndScroll"
+        objectName: "autoEndScroll_" + root.name
         anchors.fill: parent
         contentWidth: holder.childrenRect.width * root.zoom
         contentHeight: height

@@ -5,7 +5,7 @@ import Velmora.Features
 // A chart legend: a small icon in the series colour and the series' label.
 Row {
     id: root
-    required property var legend // label, icon, secondary
+    property var legend: ({}) // label, icon, secondary
 
     spacing: 4
     SvgPicture {

@@ -30,6 +30,7 @@ ShareableChartCard {
         visible: !root.page.empty
         anchors.fill: parent
         overview: root.overview
+        name: root.page.id
         dataKey: root.page.dataKey
         revision: root.overview.revision
         Row {

@@ -80,14 +80,18 @@ Rectangle {
             spacing: 12
             Repeater {
                 model: root.legends
-                ChartLegend {}
+                ChartLegend {
+                    required property var modelData
+                    legend: modelData
+                }
             }
         }
         Item {
             id: body
             Layout.fillWidth: true
             Layout.fillHeight: root.expand
-            implicitHeight: childrenRect.height
+            // An expanded chart fills what the card leaves it; its own height would loop through the card's.
+            implicitHeight: root.expand ? 0 : childrenRect.height
         }
     }
 }

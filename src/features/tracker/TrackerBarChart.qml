@@ -20,6 +20,7 @@ ShareableChartCard {
         width: parent.width
         height: 140
         overview: root.overview
+        name: root.page.id
         dataKey: root.page.dataKey
         revision: root.overview.revision
         Row {

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Velmora.Features
@@ -22,6 +21,7 @@ Item {
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 250
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         model: TrackerOverviewState.PageCount

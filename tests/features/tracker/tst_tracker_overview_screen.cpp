@@ -16,6 +16,7 @@
 #include "core/app_state.h"
 #include "features/startup/app_shell.h"
 #include "features/tracker/baby_tracker_screen_state.h"
+#include "features/tracker/chart_card_share.h"
 #include "features/tracker/metric_line_painter.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
@@ -105,14 +106,17 @@ private Q_SLOTS:
         for (int page = 0; page < ids.size(); ++page) {
             showPage(page);
             shoot(QStringLiteral("chart-%1-%2").arg(page + 1).arg(ids[page]) + suffix);
+            if (ids[page] != QLatin1String("temperature"))
+                continue;
+            // The month's temperature chart is 30 slots of at least 54 px, scrolled to its end.
+            auto *line = qobject_cast<MetricLinePainter *>(item("linePainter_temperature"));
+            QVERIFY(line);
+            QVERIFY(line->width() >= 1620);
+            QQuickItem *scroll = item("autoEndScroll_temperature");
+            QVERIFY(scroll);
+            QTRY_COMPARE(scroll->property("contentX").toDouble(),
+                scroll->property("contentWidth").toDouble() - scroll->width());
         }
-        // The month's temperature chart is 30 slots of at least 54 px, scrolled to its end.
-        auto *line = qobject_cast<MetricLinePainter *>(item("linePainter_temperature"));
-        QVERIFY(line);
-        QVERIFY(line->width() >= 1620);
-        QQuickItem *scroll = line->parentItem()->parentItem()->parentItem();
-        QTRY_COMPARE(scroll->property("contentX").toDouble(),
-            scroll->property("contentWidth").toDouble() - scroll->width());
         scrollTo(item("typeChart"));
         shoot(QStringLiteral("type-chart") + suffix);
     }
@@ -137,6 +141,7 @@ private Q_SLOTS:
     void theLineDotIsWhereTheLayoutPutsIt()
     {
         _state->markTrackerHelpSeen();
+        _state->setMeasurementUnitMode(QStringLiteral("metric"));
         BabyTrackerEntry::Fields reading;
         reading.type = QStringLiteral("temperature");
         reading.temperatureC = 36.8;
@@ -177,14 +182,20 @@ private Q_SLOTS:
         QCOMPARE(wanted.first().first().toString(), QStringLiteral("tavrin_activity.png"));
         QVERIFY(card->property("sharing").toBool());
         QVERIFY(!button->isEnabled());
-        clickItem(button); // while sharing: nothing
-        QTRY_VERIFY(_window->findChild<QObject *>(QStringLiteral("chartShareFolderDialog"))->property("visible").toBool());
+        // While sharing, another share of the card does nothing (the button is disabled, and the call is ignored).
+        auto *cardShare = card->findChild<ChartCardShare *>();
+        QVERIFY(cardShare);
+        cardShare->share(card, QStringLiteral("Activity"));
+        QObject *dialog = item("BabyTrackerScreen")->findChild<QObject *>(QStringLiteral("chartShareFolderDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->property("visible").toBool());
         shoot(QStringLiteral("chart-card-sharing-1280"));
 
         QTemporaryDir folder;
         share->saveTo(QUrl::fromLocalFile(folder.path()));
         QCOMPARE(finished.size(), 1);
         QCOMPARE(wanted.size(), 1);
+        QMetaObject::invokeMethod(dialog, "close");
         QVERIFY(!share->waiting()); // the second click queued nothing
         const QImage saved(QDir(folder.path()).filePath(QStringLiteral("tavrin_activity.png")));
         QVERIFY(!saved.isNull());
@@ -348,6 +359,7 @@ private:
         QMetaObject::invokeMethod(pager, "positionViewAtIndex", Q_ARG(int, page), Q_ARG(int, 0));
         pager->setProperty("currentIndex", page);
         QTRY_COMPARE(overview()->graphPage(), page);
+        QTRY_COMPARE(pager->property("contentX").toDouble(), page * pager->width());
         settle();
         settle();
     }
