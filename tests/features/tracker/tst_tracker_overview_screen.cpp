@@ -228,8 +228,9 @@ private Q_SLOTS:
         QTest::keyClick(_window, Qt::Key_Escape);
         QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
 
+        const int laidOut = tour->layoutRevision();
         clickItem(item("coachNext"));
-        QTRY_VERIFY(tour->step() == 1 && tour->overlayShown());
+        QTRY_VERIFY(tour->step() == 1 && tour->layoutRevision() > laidOut);
         QCOMPARE(itemIn(card, "coachCounter")->property("text").toString(), QStringLiteral("2 / 4"));
         shoot(QStringLiteral("tour-step-2-1000"));
         clickItem(item("coachSkip"));
@@ -257,11 +258,23 @@ private Q_SLOTS:
         addMonthOfEntries();
         QVERIFY(openScreen(width, 800));
         TrackerTourState *tour = screenState()->tour();
+        int laidOut = 0;
         for (int step = 0; step < 4; ++step) {
-            QTRY_VERIFY(tour->step() == step && tour->overlayShown());
+            // Each step is laid out again once its target has been scrolled into place.
+            QTRY_VERIFY(tour->step() == step && tour->overlayShown() && tour->layoutRevision() > laidOut);
+            laidOut = tour->layoutRevision();
             QTRY_VERIFY(item("trackerCoachCard")->isVisible());
             settle();
             shoot(QStringLiteral("tour-step-%1-%2").arg(step + 1).arg(width));
+            // The ring sits on the target grown by 8, where the target is after the scroll.
+            const char *anchors[] = { "quickAddAnchor", "historyButtonAnchor", "chartPagerAnchor", "exportButtonAnchor" };
+            auto *target = item("BabyTrackerScreen")->property(anchors[step]).value<QQuickItem *>();
+            QQuickItem *ring = item("coachRing");
+            QVERIFY(ring);
+            const QRectF expected = target ? target->mapRectToScene(QRectF(0, 0, target->width(), target->height()))
+                                                 .adjusted(-8, -8, 8, 8)
+                                           : QRectF(-8, -8, 16, 16);
+            QCOMPARE(ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height())), expected);
             const QRectF cardBox(item("trackerCoachCard")->position(), item("trackerCoachCard")->size());
             QVERIFY(cardBox.left() >= 0 && cardBox.top() >= 0);
             clickItem(item("coachNext"));
