@@ -183,7 +183,12 @@ Item {
     Connections {
         target: root.Window.window
         enabled: !tracker.tour.started
-        function onFrameSwapped() { Qt.callLater(tracker.tour.maybeStart) }
+        function onFrameSwapped() { coachStart.start() }
+    }
+    Timer {
+        id: coachStart
+        interval: 0
+        onTriggered: tracker.tour.maybeStart()
     }
     Connections {
         target: tracker.tour

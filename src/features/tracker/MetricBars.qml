@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velmora.Features
 
 // The milk and diaper charts: per slot its value label, one or two bars and the slot label; "No activity yet."

@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velmora.Features
 
 // The activity chart: one bar per slot with its count above and its label below, heights from the overview.

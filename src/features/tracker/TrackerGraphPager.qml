@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Velmora.Features
 
 // The six charts as pages that the user drags sideways, with a row of dots: the current one wider, in primary.
@@ -27,25 +27,25 @@ Item {
         model: TrackerOverviewState.PageCount
         currentIndex: 0
         onCurrentIndexChanged: root.overview.graphPage = currentIndex
+        // Each page's view is chosen once by its kind; its data follows every rebuild.
         delegate: Loader {
             id: pageLoader
             required property int index
             readonly property var page: root.overview.pages[index]
+            readonly property string kind: page ? page.kind : ""
             width: pages.width
             height: pages.height
-            sourceComponent: !page ? null : page.kind === "activity" ? activity
-                           : page.kind === "line" ? line : bars
-            Component {
-                id: activity
-                TrackerBarChart { page: pageLoader.page; overview: root.overview; texts: root.texts }
+            onKindChanged: {
+                const views = { activity: "TrackerBarChart.qml", line: "MetricLineChart.qml", bars: "MetricBars.qml" }
+                pageLoader.setSource(views[kind] || "",
+                    { page: pageLoader.page, overview: root.overview, texts: root.texts })
             }
-            Component {
-                id: line
-                MetricLineChart { page: pageLoader.page; overview: root.overview; texts: root.texts }
-            }
-            Component {
-                id: bars
-                MetricBars { page: pageLoader.page; overview: root.overview; texts: root.texts }
+            Component.onCompleted: kindChanged()
+            Binding {
+                target: pageLoader.item
+                property: "page"
+                value: pageLoader.page
+                when: pageLoader.item !== null
             }
         }
     }

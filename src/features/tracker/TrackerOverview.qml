@@ -31,7 +31,7 @@ ColumnLayout {
             id: chip
             objectName: "periodChip"
             implicitHeight: 32
-            implicitWidth: chipRow.implicitWidth + 24
+            implicitWidth: implicitContentWidth + 24
             hoverEnabled: true
             onClicked: periodMenu.opened ? periodMenu.close() : periodMenu.open()
             background: Rectangle {
@@ -40,7 +40,6 @@ ColumnLayout {
                 border.color: Theme.outline
             }
             contentItem: Row {
-                id: chipRow
                 spacing: 6
                 leftPadding: 12
                 SvgPicture {
