@@ -17,7 +17,7 @@ Item {
     readonly property alias scrollList: list
     readonly property alias quickAddAnchor: quickAdd
     property Item historyButtonAnchor: historyButton
-    property Item chartPagerAnchor: null
+    property Item chartPagerAnchor: overview.pager
     property Item exportButtonAnchor: exportButton
 
     function tr(key) { return root.texts.t(key, root.texts.language) }
@@ -100,7 +100,13 @@ Item {
                 }
             }
 
-            // 3.-6. The summary row, the summary tiles, the chart pager and the type chart go here.
+            // 3.-6. The summary row, the summary tiles, the chart pager and the type chart.
+            TrackerOverview {
+                id: overview
+                Layout.fillWidth: true
+                overview: tracker.overview
+                texts: root.texts
+            }
 
             // 7. The activity log.
             Label {
@@ -197,6 +203,60 @@ Item {
     AttachmentPreviewScreen {
         id: photoPage
         texts: root.texts
+    }
+
+    // The first-run tour: started after the first frame, each step's target scrolled into view first.
+    TrackerCoachOverlay {
+        id: coach
+        anchors.fill: parent
+        z: 10
+        tour: tracker.tour
+        texts: root.texts
+        page: list
+        targets: [root.quickAddAnchor, root.historyButtonAnchor, root.chartPagerAnchor, root.exportButtonAnchor]
+    }
+    Binding {
+        target: tracker.tour
+        property: "screenShown"
+        value: root.visible
+    }
+    Connections {
+        target: root.Window.window
+        enabled: !tracker.tour.started
+        function onFrameSwapped() { coachStart.start() }
+    }
+    Timer {
+        id: coachStart
+        interval: 0
+        onTriggered: tracker.tour.maybeStart()
+    }
+    Connections {
+        target: tracker.tour
+        function onScrollRequested(step, alignment) {
+            const item = coach.targets[step]
+            if (!item) {
+                tracker.tour.scrollFinished()
+                return
+            }
+            const top = item.mapToItem(list.contentItem, 0, 0).y
+            coachScroll.to = tracker.tour.scrollOffset(top, item.height, list.height, list.contentHeight)
+            coachScroll.restart()
+        }
+    }
+    NumberAnimation {
+        id: coachScroll
+        target: list
+        property: "contentY"
+        duration: 520
+        easing.type: Easing.OutCubic
+        onFinished: tracker.tour.scrollFinished()
+    }
+
+    FileShareFolderDialog {
+        objectName: "chartShareFolderDialog"
+        share: tracker.overview.chartShare
+        copiedText: root.tr("copied")
+        onShared: message => snackBar.show(message)
     }
 
     SnackBar {

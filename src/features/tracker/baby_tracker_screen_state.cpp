@@ -10,7 +10,10 @@ BabyTrackerScreenState::BabyTrackerScreenState(QObject *parent)
     : QObject(parent)
     , _childPicker(new TrackerChildPickerState(this))
     , _exporter(new TrackerExportState(this))
+    , _overview(new TrackerOverviewState([this] { return overviewInputs(); }, this))
+    , _tour(new TrackerTourState(this))
 {
+    connect(this, &BabyTrackerScreenState::contentChanged, _overview, &TrackerOverviewState::rebuild);
     connect(_childPicker, &TrackerChildPickerState::storeFailed, this, &BabyTrackerScreenState::reportStoreFailure);
 }
 
@@ -21,6 +24,7 @@ void BabyTrackerScreenState::setAppState(AppState *state)
     QObject::disconnect(_stateSubscription);
     _appState = state;
     _childPicker->setAppState(state);
+    _tour->setAppState(state);
     if (_appState)
         _stateSubscription = connect(_appState, &AppState::changed, this, &BabyTrackerScreenState::contentChanged);
     Q_EMIT inputsChanged();
@@ -35,6 +39,7 @@ void BabyTrackerScreenState::setTexts(AppTexts *texts)
     _texts = texts;
     _childPicker->setTexts(texts);
     _exporter->setTexts(texts);
+    _tour->setTexts(texts);
     if (_texts)
         _languageSubscription = connect(_texts, &AppTexts::languageChanged, this, &BabyTrackerScreenState::contentChanged);
     Q_EMIT inputsChanged();
@@ -44,6 +49,14 @@ void BabyTrackerScreenState::setTexts(AppTexts *texts)
 AppLocalizations BabyTrackerScreenState::localizations() const
 {
     return _texts ? _texts->localizations() : AppLocalizations(QStringLiteral("en"));
+}
+
+TrackerOverviewInputs BabyTrackerScreenState::overviewInputs() const
+{
+    TrackerOverviewInputs in { {}, usUnits(), localizations(), _clock() };
+    if (_appState)
+        in.entries = _appState->trackerEntriesForChild(_appState->currentChildId());
+    return in;
 }
 
 QString BabyTrackerScreenState::childName() const

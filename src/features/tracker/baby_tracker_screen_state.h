@@ -16,6 +16,8 @@
 #include "features/tracker/tracker_entry_dialog_state.h"
 #include "features/tracker/tracker_export_state.h"
 #include "features/tracker/tracker_history_screen_state.h"
+#include "features/tracker/tracker_overview_state.h"
+#include "features/tracker/tracker_tour_state.h"
 
 /**
  * The baby tracker of the current child: the child's name, the quick actions and the activity log (the first
@@ -37,6 +39,8 @@ class BabyTrackerScreenState : public QObject
     Q_PROPERTY(bool empty READ empty NOTIFY contentChanged)
     Q_PROPERTY(TrackerChildPickerState *childPicker READ childPicker CONSTANT)
     Q_PROPERTY(TrackerExportState *exporter READ exporter CONSTANT)
+    Q_PROPERTY(TrackerOverviewState *overview READ overview CONSTANT)
+    Q_PROPERTY(TrackerTourState *tour READ tour CONSTANT)
 
 public:
     static constexpr int kActivityLogLimit = 80;
@@ -47,7 +51,7 @@ public:
     void setAppState(AppState *state);
     AppTexts *texts() const { return _texts; }
     void setTexts(AppTexts *texts);
-    /// Where "now" comes from when a dialog opens (tests set a fixed one).
+    /// Where "now" comes from when a dialog opens and the overview is built (tests set a fixed one).
     void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
 
     QString childName() const;
@@ -57,6 +61,10 @@ public:
     bool empty() const;
     TrackerChildPickerState *childPicker() const { return _childPicker; }
     TrackerExportState *exporter() const { return _exporter; }
+    /// The summary, charts and type chart; rebuilt with every change of the screen.
+    TrackerOverviewState *overview() const { return _overview; }
+    /// The first-run tour of this screen.
+    TrackerTourState *tour() const { return _tour; }
 
     /// Readies `dialog` for `action` with the unit mode and the time of now.
     Q_INVOKABLE void openEntryDialog(TrackerEntryDialogState *dialog, const QString &action);
@@ -76,6 +84,7 @@ Q_SIGNALS:
 
 private:
     AppLocalizations localizations() const;
+    TrackerOverviewInputs overviewInputs() const;
     template<typename Operation>
     void store(Operation operation);
     void reportStoreFailure(const QString &message);
@@ -86,6 +95,8 @@ private:
     QMetaObject::Connection _languageSubscription;
     TrackerChildPickerState *_childPicker;
     TrackerExportState *_exporter;
+    TrackerOverviewState *_overview;
+    TrackerTourState *_tour;
     QSet<QString> _expanded;
     std::function<QDateTime()> _clock = [] { return QDateTime::currentDateTime(); };
 };

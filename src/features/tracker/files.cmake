@@ -1,4 +1,5 @@
 # Files of the tracker screens, relative to src/.
+include(${CMAKE_CURRENT_LIST_DIR}/overview_files.cmake)
 list(APPEND FEATURE_SOURCES
     features/tracker/tracker_units.h features/tracker/tracker_units.cpp
     features/tracker/tracker_texts.h features/tracker/tracker_texts.cpp

@@ -21,6 +21,7 @@ QtObject {
     readonly property color background: "#FFFBF5"
     readonly property color appBarBackground: "#FFFBF5"
     readonly property color card: "#FFFFFF"
+    readonly property color surfaceContainerHighest: "#E6E2DB"
     readonly property real cornerRadius: 8
 
     // Material 3 type scale, in logical pixels.

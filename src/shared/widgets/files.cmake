@@ -4,6 +4,8 @@ list(APPEND FEATURE_SOURCES
     shared/widgets/brand_mark_painter.h shared/widgets/brand_mark_painter.cpp
     shared/widgets/tab_scroll_hint_state.h shared/widgets/tab_scroll_hint_state.cpp
     shared/widgets/share_sheet_state.h shared/widgets/share_sheet_state.cpp
+    shared/widgets/file_share_foreign.h
+    shared/widgets/coach_geometry.h shared/widgets/coach_geometry.cpp
 )
 list(APPEND FEATURE_QML
     shared/widgets/Theme.qml
@@ -19,6 +21,8 @@ list(APPEND FEATURE_QML
     shared/widgets/BrandButtonContent.qml
     shared/widgets/BottomSheet.qml
     shared/widgets/ShareSheet.qml
+    shared/widgets/FileShareFolderDialog.qml
+    shared/widgets/CoachBackdrop.qml
 )
 # The brand picture and the icons, served at qrc:/assets/...
 list(APPEND FEATURE_ASSETS

@@ -61,6 +61,8 @@ private Q_SLOTS:
         _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(prefsPath()));
         _state = std::make_unique<AppState>(*_prefs, _secure);
         _state->load();
+        // These tests drive the screen itself; the first-run tour has its own.
+        _state->markTrackerHelpSeen();
         _shell = std::make_unique<AppShell>(*_state, QStringList { QStringLiteral("en-US") });
         AppShell::setInstance(_shell.get());
         _engine = std::make_unique<QQmlApplicationEngine>();
@@ -567,9 +569,26 @@ private:
         QVERIFY(frame.wait(2000));
     }
 
+    // The overview above the activity log puts the cards below the window's edge: bring a target into view.
+    void scrollIntoView(QQuickItem *target)
+    {
+        QQuickItem *list = item("trackerList");
+        if (!list || !list->isAncestorOf(target))
+            return;
+        auto *content = list->property("contentItem").value<QQuickItem *>();
+        const double top = target->mapToItem(content, QPointF()).y();
+        const double shown = list->property("contentY").toDouble();
+        if (top >= shown && top + target->height() <= shown + list->height())
+            return;
+        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
+        list->setProperty("contentY", std::clamp(top - 16, 0.0, most));
+    }
+
     void clickItem(QQuickItem *target)
     {
         QVERIFY(target);
+        settle(); // the layouts place the target first
+        scrollIntoView(target);
         settle();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(_window, Qt::LeftButton, {}, centre.toPoint());

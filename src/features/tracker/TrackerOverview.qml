@@ -1,0 +1,117 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Features
+
+// The tracker's summary of the selected period: the title with the period chip and its menu, the summary tiles,
+// the chart pager and the chart of entries by type.
+ColumnLayout {
+    id: root
+
+    required property TrackerOverviewState overview
+    required property AppTexts texts
+    readonly property alias pager: pager
+
+    function tr(key) { return root.texts.t(key, root.texts.language) }
+
+    spacing: 16
+
+    // 3. Title and period chip.
+    RowLayout {
+        Layout.fillWidth: true
+        Label {
+            Layout.fillWidth: true
+            text: root.tr("trackerSummary")
+            font.pixelSize: Theme.titleMedium
+            font.weight: Font.DemiBold
+            color: Theme.surfaceForeground
+        }
+        AbstractButton {
+            id: chip
+            objectName: "periodChip"
+            implicitHeight: 32
+            implicitWidth: implicitContentWidth + 24
+            hoverEnabled: true
+            onClicked: periodMenu.opened ? periodMenu.close() : periodMenu.open()
+            background: Rectangle {
+                radius: 8
+                color: chip.hovered ? Theme.withOpacity(Theme.primary, 0.08) : "transparent"
+                border.color: Theme.outline
+            }
+            contentItem: Row {
+                spacing: 6
+                leftPadding: 12
+                SvgPicture {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 18
+                    height: 18
+                    source: ":/assets/icons/schedule.svg"
+                    color: Theme.primary
+                }
+                Label {
+                    objectName: "periodLabel"
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.overview.periodLabel
+                    color: Theme.surfaceForeground
+                }
+            }
+            Menu {
+                id: periodMenu
+                objectName: "periodMenu"
+                y: chip.height
+                Repeater {
+                    model: root.overview.periodMenu
+                    MenuItem {
+                        id: item
+                        required property var modelData
+                        objectName: "period_" + modelData.period
+                        text: modelData.label
+                        // The selected one has a check; the others an empty space of the same width.
+                        icon.source: modelData.selected ? "qrc:/assets/icons/check.svg" : ""
+                        icon.width: 20
+                        icon.height: 20
+                        leftPadding: modelData.selected ? 12 : 12 + 20 + 8
+                        onTriggered: root.overview.selectedPeriod = modelData.period
+                    }
+                }
+            }
+        }
+    }
+
+    // 4. Summary tiles.
+    GridLayout {
+        objectName: "summaryTiles"
+        Layout.fillWidth: true
+        columns: root.overview.tileColumns(root.width)
+        columnSpacing: 8
+        rowSpacing: 8
+        Repeater {
+            model: root.overview.tiles
+            SummaryTile {
+                required property var modelData
+                objectName: "tile_" + modelData.type
+                tile: modelData
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+            }
+        }
+    }
+
+    // 5. The chart pager.
+    TrackerGraphPager {
+        id: pager
+        objectName: "chartPager"
+        Layout.fillWidth: true
+        overview: root.overview
+        texts: root.texts
+    }
+
+    // 6. Entries by type.
+    TrackerTypeChart {
+        objectName: "typeChart"
+        Layout.fillWidth: true
+        overview: root.overview
+        texts: root.texts
+    }
+}
