@@ -164,6 +164,7 @@ bool CapturePipeline::start(const CaptureProfile &profile, const QString &videoD
         _error = QStringLiteral("Camera or microphone could not be opened");
         return false;
     }
+    MediaRuntime::preparePeerConnections();
     return true;
 }
 
