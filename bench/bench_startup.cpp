@@ -1,7 +1,7 @@
 // Start-up time: from starting the app's process to the first frame of the brand intro, over a fresh profile
-// each run. Prints the median and, as the baseline measured in the same run, the median start of a bare Qt
-// process (the same binary asked for an unknown platform plugin list, which exits after loading Qt), with the
-// ratio of the two and the goal (400 ms).
+// each run. Prints the median and, as the baselines measured in the same run, the median first frame of a Qt Quick
+// program with one Rectangle (bare_quick_start, built beside this one) and the median start of a bare Qt process
+// (the same binary asked for an unknown platform plugin list, which exits after loading Qt), with the ratios.
 //
 // Run it where the app may start (a network namespace of its own, a display):
 //   unshare --net -- xvfb-run -a build/bench/bench_startup [runs]
@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kGoalMs = 400;
+constexpr double kGoalRatio = 1.25; // of the one-Rectangle program's first frame
 
 QProcessEnvironment freshProfile(const QTemporaryDir &dir)
 {
@@ -66,8 +66,9 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
     const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/velmora");
+    const QString bareQuick = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_quick_start");
 
-    std::vector<double> firstFrame, bareQt;
+    std::vector<double> firstFrame, bareQuickFrame, bareQt;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir dir;
         const double ms = timeUntil(velmora, {}, freshProfile(dir), "first frame shown");
@@ -76,18 +77,22 @@ int main(int argc, char *argv[])
             return 1;
         }
         firstFrame.push_back(ms);
+        bareQuickFrame.push_back(timeUntil(bareQuick, {}, freshProfile(dir), "first frame shown"));
         QProcessEnvironment bare = freshProfile(dir);
         bare.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("list-platforms-and-exit"));
         bareQt.push_back(timeUntil(velmora, {}, bare, "Available platform plugins"));
     }
     const double frameMs = median(firstFrame);
     const double bareMs = median(bareQt);
+    const double quickMs = median(bareQuickFrame);
     std::printf("runs:                          %d\n", runs);
     std::printf("process start to first frame:  %.1f ms median (min %.1f, max %.1f)\n", frameMs,
                 *std::min_element(firstFrame.begin(), firstFrame.end()),
                 *std::max_element(firstFrame.begin(), firstFrame.end()));
+    std::printf("one-Rectangle Qt Quick program: %.1f ms median to its first frame\n", quickMs);
     std::printf("bare Qt process start:         %.1f ms median\n", bareMs);
+    std::printf("first frame / one Rectangle:   %.2f (goal <= %.2f)\n", quickMs > 0 ? frameMs / quickMs : 0.0,
+                kGoalRatio);
     std::printf("first frame / bare start:      %.2f\n", bareMs > 0 ? frameMs / bareMs : 0.0);
-    std::printf("first frame / goal (400 ms):   %.2f\n", frameMs / kGoalMs);
     return 0;
 }

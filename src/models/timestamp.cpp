@@ -1,6 +1,8 @@
 #include "models/timestamp.h"
 
 #include <chrono>
+#include <optional>
+#include <vector>
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -40,6 +42,71 @@ const QRegularExpression &isoPattern()
         R"(\s*(Z|z|[+-]\d{2}(?::?\d{2})?)?\s*$)"));
     return pattern;
 }
+
+// The UTC offset of each local hour lately converted, with when it was found. Converting a local time through the
+// C library looks at the zone file every time (glibc checks it for a change of zone whenever TZ is unset), which was
+// most of the cost of reading thousands of stored records. An hour whose first and last second have the same offset
+// has no zone transition in it, so every time in it has that offset; an hour with a transition is never kept. A kept
+// offset serves for a second, so that a change of the computer's zone is followed as before.
+class LocalHourOffsets
+{
+public:
+    std::optional<qint64> epochMilliseconds(QDate date, QTime time)
+    {
+        const qint64 key = date.toJulianDay() * 24 + time.hour();
+        const qint64 now = steadyMilliseconds();
+        for (const Entry &entry : _entries) {
+            if (entry.key == key && now - entry.foundAt < kLifetimeMs)
+                return wallClockMilliseconds(date, time) - entry.offsetMs;
+        }
+        const std::optional<qint64> offset = hourOffset(date, time.hour());
+        if (!offset)
+            return std::nullopt;
+        if (_entries.size() >= kCapacity)
+            _entries.clear();
+        std::erase_if(_entries, [key](const Entry &entry) { return entry.key == key; });
+        _entries.push_back({key, *offset, now});
+        return wallClockMilliseconds(date, time) - *offset;
+    }
+
+private:
+    struct Entry
+    {
+        qint64 key;
+        qint64 offsetMs;
+        qint64 foundAt;
+    };
+    static constexpr qint64 kLifetimeMs = 1000;
+    static constexpr size_t kCapacity = 256;
+
+    static qint64 steadyMilliseconds()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+    // The local date and time read as if they were UTC.
+    static qint64 wallClockMilliseconds(QDate date, QTime time)
+    {
+        return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    }
+
+    static std::optional<qint64> hourOffset(QDate date, int hour)
+    {
+        const QTime first(hour, 0, 0);
+        const QTime last(hour, 59, 59);
+        const QDateTime localFirst(date, first, Qt::LocalTime);
+        const QDateTime localLast(date, last, Qt::LocalTime);
+        if (!localFirst.isValid() || !localLast.isValid())
+            return std::nullopt;
+        const qint64 offset = wallClockMilliseconds(date, first) - localFirst.toMSecsSinceEpoch();
+        if (wallClockMilliseconds(date, last) - localLast.toMSecsSinceEpoch() != offset)
+            return std::nullopt;
+        return offset;
+    }
+
+    std::vector<Entry> _entries;
+};
 
 } // namespace
 
@@ -124,6 +191,11 @@ std::optional<Timestamp> parseWrittenForm(const QString &text)
         return std::nullopt;
     const int micros = digitsEnd == 23 ? values[6] * 1000 : values[6];
     const QTime time(values[3], values[4], values[5]);
+    if (!utc) {
+        thread_local LocalHourOffsets localHours;
+        if (const std::optional<qint64> ms = localHours.epochMilliseconds(date, time))
+            return Timestamp::fromMicrosecondsSinceEpoch(*ms * 1000 + micros, false);
+    }
     const QDateTime dateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
     if (!dateTime.isValid())
         return std::nullopt;

@@ -14,6 +14,7 @@ private Q_SLOTS:
     void rejectsWhatIsNotIso_data();
     void rejectsWhatIsNotIso();
     void localTimeIsWallClock();
+    void localTimesAroundZoneTransitionsReadAsTheComputerReadsThem();
     void unparsableRequiredTimeReadsAsNow();
 };
 
@@ -78,6 +79,23 @@ void TestTimestamp::rejectsWhatIsNotIso()
 {
     QFETCH(QString, text);
     QVERIFY(!Timestamp::parse(text).has_value());
+}
+
+// Local times are converted an hour at a time; on the days the clocks change, every stored minute must still mean
+// the instant the computer's own conversion gives it.
+void TestTimestamp::localTimesAroundZoneTransitionsReadAsTheComputerReadsThem()
+{
+    for (const QDate day : {QDate(2025, 3, 30), QDate(2025, 10, 26), QDate(2025, 7, 1)}) {
+        for (int minute = 0; minute < 24 * 60; minute += 7) {
+            const QTime time(minute / 60, minute % 60, 13);
+            const QString text = day.toString(Qt::ISODate) + QLatin1Char('T') + time.toString(u"HH:mm:ss") + QStringLiteral(".250");
+            const QDateTime expected(day, time, Qt::LocalTime);
+            if (!expected.isValid())
+                continue; // inside the skipped hour
+            const std::optional<Timestamp> read = Timestamp::parse(text);
+            QVERIFY2(read && read->millisecondsSinceEpoch() == expected.toMSecsSinceEpoch() + 250, qPrintable(text));
+        }
+    }
 }
 
 void TestTimestamp::localTimeIsWallClock()

@@ -2,6 +2,7 @@
 #include "platform/media/gst_problem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -28,11 +29,30 @@ struct FeedHub
     std::mutex mutex;
     std::vector<std::shared_ptr<EncodedFeed>> feeds;
     GstElement *encoder = nullptr; // own reference; for key frame requests from any thread
+    // Own references to the valves in front of the encoders: closed while no feed takes the stream, so that an
+    // unwatched camera spends nothing on encoding (the preview, meter and motion need raw frames only).
+    std::vector<GstElement *> gates;
+    std::atomic<quint64> encodedVideoFrames{0};
+    std::atomic<quint64> encodedAudioPackets{0};
 
-    ~FeedHub()
+    ~FeedHub() { release(); }
+
+    // Called with the mutex held.
+    void release()
     {
         if (encoder)
             gst_object_unref(encoder);
+        encoder = nullptr;
+        for (GstElement *gate : gates)
+            gst_object_unref(gate);
+        gates.clear();
+    }
+
+    // Called with the mutex held.
+    void setEncoding(bool on)
+    {
+        for (GstElement *gate : gates)
+            g_object_set(gate, "drop", !on, nullptr);
     }
 
     void requestKeyFrame()
@@ -54,6 +74,7 @@ struct FeedHub
 
     void fanOut(GstSample *sample, bool video)
     {
+        ++(video ? encodedVideoFrames : encodedAudioPackets);
         std::lock_guard lock(mutex);
         for (const auto &feed : feeds) {
             if (video)
@@ -74,6 +95,15 @@ GstElement *make(const char *factory, const char *name = nullptr)
     if (!element)
         qCWarning(lcPlatform) << "missing GStreamer element" << factory;
     return element;
+}
+
+// A valve that drops everything until a feed opens it.
+GstElement *closedGate()
+{
+    GstElement *gate = make("valve");
+    if (gate)
+        g_object_set(gate, "drop", TRUE, nullptr);
+    return gate;
 }
 
 GstElement *capsFilter(const QString &caps)
@@ -134,6 +164,7 @@ bool CapturePipeline::start(const CaptureProfile &profile, const QString &videoD
         _error = QStringLiteral("Camera or microphone could not be opened");
         return false;
     }
+    MediaRuntime::preparePeerConnections();
     return true;
 }
 
@@ -157,6 +188,7 @@ bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
     GstElement *previewQueue = make("queue");
     g_object_set(previewQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-time", guint64(0), "max-size-bytes", 0u,
                  nullptr);
+    GstElement *videoGate = closedGate();
     GstElement *encodeQueue = make("queue");
     g_object_set(encodeQueue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, "leaky", 2,
                  nullptr);
@@ -175,13 +207,14 @@ bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
     GstElement *resample = make("audioresample");
     GstElement *audioCaps = capsFilter(QStringLiteral("audio/x-raw,rate=48000,channels=1"));
     GstElement *level = make("level", "microphone-level");
+    GstElement *audioGate = closedGate();
     GstElement *audioQueue = make("queue");
     GstElement *opus = make("opusenc");
     _audioAppsink = make("appsink", "encoded-audio");
 
-    GstElement *all[] = {videoSource, _videoConvert, scale,    rate,       fixedCaps,  tee,   previewQueue,
-                         encodeQueue, _encoder,      h264Caps, _videoAppsink, audioSource, audioConvert, resample,
-                         audioCaps,   level,         audioQueue, opus,      _audioAppsink};
+    GstElement *all[] = {videoSource, _videoConvert, scale,     rate,          fixedCaps,   tee,          previewQueue,
+                         videoGate,   encodeQueue,   _encoder,  h264Caps,      _videoAppsink, audioSource, audioConvert,
+                         resample,    audioCaps,     level,     audioGate,     audioQueue,  opus,         _audioAppsink};
     for (GstElement *element : all) {
         if (!element) {
             _error = QStringLiteral("Missing GStreamer plugins: ") + MediaRuntime::missingPlugins().join(u", ");
@@ -211,16 +244,17 @@ bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
                                [](gpointer data) { delete static_cast<std::shared_ptr<FeedHub> *>(data); });
     {
         std::lock_guard lock(_hub->mutex);
-        if (_hub->encoder)
-            gst_object_unref(_hub->encoder);
+        _hub->release();
         _hub->encoder = GST_ELEMENT(gst_object_ref(_encoder));
+        _hub->gates = {GST_ELEMENT(gst_object_ref(videoGate)), GST_ELEMENT(gst_object_ref(audioGate))};
     }
 
     const bool linked = gst_element_link_many(videoSource, _videoConvert, scale, rate, fixedCaps, tee, nullptr)
                         && gst_element_link_many(tee, previewQueue, _preview->element(), nullptr)
-                        && gst_element_link_many(tee, encodeQueue, _encoder, h264Caps, _videoAppsink, nullptr)
-                        && gst_element_link_many(audioSource, audioConvert, resample, audioCaps, level, audioQueue,
-                                                 opus, _audioAppsink, nullptr);
+                        && gst_element_link_many(tee, videoGate, encodeQueue, _encoder, h264Caps, _videoAppsink,
+                                                 nullptr)
+                        && gst_element_link_many(audioSource, audioConvert, resample, audioCaps, level, audioGate,
+                                                 audioQueue, opus, _audioAppsink, nullptr);
     if (!linked)
         _error = QStringLiteral("Capture elements could not be linked");
     return linked;
@@ -233,9 +267,7 @@ void CapturePipeline::stop()
     {
         std::lock_guard lock(_hub->mutex);
         _hub->feeds.clear();
-        if (_hub->encoder)
-            gst_object_unref(_hub->encoder);
-        _hub->encoder = nullptr;
+        _hub->release();
     }
     stopPipeline(_pipeline);
     gst_bin_remove(GST_BIN(_pipeline), _preview->element());
@@ -346,17 +378,29 @@ void CapturePipeline::addFeed(const std::shared_ptr<EncodedFeed> &feed)
         if (auto alive = hub.lock())
             alive->requestKeyFrame();
     });
-    {
-        std::lock_guard lock(_hub->mutex);
-        _hub->feeds.push_back(feed);
-    }
+    // The key frame is asked for before the first feed opens the encoders, so that their first picture is one.
     requestKeyFrame();
+    std::lock_guard lock(_hub->mutex);
+    _hub->feeds.push_back(feed);
+    if (_hub->feeds.size() == 1)
+        _hub->setEncoding(true);
 }
 
 void CapturePipeline::removeFeed(const std::shared_ptr<EncodedFeed> &feed)
 {
     std::lock_guard lock(_hub->mutex);
-    std::erase(_hub->feeds, feed);
+    if (std::erase(_hub->feeds, feed) > 0 && _hub->feeds.empty())
+        _hub->setEncoding(false);
+}
+
+quint64 CapturePipeline::encodedVideoFrames() const
+{
+    return _hub->encodedVideoFrames.load();
+}
+
+quint64 CapturePipeline::encodedAudioPackets() const
+{
+    return _hub->encodedAudioPackets.load();
 }
 
 int CapturePipeline::feedCount() const

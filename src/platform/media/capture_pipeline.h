@@ -18,7 +18,7 @@ class QVideoSink;
  * The camera's one capture pipeline: camera (or test source) scaled and re-timed to the profile's fixed caps, then
  * a tee to the preview/still-frame sink and to the one H.264 encoder; microphone (or test tone) through `level` (the
  * sound meter) to the one Opus encoder. Every viewer's feed gets the same encoded samples, so the cost of a viewer is
- * packetising and encryption only.
+ * packetising and encryption only, and while no feed is added nothing is encoded at all.
  *
  * Lives on the UI thread and emits only there. A computer without a camera or microphone fails start(); the test
  * source is used only when asked for (MediaRuntime::testSourceRequested()).
@@ -58,10 +58,15 @@ public:
     /// A desktop computer has no torch.
     bool setTorch(bool on) { return false; }
 
-    /// Feeds receive every encoded sample from now on (video from the next key frame, which is asked for).
+    /// Feeds receive every encoded sample from now on (video from the next key frame, which is asked for). The
+    /// encoders run only while at least one feed is added: the first one starts them at a key frame, the removal of
+    /// the last one stops them.
     void addFeed(const std::shared_ptr<EncodedFeed> &feed);
     void removeFeed(const std::shared_ptr<EncodedFeed> &feed);
     int feedCount() const;
+    /// Encoded samples handed out since the pipeline was made. Any thread.
+    quint64 encodedVideoFrames() const;
+    quint64 encodedAudioPackets() const;
 
     /// Asks the shared encoder for a key frame. Any thread.
     void requestKeyFrame();

@@ -1,6 +1,7 @@
 #include "platform/media/media_runtime.h"
 
 #include <QByteArray>
+#include <QThreadPool>
 
 #include <atomic>
 #include <mutex>
@@ -37,6 +38,22 @@ void MediaRuntime::ensureInitialized()
     std::call_once(once, [] {
         limitAllocatorArenas();
         gst_init(nullptr, nullptr);
+    });
+}
+
+void MediaRuntime::preparePeerConnections()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ensureInitialized();
+        QThreadPool::globalInstance()->start([] {
+            // dtlsdec makes the process's shared certificate when its first instance is made; a peer made meanwhile
+            // waits for the same one. The others only load their plugins.
+            for (const char *factory : {"dtlsdec", "webrtcbin", "rtph264pay", "rtpopuspay", "rtpopusdepay", "opusdec"}) {
+                if (GstElement *element = gst_element_factory_make(factory, nullptr))
+                    gst_object_unref(gst_object_ref_sink(element));
+            }
+        });
     });
 }
 

@@ -13,6 +13,12 @@ namespace MediaRuntime {
 
 void ensureInitialized();
 
+/// Does, once and off the calling thread, the one-time work of the first peer connection of this process: loading
+/// the WebRTC plugins and making the DTLS certificate every peer shares (measured: 120 ms and 360 ms). Call it when
+/// a peer is about to be expected (the camera's capture has started), so that the first viewer waits no longer than
+/// the next one. Later calls do nothing.
+void preparePeerConnections();
+
 /// The element factories the engine needs that this installation lacks (empty when everything is there).
 QStringList missingPlugins();
 

@@ -106,6 +106,8 @@ WebRtcPeer::WebRtcPeer(const Config &config, QObject *parent)
     , _context(std::make_shared<PeerContext>())
 {
     MediaRuntime::ensureInitialized();
+    // A viewer's certificate is then made while the camera prepares its offer, not after the offer came.
+    MediaRuntime::preparePeerConnections();
     _context->guard = _guard;
 }
 

@@ -4,6 +4,9 @@
 //
 //   media_probe camera <streamQuality>   one capture; a peer per {"type":"join","id":n}
 //   media_probe viewer                   answers the first offer; reports frames and sound
+//   media_probe plain <streamQuality>    the benchmarks' baseline: the test sources encoded as the camera encodes
+//                                        them, thrown away; nothing else
+//   media_probe sources <streamQuality>  the test sources alone, at the camera's caps, thrown away
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -17,6 +20,7 @@
 
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
+#include "platform/media/media_runtime.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
 
@@ -169,6 +173,42 @@ int runViewer()
     return QCoreApplication::exec();
 }
 
+int runPlainPipeline(const QString &quality, bool encode)
+{
+    MediaRuntime::ensureInitialized();
+    const CaptureProfile profile = CaptureProfile::forStreamQuality(quality);
+    const QString videoEncode = encode
+        ? QStringLiteral(" ! queue max-size-buffers=3 max-size-time=0 max-size-bytes=0 leaky=downstream"
+                         " ! x264enc tune=zerolatency speed-preset=ultrafast bitrate=%1 key-int-max=%2 b-adapt=false"
+                         " bframes=0 ! video/x-h264,profile=constrained-baseline,stream-format=byte-stream,alignment=au")
+              .arg(profile.videoBitrateKbps)
+              .arg(profile.framesPerSecond * 2)
+        : QString();
+    const QString audioEncode = encode ? QStringLiteral(" ! queue ! opusenc bitrate=48000") : QString();
+    const QString description =
+        QStringLiteral("videotestsrc is-live=true pattern=ball ! videoconvert ! videoscale ! videorate"
+                       " ! video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1"
+                       "%4 ! fakesink sync=false async=false"
+                       " audiotestsrc is-live=true wave=sine freq=440 volume=0.3 ! audioconvert ! audioresample"
+                       " ! audio/x-raw,rate=48000,channels=1%5 ! fakesink sync=false async=false")
+            .arg(profile.width)
+            .arg(profile.height)
+            .arg(profile.framesPerSecond)
+            .arg(videoEncode, audioEncode);
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+    if (!pipeline || error) {
+        emitLine({{"type", "error"}, {"id", -1}, {"message", error ? error->message : "no pipeline"}});
+        return 1;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    LineReader reader([](const Json &) {});
+    const int result = QCoreApplication::exec();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -179,6 +219,10 @@ int main(int argc, char **argv)
         return runCamera(args.value(2, QStringLiteral("balanced")));
     if (args.size() >= 2 && args.at(1) == QLatin1String("viewer"))
         return runViewer();
-    fprintf(stderr, "usage: media_probe camera <streamQuality> | viewer\n");
+    if (args.size() >= 2 && args.at(1) == QLatin1String("plain"))
+        return runPlainPipeline(args.value(2, QStringLiteral("balanced")), true);
+    if (args.size() >= 2 && args.at(1) == QLatin1String("sources"))
+        return runPlainPipeline(args.value(2, QStringLiteral("balanced")), false);
+    fprintf(stderr, "usage: media_probe camera|plain|sources <streamQuality> | viewer\n");
     return 2;
 }
