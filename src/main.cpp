@@ -11,10 +11,8 @@
 #include "core/app_state.h"
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
-#include "platform/deep_link_channel.h"
-#include "platform/deep_link_text.h"
+#include "platform/desktop_deep_links.h"
 #include "platform/keychain_secure_store.h"
-#include "platform/link_hand_over.h"
 #include "platform/media/media_runtime.h"
 #include "platform/platform_log.h"
 #include "platform/preference_store.h"
@@ -43,17 +41,10 @@ int main(int argc, char *argv[])
         MediaRuntime::requestTestSource(true);
     if (parser.positionalArguments().size() > 1)
         parser.showHelp(1);
-
-    // One app per user: a later start hands its link, as it was given, to the running one and ends.
-    const QString argument = parser.positionalArguments().value(0);
-    if (LinkHandOver::handOver(argument))
+    // One app per user: a later start hands its link to the running one and ends.
+    const std::unique_ptr<DesktopDeepLinks> deepLinks = DesktopDeepLinks::claim(parser.positionalArguments().value(0));
+    if (!deepLinks)
         return 0;
-    LinkHandOver handOver;
-    handOver.listen();
-    DeepLinkChannel deepLinks(DeepLinkText::fromArgument(argument));
-    DeepLinkChannel::setInstance(&deepLinks);
-    QObject::connect(&handOver, &LinkHandOver::linkReceived, &deepLinks,
-        [&deepLinks](const QString &text) { deepLinks.deliverLink(DeepLinkText::fromArgument(text)); });
 
     // The store's values are in memory from here on; the state reads them synchronously.
     std::optional<PreferenceStore> preferences;
@@ -77,15 +68,6 @@ int main(int argc, char *argv[])
     // The root view is up with the state's constructor values; the stored ones follow once the intro shows.
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     bootstrapAfterFirstFrame(window, state);
-    if (window) {
-        QObject::connect(&deepLinks, &DeepLinkChannel::linkDelivered, window, [window] {
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
-            window->show();
-            window->raise();
-            window->requestActivate();
-        });
-    }
-    const int exitCode = app.exec();
-    DeepLinkChannel::setInstance(nullptr);
-    return exitCode;
+    deepLinks->raiseOnLink(window);
+    return app.exec();
 }

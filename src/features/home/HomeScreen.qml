@@ -52,7 +52,15 @@ Page {
         onViewerRequested: item => root.viewerRequested(item)
         onHomeTabRequested: root.homeTabRequested()
     }
-    Component.onCompleted: Qt.callLater(links.start)
+    // After the home's first frame: the link the app started with, then the watch's camera.
+    Connections {
+        id: firstFrame
+        target: root.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            links.start()
+        }
+    }
     // The viewer is pushed above the home, which shows again when it closes.
     onVisibleChanged: if (visible) links.viewerClosed()
     Connections {

@@ -23,7 +23,7 @@ Page {
             scanner.createObject(root, { prompt: prompt })
     }
 
-    Component.onCompleted: screenState.search()
+    Component.onCompleted: root.screenState.search()
     Connections {
         target: root.screenState
         function onPromptChanged() { root.showPrompt() }

@@ -17,7 +17,7 @@ Dialog {
     width: Math.min(parent ? parent.width - 48 : 400, 480)
     modal: true
     visible: true
-    title: texts.t("pairingCode", texts.language)
+    title: root.texts.t("pairingCode", root.texts.language)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function closeWith(value) {
@@ -27,8 +27,8 @@ Dialog {
     onOpened: field.forceActiveFocus()
     onClosed: {
         // This dialog goes first: a dialog shown again after a scan is a new one.
-        const asked = prompt
-        const given = answer
+        const asked = root.prompt
+        const given = root.answer
         destroy()
         if (asked)
             asked.dialogClosed(given)

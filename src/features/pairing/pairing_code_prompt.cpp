@@ -36,14 +36,6 @@ void PairingCodePrompt::scannerClosed(const QString &scanned)
     _setPhase(Phase::Dialog);
 }
 
-void PairingCodePrompt::abandon()
-{
-    if (_phase == Phase::Done)
-        return;
-    _answered = nullptr;
-    _setPhase(Phase::Done);
-}
-
 void PairingCodePrompt::_setPhase(Phase phase)
 {
     if (_phase == phase)

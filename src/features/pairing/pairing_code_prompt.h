@@ -45,8 +45,6 @@ public:
     Q_INVOKABLE void dialogClosed(const QVariant &result);
     /// The scanner closed, with what it read (nothing in this edition).
     Q_INVOKABLE void scannerClosed(const QString &scanned = QString());
-    /// The asking screen is going: the question ends without an answer.
-    void abandon();
 
 Q_SIGNALS:
     void phaseChanged();
