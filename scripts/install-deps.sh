@@ -25,6 +25,8 @@ packages=(
   # test and run-time tools
   dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl
   chromium chromium-driver python3 python3-zeroconf tzdata
+  # the desktop entry of the app's link scheme: validated by the tests, registered by the install step and run.sh
+  desktop-file-utils xdg-utils
   # fonts for the scripts of all 71 interface languages: DejaVu (Latin, Greek, Cyrillic, Armenian, Georgian, Hebrew),
   # Noto UI (Arabic, Indic, Thai, Lao, Khmer, Myanmar, Sinhala), Abyssinica (Ethiopic), Noto CJK (Chinese, Japanese, Korean)
   fonts-dejavu-core fonts-noto-ui-core fonts-sil-abyssinica fonts-noto-cjk

@@ -14,6 +14,8 @@ fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 bin=$VELMORA_BUILD_DIR/bin
+# velmora: links (from a browser) open this build of the app.
+"$root/scripts/register-desktop-entry.sh" "$bin" || echo "run.sh: could not register the velmora: link handler" >&2
 
 if [[ -n "${VELMORA_API_BASE:-}" || -n "${VELMORA_RELAY_URL:-}" ]]; then
   exec "$bin/velmora" "$@"

@@ -11,6 +11,7 @@
 #include "core/app_state.h"
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
+#include "platform/desktop_deep_links.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/media/media_runtime.h"
 #include "platform/platform_log.h"
@@ -33,9 +34,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption testSource(QStringLiteral("test-source"),
         QStringLiteral("The camera station captures a test picture and tone instead of the devices."));
     parser.addOption(testSource);
+    parser.addPositionalArgument(QStringLiteral("link"),
+        QStringLiteral("A camera's link or pairing text (also a velmora: link) to connect to."), QStringLiteral("[link]"));
     parser.process(app);
     if (parser.isSet(testSource))
         MediaRuntime::requestTestSource(true);
+    if (parser.positionalArguments().size() > 1)
+        parser.showHelp(1);
+    // One app per user: a later start hands its link to the running one and ends.
+    const std::unique_ptr<DesktopDeepLinks> deepLinks = DesktopDeepLinks::claim(parser.positionalArguments().value(0));
+    if (!deepLinks)
+        return 0;
 
     // The store's values are in memory from here on; the state reads them synchronously.
     std::optional<PreferenceStore> preferences;
@@ -59,5 +68,6 @@ int main(int argc, char *argv[])
     // The root view is up with the state's constructor values; the stored ones follow once the intro shows.
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     bootstrapAfterFirstFrame(window, state);
+    deepLinks->raiseOnLink(window);
     return app.exec();
 }

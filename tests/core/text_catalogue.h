@@ -69,7 +69,7 @@ inline constexpr std::array kTextCatalogue = {
     "scanQrHelp", "searchLocalStreamsHelp", "selectAll", "selectChildForStream", "startCameraCoachBody",
     "startCameraCoachTitle", "startStream", "startupFeature3", "startupFeature4", "startupFeature6", "streamOrLink",
     "thanksBody", "thanksTitle", "viewCameraCoachBody", "viewCameraCoachTitle", "watchWaitingBody",
-    "watchWaitingTitle", "worksWith", "noLocalStreams", "pairingCodeOrQr", "pairingCodeOrQrHelp",
+    "watchWaitingTitle", "worksWith", "noLocalStreams", "localStreamSearchFailed", "pairingCodeOrQr", "pairingCodeOrQrHelp",
     "qrDoesNotMatchStream", "searchAgain", "searchingLocalStreams", "addLullaby", "automatic", "babyName",
     "backgroundAudio", "betaTesting", "betaTestingEnable", "betaTestingHelp", "betaTestingWarning", "builtIn",
     "captureStorageLocation", "childProfilesHelpBody", "childProfilesHelpTitle", "childrenHelp", "chooseFolder",

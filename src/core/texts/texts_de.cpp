@@ -370,6 +370,7 @@ constexpr TextEntry kGermanBase[] = {
     {"worksWith", "Funktioniert mit"},
 
     // LAN camera search
+    {"localStreamSearchFailed", "Das lokale Netzwerk konnte nicht durchsucht werden. Prüfe die Netzwerkverbindung und versuche es erneut."},
     {"noLocalStreams", "Keine Kameras in diesem Netzwerk gefunden."},
     {"pairingCodeOrQr", "Kopplungscode oder QR-Text"},
     {"pairingCodeOrQrHelp", "Diese Kamera braucht ihren Kopplungscode. Gib ihn ein oder scanne den QR-Code der Kamera."},

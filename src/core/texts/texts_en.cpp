@@ -370,6 +370,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"worksWith", "Works with"},
 
     // LAN camera search
+    {"localStreamSearchFailed", "Could not search the local network. Check the network connection and try again."},
     {"noLocalStreams", "No cameras found on this network."},
     {"pairingCodeOrQr", "Pairing code or QR text"},
     {"pairingCodeOrQrHelp", "This camera needs its pairing code. Enter it or scan the camera's QR code."},

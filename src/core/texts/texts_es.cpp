@@ -370,6 +370,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"worksWith", "Funciona con"},
 
     // LAN camera search
+    {"localStreamSearchFailed", "No se pudo buscar en la red local. Comprueba la conexión de red e inténtalo de nuevo."},
     {"noLocalStreams", "No se encontraron cámaras en esta red."},
     {"pairingCodeOrQr", "Código de emparejamiento o texto del QR"},
     {"pairingCodeOrQrHelp", "Esta cámara necesita su código de emparejamiento. Introdúcelo o escanea el código QR de la cámara."},

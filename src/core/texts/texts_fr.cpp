@@ -370,6 +370,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"worksWith", "Compatible avec"},
 
     // LAN camera search
+    {"localStreamSearchFailed", "Impossible de rechercher sur le réseau local. Vérifiez la connexion réseau et réessayez."},
     {"noLocalStreams", "Aucune caméra trouvée sur ce réseau."},
     {"pairingCodeOrQr", "Code d'appairage ou texte du QR"},
     {"pairingCodeOrQrHelp", "Cette caméra demande son code d'appairage. Saisissez-le ou scannez le code QR de la caméra."},

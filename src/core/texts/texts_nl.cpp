@@ -370,6 +370,7 @@ constexpr TextEntry kDutchBase[] = {
     {"worksWith", "Werkt met"},
 
     // LAN camera search
+    {"localStreamSearchFailed", "Het lokale netwerk kon niet worden doorzocht. Controleer de netwerkverbinding en probeer het opnieuw."},
     {"noLocalStreams", "Geen camera's gevonden in dit netwerk."},
     {"pairingCodeOrQr", "Koppelcode of QR-tekst"},
     {"pairingCodeOrQrHelp", "Deze camera vraagt om de koppelcode. Vul die in of scan de QR-code van de camera."},

@@ -43,6 +43,32 @@ Page {
         texts: AppShell.texts
         onViewerRequested: item => root.viewerRequested(item)
     }
+    // Links from outside and the camera handed over by the watch. The home hub answers homeTabRequested (its Home
+    // tab, no coach) once it exists.
+    signal homeTabRequested()
+    HomeLinkIntake {
+        id: links
+        flows: pairing
+        onViewerRequested: item => root.viewerRequested(item)
+        onHomeTabRequested: root.homeTabRequested()
+    }
+    // After the home's first frame: the link the app started with, then the watch's camera.
+    Connections {
+        id: firstFrame
+        target: root.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            links.start()
+        }
+    }
+    // The viewer is pushed above the home, which shows again when it closes.
+    onVisibleChanged: if (visible) links.viewerClosed()
+    Connections {
+        target: root.Window.window
+        function onVisibilityChanged(visibility) {
+            links.windowShownChanged(visibility !== Window.Minimized && visibility !== Window.Hidden)
+        }
+    }
 
     ColumnLayout {
         anchors.centerIn: parent

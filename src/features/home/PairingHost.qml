@@ -4,7 +4,8 @@ import QtQuick.Controls
 import Velmora.Features
 
 // Shows what the pairing flows ask and say over the home screen: the add-camera sheet, the route choice, the
-// confirmations, the address and code forms, the QR scanner notice, the connecting dialog and the snack bar.
+// confirmations, the address and code forms, the QR scanner notice, the LAN search screen, the connecting dialog
+// and the snack bar.
 Item {
     id: root
     required property PairingFlows flows
@@ -21,6 +22,7 @@ Item {
         case PairingQuestion.LocalAddress:
         case PairingQuestion.ManualCode: return form
         case PairingQuestion.QrScanner: return scanner
+        case PairingQuestion.LocalSearch: return localSearch
         }
         return null
     }
@@ -30,7 +32,7 @@ Item {
         if (component)
             component.createObject(root, { question: question })
         else
-            question.release() // the LAN search screen comes later; until then it finds nothing
+            question.release()
     }
 
     Connections {
@@ -65,6 +67,42 @@ Item {
                 onBackRequested: scannerPopup.close()
             }
             // The scanner never reads a code in this edition: it always closes with nothing.
+            onClosed: {
+                // This dialog goes first: the question's deletion is queued after it.
+                const asked = question
+                destroy()
+                if (asked)
+                    asked.release()
+            }
+        }
+    }
+
+    Component {
+        id: localSearch
+        Popup {
+            id: searchPopup
+            required property PairingQuestion question
+            objectName: "localSearchPopup"
+            parent: Overlay.overlay
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            padding: 0
+            modal: true
+            visible: true
+            closePolicy: Popup.CloseOnEscape
+            LocalStreamSearchScreen {
+                anchors.fill: parent
+                texts: root.texts
+                screenState: LocalStreamSearchScreenState {
+                    appState: root.flows.appState
+                    // The screen closes with the chosen camera's pairing text, which the flow connects.
+                    onPairingChosen: text => {
+                        searchPopup.question.submit(text)
+                        searchPopup.close()
+                    }
+                }
+                onBackRequested: searchPopup.close()
+            }
             onClosed: {
                 // This dialog goes first: the question's deletion is queued after it.
                 const asked = question

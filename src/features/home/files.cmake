@@ -1,5 +1,6 @@
 # Files of the home screens, relative to src/.
 list(APPEND FEATURE_SOURCES
+    features/home/home_link_intake.h features/home/home_link_intake.cpp
     features/home/loading_handle.h features/home/loading_handle.cpp
     features/home/local_network_address.h features/home/local_network_address.cpp
     features/home/local_pairing_payload.h features/home/local_pairing_payload.cpp

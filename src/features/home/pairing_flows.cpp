@@ -297,6 +297,22 @@ void PairingFlows::_finishLocalSearch(LoadingHandle *loading, const std::optiona
 
 // ---- dialogs and messages ----
 
+std::function<void()> PairingFlows::_holdWhileOpen(QObject *step)
+{
+    // A flow makes its next step (question, dialog) before it lets go of the one that led there, so the count only
+    // reaches zero when no flow has anything left to wait for.
+    ++_waits;
+    auto released = std::make_shared<bool>(false);
+    auto release = [this, released] {
+        if (std::exchange(*released, true))
+            return;
+        if (--_waits == 0)
+            Q_EMIT settled();
+    };
+    connect(step, &QObject::destroyed, this, release);
+    return release;
+}
+
 void PairingFlows::_ask(
     Kind kind, const QString &title, const QString &text, const QVariantList &options, Answered answered)
 {
@@ -310,12 +326,14 @@ void PairingFlows::_ask(
                 answered(*answer);
         },
         this);
+    connect(question, &PairingQuestion::answered, this, _holdWhileOpen(question));
     Q_EMIT questionAsked(question);
 }
 
 LoadingHandle *PairingFlows::_showLoadingDialog(const QString &message)
 {
     auto *handle = new LoadingHandle(message, this);
+    _holdWhileOpen(handle);
     Q_EMIT loadingShown(handle);
     return handle;
 }

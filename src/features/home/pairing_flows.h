@@ -59,6 +59,8 @@ public:
     Q_INVOKABLE void manualConnect();
     void connectFromLocalNetworkAddress(const QString &address, const QString &code);
     void saveManualCamera(const QString &code, const QString &streamId);
+    /// True while a flow waits: for an answer to one of its questions, or behind its connecting dialog.
+    bool isBusy() const { return _waits > 0; }
 
 Q_SIGNALS:
     void appStateChanged();
@@ -67,6 +69,8 @@ Q_SIGNALS:
     void snackRequested(const QString &text);
     /// A camera was paired (and saved, as far as the stores allowed): open the viewer on it.
     void viewerRequested(const StreamHistoryItem &item);
+    /// The last waiting flow went on to its end (isBusy() turned false).
+    void settled();
 
 private:
     using Answered = std::function<void(const PairingAnswer &)>;
@@ -84,7 +88,10 @@ private:
     LoadingHandle *_showLoadingDialog(const QString &message);
     void _showSnack(const QString &text);
     QString _text(const QString &key) const;
+    /// Counts `step` as a wait of a flow until it is gone or the returned function runs, whichever comes first.
+    std::function<void()> _holdWhileOpen(QObject *step);
 
     QPointer<AppState> _appState;
     Timing _timing;
+    int _waits = 0;
 };

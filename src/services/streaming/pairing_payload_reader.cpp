@@ -199,6 +199,16 @@ bool PairingPayloadReader::isPairingUuid(const QString &text)
     return pattern.match(text).hasMatch();
 }
 
+std::optional<QString> PairingPayloadReader::watchLinkStreamId(const QUrl &link)
+{
+    return watchSegment(link);
+}
+
+std::optional<QString> PairingPayloadReader::linkQueryValue(const QUrl &link, const QString &name)
+{
+    return queryValue(PairingLinkQuery::parse(link.query(QUrl::FullyEncoded)), name);
+}
+
 bool PairingPayloadReader::isWebAddress(const QString &text)
 {
     const QUrl url(text);

@@ -46,6 +46,11 @@ public:
     /// loaded or opened.
     static bool isWebAddress(const QString &text);
 
+    /// The path segment after the first "watch" segment of a link, percent-decoded; std::nullopt without one.
+    static std::optional<QString> watchLinkStreamId(const QUrl &link);
+    /// The first value of `name` in a link's query, decoded as pairing links encode it; std::nullopt without one.
+    static std::optional<QString> linkQueryValue(const QUrl &link, const QString &name);
+
 private:
     static std::optional<ParsedPairing> _decodeJson(const QString &text,
         const std::optional<QString> &fallbackServerHttp, const std::optional<QString> &fallbackServerWs);
