@@ -30,7 +30,7 @@ Page {
     // Until the home hub exists: the brand and the camera station for the current child.
     signal cameraStationRequested()
     signal babyTrackerRequested()
-    // A camera was paired: the viewer opens on this saved item (once the viewer page exists).
+    // A saved camera (just paired, or chosen in the list): the viewer opens on it.
     signal viewerRequested(var item)
 
     PairingFlows {
@@ -57,6 +57,21 @@ Page {
             highlighted: true
             text: AppShell.texts.t("startStream", AppShell.texts.language)
             onClicked: root.cameraStationRequested()
+        }
+        // The saved cameras, each opening its viewer.
+        Repeater {
+            model: SavedCamerasModel { appState: AppShell.appState }
+            Button {
+                required property string name
+                required property var item
+                required property int index
+                objectName: "savedCamera" + index
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                icon.source: "qrc:/assets/icons/videocam.svg"
+                text: name
+                onClicked: root.viewerRequested(item)
+            }
         }
         Button {
             objectName: "babyTrackerButton"
