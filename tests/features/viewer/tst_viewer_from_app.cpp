@@ -165,9 +165,9 @@ private Q_SLOTS:
         SignalingClient lanViewer(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), QStringLiteral("lan-test-viewer"));
         std::optional<int> lastCount;
         QObject::connect(&lanViewer, &SignalingClient::eventReceived, [&lastCount](const Json &event) {
-            if (event.value("type", "") == "status" && event.contains("viewerCount")
-                && event["viewerCount"].is_number_integer())
-                lastCount = event["viewerCount"].get<int>();
+            if (event.value("type", "") == "status" && event.contains("viewers")
+                && event["viewers"].is_number_integer())
+                lastCount = event["viewers"].get<int>();
         });
         lanViewer.connect(code, Json { { "deviceName", "Test viewer" } }, QStringLiteral("viewer"), streamId);
         QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(1), 30000);
