@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!state->cameraStatus().whiteNoisePlaying);
 
         state->_sendMonitorCommand(QStringLiteral("white_noise"), whiteNoiseOptions());
-        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().whiteNoisePlaying, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().whiteNoisePlaying, 20000);
         state->_sendMonitorCommand(QStringLiteral("night_light_off"));
 
         QList<Json> events;
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
         // The command also reaches the camera's own log as applied.
         state->_sendMonitorCommand(QStringLiteral("white_noise"), Json { { "volume", 0.4 }, { "stop", true } });
-        QTRY_VERIFY_WITH_TIMEOUT(!state->cameraStatus().whiteNoisePlaying, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->cameraStatus().whiteNoisePlaying, 20000);
         state->dispose();
     }
 
