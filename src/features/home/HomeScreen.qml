@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora.Features
 import QtQuick.Layouts
@@ -62,15 +64,16 @@ Page {
         Repeater {
             model: SavedCamerasModel { appState: AppShell.appState }
             Button {
+                id: savedCamera
                 required property string name
                 required property var item
                 required property int index
-                objectName: "savedCamera" + index
+                objectName: "savedCamera" + savedCamera.index
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 icon.source: "qrc:/assets/icons/videocam.svg"
-                text: name
-                onClicked: root.viewerRequested(item)
+                text: savedCamera.name
+                onClicked: root.viewerRequested(savedCamera.item)
             }
         }
         Button {

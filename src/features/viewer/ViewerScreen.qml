@@ -211,8 +211,9 @@ Page {
             anchors.margins: 12
             // Narrow enough to leave the top left to the time and the quality chart.
             width: Math.min(implicitWidth, Math.max(parent.width * 0.45, parent.width - 200))
-            lines: root.screenState.statusPillLines.map(
-                       line => root.texts.labelled(line.labelKey, line.value, root.texts.language))
+            // Each value joined to its label's text in the current language.
+            readonly property var entries: root.screenState.statusPillLines
+            lines: entries.map(line => root.texts.labelled(line.labelKey, line.value, root.texts.language))
             onClicked: root.openActiveViewers()
         }
 

@@ -38,8 +38,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: Math.min(parent.height, 8)
-        color: parent.color
+        height: Math.min(root.height, 8)
+        color: root.color
     }
 
     Behavior on fraction {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,7 +11,8 @@ ItemDelegate {
     id: root
 
     // Each line's whole text ("Status: Live"), in its order.
-    property list<string> lines
+    property var lines: []
+    readonly property real lineHeight: Math.ceil(lineMetrics.height)
 
     visible: lines.length > 0
     padding: 0
@@ -43,16 +46,15 @@ ItemDelegate {
                 widest = Math.max(widest, lineMetrics.advanceWidth(line))
             return Math.ceil(widest) + 1
         }
-        implicitHeight: column.implicitHeight
+        implicitHeight: root.lineHeight * root.lines.length
         Column {
-            id: column
             width: parent.width
             Repeater {
                 model: root.lines
                 Text {
                     required property string modelData
-                    width: column.width
-                    height: Math.ceil(lineMetrics.height)
+                    width: parent ? parent.width : 0
+                    height: root.lineHeight
                     text: modelData
                     color: "white"
                     font.pixelSize: 13
