@@ -187,6 +187,7 @@ private Q_SLOTS:
 
         // The home screen: the saved camera is the entry right under the filled start button (a 48-pixel row
         // and the column's 24-pixel spacing below it).
+        QTest::qWait(2500); // the intro's 1.2 s and its fade, as the camera's run from the app waits
         std::optional<QPoint> start;
         QTRY_VERIFY_WITH_TIMEOUT((start = centreOf(shootScreen(QStringLiteral("app-home-saved-camera")),
                                       QColor(0x006A60))), 8000);
@@ -194,7 +195,9 @@ private Q_SLOTS:
 
         // The viewer's picture: the test ball is drawn in the fitted picture above the controls sheet.
         const QRect picture(0, 120, 420, int(760 * 0.62) - 130);
-        QTRY_VERIFY2_WITH_TIMEOUT(litPixels(shootScreen(QStringLiteral("app-viewer-live")), picture) > 20,
+        QImage shot;
+        QTRY_VERIFY2_WITH_TIMEOUT((shot = shootScreen(QStringLiteral("app-viewer-live")),
+                                      shot.pixelColor(210, 10) == QColor(Qt::black) && litPixels(shot, picture) > 20),
             (output += app.readAll()).constData(), 30000);
         QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(2), 30000);
         const QImage live = shootScreen(QStringLiteral("app-viewer-live"));
