@@ -15,6 +15,8 @@ packages=(
   qml6-module-qtquick-templates qml6-module-qtquick-window qml6-module-qtquick-dialogs
   qml6-module-qtquick-shapes qml6-module-qtmultimedia qml6-module-qttest qml6-module-qtcore
   qml6-module-qt-labs-platform qml6-module-qt-labs-folderlistmodel qml6-module-qt5compat-graphicaleffects
+  # the custom media server's playback page
+  qt6-webengine-dev qml6-module-qtwebengine
   # GStreamer 1.22 with WebRTC
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev libnice-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

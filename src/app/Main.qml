@@ -35,12 +35,17 @@ ApplicationWindow {
             texts: AppShell.texts
             onCameraStationRequested: navigation.push(cameraStation)
             onBabyTrackerRequested: navigation.push(babyTracker)
+            onViewerRequested: item => navigation.push(viewerPage, { item: item })
         }
     }
 
     Component {
         id: cameraStation
         CameraStationScreen {}
+    }
+    Component {
+        id: viewerPage
+        ViewerPage {}
     }
     Component {
         id: babyTracker

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Velmora.Features
 import QtQuick.Layouts
@@ -30,7 +32,7 @@ Page {
     // Until the home hub exists: the brand and the camera station for the current child.
     signal cameraStationRequested()
     signal babyTrackerRequested()
-    // A camera was paired: the viewer opens on this saved item (once the viewer page exists).
+    // A saved camera (just paired, or chosen in the list): the viewer opens on it.
     signal viewerRequested(var item)
 
     PairingFlows {
@@ -83,6 +85,22 @@ Page {
             highlighted: true
             text: AppShell.texts.t("startStream", AppShell.texts.language)
             onClicked: root.cameraStationRequested()
+        }
+        // The saved cameras, each opening its viewer.
+        Repeater {
+            model: SavedCamerasModel { appState: AppShell.appState }
+            Button {
+                id: savedCamera
+                required property string name
+                required property var item
+                required property int index
+                objectName: "savedCamera" + savedCamera.index
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                icon.source: "qrc:/assets/icons/videocam.svg"
+                text: savedCamera.name
+                onClicked: root.viewerRequested(savedCamera.item)
+            }
         }
         Button {
             objectName: "babyTrackerButton"

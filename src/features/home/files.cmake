@@ -8,6 +8,7 @@ list(APPEND FEATURE_SOURCES
     features/home/paired_camera.h features/home/paired_camera.cpp
     features/home/pairing_flows.h features/home/pairing_flows.cpp
     features/home/pairing_question.h features/home/pairing_question.cpp
+    features/home/saved_cameras_model.h features/home/saved_cameras_model.cpp
 )
 list(APPEND FEATURE_QML
     features/home/AddCameraSheet.qml

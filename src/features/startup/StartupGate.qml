@@ -14,6 +14,7 @@ Item {
     // The home screen asks for the camera station; the navigation pushes it.
     signal cameraStationRequested()
     signal babyTrackerRequested()
+    signal viewerRequested(var item)
 
     Component {
         id: intro
@@ -28,6 +29,7 @@ Item {
         HomeScreen {
             onCameraStationRequested: root.cameraStationRequested()
             onBabyTrackerRequested: root.babyTrackerRequested()
+            onViewerRequested: item => root.viewerRequested(item)
         }
     }
     Component {

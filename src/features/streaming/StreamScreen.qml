@@ -279,13 +279,14 @@ Page {
             anchors.rightMargin: 132
             anchors.topMargin: 12
             height: pill.implicitHeight
-            StreamStatusPill {
+            StatusPill {
                 id: pill
                 objectName: "statusPill"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(implicitWidth, parent.width)
-                screenState: root.screenState
-                texts: root.texts
+                lines: [root.texts.labelled("status", root.screenState.quality, root.texts.language),
+                        root.texts.labelled("viewers", String(root.screenState.viewers), root.texts.language),
+                        root.texts.labelled("battery", root.screenState.batteryPercent + "%", root.texts.language)]
                 onClicked: root.openActiveViewers()
             }
         }

@@ -35,7 +35,6 @@ list(APPEND FEATURE_SOURCES
 list(APPEND FEATURE_QML
     features/streaming/StreamStatisticsView.qml
     features/streaming/RouteBadge.qml
-    features/streaming/IconButtonContent.qml
     features/streaming/RouteDialog.qml
     features/streaming/RoutesSheet.qml
     features/streaming/FullScreenHelpPage.qml
@@ -53,7 +52,6 @@ list(APPEND FEATURE_QML
     features/streaming/StreamDetailsDialog.qml
     features/streaming/CastSheet.qml
     features/streaming/ActiveViewersSheet.qml
-    features/streaming/SnackBar.qml
     features/streaming/SheetIcon.qml
     features/streaming/PairingShareFolderDialog.qml
     features/streaming/StreamVideoSettingsSheet.qml
@@ -62,7 +60,6 @@ list(APPEND FEATURE_QML
     features/streaming/TelemetryMeters.qml
     features/streaming/TelemetryBar.qml
     features/streaming/StreamControlsSheet.qml
-    features/streaming/StreamStatusPill.qml
     features/streaming/PairingQrTile.qml
     features/streaming/ViewerApprovalDialog.qml
     features/streaming/StreamHelpDialog.qml

@@ -10,7 +10,26 @@ list(APPEND FEATURE_SOURCES
     features/viewer/viewer_peer_holder.h features/viewer/viewer_peer_holder.cpp
     features/viewer/history_thumbnail.h features/viewer/history_thumbnail.cpp
     features/viewer/viewer_screen_options.h
+    features/viewer/viewer_controls.h features/viewer/viewer_controls.cpp
+    features/viewer/viewer_controls_model.h features/viewer/viewer_controls_model.cpp
+    features/viewer/viewer_status_pill.h features/viewer/viewer_status_pill.cpp
+    features/viewer/viewer_picture.h features/viewer/viewer_picture.cpp
+    features/viewer/monitor_command_sender.h features/viewer/monitor_command_sender.cpp
     features/viewer/viewer_screen_state.h features/viewer/viewer_screen_state.cpp
+    features/viewer/viewer_screen_session.h features/viewer/viewer_screen_session.cpp
 )
 list(APPEND FEATURE_QML
+    features/viewer/ViewerPage.qml
+    features/viewer/ViewerScreen.qml
+    features/viewer/ViewerControlsSheet.qml
+    features/viewer/ViewerConnectingStatus.qml
+    features/viewer/ViewerPlaybackPage.qml
+)
+# Icons of the viewer's controls sheet, served at qrc:/assets/icons/...
+list(APPEND FEATURE_ASSETS
+    assets/icons/mic.svg assets/icons/mic_off.svg assets/icons/volume_off.svg
+    assets/icons/watch.svg assets/icons/watch_off.svg assets/icons/photo_camera.svg assets/icons/stop_circle.svg
+    assets/icons/air.svg
+    assets/icons/lightbulb_outline.svg assets/icons/camera_front.svg assets/icons/camera_rear.svg
+    assets/icons/tv.svg assets/icons/tv_outline.svg assets/icons/screen_rotation.svg
 )

@@ -6,6 +6,8 @@
 #include "core/app_localizations.h"
 #include "core/app_state.h"
 #include "features/features_log.h"
+#include "features/streaming/active_viewers_model.h"
+#include "features/viewer/viewer_status_pill.h"
 #include "features/viewer/camera_status_reader.h"
 #include "models/uuid.h"
 #include "platform/future_callbacks.h"
@@ -17,6 +19,7 @@
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/connection_labels.h"
 #include "services/streaming/peer_connection_setup.h"
+#include "widgets/stream_time_format.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
     , _thumbnail(new HistoryThumbnail(_item.streamId(), [this]() -> VideoFrameSink * {
         return _rendererPeer ? _rendererPeer->videoSink() : nullptr;
     }, this))
+    , _commands(_item, _viewerClientId)
+    , _controls(new ViewerControlsModel(this))
 {
     _clockTimer.setInterval(_timing.clockIntervalMs);
     _statsTimer.setInterval(_timing.statsIntervalMs);
@@ -76,6 +81,16 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
     connect(&_peers, &ViewerPeerHolder::localCandidateGathered, this, &ViewerScreenState::_sendLocalCandidate);
     connect(&_peers, &ViewerPeerHolder::peerStateChanged, this, &ViewerScreenState::_handlePeerState);
     connect(&_peers, &ViewerPeerHolder::trackAdded, this, &ViewerScreenState::_handleTrack);
+
+    // The buttons and the camera's time follow every change; the quality chart's switch is the app's setting.
+    connect(this, &ViewerScreenState::changed, this, &ViewerScreenState::_refreshControls);
+    connect(this, &ViewerScreenState::changed, this, &ViewerScreenState::streamTimeChanged);
+    connect(this, &ViewerScreenState::clockTicked, this, &ViewerScreenState::streamTimeChanged);
+    connect(&_appStateRef, &AppState::changed, this, [this] {
+        if (_open)
+            Q_EMIT changed();
+    });
+    _refreshControls();
 }
 
 ViewerScreenState::~ViewerScreenState()
@@ -89,6 +104,7 @@ void ViewerScreenState::setTiming(const Timing &timing)
     _clockTimer.setInterval(timing.clockIntervalMs);
     _statsTimer.setInterval(timing.statsIntervalMs);
     _thumbnail->setTiming(timing.thumbnail);
+    _commands.setEventDeadline(std::chrono::milliseconds(timing.commandEventDeadlineMs));
 }
 
 void ViewerScreenState::initState()
@@ -493,6 +509,109 @@ void ViewerScreenState::_finishPipEntry()
         _inPictureInPicture = false;
         Q_EMIT changed();
     }
+}
+
+void ViewerScreenState::_sendMonitorCommand(const QString &command, const Json &options)
+{
+    if (!_open)
+        return;
+    if (_commands.send(_signaling.get(), command, options) == MonitorCommandSender::Outcome::CustomMediaOnly)
+        _showCustomMediaOnlyDialog();
+}
+
+void ViewerScreenState::_showCustomMediaOnlyDialog(const QString &title)
+{
+    if (!_open)
+        return;
+    Q_EMIT customMediaOnlyDialogRequested(title.isEmpty() ? _text(QStringLiteral("customStreamingServer")) : title,
+        _text(QStringLiteral("customStreamingMediaOnlyDisabled")), _text(QStringLiteral("ok")));
+}
+
+void ViewerScreenState::activateControl(const QString &name)
+{
+    const ViewerControl *control = _controls->find(name);
+    if (!_open || !control)
+        return;
+    if (!control->acts) {
+        _showCustomMediaOnlyDialog(control->labelKey.isEmpty() ? control->literalLabel : _text(control->labelKey));
+        return;
+    }
+    if (name == QLatin1String("pictureInPicture"))
+        _enterPipMode();
+    else
+        Q_EMIT controlRequested(name);
+}
+
+void ViewerScreenState::_refreshControls()
+{
+    ViewerControlInputs inputs;
+    inputs.custom = _route._isCustomConnection();
+    inputs.talking = _talking;
+    inputs.listenEnabled = _listenEnabled;
+    inputs.videoEnabled = _videoEnabled;
+    inputs.canSendToWatch = _hooks.canSendToWatch && _hooks.canSendToWatch();
+    inputs.recording = _recording;
+    inputs.whiteNoisePlaying = _cameraStatus.whiteNoisePlaying;
+    inputs.lullabyPlaying = _cameraStatus.lullabyPlaying;
+    inputs.soundAlertEnabled = options.soundAlertEnabled;
+    inputs.motionAlertEnabled = options.motionAlertEnabled;
+    inputs.nightLightActive = _cameraStatus.nightLightActive;
+    inputs.selfieMode = _cameraStatus.selfieMode;
+    inputs.videoActive = _cameraStatus.activeYoutubeVideoId.has_value();
+    _controls->update(inputs);
+}
+
+ViewerScreenState::PictureContent ViewerScreenState::pictureContent() const
+{
+    ViewerPicture::Inputs inputs;
+    inputs.custom = _route._isCustomConnection();
+    inputs.hasWebPage = _webViewUrl.has_value();
+    inputs.localConnection = _route._isLocalConnection();
+    inputs.hasVideo = rendererHasStream();
+    inputs.hasStillFrame = _fallbackFrame.has_value();
+    inputs.connectionStatus = _connection.label();
+    inputs.statusMessage = _statusMessage;
+    switch (ViewerPicture::choose(inputs)) {
+    case ViewerPicture::Content::Video:
+        return PictureContent::Video;
+    case ViewerPicture::Content::StillFrame:
+        return PictureContent::StillFrame;
+    case ViewerPicture::Content::WebPage:
+        return PictureContent::WebPage;
+    case ViewerPicture::Content::Connecting:
+        break;
+    }
+    return PictureContent::Connecting;
+}
+
+QVariantList ViewerScreenState::statusPillLines() const
+{
+    const QString method = _text(ViewerStatusPill::connectionMethodLabelKey(_item.connectionMethod()));
+    QVariantList lines;
+    for (const ViewerStatusPill::Line &line : ViewerStatusPill::lines(options, _cameraStatus, _connection.label(), method))
+        lines.append(QVariantMap { { QStringLiteral("labelKey"), line.labelKey }, { QStringLiteral("value"), line.value } });
+    return lines;
+}
+
+bool ViewerScreenState::showQualityOverlay() const
+{
+    return _appStateRef.monitorSettings().showQualityOverlay();
+}
+
+QString ViewerScreenState::qualityOverlayLabel() const
+{
+    const QString &quality = _cameraStatus.streamQualityLabel;
+    return quality.isEmpty() ? _connection.label() : _connection.label() + QStringLiteral(" - ") + quality;
+}
+
+ActiveViewersModel *ViewerScreenState::activeViewersSheet()
+{
+    const QString code = _appStateRef.localeCode();
+    // One sheet at a time: the screen keeps the newest list until the next or its own end.
+    delete _activeViewersSheet;
+    _activeViewersSheet = new ActiveViewersModel(_cameraStatus.activeViewers,
+        code.isEmpty() ? QLocale::system() : QLocale(code), systemUses24HourClock(), this);
+    return _activeViewersSheet;
 }
 
 bool ViewerScreenState::anyTimerActive() const

@@ -21,6 +21,9 @@
 #include "features/viewer/connection_status_history.h"
 #include "features/viewer/history_thumbnail.h"
 #include "features/viewer/lullaby_choice.h"
+#include "features/viewer/monitor_command_sender.h"
+#include "features/viewer/viewer_controls_model.h"
+#include "features/viewer/viewer_picture.h"
 #include "features/viewer/receive_rate_meter.h"
 #include "features/viewer/viewer_peer_holder.h"
 #include "features/viewer/viewer_route.h"
@@ -30,6 +33,7 @@
 #include "services/platform/background_mode_service.h"
 #include "services/server/event_log_entry.h"
 
+class ActiveViewersModel;
 class AppState;
 class DirectConnectionService;
 class SignalingClient;
@@ -52,6 +56,7 @@ class ViewerScreenState : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Made by the viewer screen's session")
     Q_PROPERTY(QString name READ name CONSTANT)
+    Q_PROPERTY(QString streamId READ streamId CONSTANT)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY changed)
     Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
@@ -61,8 +66,30 @@ class ViewerScreenState : public QObject
     Q_PROPERTY(QUrl playbackPageUrl READ playbackPageUrl NOTIFY changed)
     Q_PROPERTY(double audioKbps READ audioKbps NOTIFY changed)
     Q_PROPERTY(double videoKbps READ videoKbps NOTIFY changed)
+    // The main view's reading of the state.
+    Q_PROPERTY(QString connectionMethod READ connectionMethod CONSTANT)
+    Q_PROPERTY(bool customConnection READ _isCustomConnection CONSTANT)
+    Q_PROPERTY(PictureContent pictureContent READ pictureContent NOTIFY changed)
+    Q_PROPERTY(QByteArray stillFrame READ stillFrame NOTIFY changed)
+    Q_PROPERTY(QVariantList statusPillLines READ statusPillLines NOTIFY changed)
+    Q_PROPERTY(bool showTimeOverlay READ showTimeOverlay NOTIFY changed)
+    Q_PROPERTY(QDateTime streamTime READ streamTime NOTIFY streamTimeChanged)
+    Q_PROPERTY(bool showQualityOverlay READ showQualityOverlay NOTIFY changed)
+    Q_PROPERTY(QString qualityOverlayLabel READ qualityOverlayLabel NOTIFY changed)
+    Q_PROPERTY(bool videoEnabled READ videoEnabled NOTIFY changed)
+    Q_PROPERTY(int rotationQuarterTurns READ rotationQuarterTurns NOTIFY changed)
+    Q_PROPERTY(bool flipHorizontal READ flipHorizontal NOTIFY changed)
+    Q_PROPERTY(bool flipVertical READ flipVertical NOTIFY changed)
+    Q_PROPERTY(double brightness READ brightness NOTIFY changed)
+    Q_PROPERTY(double contrast READ contrast NOTIFY changed)
+    Q_PROPERTY(double saturation READ saturation NOTIFY changed)
+    Q_PROPERTY(ViewerControlsModel *controls READ controls CONSTANT)
 
 public:
+    /// What the picture area shows.
+    enum class PictureContent { Connecting, Video, StillFrame, WebPage };
+    Q_ENUM(PictureContent)
+
     /// The waits and periods of a session; tests shorten them.
     struct Timing
     {
@@ -72,6 +99,7 @@ public:
         int pipSecondWaitMs = 80;
         int signalingOpenMs = 8000; ///< the signalling socket's opening handshake
         int activityDeadlineMs = 8000; ///< the activity log request
+        int commandEventDeadlineMs = 8000; ///< a command's event in the activity log
         HistoryThumbnail::Timing thumbnail;
     };
 
@@ -90,6 +118,8 @@ public:
         /// The screen closes: a running recording stops, a keep-awake lock is let go.
         std::function<void()> stopRecorder;
         std::function<void()> releaseKeepAwake;
+        /// Whether a connected watch has the watch app (the watch hand-off's button is dimmed otherwise).
+        std::function<bool()> canSendToWatch;
     };
 
     ViewerScreenState(AppState &appState, StreamHistoryItem item, QObject *parent = nullptr);
@@ -124,7 +154,24 @@ public:
     Q_INVOKABLE void setVideoOutput(QObject *videoSink);
     /// The snack bar's link of a video error: opened only when it is an http or https address.
     Q_INVOKABLE bool openVideoLink(const QUrl &link);
+    /// The playback page may go only to web addresses (no local files, no other schemes).
+    Q_INVOKABLE bool allowsPlaybackNavigation(const QUrl &url) const
+    {
+        return ViewerRoute::customPlaybackUrl(url.toString()).has_value();
+    }
     Q_INVOKABLE void enterPictureInPicture() { _enterPipMode(); }
+    /// A tap on a button of the controls sheet (by its name): its action, or on a custom camera the
+    /// custom-media-only dialog titled with its label. The actions of other screen parts are asked for with
+    /// controlRequested().
+    Q_INVOKABLE void activateControl(const QString &name);
+    /// The viewers the camera reported last, for the active-viewers sheet; the sheet's view owns it.
+    Q_INVOKABLE ActiveViewersModel *activeViewersSheet();
+
+    // Commands
+    /// The one exit of every camera control: nothing waits, the camera answers with its next status.
+    void _sendMonitorCommand(const QString &command, const Json &options = Json::object());
+    /// `title`: the control's label; none gives the custom server's name.
+    void _showCustomMediaOnlyDialog(const QString &title = {});
 
     // Connect
     void _connect();
@@ -144,6 +191,7 @@ public:
 
     // What the views and the tests read
     const QString &name() const { return _item.name(); }
+    const QString &streamId() const { return _item.streamId(); }
     const StreamHistoryItem &item() const { return _item; }
     bool isOpen() const { return _open; }
     const QString &viewerClientId() const { return _viewerClientId; }
@@ -162,6 +210,24 @@ public:
     /// The peer whose stream the renderer shows.
     ViewerPeer *rendererPeer() const { return _rendererPeer; }
     bool firstFrameRendered() const { return _firstFrameRendered; }
+    const QString &connectionMethod() const { return _item.connectionMethod(); }
+    PictureContent pictureContent() const;
+    QByteArray stillFrame() const { return _fallbackFrame.value_or(QByteArray()); }
+    /// [{"labelKey", "value"}], each line the pill shows, in its order.
+    QVariantList statusPillLines() const;
+    bool showTimeOverlay() const { return _cameraStatus.showTimeOverlay && _currentStreamTime().has_value(); }
+    QDateTime streamTime() const { return _currentStreamTime().value_or(QDateTime()); }
+    bool showQualityOverlay() const;
+    QString qualityOverlayLabel() const;
+    bool videoEnabled() const { return _videoEnabled; }
+    int rotationQuarterTurns() const { return _cameraStatus.streamVideoSettings.rotationQuarterTurns(); }
+    bool flipHorizontal() const { return _cameraStatus.streamVideoSettings.flipHorizontal(); }
+    bool flipVertical() const { return _cameraStatus.streamVideoSettings.flipVertical(); }
+    double brightness() const { return _cameraStatus.streamVideoSettings.brightness(); }
+    double contrast() const { return _cameraStatus.streamVideoSettings.contrast(); }
+    double saturation() const { return _cameraStatus.streamVideoSettings.saturation(); }
+    ViewerControlsModel *controls() const { return _controls; }
+    const MonitorCommandSender &commands() const { return _commands; }
     bool inPictureInPicture() const { return _inPictureInPicture; }
     bool enteringPictureInPicture() const { return _enteringPictureInPicture; }
     bool streamStoppedDialogShown() const { return _streamStoppedDialogShown; }
@@ -178,6 +244,7 @@ public:
     bool _listenEnabled = true;
     bool _talking = false;
     bool _videoEnabled = true;
+    bool _recording = false;
     /// The latest still frame (PNG); kept by the still-frame work, read by the status intake.
     std::optional<QByteArray> _fallbackFrame;
 
@@ -197,6 +264,15 @@ Q_SIGNALS:
     void videoErrorSnackBarRequested(const QString &text, const QUrl &link, const QString &actionText, int durationMs);
     /// Close every sheet and dialog above the viewer.
     void routesAboveViewerDismissRequested();
+    /// The camera's time moved on (a tick of the clock or a new status).
+    void streamTimeChanged();
+    /// A control whose action belongs to another part of the screen (its sheet or its verb) was tapped: `name`
+    /// is the button's ("talk", "listen", "video", "share", "openOnWatch", "snapshot", "record", "whiteNoise",
+    /// "lullaby", "alerts", "eventHistory", "nightLight", "switchCamera", "playVideo", "streamSettings"), or
+    /// "activityLog" from the app bar.
+    void controlRequested(const QString &name);
+    /// Show the custom-media-only dialog (while the screen is open).
+    void customMediaOnlyDialogRequested(const QString &title, const QString &text, const QString &okText);
 
 private:
     void _afterDirectBinding(bool watchDisplay);
@@ -210,6 +286,7 @@ private:
     void _showOnRenderer(ViewerPeer *peer);
     void _attachVideoOutput();
     void _finishPipEntry();
+    void _refreshControls();
     QString _text(const QString &key) const;
     QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
@@ -248,6 +325,9 @@ private:
     ReceiveRateMeter _rates;
     std::optional<QUrl> _webViewUrl; ///< a custom camera's playback page
     HistoryThumbnail *_thumbnail;
+    MonitorCommandSender _commands;
+    ViewerControlsModel *_controls;
+    QPointer<ActiveViewersModel> _activeViewersSheet;
     bool _firstFrameRendered = false;
 
     // The renderer: the peer whose stream is shown and the view's sink it is shown in.

@@ -1,4 +1,4 @@
-# Brand mark and tab scroll hint, relative to src/.
+# Shared views of every screen family (brand mark, buttons, sheets, pill, snack bar), relative to src/.
 list(APPEND FEATURE_SOURCES
     shared/widgets/svg_picture.h shared/widgets/svg_picture.cpp
     shared/widgets/brand_mark_painter.h shared/widgets/brand_mark_painter.cpp
@@ -23,6 +23,12 @@ list(APPEND FEATURE_QML
     shared/widgets/ShareSheet.qml
     shared/widgets/FileShareFolderDialog.qml
     shared/widgets/CoachBackdrop.qml
+    shared/widgets/SnackBar.qml
+    shared/widgets/StatusPill.qml
+    shared/widgets/IconButtonContent.qml
+    shared/widgets/SheetControlButton.qml
+    shared/widgets/DraggableSheet.qml
+    shared/widgets/CentredFlow.qml
 )
 # The brand picture and the icons, served at qrc:/assets/...
 list(APPEND FEATURE_ASSETS

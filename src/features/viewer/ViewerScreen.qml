@@ -1,0 +1,350 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtMultimedia
+import Velmora.Features
+
+// The viewer screen for one saved camera: the black app bar with its three actions, the picture (video, still
+// frame, a custom server's page or the connecting view), the overlays on it and the controls sheet; in
+// picture-in-picture only the picture, the alert flash and the compact meters. The state lives in
+// ViewerScreenState; this view lays out, binds and forwards taps.
+Page {
+    id: root
+    objectName: "ViewerScreen"
+
+    required property ViewerScreenState screenState
+    property AppTexts texts: AppShell.texts
+
+    readonly property bool pip: screenState.inPictureInPicture
+    readonly property int content: screenState.pictureContent
+
+    // Leaving the screen (back, or cancel while connecting); the page's owner pops it, which releases the session.
+    signal closeRequested()
+    signal eventHistoryRequested(string streamId, string role, string title)
+    // The alerts sheet is asked for (its view is built beside this page and opened from openAlertsSheet()).
+    signal alertsSheetRequested()
+
+    function tr(key) { return texts.t(key, texts.language) }
+
+    // The one way to the alerts sheet: the sheet's alerts button and a tap on the meters come here.
+    function openAlertsSheet() {
+        root.alertsSheetRequested()
+    }
+    function openEventHistory() {
+        root.eventHistoryRequested(root.screenState.streamId, "viewer", root.tr("eventHistory"))
+    }
+    function openActiveViewers() {
+        const sheet = activeViewersSheet.createObject(root, { viewers: root.screenState.activeViewersSheet(),
+                                                              texts: root.texts })
+        if (!sheet)
+            return
+        sheet.closed.connect(() => sheet.destroy())
+        sheet.open()
+    }
+
+    Component {
+        id: activeViewersSheet
+        ActiveViewersSheet {}
+    }
+
+    background: Rectangle { color: "black" }
+    focus: true
+    Keys.onEscapePressed: root.closeRequested()
+    Keys.onBackPressed: root.closeRequested()
+
+    header: ToolBar {
+        objectName: "viewerAppBar"
+        visible: !root.pip
+        Material.background: "black"
+        Material.foreground: "white"
+        background: Rectangle { color: "black" }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            ToolButton {
+                objectName: "backButton"
+                icon.source: "qrc:/assets/icons/arrow_back.svg"
+                icon.color: "white"
+                ToolTip.visible: hovered
+                ToolTip.text: root.tr("back")
+                onClicked: root.closeRequested()
+            }
+            Label {
+                objectName: "viewerTitle"
+                Layout.fillWidth: true
+                text: root.screenState.name
+                color: "white"
+                elide: Text.ElideRight
+                font.pixelSize: Theme.titleLarge
+            }
+            AppBarAction {
+                objectName: "activityLogAction"
+                iconName: "history"
+                tip: root.tr("activityLog")
+                onClicked: root.screenState.controlRequested("activityLog")
+            }
+            AppBarAction {
+                objectName: "eventHistoryAction"
+                iconName: "insights"
+                tip: root.tr("eventHistory")
+                onClicked: root.openEventHistory()
+            }
+            AppBarAction {
+                objectName: "streamSettingsAction"
+                iconName: "tune"
+                tip: root.tr("streamSettings")
+                onClicked: root.screenState.controlRequested("streamSettings")
+            }
+        }
+    }
+
+    component AppBarAction: ToolButton {
+        id: action
+        property string iconName
+        property string tip
+        icon.source: "qrc:/assets/icons/" + iconName + ".svg"
+        icon.color: "white"
+        ToolTip.visible: hovered
+        ToolTip.text: tip
+        ToolTip.delay: 300
+    }
+
+    Connections {
+        target: root.screenState
+        function onControlRequested(name) {
+            if (name === "alerts")
+                root.openAlertsSheet()
+            else if (name === "eventHistory")
+                root.openEventHistory()
+        }
+        function onStreamStoppedDialogRequested(title, body, okText) { stoppedDialog.show(title, body, okText) }
+        function onCustomMediaOnlyDialogRequested(title, text, okText) { mediaOnlyDialog.show(title, text, okText) }
+        function onVideoErrorSnackBarRequested(text, link, actionText, durationMs) {
+            snackBar.link = link
+            snackBar.show(text, actionText, durationMs)
+        }
+        function onRoutesAboveViewerDismissRequested() {
+            stoppedDialog.close()
+            mediaOnlyDialog.close()
+        }
+    }
+
+    Item {
+        id: stack
+        anchors.fill: parent
+
+        // 1. The picture area.
+        Item {
+            id: pictureArea
+            objectName: "pictureArea"
+            anchors.fill: parent
+
+            Loader {
+                objectName: "playbackPageLoader"
+                anchors.fill: parent
+                // Made only when a custom camera's page opens: nothing of the web engine exists otherwise.
+                active: root.content === ViewerScreenState.WebPage
+                source: "qrc:/Velmora/Features/ViewerPlaybackPage.qml"
+                onLoaded: item.screenState = root.screenState
+            }
+
+            // The camera's image effects over the video or the still frame; the frame capture reads this item.
+            StreamVideoEffects {
+                id: effects
+                objectName: "videoBoundary"
+                anchors.fill: parent
+                visible: root.content === ViewerScreenState.Video || root.content === ViewerScreenState.StillFrame
+                rotationQuarterTurns: root.screenState.rotationQuarterTurns
+                flipHorizontal: root.screenState.flipHorizontal
+                flipVertical: root.screenState.flipVertical
+                brightness: root.screenState.brightness
+                contrast: root.screenState.contrast
+                saturation: root.screenState.saturation
+
+                VideoOutput {
+                    id: video
+                    objectName: "viewerVideo"
+                    anchors.fill: parent
+                    visible: root.content === ViewerScreenState.Video
+                    fillMode: VideoOutput.PreserveAspectFit
+                    smooth: false
+                    Component.onCompleted: root.screenState.setVideoOutput(video.videoSink)
+                    Component.onDestruction: root.screenState.setVideoOutput(null)
+                }
+                // The previous still frame stays until the next one is decoded.
+                StillPictureItem {
+                    objectName: "stillFrame"
+                    anchors.fill: parent
+                    visible: root.content === ViewerScreenState.StillFrame
+                    fitInside: true
+                    antialiasing: false
+                    bytes: root.screenState.stillFrame
+                }
+            }
+
+            ViewerConnectingStatus {
+                anchors.fill: parent
+                visible: root.content === ViewerScreenState.Connecting
+                message: root.screenState.statusMessage
+                cancelText: root.tr("cancel")
+                onCancelled: root.closeRequested()
+            }
+        }
+
+        // 2. The alert flash's place, over the picture also in picture-in-picture: whatever it holds must let
+        // touches through (no pointer handlers).
+        Item {
+            objectName: "alertFlashSlot"
+            anchors.fill: parent
+        }
+
+        // 3. The overlays, only outside picture-in-picture.
+        StatusPill {
+            id: pill
+            objectName: "statusPill"
+            visible: !root.pip && lines.length > 0
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 12
+            // Narrow enough to leave the top left to the time and the quality chart.
+            width: Math.min(implicitWidth, Math.max(parent.width * 0.45, parent.width - 200))
+            // Each value joined to its label's text in the current language.
+            readonly property var entries: root.screenState.statusPillLines
+            lines: entries.map(line => root.texts.labelled(line.labelKey, line.value, root.texts.language))
+            onClicked: root.openActiveViewers()
+        }
+
+        Column {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: 12
+            spacing: 8
+            visible: !root.pip
+            StreamTimeOverlay {
+                objectName: "timeOverlay"
+                visible: root.screenState.showTimeOverlay
+                time: root.screenState.streamTime
+            }
+            QualityHistoryOverlay {
+                objectName: "qualityOverlay"
+                visible: root.screenState.showQualityOverlay
+                title: root.tr("connectionQuality")
+                label: root.screenState.qualityOverlayLabel
+                samples: root.screenState.qualityScores
+                footer: root.tr("qualityOverTime")
+            }
+        }
+
+        Rectangle {
+            objectName: "videoOffBadge"
+            visible: !root.pip && !root.screenState.videoEnabled
+            anchors.centerIn: parent
+            width: badgeRow.implicitWidth + 32
+            height: badgeRow.implicitHeight + 20
+            radius: 12
+            color: Qt.rgba(0, 0, 0, 0.6)
+            Row {
+                id: badgeRow
+                anchors.centerIn: parent
+                spacing: 10
+                SvgPicture {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    source: ":/assets/icons/videocam_off.svg"
+                    color: "white"
+                }
+                Label {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.tr("video")
+                    color: "white"
+                    font.pixelSize: Theme.titleMedium
+                }
+            }
+        }
+
+        // 4. In picture-in-picture the place of the compact meters (ViewerTelemetryMeters, compact, no tap);
+        // otherwise the controls sheet.
+        Item {
+            objectName: "pipMetersSlot"
+            visible: root.pip
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 6
+            height: childrenRect.height
+        }
+        ViewerControlsSheet {
+            visible: !root.pip
+            width: Theme.sheetWidth(parent.width)
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            pageHeight: stack.height
+            screenState: root.screenState
+            texts: root.texts
+            onAlertsRequested: root.openAlertsSheet()
+        }
+
+        SnackBar {
+            id: snackBar
+            property url link
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 24
+            onActionClicked: root.screenState.openVideoLink(link)
+        }
+    }
+
+    MessageDialog { id: stoppedDialog; objectName: "streamStoppedDialog" }
+    MessageDialog { id: mediaOnlyDialog; objectName: "customMediaOnlyDialog" }
+
+    // A title, a text and one filled OK button.
+    component MessageDialog: Dialog {
+        id: dialog
+        property alias text: body.text
+        property alias okText: ok.text
+        function show(title, text, okText) {
+            dialog.title = title
+            dialog.text = text
+            dialog.okText = okText
+            dialog.open()
+        }
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(420, (parent ? parent.width : 420) - 32)
+        Label {
+            id: body
+            objectName: "dialogText"
+            width: parent.width
+            wrapMode: Text.WordWrap
+        }
+        footer: DialogButtonBox {
+            FilledButton {
+                id: ok
+                objectName: "dialogOk"
+                onClicked: dialog.close()
+            }
+        }
+    }
+
+    // The first frame of the screen is drawn: the connection starts. The window's size is known by then (a watch
+    // display says so when it registers).
+    Connections {
+        target: root.Window.window
+        enabled: !firstFrame.done
+        function onFrameSwapped() { firstFrame.done = true }
+    }
+    QtObject {
+        id: firstFrame
+        property bool done: false
+        onDoneChanged: {
+            const window = root.Window.window
+            if (window)
+                root.screenState.setWindowSize(Qt.size(window.width, window.height))
+            root.screenState.handleFirstFrame()
+        }
+    }
+}

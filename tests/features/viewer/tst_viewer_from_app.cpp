@@ -1,0 +1,217 @@
+// The README's run command on a fresh profile with one saved "local" camera, and the headless camera station
+// (velmora-camera --test-source) on a profile of its own beside it: a click on the saved camera on the home screen
+// opens the viewer, which shows the camera's picture; after Back a LAN test viewer's next status counts one viewer
+// fewer. The test shares the X display with the app (no window manager: the window sits at the top-left corner)
+// and clicks through the XTest extension.
+#include <dlfcn.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+
+#include "core/app_state.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/preference_store.h"
+#include "services/signaling/signaling_client.h"
+#include "support/temp_app_folders.h"
+
+namespace {
+
+/// A left click at a screen position, as a user's mouse would make it (libXtst, loaded at run time).
+bool clickOnScreen(int x, int y)
+{
+    using Display = void;
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW);
+    void *xtst = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!x11 || !xtst)
+        return false;
+    auto openDisplay = reinterpret_cast<Display *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
+    auto flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
+    auto closeDisplay = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XCloseDisplay"));
+    auto motion = reinterpret_cast<int (*)(Display *, int, int, int, unsigned long)>(
+        dlsym(xtst, "XTestFakeMotionEvent"));
+    auto button = reinterpret_cast<int (*)(Display *, unsigned, int, unsigned long)>(
+        dlsym(xtst, "XTestFakeButtonEvent"));
+    if (!openDisplay || !flush || !closeDisplay || !motion || !button)
+        return false;
+    Display *display = openDisplay(nullptr);
+    if (!display)
+        return false;
+    motion(display, -1, x, y, 0);
+    flush(display);
+    QTest::qWait(100);
+    button(display, 1, 1, 0);
+    button(display, 1, 0, 30);
+    flush(display);
+    closeDisplay(display);
+    return true;
+}
+
+QImage shootScreen(const QString &name)
+{
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 420, 760);
+    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+    screen.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name));
+    return screen;
+}
+
+/// The middle of the pixels in exactly `colour` (the filled start button in the theme's primary colour).
+std::optional<QPoint> centreOf(const QImage &image, QColor colour)
+{
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x + 40 < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour && image.pixelColor(x + 40, y) == colour) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count < 200)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+int litPixels(const QImage &image, const QRect &region)
+{
+    int lit = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const QColor colour = image.pixelColor(x, y);
+            lit += (colour.red() + colour.green() + colour.blue() > 90) ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+bool ip(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("ip"), arguments) == 0;
+}
+
+void stop(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+}
+
+} // namespace
+
+class TestViewerFromApp : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void savedCameraOpensItsViewer()
+    {
+        // A private address of this namespace for both ends' ICE (libnice skips loopback), removed at the end.
+        ip({ "link", "del", "velmview0" });
+        QVERIFY(ip({ "link", "add", "velmview0", "type", "veth", "peer", "name", "velmview1" }));
+        auto removeLink = qScopeGuard([] { ip({ "link", "del", "velmview0" }); });
+        QVERIFY(ip({ "addr", "add", "10.231.8.1/24", "dev", "velmview0" }));
+        QVERIFY(ip({ "link", "set", "velmview0", "up" }));
+        QVERIFY(ip({ "link", "set", "velmview1", "up" }));
+
+        // The camera's own installation: the LAN route alone, no approval.
+        const quint16 port = 18797;
+        TempAppFolders cameraFolders;
+        const QProcessEnvironment cameraEnv = QProcessEnvironment::systemEnvironment();
+        QString streamId;
+        QString code;
+        {
+            PreferenceStore prefs = PreferenceStore::open(PreferenceStore::defaultFilePath());
+            KeychainSecureStore secure;
+            AppState state(prefs, secure);
+            state.load();
+            state.saveMonitorSettings(state.monitorSettings().copyWith(
+                { .requireViewerApproval = false, .cloudStreaming = false, .localNetworkStreaming = true,
+                    .localNetworkPort = port }));
+            streamId = state.sourceStreamId();
+            code = state.sourcePairingCode();
+        }
+        QProcess camera;
+        QProcessEnvironment env = cameraEnv;
+        env.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
+        camera.setProcessEnvironment(env);
+        camera.setProcessChannelMode(QProcess::MergedChannels);
+        camera.start(QStringLiteral(VELMORA_BUILD_DIR "/bin/velmora-camera"), { QStringLiteral("--test-source") });
+        QVERIFY(camera.waitForStarted());
+        auto stopCamera = qScopeGuard([&camera] { stop(camera); });
+        QByteArray cameraOutput;
+        QTRY_VERIFY_WITH_TIMEOUT((cameraOutput += camera.readAll()).contains("LAN viewer link"), 30000);
+
+        // The viewer's installation, as a user left it: past the onboarding, with the camera saved.
+        TempAppFolders viewerFolders; // the app inherits these fresh HOME and XDG folders
+        {
+            PreferenceStore prefs = PreferenceStore::open(PreferenceStore::defaultFilePath());
+            KeychainSecureStore secure;
+            AppState state(prefs, secure);
+            state.load();
+            state.completeOnboarding();
+            state.saveHistory(StreamHistoryItem({ .name = "Nursery", .streamId = streamId, .code = code,
+                .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(port),
+                .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(port),
+                .lastConnected = Timestamp::fromMicrosecondsSinceEpoch(1'600'000'000'000'000, true),
+                .connectionMethod = "local" }));
+        }
+
+        // A test viewer on the camera's LAN server, which reads the viewer count of every status.
+        SignalingClient lanViewer(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), QStringLiteral("lan-test-viewer"));
+        std::optional<int> lastCount;
+        QObject::connect(&lanViewer, &SignalingClient::eventReceived, [&lastCount](const Json &event) {
+            if (event.value("type", "") == "status" && event.contains("viewers")
+                && event["viewers"].is_number_integer())
+                lastCount = event["viewers"].get<int>();
+        });
+        lanViewer.connect(code, Json { { "deviceName", "Test viewer" } }, QStringLiteral("viewer"), streamId);
+        QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(1), 30000);
+
+        QProcess app;
+        QProcessEnvironment appEnv = QProcessEnvironment::systemEnvironment();
+        appEnv.insert(QStringLiteral("VELMORA_BUILD_DIR"), QStringLiteral(VELMORA_BUILD_DIR));
+        appEnv.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
+        appEnv.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.features.info=true"));
+        app.setProcessEnvironment(appEnv);
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run.sh"));
+        QVERIFY(app.waitForStarted());
+        auto stopApp = qScopeGuard([&app] { stop(app); });
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += app.readAll()).contains("first frame shown"), 60000);
+
+        // The home screen: the saved camera is the entry right under the filled start button (a 48-pixel row
+        // and the column's 24-pixel spacing below it).
+        QTest::qWait(2500); // the intro's 1.2 s and its fade, as the camera's run from the app waits
+        std::optional<QPoint> start;
+        QTRY_VERIFY_WITH_TIMEOUT((start = centreOf(shootScreen(QStringLiteral("app-home-saved-camera")),
+                                      QColor(0x006A60))), 8000);
+        QVERIFY(clickOnScreen(start->x(), start->y() + 72));
+
+        // The viewer's picture: the test ball is drawn in the fitted picture above the controls sheet.
+        const QRect picture(0, 120, 420, int(760 * 0.62) - 130);
+        QImage shot;
+        QTRY_VERIFY2_WITH_TIMEOUT((shot = shootScreen(QStringLiteral("app-viewer-live")),
+                                      shot.pixelColor(210, 10) == QColor(Qt::black) && litPixels(shot, picture) > 20),
+            (output += app.readAll()).constData(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(2), 30000);
+        const QImage live = shootScreen(QStringLiteral("app-viewer-live"));
+        QCOMPARE(live.pixelColor(210, 10), QColor(Qt::black)); // the black app bar
+
+        // Back (the app bar's first control) leaves the viewer: the camera counts one viewer fewer.
+        QVERIFY(clickOnScreen(24, 28));
+        QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(1), 30000);
+        QTRY_VERIFY(shootScreen(QStringLiteral("app-home-after-back")).pixelColor(5, 300) != QColor(Qt::black));
+        QCOMPARE(app.state(), QProcess::Running);
+        QCOMPARE(camera.state(), QProcess::Running);
+        lanViewer.close();
+    }
+};
+
+QTEST_MAIN(TestViewerFromApp)
+#include "tst_viewer_from_app.moc"

@@ -1,0 +1,365 @@
+// The viewer screen's view on a real X display (xvfb): the connecting view, the real camera's live picture, the
+// controls sheet at each height with its looks, picture-in-picture, the pill and the video-off badge. Screenshots
+// go to <build>/screenshots/viewer for a person to look at.
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include "features/startup/app_shell.h"
+#include "platform/media/media_runtime.h"
+#include "viewer_media_fixture.h"
+
+Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *from, QLatin1String name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shownOnScreen(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible() || at->opacity() <= 0)
+            return false;
+    }
+    return item != nullptr;
+}
+
+/// The picture-in-picture channel of a platform whose native side enters it.
+class EnteringChannel : public PlatformChannel
+{
+public:
+    QString name() const override { return QString::fromLatin1(BackgroundModeService::kChannelName); }
+    ChannelReply invoke(const QString &, const nlohmann::ordered_json &) override { return ChannelReply::answer(true); }
+};
+
+/// How many pixels of a region (every second one) are not near black.
+int litPixels(const QImage &image, const QRect &region)
+{
+    int lit = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const QColor colour = image.pixelColor(x, y);
+            lit += (colour.red() + colour.green() + colour.blue() > 90) ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+int differingPixels(const QImage &a, const QImage &b, const QRect &region)
+{
+    int differ = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2)
+            differ += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    }
+    return differ;
+}
+
+} // namespace
+
+class TestViewerScreenView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MediaRuntime::requestTestSource(true);
+        QDir().mkpath(screenshotDir());
+    }
+
+    void init()
+    {
+        _viewer = std::make_unique<ViewerInstallation>();
+        _shell = std::make_unique<AppShell>(_viewer->appState(), QStringList { QStringLiteral("en-US") });
+        AppShell::setInstance(_shell.get());
+    }
+
+    void cleanup()
+    {
+        _root.reset();
+        _engine.reset();
+        if (_state)
+            _state->dispose();
+        _state.reset();
+        _camera.reset();
+        _channel.reset();
+        _shell.reset();
+        _viewer.reset();
+    }
+
+    void connectingViewBeforeAnythingArrives_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 420;
+    }
+    void connectingViewBeforeAnythingArrives()
+    {
+        QFETCH(int, width);
+        // A camera whose LAN server accepts and never answers: nothing ever arrives.
+        SilentServer silent;
+        const StreamHistoryItem saved = _viewer->save({ .name = "Nursery", .streamId = "s-1", .code = "123456",
+            .serverWs = silent.url("ws"), .serverHttp = silent.url("http").chopped(3),
+            .connectionMethod = "local" });
+        QVERIFY(openScreen(saved, width, 800));
+        QVERIFY(shownOnScreen(item("connectingSpinner")));
+        QVERIFY(shownOnScreen(item("connectingCancel")));
+        QCOMPARE(item("connectingMessage")->property("text").toString(), QStringLiteral("Connecting"));
+        QCOMPARE(item("statusPillText")->property("text").toString(),
+            QStringLiteral("Status: Unknown\nConnection: Local network"));
+        QCOMPARE(item("viewerTitle")->property("text").toString(), QStringLiteral("Nursery"));
+        for (const char *action : { "activityLogAction", "eventHistoryAction", "streamSettingsAction" })
+            QVERIFY2(shownOnScreen(item(action)), action);
+        QVERIFY(shownOnScreen(item("controlsSheet")));
+        QVERIFY(!shownOnScreen(item("videoOffBadge")));
+        shoot(QStringLiteral("viewer-%1-connecting").arg(width > 800 ? "wide" : "narrow"));
+
+        QSignalSpy closing(_root->findChild<QObject *>(QStringLiteral("ViewerScreen")), SIGNAL(closeRequested()));
+        click("connectingCancel");
+        QTRY_COMPARE(closing.size(), 1);
+    }
+
+    void livePictureSheetAndLooks_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide") << 1280;
+        QTest::newRow("narrow") << 420;
+    }
+    void livePictureSheetAndLooks()
+    {
+        QFETCH(int, width);
+        const QString size = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
+        QVERIFY(startCamera());
+        QVERIFY(openScreen(_viewer->save(lanCamera()), width, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(_state->pictureContent(), ViewerScreenState::PictureContent::Video, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(_state->cameraStatus().viewerCount.has_value(), 5000);
+        QVERIFY(shownOnScreen(item("viewerVideo")));
+        QVERIFY(!shownOnScreen(item("connectingStatus")));
+
+        // The test picture (its ball, on black) is drawn inside the picture's fitted rectangle above the sheet,
+        // and the ball moves between two shots.
+        QQuickItem *video = item("viewerVideo");
+        const QRect fitted = video->mapRectToScene(video->property("contentRect").toRectF()).toRect();
+        QVERIFY(fitted.width() >= width / 2 || fitted.height() >= 300);
+        const QRect picture = fitted.intersected(QRect(0, 0, width, int(800 * 0.62)));
+        QVERIFY(picture.height() > 100);
+        QImage first;
+        QTRY_VERIFY_WITH_TIMEOUT((first = _window->grabWindow(), litPixels(first, picture) > 20), 10000);
+        // Nothing is drawn outside the fitted picture: the bars stay black.
+        if (fitted.top() > 70)
+            QCOMPARE(litPixels(first, QRect(0, fitted.top() - 12, width, 8)), 0);
+        first.save(QDir(screenshotDir()).filePath(QStringLiteral("viewer-%1-live-a.png").arg(size)));
+        QImage second;
+        QTRY_VERIFY_WITH_TIMEOUT((second = _window->grabWindow(), differingPixels(first, second, picture) > 20), 5000);
+        second.save(QDir(screenshotDir()).filePath(QStringLiteral("viewer-%1-live-b.png").arg(size)));
+        QVERIFY(item("statusPillText")->property("text").toString().contains(QStringLiteral("Viewers: 1")));
+
+        // The sheet starts at 0.38 of the page under the app bar; drags settle at 0.78 and 0.11.
+        QQuickItem *sheet = item("controlsSheet");
+        const double page = sheet->property("pageHeight").toDouble();
+        QVERIFY(page > 700 && page < 800);
+        QTRY_COMPARE(sheet->height(), page * 0.38);
+        QCOMPARE(buttons(), 16);
+        QCOMPARE(looks(), QStringList({ "openOnWatch=dimmed", "playVideo=muted" }));
+        shoot(QStringLiteral("viewer-%1-sheet-038").arg(size));
+        dragSheet(-300);
+        QTRY_COMPARE(sheet->height(), page * 0.78);
+        shoot(QStringLiteral("viewer-%1-sheet-078").arg(size));
+        dragSheet(500);
+        QTRY_COMPARE(sheet->height(), page * 0.11);
+        shoot(QStringLiteral("viewer-%1-sheet-011").arg(size));
+        dragSheet(-190);
+        QTRY_COMPARE(sheet->height(), page * 0.38);
+
+        // A tap on a button asks for its action by name.
+        QSignalSpy requested(_state.get(), &ViewerScreenState::controlRequested);
+        click("nightLightButton");
+        QTRY_COMPARE(requested.size(), 1);
+        QCOMPARE(requested.first().first().toString(), QStringLiteral("nightLight"));
+    }
+
+    void aStatusChangesTheLooksWithoutATap()
+    {
+        TestCarrier carrier;
+        QVERIFY(openScreen(_viewer->save({ .name = "Nursery", .streamId = "s-1", .code = "123456",
+                               .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(),
+                               .connectionMethod = "local" }),
+            420, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 5000);
+        QTRY_COMPARE(looks(), QStringList({ "openOnWatch=dimmed", "playVideo=muted" }));
+        carrier.say(Json { { "type", "status" }, { "lullabyPlaying", true }, { "selfieMode", true } });
+        QTRY_COMPARE(looks(), QStringList({ "lullaby=highlighted", "openOnWatch=dimmed" }));
+        QCOMPARE(item("lullabyButton")->property("iconName").toString(), QStringLiteral("stop"));
+        QCOMPARE(item("switchCameraButton")->property("iconName").toString(), QStringLiteral("camera_front"));
+        shoot(QStringLiteral("viewer-narrow-lullaby-playing"));
+    }
+
+    void pictureInPictureKeptByItsChannel()
+    {
+        QVERIFY(startCamera());
+        _channel = std::make_shared<EnteringChannel>();
+        QVERIFY(openScreen(_viewer->save(lanCamera()), 1280, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 15000);
+
+        click("pictureInPictureButton");
+        QTRY_VERIFY(_state->inPictureInPicture());
+        QTRY_VERIFY(!_state->enteringPictureInPicture());
+        QVERIFY(_state->inPictureInPicture());
+        QTRY_VERIFY(!shownOnScreen(item("viewerAppBar")));
+        QVERIFY(!shownOnScreen(item("statusPill")));
+        QVERIFY(!shownOnScreen(item("controlsSheet")));
+        QVERIFY(shownOnScreen(item("pipMetersSlot")));
+        QVERIFY(shownOnScreen(item("alertFlashSlot")));
+        QVERIFY(shownOnScreen(item("viewerVideo")));
+        shoot(QStringLiteral("viewer-wide-picture-in-picture"));
+
+        _state->windowShownChanged(true);
+        QTRY_VERIFY(shownOnScreen(item("controlsSheet")));
+        QVERIFY(shownOnScreen(item("viewerAppBar")));
+    }
+
+    void pillSwitchesAndVideoOffBadge()
+    {
+        QVERIFY(startCamera());
+        QVERIFY(openScreen(_viewer->save(lanCamera()), 420, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 15000);
+        QTRY_VERIFY(shownOnScreen(item("statusPill")));
+
+        _state->options.showQuality = false;
+        _state->options.showViewers = false;
+        _state->options.showBattery = false;
+        _state->options.showConnection = false;
+        Q_EMIT _state->changed();
+        QTRY_VERIFY(!shownOnScreen(item("statusPill")));
+        shoot(QStringLiteral("viewer-narrow-no-pill"));
+
+        _state->_videoEnabled = false;
+        Q_EMIT _state->changed();
+        QTRY_VERIFY(shownOnScreen(item("videoOffBadge")));
+        QTRY_COMPARE(item("videoButton")->property("look").toString(), QStringLiteral("highlighted"));
+        shoot(QStringLiteral("viewer-narrow-video-off"));
+    }
+
+private:
+    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+
+    bool startCamera()
+    {
+        _camera = std::make_unique<LanCamera>();
+        return _camera->start(false);
+    }
+
+    StreamHistoryItem::Fields lanCamera() const
+    {
+        const AppState &app = *_camera->installation.appState;
+        return { .name = "Nursery", .streamId = app.sourceStreamId(), .code = app.sourcePairingCode(),
+            .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(_camera->port),
+            .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(_camera->port), .connectionMethod = "local" };
+    }
+
+    bool openScreen(const StreamHistoryItem &savedCamera, int width, int height)
+    {
+        _state = _viewer->open(savedCamera, QSizeF(width, height));
+        _state->setLoopbackIce(true);
+        if (_channel)
+            _state->setBackgroundModeService(BackgroundModeService(_channel));
+        _engine = std::make_unique<QQmlApplicationEngine>();
+        _engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(_engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Velmora.Features\n"
+                          "ApplicationWindow { id: w; visible: true; color: 'black'\n"
+                          "  property ViewerScreenState screenState\n"
+                          "  ViewerScreen { anchors.fill: parent; screenState: w.screenState } }",
+            QUrl());
+        if (component.isError()) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        _state->initState();
+        QObject *made = component.createWithInitialProperties(
+            { { "screenState", QVariant::fromValue(_state.get()) }, { "width", width }, { "height", height } });
+        if (!made) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        _root.reset(made);
+        _window = qobject_cast<QQuickWindow *>(made);
+        return _window && QTest::qWaitForWindowExposed(_window);
+    }
+
+    QQuickItem *item(const char *name) const { return findItem(_window->contentItem(), QLatin1String(name)); }
+
+    int buttons() const
+    {
+        int shown = 0;
+        for (QQuickItem *child : item("controls")->childItems())
+            shown += child->objectName().endsWith(QLatin1String("Button")) && child->isVisible() ? 1 : 0;
+        return shown;
+    }
+
+    /// "name=look" of each button whose look is not the normal one, sorted.
+    QStringList looks() const
+    {
+        QStringList unusual;
+        for (QQuickItem *child : item("controls")->childItems()) {
+            const QString look = child->property("look").toString();
+            if (child->objectName().endsWith(QLatin1String("Button")) && look != QLatin1String("normal"))
+                unusual.append(child->objectName().chopped(6) + QLatin1Char('=') + look);
+        }
+        unusual.sort();
+        return unusual;
+    }
+
+    void click(const char *name)
+    {
+        QQuickItem *target = item(name);
+        QVERIFY2(target, name);
+        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+        QTest::mouseClick(_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    void dragSheet(int dy)
+    {
+        QQuickItem *handle = item("grabHandle");
+        const QPoint from = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
+        QTest::mousePress(_window, Qt::LeftButton, {}, from);
+        const int steps = 12;
+        for (int step = 1; step <= steps; ++step)
+            QTest::mouseMove(_window, from + QPoint(0, dy * step / steps), 10);
+        QTest::mouseRelease(_window, Qt::LeftButton, {}, from + QPoint(0, dy), 10);
+    }
+
+    void shoot(const QString &name)
+    {
+        const QImage image = _window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QDir(screenshotDir()).filePath(name + QStringLiteral(".png"))));
+    }
+
+    std::unique_ptr<ViewerInstallation> _viewer;
+    std::unique_ptr<AppShell> _shell;
+    std::unique_ptr<LanCamera> _camera;
+    std::shared_ptr<PlatformChannel> _channel;
+    std::unique_ptr<ViewerScreenState> _state;
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    std::unique_ptr<QObject> _root;
+    QQuickWindow *_window = nullptr;
+};
+
+QTEST_MAIN(TestViewerScreenView)
+#include "tst_viewer_screen_view.moc"
