@@ -31,12 +31,14 @@ Dialog {
 
     ColorPickerState { id: picker }
 
-    contentItem: Flickable {
+    contentHeight: content.implicitHeight
+
+    Flickable {
         id: scroller
+        anchors.fill: parent
         clip: true
         contentWidth: width
         contentHeight: content.implicitHeight
-        implicitHeight: content.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         // The plane takes drags; the dialog scrolls only where the plane is not.
         interactive: contentHeight > height
