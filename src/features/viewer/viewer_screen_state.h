@@ -49,7 +49,8 @@ class ViewerPeer;
  *
  * Composed of small units that each do one job: the route (per method), the peer holder (offer and answer), the
  * status reader and its record, the lullaby choice, the connection label history, the rate meter, the
- * thumbnail, the still-frame poller, and the alert evaluator with the alert actions. Lives on the UI thread; every asynchronous step checks after its wait that the screen is still open.
+ * thumbnail, the still-frame poller, and the alert evaluator with the alert actions. Lives on the UI thread; every
+ * asynchronous step checks after its wait that the screen is still open.
  * There is no reconnect: after a stop the screen waits for the camera's next offer on the same client.
  */
 class ViewerScreenState : public QObject
