@@ -68,10 +68,11 @@ private Q_SLOTS:
         state->setTiming(fastStillFrames());
         QVERIFY(connectScreen(*state));
         carrier.say(Json { { "type", "registered" } });
-        QTRY_VERIFY(state->_fallbackFrame.has_value());
+        QTRY_COMPARE(state->statusMessage(), english("waitingForCamera"));
+        // The next poll's frame replaces the waiting text (an earlier one may have come before the register).
+        QTRY_COMPARE(state->statusMessage(), "Live");
+        QCOMPARE(state->connectionStatus(), "Live preview");
         QCOMPARE(*state->_fallbackFrame, png);
-        QTRY_COMPARE(state->connectionStatus(), "Live preview");
-        QCOMPARE(state->statusMessage(), "Live");
         QVERIFY(state->showsStillFrame());
         QCOMPARE(state->stillFrameLabel(), "Live preview");
         QCOMPARE(state->cameraStatus().streamTimeMillis, std::optional<qint64>(1700000000000));
