@@ -46,8 +46,12 @@ public:
         _reply = body.isEmpty() ? _network.sendCustomRequest(request, verb)
                                 : _network.sendCustomRequest(request, verb, body);
         connect(_reply, &QNetworkReply::finished, this, &Exchange::finish);
-        if (_maxBodyBytes >= 0)
+        if (_maxBodyBytes >= 0) {
+            // The access manager reads on a thread of its own; without a bounded buffer it could take in far more
+            // than the cap before the progress signal that aborts it reaches this thread.
+            _reply->setReadBufferSize(_maxBodyBytes + 1);
             connect(_reply, &QNetworkReply::downloadProgress, this, &Exchange::checkSize);
+        }
         // The request is written once the connection stands; the head limit counts from there.
         connect(_reply, &QNetworkReply::requestSent, this, [this] {
             _connectTimer.stop();

@@ -72,7 +72,10 @@ private Q_SLOTS:
                 [path](const LoopbackHttpServer::Request &request) { return request.path == QLatin1String(path); });
         };
         QTRY_VERIFY(askedFor("/api/streams/stream-1/events"));
-        QCOMPARE(askedFor("/api/fallback-frame"), method == "local");
+        if (method == "local")
+            QTRY_VERIFY(askedFor("/api/fallback-frame"));
+        else
+            QVERIFY(!askedFor("/api/fallback-frame"));
     }
 
     void messagesSetTheConnectingText()
