@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Synthesises the built-in sounds: a soft white noise and ten lullabies.
+"""Synthesises the built-in sounds: a soft white noise, ten lullabies and the viewer's alert tone.
 
 Only the Python standard library is used for the synthesis; the lullabies are encoded to MP3 with GStreamer
 (gst-launch-1.0 with lamemp3enc from gstreamer1.0-plugins-ugly). Each MP3 carries a Xing header: without it the
@@ -423,6 +423,23 @@ def soft_noise(length, seed, brightness=0.3):
 
 
 # ---------------------------------------------------------------------------------------------------------------
+# Alert tone: two short rising chimes, clear over a nursery's background noise without being harsh.
+
+def alert_tone():
+    length = int(0.62 * RATE)
+    out = array.array("d", bytes(8 * length))
+    for start, pitch in ((0.0, 880.0), (0.26, 1318.5)):
+        first = int(start * RATE)
+        for i in range(int(0.34 * RATE)):
+            if first + i >= length:
+                break
+            t = i / RATE
+            envelope = min(1.0, t / 0.006) * math.exp(-t * 11.0)
+            out[first + i] += envelope * (math.sin(2 * math.pi * pitch * t) + 0.3 * math.sin(4 * math.pi * pitch * t))
+    return out
+
+
+# ---------------------------------------------------------------------------------------------------------------
 # Output
 
 def level(samples):
@@ -491,6 +508,11 @@ def main():
         pcm, rms_db = normalised(faded_ends(soft_noise(WHITE_NOISE_SECONDS * RATE, seed=7)))
         write_wav(os.path.join(out_dir, "white_noise.wav"), pcm)
         print("white_noise.wav: %d s, %.1f dBFS RMS" % (WHITE_NOISE_SECONDS, rms_db))
+
+    if not only or "alert_tone.wav" in only:
+        pcm, rms_db = normalised(faded_ends(alert_tone(), seconds=0.004))
+        write_wav(os.path.join(out_dir, "alert_tone.wav"), pcm)
+        print("alert_tone.wav: %.2f s, %.1f dBFS RMS" % (len(pcm) / RATE, rms_db))
 
     with tempfile.TemporaryDirectory() as scratch:
         for name, make in LULLABIES:

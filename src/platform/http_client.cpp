@@ -21,28 +21,65 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
 class Exchange : public QObject
 {
 public:
-    Exchange(std::chrono::milliseconds deadline, qint64 maxBodyBytes)
-        : _maxBodyBytes(maxBodyBytes)
+    struct Limits
+    {
+        std::chrono::milliseconds deadline;
+        std::chrono::milliseconds connect;
+        std::chrono::milliseconds head;
+        qint64 maxBodyBytes;
+    };
+
+    explicit Exchange(const Limits &limits)
+        : _maxBodyBytes(limits.maxBodyBytes)
     {
         _promise.start();
-        _deadline.setSingleShot(true);
-        _deadline.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
-        _deadline.setInterval(deadline);
-        connect(&_deadline, &QTimer::timeout, this, &Exchange::expire);
+        arm(_deadline, limits.deadline, QStringLiteral("The request timed out after %1 ms"));
+        arm(_connectTimer, limits.connect, QStringLiteral("No connection within %1 ms"));
+        arm(_headTimer, limits.head, QStringLiteral("No answer head within %1 ms"));
     }
 
     QFuture<HttpResponse> future() { return _promise.future(); }
 
     void start(const QByteArray &verb, const QNetworkRequest &request, const QByteArray &body)
     {
-        _reply = _network.sendCustomRequest(request, verb, body);
+        // Qt 6.4 never reports an empty upload as sent (no requestSent), so a request without a body has none.
+        _reply = body.isEmpty() ? _network.sendCustomRequest(request, verb)
+                                : _network.sendCustomRequest(request, verb, body);
         connect(_reply, &QNetworkReply::finished, this, &Exchange::finish);
-        if (_maxBodyBytes >= 0)
+        if (_maxBodyBytes >= 0) {
+            // The access manager reads on a thread of its own; without a bounded buffer it could take in far more
+            // than the cap before the progress signal that aborts it reaches this thread.
+            _reply->setReadBufferSize(_maxBodyBytes + 1);
             connect(_reply, &QNetworkReply::downloadProgress, this, &Exchange::checkSize);
+        }
+        // The request is written once the connection stands; the head limit counts from there.
+        connect(_reply, &QNetworkReply::requestSent, this, [this] {
+            _connectTimer.stop();
+            startIfLimited(_headTimer);
+        });
+        connect(_reply, &QNetworkReply::metaDataChanged, this, [this] {
+            _connectTimer.stop();
+            _headTimer.stop();
+        });
         _deadline.start();
+        startIfLimited(_connectTimer);
     }
 
 private:
+    void arm(QTimer &timer, std::chrono::milliseconds interval, const QString &message)
+    {
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire up to 5 % early
+        timer.setInterval(interval);
+        connect(&timer, &QTimer::timeout, this, [this, message, ms = interval.count()] { expire(message.arg(ms)); });
+    }
+
+    static void startIfLimited(QTimer &timer)
+    {
+        if (timer.intervalAsDuration().count() > 0)
+            timer.start();
+    }
+
     void checkSize(qint64 received)
     {
         if (received <= _maxBodyBytes || _tooLarge)
@@ -51,30 +88,32 @@ private:
         _reply->abort();
     }
 
-    void expire()
+    void expire(const QString &message)
     {
-        _timedOut = true;
+        if (_timeoutMessage.isEmpty())
+            _timeoutMessage = message;
         _reply->abort(); // finishes the reply synchronously with OperationCanceledError
     }
 
     void finish()
     {
-        _deadline.stop();
+        for (QTimer *timer : { &_deadline, &_connectTimer, &_headTimer })
+            timer->stop();
         const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (_tooLarge) {
             settleWithError(HttpError(HttpError::Kind::TooLarge,
                 QStringLiteral("The answer is longer than %1 bytes").arg(_maxBodyBytes)));
-        } else if (_timedOut) {
-            settleWithError(HttpError(HttpError::Kind::Timeout,
-                QStringLiteral("The request timed out after %1 ms").arg(_deadline.intervalAsDuration().count())));
+        } else if (!_timeoutMessage.isEmpty()) {
+            settleWithError(HttpError(HttpError::Kind::Timeout, _timeoutMessage));
         } else if (!status.isValid() || isTransportFailure(_reply->error())) {
             // No complete HTTP answer; an error status alone (404, 500) is still an answer.
             settleWithError(HttpError(HttpError::Kind::Transport, _reply->errorString()));
         } else {
-            _promise.addResult(HttpResponse { status.toInt(), _reply->readAll() });
+            _promise.addResult(HttpResponse { status.toInt(), _reply->readAll(), _reply->rawHeaderPairs() });
             _promise.finish();
         }
         _reply->deleteLater();
+        // The exchange's own access manager goes with it, and with it the connection, a kept-alive one included.
         deleteLater();
     }
 
@@ -87,13 +126,24 @@ private:
     QNetworkAccessManager _network;
     QNetworkReply *_reply = nullptr;
     QTimer _deadline;
+    QTimer _connectTimer;
+    QTimer _headTimer;
     QPromise<HttpResponse> _promise;
     qint64 _maxBodyBytes;
-    bool _timedOut = false;
+    QString _timeoutMessage; ///< set by the limit that ended the exchange
     bool _tooLarge = false;
 };
 
 } // namespace
+
+std::optional<QByteArray> HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return std::nullopt;
+}
 
 QFuture<HttpResponse> HttpClient::get(const QUrl &url, const Headers &headers) const
 {
@@ -111,7 +161,7 @@ QFuture<HttpResponse> HttpClient::send(
     QNetworkRequest request(url);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
-    auto *exchange = new Exchange(_deadline, _maxBodyBytes);
+    auto *exchange = new Exchange({ _deadline, _connectLimit, _headLimit, _maxBodyBytes });
     QFuture<HttpResponse> future = exchange->future();
     exchange->start(verb, request, body);
     return future;

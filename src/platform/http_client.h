@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include <QByteArray>
@@ -34,6 +35,10 @@ struct HttpResponse
 {
     int status = 0;
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; ///< as received; names compared without case by header()
+
+    /// The first header of that name; none when the answer carried none.
+    std::optional<QByteArray> header(const QByteArray &name) const;
 };
 
 /**
@@ -42,6 +47,10 @@ struct HttpResponse
  * (QNetworkRequest's transfer timeout only measures inactivity). Runs on the calling thread's event loop; the
  * future finishes with the answer or with an HttpError. A client made with a body limit stops reading an answer
  * whose body grows past it, so a peer cannot make the app hold an answer of any size.
+ *
+ * Two optional phase limits sit inside the deadline: the connect limit ends a request whose connection is not made
+ * (and the request written) in time, the head limit one whose status line and headers do not follow in time; both
+ * fail as Timeout. Every exchange has its own connection, closed as soon as the exchange ends.
  */
 class HttpClient
 {
@@ -56,6 +65,18 @@ public:
     {
     }
 
+    /// Set before sending; zero (the default) leaves the phase to the whole-request deadline.
+    HttpClient &setConnectLimit(std::chrono::milliseconds limit)
+    {
+        _connectLimit = limit;
+        return *this;
+    }
+    HttpClient &setHeadLimit(std::chrono::milliseconds limit)
+    {
+        _headLimit = limit;
+        return *this;
+    }
+
     QFuture<HttpResponse> get(const QUrl &url, const Headers &headers = {}) const;
     QFuture<HttpResponse> post(const QUrl &url, const QByteArray &body, const Headers &headers = {}) const;
 
@@ -65,4 +86,6 @@ private:
 
     std::chrono::milliseconds _deadline;
     qint64 _maxBodyBytes;
+    std::chrono::milliseconds _connectLimit { 0 };
+    std::chrono::milliseconds _headLimit { 0 };
 };

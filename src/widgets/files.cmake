@@ -17,6 +17,7 @@ list(APPEND FEATURE_SOURCES
     widgets/pairing_qr_image.h widgets/pairing_qr_image.cpp
     widgets/qr_code_item.h widgets/qr_code_item.cpp
     widgets/month_grid.h widgets/month_grid.cpp
+    widgets/color_picker_state.h widgets/color_picker_state.cpp
 )
 list(APPEND FEATURE_QML
     widgets/StreamVideoEffects.qml
@@ -28,6 +29,7 @@ list(APPEND FEATURE_QML
     widgets/MotionAreaEditorPage.qml
     widgets/DangerZoneEditorPage.qml
     widgets/BrandedPairingQr.qml
+    widgets/ColorPickerDialog.qml
 )
 # Fragment shaders, compiled to .qsb and served at qrc:/Velmora/Features/shaders/<name>.qsb.
 list(APPEND FEATURE_SHADERS

@@ -33,3 +33,22 @@ list(APPEND FEATURE_ASSETS
     assets/icons/lightbulb_outline.svg assets/icons/camera_front.svg assets/icons/camera_rear.svg
     assets/icons/tv.svg assets/icons/tv_outline.svg assets/icons/screen_rotation.svg
 )
+# Still frames and alerts.
+list(APPEND FEATURE_SOURCES
+    features/viewer/fallback_frame_poller.h features/viewer/fallback_frame_poller.cpp
+    features/viewer/still_frame.h features/viewer/still_frame.cpp
+    features/viewer/viewer_alert_evaluator.h features/viewer/viewer_alert_evaluator.cpp
+    features/viewer/viewer_alert_actions.h features/viewer/viewer_alert_actions.cpp
+    features/viewer/viewer_alerts_sheet_state.h features/viewer/viewer_alerts_sheet_state.cpp
+)
+# The alerts sheet and the alert meters.
+list(APPEND FEATURE_QML
+    features/viewer/AlertMeter.qml
+    features/viewer/ViewerTelemetryBar.qml
+    features/viewer/ViewerTelemetryMeters.qml
+    features/viewer/ViewerAlertsSheet.qml
+)
+# Icons of the alerts sheet and the colour picker.
+list(APPEND FEATURE_ASSETS
+    assets/icons/radar.svg assets/icons/palette.svg
+)

@@ -10,9 +10,11 @@
 #include "features/viewer/viewer_status_pill.h"
 #include "features/viewer/camera_status_reader.h"
 #include "models/uuid.h"
+#include "platform/desktop_notifications.h"
 #include "platform/future_callbacks.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
+#include "services/audio/alert_sound_player.h"
 #include "services/connectivity/direct_connection_service.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
@@ -55,6 +57,7 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
     }, this))
     , _commands(_item, _viewerClientId)
     , _controls(new ViewerControlsModel(this))
+    , _alertActions(options)
 {
     _clockTimer.setInterval(_timing.clockIntervalMs);
     _statsTimer.setInterval(_timing.statsIntervalMs);
@@ -91,6 +94,16 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
             Q_EMIT changed();
     });
     _refreshControls();
+    _alertActions.setClock([this] { return _now(); });
+    _alertActions.setAlertSound([this] { _playAlertSound(); });
+    connect(&_alertActions, &ViewerAlertActions::flashChanged, this, [this] {
+        if (_open)
+            Q_EMIT changed();
+    });
+    connect(&_alertActions, &ViewerAlertActions::snackBarRequested, this, [this](const QString &text) {
+        if (_open)
+            Q_EMIT alertSnackBarRequested(text);
+    });
 }
 
 ViewerScreenState::~ViewerScreenState()
@@ -105,6 +118,15 @@ void ViewerScreenState::setTiming(const Timing &timing)
     _statsTimer.setInterval(timing.statsIntervalMs);
     _thumbnail->setTiming(timing.thumbnail);
     _commands.setEventDeadline(std::chrono::milliseconds(timing.commandEventDeadlineMs));
+    _alertActions.setFlashMs(timing.alertFlashMs);
+    if (_fallbackFramePoller)
+        _fallbackFramePoller->setTiming(timing.stillFrames);
+}
+
+void ViewerScreenState::setNotifications(DesktopNotifications *notifications)
+{
+    _notifications = notifications;
+    _alertActions.setNotifications(notifications);
 }
 
 void ViewerScreenState::initState()
@@ -118,6 +140,8 @@ void ViewerScreenState::initState()
     _statsTimer.start();
     if (_hooks.initNotifications)
         _hooks.initNotifications();
+    else
+        _initNotifications();
     if (_hooks.refreshWatchAvailability)
         _hooks.refreshWatchAvailability();
 }
@@ -201,6 +225,8 @@ void ViewerScreenState::_afterRegister()
         return;
     if (_hooks.startFallbackFramePolling)
         _hooks.startFallbackFramePolling();
+    else
+        _startFallbackFramePolling();
     _refreshActivity([this] { Q_EMIT connectFinished(); });
 }
 
@@ -247,6 +273,8 @@ void ViewerScreenState::_handleSignal(const Json &message)
     } else if (type == QLatin1String("fallback-frame")) {
         if (_hooks.handleFallbackFrame)
             _hooks.handleFallbackFrame(message);
+        else
+            _handleFallbackFrame(message);
     } else if (type == QLatin1String("status")) {
         _handleStatus(message);
     } else if (type == QLatin1String("baby-event")) {
@@ -424,8 +452,12 @@ void ViewerScreenState::_handleStatus(const Json &status)
         _connection.setLabel(*reading.connectionLabel);
     if (reading.qualitySampleDue)
         _connection._recordQualitySample();
-    if (reading.telemetryTaken && _hooks.publishAlertTelemetry)
-        _hooks.publishAlertTelemetry();
+    if (reading.telemetryTaken) {
+        if (_hooks.publishAlertTelemetry)
+            _hooks.publishAlertTelemetry();
+        else
+            _publishAlertTelemetry();
+    }
     if (!reading.complete) {
         // A mistyped key ends the status there: no rebuild and no alert evaluation for it.
         qCWarning(lcFeatures).noquote() << "viewer stopped reading a status at" << reading.abortedAtKey.value_or(QString());
@@ -442,6 +474,8 @@ void ViewerScreenState::_handleStatus(const Json &status)
     }
     if (_hooks.evaluateViewerAlerts)
         _hooks.evaluateViewerAlerts();
+    else
+        _evaluateViewerAlerts();
 }
 
 bool ViewerScreenState::openVideoLink(const QUrl &link)
@@ -614,6 +648,126 @@ ActiveViewersModel *ViewerScreenState::activeViewersSheet()
     return _activeViewersSheet;
 }
 
+void ViewerScreenState::_startFallbackFramePolling()
+{
+    if (!_route.pollsStillFrames() || _fallbackFramePoller || !_open)
+        return;
+    qCDebug(lcFeatures).noquote() << "starting local fallback polling method=" << _route.method()
+                                  << " serverHttp=" << _item.serverHttp();
+    _fallbackFramePoller = new FallbackFramePoller(_item.serverHttp(), _item.code(), this);
+    _fallbackFramePoller->setTiming(_timing.stillFrames);
+    connect(_fallbackFramePoller, &FallbackFramePoller::framePolled, this, &ViewerScreenState::_takePolledFrame);
+    _fallbackFramePoller->start();
+}
+
+void ViewerScreenState::_takePolledFrame(const QByteArray &png, std::optional<qint64> streamTimeMillis)
+{
+    if (!_open)
+        return;
+    _fallbackFrame = png;
+    // Live video is never replaced by the stills of a poll while it plays: the label stays the video's.
+    if (!rendererHasStream()) {
+        _connection.setLabel(ConnectionLabels::kLivePreview);
+        _statusMessage = ConnectionLabels::kLive;
+    }
+    if (streamTimeMillis) {
+        _cameraStatus.streamTimeMillis = streamTimeMillis;
+        _cameraStatus.streamTimeReceivedAt = _now();
+    }
+    Q_EMIT changed();
+}
+
+void ViewerScreenState::_handleFallbackFrame(const Json &message)
+{
+    const std::optional<PushedStillFrame> frame = PushedStillFrame::read(message);
+    if (!frame)
+        return;
+    _fallbackFrame = frame->png;
+    if (!rendererHasStream()) {
+        _statusMessage = ConnectionLabels::kLive;
+        _connection.setLabel(ConnectionLabels::kLive);
+    }
+    if (frame->streamTimeMillis) {
+        _cameraStatus.streamTimeMillis = frame->streamTimeMillis;
+        _cameraStatus.streamTimeReceivedAt = _now();
+    }
+    Q_EMIT changed();
+}
+
+StillFrameRule ViewerScreenState::stillFrameRule() const
+{
+    return { _fallbackFrame.has_value(), rendererHasStream(), _route._isLocalConnection(), _connection.label(),
+        _statusMessage };
+}
+
+void ViewerScreenState::_initNotifications()
+{
+    if (!_notifications) {
+        _ownNotifications = std::make_unique<DesktopNotifications>(QStringLiteral("Velmora"));
+        setNotifications(_ownNotifications.get());
+    }
+    // Only a check that the service answers; a missing one fails each notification alone.
+    _notifications->initialize();
+}
+
+void ViewerScreenState::_publishAlertTelemetry()
+{
+    const ViewerAlertTelemetry next { _cameraStatus.soundLevel, _cameraStatus.motionScore,
+        _cameraStatus.soundThreshold, _cameraStatus.motionThreshold };
+    if (next == _alertTelemetry)
+        return;
+    _alertTelemetry = next;
+    if (_open)
+        Q_EMIT changed();
+}
+
+void ViewerScreenState::_evaluateViewerAlerts()
+{
+    if (!_open)
+        return;
+    const QList<ViewerAlertEvaluator::Record> records = _alertEvaluator.evaluate(
+        { _cameraStatus.soundLevel, _cameraStatus.motionScore, _cameraStatus.soundThreshold,
+            _cameraStatus.motionThreshold },
+        options.soundAlertEnabled, options.motionAlertEnabled, _now());
+    for (const ViewerAlertEvaluator::Record &record : records) {
+        _appStateRef.addMonitorEventHistory(_item.streamId(), QStringLiteral("viewer"), record.type, record.score,
+            record.threshold, _item.childId(), _item.childName(), _item.name());
+        if (record.alert)
+            _alertActions._triggerViewerAlert(
+                _text(record.type == QLatin1String("sound") ? QStringLiteral("soundAlert") : QStringLiteral("motionAlert")));
+    }
+}
+
+void ViewerScreenState::setSoundThreshold(double threshold)
+{
+    _cameraStatus.soundThreshold = threshold;
+    _publishAlertTelemetry();
+}
+
+void ViewerScreenState::setMotionThreshold(double threshold)
+{
+    _cameraStatus.motionThreshold = threshold;
+    _publishAlertTelemetry();
+}
+
+void ViewerScreenState::setOptions(const ViewerScreenOptions &newOptions)
+{
+    options = newOptions;
+    if (_open)
+        Q_EMIT changed();
+}
+
+void ViewerScreenState::_playAlertSound()
+{
+    if (_alertSoundOverride) {
+        _alertSoundOverride();
+        return;
+    }
+    if (!_alertSound)
+        _alertSound = new AlertSoundPlayer(this);
+    _alertSound->play();
+}
+
 bool ViewerScreenState::anyTimerActive() const
 {
     for (const QTimer *timer : { &_clockTimer, &_statsTimer, &_pipFirstWait, &_pipSecondWait }) {
@@ -637,6 +791,9 @@ void ViewerScreenState::dispose()
     for (QTimer *timer : { &_clockTimer, &_statsTimer, &_pipFirstWait, &_pipSecondWait })
         timer->stop();
     _thumbnail->cancel();
+    if (_fallbackFramePoller)
+        _fallbackFramePoller->stop();
+    _alertActions.stop();
     // 4. A running recording.
     if (_hooks.stopRecorder)
         _hooks.stopRecorder();

@@ -19,12 +19,16 @@
 #include "features/app_lifecycle_state.h"
 #include "features/viewer/camera_status_record.h"
 #include "features/viewer/connection_status_history.h"
+#include "features/viewer/fallback_frame_poller.h"
 #include "features/viewer/history_thumbnail.h"
 #include "features/viewer/lullaby_choice.h"
 #include "features/viewer/monitor_command_sender.h"
 #include "features/viewer/viewer_controls_model.h"
 #include "features/viewer/viewer_picture.h"
 #include "features/viewer/receive_rate_meter.h"
+#include "features/viewer/still_frame.h"
+#include "features/viewer/viewer_alert_actions.h"
+#include "features/viewer/viewer_alert_evaluator.h"
 #include "features/viewer/viewer_peer_holder.h"
 #include "features/viewer/viewer_route.h"
 #include "features/viewer/viewer_screen_options.h"
@@ -34,7 +38,9 @@
 #include "services/server/event_log_entry.h"
 
 class ActiveViewersModel;
+class AlertSoundPlayer;
 class AppState;
+class DesktopNotifications;
 class DirectConnectionService;
 class SignalingClient;
 class ViewerPeer;
@@ -46,8 +52,9 @@ class ViewerPeer;
  * peers and the timers it makes, and releases them all in dispose().
  *
  * Composed of small units that each do one job: the route (per method), the peer holder (offer and answer), the
- * status reader and its record, the lullaby choice, the connection label history, the rate meter and the
- * thumbnail. Lives on the UI thread; every asynchronous step checks after its wait that the screen is still open.
+ * status reader and its record, the lullaby choice, the connection label history, the rate meter, the
+ * thumbnail, the still-frame poller, and the alert evaluator with the alert actions. Lives on the UI thread; every
+ * asynchronous step checks after its wait that the screen is still open.
  * There is no reconnect: after a stop the screen waits for the camera's next offer on the same client.
  */
 class ViewerScreenState : public QObject
@@ -84,6 +91,17 @@ class ViewerScreenState : public QObject
     Q_PROPERTY(double contrast READ contrast NOTIFY changed)
     Q_PROPERTY(double saturation READ saturation NOTIFY changed)
     Q_PROPERTY(ViewerControlsModel *controls READ controls CONSTANT)
+    /// The still frame replaces the video (the picture decodes `_fallbackFrame`), and its label.
+    Q_PROPERTY(bool showsStillFrame READ showsStillFrame NOTIFY changed)
+    Q_PROPERTY(QString stillFrameLabel READ stillFrameLabel NOTIFY changed)
+    /// The alert flash covers the screen in flashColor (its alpha included) while this is set.
+    Q_PROPERTY(bool alertFlashVisible READ alertFlashVisible NOTIFY changed)
+    Q_PROPERTY(QColor flashColor READ flashColor NOTIFY changed)
+    /// What the alert meters show.
+    Q_PROPERTY(double soundLevel READ soundLevel NOTIFY changed)
+    Q_PROPERTY(double soundThreshold READ soundThreshold NOTIFY changed)
+    Q_PROPERTY(double motionScore READ motionScore NOTIFY changed)
+    Q_PROPERTY(double motionThreshold READ motionThreshold NOTIFY changed)
 
 public:
     /// What the picture area shows.
@@ -101,6 +119,8 @@ public:
         int activityDeadlineMs = 8000; ///< the activity log request
         int commandEventDeadlineMs = 8000; ///< a command's event in the activity log
         HistoryThumbnail::Timing thumbnail;
+        FallbackFramePoller::Timing stillFrames;
+        int alertFlashMs = ViewerAlertActions::kFlashMs;
     };
 
     /// Where the screen hands over to the work of other screen parts (still frames, alerts, notifications, the
@@ -135,6 +155,10 @@ public:
     void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
     /// How peers are made; tests count them.
     void setPeerFactory(ViewerPeerHolder::PeerFactory factory) { _peers.setPeerFactory(std::move(factory)); }
+    /// The desktop's notifications (not owned); without them the screen makes its own on the session bus.
+    void setNotifications(DesktopNotifications *notifications);
+    /// The alert sound; without one the screen plays its built-in tone.
+    void setAlertSound(std::function<void()> play) { _alertSoundOverride = std::move(play); }
 
     /// Opens the screen: the lifecycle observer, the timers and the hooks that need no connection.
     void initState();
@@ -188,6 +212,34 @@ public:
     void _enterPipMode();
     /// None while the camera's time is unknown; else its time now.
     std::optional<QDateTime> _currentStreamTime() const;
+
+    // Still frames
+    void _startFallbackFramePolling();
+    void _handleFallbackFrame(const Json &message);
+    void _takePolledFrame(const QByteArray &png, std::optional<qint64> streamTimeMillis);
+    StillFrameRule stillFrameRule() const;
+    bool showsStillFrame() const { return stillFrameRule().showsStillFrame(); }
+    QString stillFrameLabel() const { return stillFrameRule().label(); }
+    /// The poller of a LAN camera once polling started; else null.
+    FallbackFramePoller *fallbackFramePoller() const { return _fallbackFramePoller; }
+
+    // Alerts
+    void _initNotifications();
+    void _evaluateViewerAlerts();
+    void _publishAlertTelemetry();
+    const ViewerAlertTelemetry &alertTelemetry() const { return _alertTelemetry; }
+    const ViewerAlertEvaluator &alertEvaluator() const { return _alertEvaluator; }
+    bool alertFlashVisible() const { return _alertActions.flashVisible(); }
+    QColor flashColor() const { return options.flashColor; }
+    double soundLevel() const { return _alertTelemetry.soundLevel; }
+    double soundThreshold() const { return _alertTelemetry.soundThreshold; }
+    double motionScore() const { return _alertTelemetry.motionScore; }
+    double motionThreshold() const { return _alertTelemetry.motionThreshold; }
+    /// The alerts sheet's sliders: the screen's threshold until the next status brings the camera's.
+    void setSoundThreshold(double threshold);
+    void setMotionThreshold(double threshold);
+    /// The alerts sheet's switches and flash colour.
+    void setOptions(const ViewerScreenOptions &newOptions);
 
     // What the views and the tests read
     const QString &name() const { return _item.name(); }
@@ -273,6 +325,8 @@ Q_SIGNALS:
     void controlRequested(const QString &name);
     /// Show the custom-media-only dialog (while the screen is open).
     void customMediaOnlyDialogRequested(const QString &title, const QString &text, const QString &okText);
+    /// An alert's snack bar (default duration).
+    void alertSnackBarRequested(const QString &text);
 
 private:
     void _afterDirectBinding(bool watchDisplay);
@@ -287,6 +341,7 @@ private:
     void _attachVideoOutput();
     void _finishPipEntry();
     void _refreshControls();
+    void _playAlertSound();
     QString _text(const QString &key) const;
     QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
@@ -336,4 +391,14 @@ private:
     QMetaObject::Connection _firstFrameSubscription;
     QTimer _pipFirstWait;
     QTimer _pipSecondWait;
+
+    // Still frames and alerts.
+    FallbackFramePoller *_fallbackFramePoller = nullptr; ///< `_fallbackFrameTimer` and `_fallbackPollInFlight`
+    ViewerAlertEvaluator _alertEvaluator; ///< the over flags and last record times
+    ViewerAlertActions _alertActions;
+    ViewerAlertTelemetry _alertTelemetry;
+    std::unique_ptr<DesktopNotifications> _ownNotifications;
+    DesktopNotifications *_notifications = nullptr;
+    std::function<void()> _alertSoundOverride;
+    AlertSoundPlayer *_alertSound = nullptr;
 };

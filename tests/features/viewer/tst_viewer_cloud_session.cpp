@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QtTest>
 
 #include "platform/media/camera_peer.h"
@@ -122,6 +123,27 @@ private Q_SLOTS:
         // "source-left" never shows the dialog.
         QCOMPARE(dialogs.size(), 0);
         QVERIFY(state->signalingClient() && !state->signalingClient()->isClosed());
+    }
+
+    /// A watch-display viewer (shorter side under 260) of a cloud camera gets the camera's still frames pushed over
+    /// the relay, and never polls for them.
+    void watchDisplayGetsPushedFrames()
+    {
+        CloudStandIn cloud;
+        QVERIFY(cloud.start());
+        ViewerInstallation viewer(cloud.httpBase(), cloud.relayUrl());
+        CloudCamera camera(cloud);
+        QVERIFY(camera.start());
+        auto state = viewer.open(viewer.save(
+            cloudCamera(cloud, camera.appState().sourceStreamId(), camera.appState().sourcePairingCode())),
+            QSizeF(250, 400));
+        PeerCensus census;
+        openViewer(*state, census);
+        QTRY_VERIFY_WITH_TIMEOUT(state->_fallbackFrame.has_value(), 15000);
+        QVERIFY(!QImage::fromData(*state->_fallbackFrame, "PNG").isNull());
+        QVERIFY(state->cameraStatus().streamTimeMillis.has_value());
+        QVERIFY(!state->fallbackFramePoller());
+        state->dispose();
     }
 
     void cameraClosedAndRestartedTwice()

@@ -1,6 +1,12 @@
+#include <QElapsedTimer>
 #include <QImage>
 #include <QtTest>
 
+#include "core/app_state.h"
+#include "notifications_stub.h"
+#include "platform/desktop_notifications.h"
+#include "platform/media/media_runtime.h"
+#include "support/private_bus.h"
 #include "viewer_media_fixture.h"
 
 namespace {
@@ -65,6 +71,105 @@ private Q_SLOTS:
         state->dispose();
         QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 5000);
         QTRY_COMPARE(census.alive, 0);
+    }
+
+    /// The real camera's still frames while its video plays: polls about 700 ms apart, each frame newer than the
+    /// last (the camera answers 204 to an "after" it has nothing newer for), and the label stays the video's.
+    void pollsStillFramesWhileVideoPlays()
+    {
+        ViewerInstallation viewer;
+        LanCamera camera;
+        QVERIFY(camera.start(false));
+        auto state = viewer.open(viewer.save(lanCamera(camera)));
+        PeerCensus census;
+        QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
+        openViewer(*state, census);
+        QVERIFY(answered.wait(15000));
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 5000);
+        QVERIFY(state->fallbackFramePoller());
+
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> polledAt;
+        QList<qint64> streamTimes;
+        QStringList labelsDuringVideo;
+        connect(state->fallbackFramePoller(), &FallbackFramePoller::framePolled,
+            [&](const QByteArray &, std::optional<qint64> time) {
+                polledAt.append(clock.elapsed());
+                streamTimes.append(time.value_or(-1));
+            });
+        connect(state.get(), &ViewerScreenState::changed, [&] {
+            if (state->rendererHasStream())
+                labelsDuringVideo.append(state->connectionStatus());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(polledAt.size() >= 4, 15000);
+        for (qsizetype i = 1; i < polledAt.size(); ++i) {
+            QVERIFY2(polledAt[i] - polledAt[i - 1] >= 600, qPrintable(QString::number(polledAt[i] - polledAt[i - 1])));
+            QVERIFY(streamTimes[i] > streamTimes[i - 1]);
+        }
+        QVERIFY(streamTimes.first() > 0);
+        QCOMPARE(state->fallbackFramePoller()->afterMillis(), std::optional(streamTimes.last()));
+        QVERIFY(!QImage::fromData(*state->_fallbackFrame, "PNG").isNull());
+        QVERIFY(!labelsDuringVideo.contains("Live preview"));
+        QVERIFY(!state->showsStillFrame());
+        QCOMPARE(state->stillFrameLabel(), QString());
+        state->dispose();
+    }
+
+    /// The real camera on a loud tone: "viewer" entries of the stream and a notification per entry; on a quiet
+    /// tone none.
+    void alertsFromTheCamerasTone_data()
+    {
+        QTest::addColumn<double>("toneVolume");
+        QTest::addColumn<bool>("alerts");
+        QTest::newRow("loud") << 0.3 << true;
+        QTest::newRow("quiet") << 0.0005 << false;
+    }
+    void alertsFromTheCamerasTone()
+    {
+        QFETCH(double, toneVolume);
+        QFETCH(bool, alerts);
+        MediaRuntime::TestSourceLook look;
+        look.toneVolume = toneVolume;
+        MediaRuntime::setTestSourceLook(look);
+        PrivateBus bus;
+        QVERIFY(bus.isUp());
+        NotificationsStub stub;
+        QVERIFY(stub.serveOn(bus.connect()));
+        DesktopNotifications notifications(QStringLiteral("Velmora"), bus.connect());
+
+        ViewerInstallation viewer;
+        LanCamera camera;
+        QVERIFY(camera.start(false));
+        const StreamHistoryItem item = viewer.save(lanCamera(camera));
+        auto state = viewer.open(item);
+        state->setNotifications(&notifications);
+        state->setAlertSound([] {});
+        ViewerScreenOptions options = state->options;
+        options.soundAlertEnabled = true;
+        state->setOptions(options);
+        PeerCensus census;
+        openViewer(*state, census);
+        // Enough of the camera's statuses for its meter to settle on the tone and for several records.
+        QTRY_VERIFY_WITH_TIMEOUT(state->signalingClient(), 5000);
+        int statuses = 0;
+        connect(state->signalingClient(), &SignalingClient::eventReceived, [&](const Json &event) {
+            statuses += textOf(event, "type") == QLatin1String("status") ? 1 : 0;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(statuses >= 8, 20000);
+        const QList<MonitorEventHistoryEntry> rows = viewer.appState().monitorEventHistoryFor(item.streamId(), "viewer");
+        if (alerts) {
+            QVERIFY(!rows.isEmpty());
+            QCOMPARE(rows.first().type(), "sound");
+            QVERIFY(rows.first().score() >= rows.first().threshold());
+            QTRY_COMPARE(stub.shown.size(), int(rows.size()));
+            QCOMPARE(stub.shown.first().body, english("soundAlert"));
+        } else {
+            QVERIFY(rows.isEmpty());
+            QCOMPARE(stub.shown.size(), 0);
+        }
+        state->dispose();
+        MediaRuntime::setTestSourceLook({});
     }
 
     void approvalOfTheCamera_data()

@@ -65,9 +65,17 @@ private Q_SLOTS:
         QCOMPARE(textOf(metadata, "clientRole"), "viewer");
         if (watch)
             QCOMPARE(metadata["watchDisplay"], true);
-        // The connect step ends with the activity log of the camera's server.
-        QTRY_VERIFY(!carrier.server.requests().isEmpty());
-        QCOMPARE(carrier.server.requests().last().path, "/api/streams/stream-1/events");
+        // The connect step ends with the activity log of the camera's server (a LAN camera's still frames are
+        // polled beside it).
+        auto askedFor = [&](const char *path) {
+            return std::any_of(carrier.server.requests().cbegin(), carrier.server.requests().cend(),
+                [path](const LoopbackHttpServer::Request &request) { return request.path == QLatin1String(path); });
+        };
+        QTRY_VERIFY(askedFor("/api/streams/stream-1/events"));
+        if (method == "local")
+            QTRY_VERIFY(askedFor("/api/fallback-frame"));
+        else
+            QVERIFY(!askedFor("/api/fallback-frame"));
     }
 
     void messagesSetTheConnectingText()
