@@ -18,14 +18,19 @@ DraggableSheet {
 
     signal alertsRequested()
 
-    // The place of the full sound and motion meters (ViewerTelemetryMeters, not compact).
-    Item {
-        id: metersSlot
-        objectName: "controlsMetersSlot"
+    // The full sound and motion meters; a tap on them opens the alerts sheet.
+    ViewerTelemetryMeters {
+        objectName: "fullMeters"
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: Math.min(340, root.width - 32)
-        implicitHeight: childrenRect.height
-        TapHandler { onTapped: root.alertsRequested() }
+        soundLevel: root.screenState.soundLevel
+        soundThreshold: root.screenState.soundThreshold
+        motionScore: root.screenState.motionScore
+        motionThreshold: root.screenState.motionThreshold
+        soundLabel: root.texts.t("sound", root.texts.language)
+        motionLabel: root.texts.t("motion", root.texts.language)
+        tappable: true
+        onTapped: root.alertsRequested()
     }
     Item { implicitHeight: 12 }
     CentredFlow {

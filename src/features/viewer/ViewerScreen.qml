@@ -24,14 +24,12 @@ Page {
     // Leaving the screen (back, or cancel while connecting); the page's owner pops it, which releases the session.
     signal closeRequested()
     signal eventHistoryRequested(string streamId, string role, string title)
-    // The alerts sheet is asked for (its view is built beside this page and opened from openAlertsSheet()).
-    signal alertsSheetRequested()
 
     function tr(key) { return texts.t(key, texts.language) }
 
     // The one way to the alerts sheet: the sheet's alerts button and a tap on the meters come here.
     function openAlertsSheet() {
-        root.alertsSheetRequested()
+        alertsSheet.open()
     }
     function openEventHistory() {
         root.eventHistoryRequested(root.screenState.streamId, "viewer", root.tr("eventHistory"))
@@ -48,6 +46,14 @@ Page {
     Component {
         id: activeViewersSheet
         ActiveViewersSheet {}
+    }
+
+    ViewerAlertsSheet {
+        id: alertsSheet
+        objectName: "alertsSheet"
+        parent: Overlay.overlay
+        screenState: root.screenState
+        texts: root.texts
     }
 
     background: Rectangle { color: "black" }
@@ -122,6 +128,10 @@ Page {
         }
         function onStreamStoppedDialogRequested(title, body, okText) { stoppedDialog.show(title, body, okText) }
         function onCustomMediaOnlyDialogRequested(title, text, okText) { mediaOnlyDialog.show(title, text, okText) }
+        function onAlertSnackBarRequested(text) {
+            snackBar.link = ""
+            snackBar.show(text)
+        }
         function onVideoErrorSnackBarRequested(text, link, actionText, durationMs) {
             snackBar.link = link
             snackBar.show(text, actionText, durationMs)
@@ -196,9 +206,11 @@ Page {
 
         // 2. The alert flash's place, over the picture also in picture-in-picture: whatever it holds must let
         // touches through (no pointer handlers).
-        Item {
-            objectName: "alertFlashSlot"
+        Rectangle {
+            objectName: "alertFlash"
             anchors.fill: parent
+            visible: root.screenState.alertFlashVisible
+            color: root.screenState.flashColor
         }
 
         // 3. The overlays, only outside picture-in-picture.
@@ -266,16 +278,19 @@ Page {
             }
         }
 
-        // 4. In picture-in-picture the place of the compact meters (ViewerTelemetryMeters, compact, no tap);
-        // otherwise the controls sheet.
-        Item {
-            objectName: "pipMetersSlot"
+        // 4. In picture-in-picture the compact meters (no tap); otherwise the controls sheet.
+        ViewerTelemetryMeters {
+            objectName: "compactMeters"
             visible: root.pip
+            compact: true
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 6
-            height: childrenRect.height
+            soundLevel: root.screenState.soundLevel
+            soundThreshold: root.screenState.soundThreshold
+            motionScore: root.screenState.motionScore
+            motionThreshold: root.screenState.motionThreshold
         }
         ViewerControlsSheet {
             visible: !root.pip

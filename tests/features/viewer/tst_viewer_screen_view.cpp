@@ -207,6 +207,15 @@ private Q_SLOTS:
         QCOMPARE(item("lullabyButton")->property("iconName").toString(), QStringLiteral("stop"));
         QCOMPARE(item("switchCameraButton")->property("iconName").toString(), QStringLiteral("camera_front"));
         shoot(QStringLiteral("viewer-narrow-lullaby-playing"));
+
+        // The meters show the camera's levels, and a tap on them opens the alerts sheet.
+        carrier.say(Json { { "type", "status" }, { "soundLevel", 0.6 }, { "soundThreshold", 0.4 } });
+        QTRY_COMPARE(item("fullMeters")->property("soundLevel").toDouble(), 0.6);
+        QObject *alerts = _root->findChild<QObject *>(QStringLiteral("alertsSheet"));
+        QVERIFY(alerts);
+        QVERIFY(!alerts->property("opened").toBool());
+        click("fullMeters");
+        QTRY_VERIFY(alerts->property("opened").toBool());
     }
 
     void pictureInPictureKeptByItsChannel()
@@ -223,8 +232,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!shownOnScreen(item("viewerAppBar")));
         QVERIFY(!shownOnScreen(item("statusPill")));
         QVERIFY(!shownOnScreen(item("controlsSheet")));
-        QVERIFY(shownOnScreen(item("pipMetersSlot")));
-        QVERIFY(shownOnScreen(item("alertFlashSlot")));
+        QVERIFY(shownOnScreen(item("compactMeters")));
+        // The flash lies over the picture in picture-in-picture too (it shows only while it flashes).
+        QVERIFY(shownOnScreen(item("alertFlash")->parentItem()));
         QVERIFY(shownOnScreen(item("viewerVideo")));
         shoot(QStringLiteral("viewer-wide-picture-in-picture"));
 
