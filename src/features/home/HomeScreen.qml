@@ -79,36 +79,34 @@ Page {
             Layout.alignment: Qt.AlignHCenter
             size: 58
         }
-        Button {
+        FilledButton {
             objectName: "startCameraButton"
             Layout.alignment: Qt.AlignHCenter
-            highlighted: true
             text: AppShell.texts.t("startStream", AppShell.texts.language)
             onClicked: root.cameraStationRequested()
         }
         // The saved cameras, each opening its viewer.
         Repeater {
             model: SavedCamerasModel { appState: AppShell.appState }
-            Button {
+            TextButton {
                 id: savedCamera
                 required property string name
                 required property var item
                 required property int index
                 objectName: "savedCamera" + savedCamera.index
                 Layout.alignment: Qt.AlignHCenter
-                flat: true
                 icon.source: "qrc:/assets/icons/videocam.svg"
                 text: savedCamera.name
                 onClicked: root.viewerRequested(savedCamera.item)
             }
         }
-        Button {
+        OutlinedButton {
             objectName: "babyTrackerButton"
             Layout.alignment: Qt.AlignHCenter
             text: AppShell.texts.t("babyTracker", AppShell.texts.language)
             onClicked: root.babyTrackerRequested()
         }
-        Button {
+        OutlinedButton {
             objectName: "addCameraButton"
             Layout.alignment: Qt.AlignHCenter
             text: AppShell.texts.t("addCamera", AppShell.texts.language)

@@ -103,7 +103,7 @@ Page {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Button {
+        OutlinedButton {
             objectName: "localSearchAgain"
             icon.source: "qrc:/assets/icons/search.svg"
             text: root.texts.t("searchAgain", root.texts.language)

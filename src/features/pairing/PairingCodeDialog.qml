@@ -42,9 +42,8 @@ Dialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Button {
+        TextButton {
             objectName: "pairingCodeScan"
-            flat: true
             icon.source: "qrc:/assets/icons/qr_code_2.svg"
             text: root.texts.t("scanQr", root.texts.language)
             onClicked: root.closeWith(root.prompt.scanMarker)
@@ -65,15 +64,13 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
-        Button {
+        TextButton {
             objectName: "pairingCodeCancel"
-            flat: true
             text: root.texts.t("cancel", root.texts.language)
             onClicked: root.close()
         }
-        Button {
+        FilledButton {
             objectName: "pairingCodeConnect"
-            highlighted: true
             text: root.texts.t("connect", root.texts.language)
             onClicked: root.closeWith(field.text)
         }

@@ -16,6 +16,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "stored_tracker_entries.h"
+#include "tracker_list_scroll.h"
 #include "support/temp_app_folders.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -570,19 +571,7 @@ private:
     }
 
     // The overview above the activity log puts the cards below the window's edge: bring a target into view.
-    void scrollIntoView(QQuickItem *target)
-    {
-        QQuickItem *list = item("trackerList");
-        if (!list || !list->isAncestorOf(target))
-            return;
-        auto *content = list->property("contentItem").value<QQuickItem *>();
-        const double top = target->mapToItem(content, QPointF()).y();
-        const double shown = list->property("contentY").toDouble();
-        if (top >= shown && top + target->height() <= shown + list->height())
-            return;
-        const double most = std::max(0.0, list->property("contentHeight").toDouble() - list->height());
-        list->setProperty("contentY", std::clamp(top - 16, 0.0, most));
-    }
+    void scrollIntoView(QQuickItem *target) { scrollTrackerListTo(item("trackerList"), target); }
 
     void clickItem(QQuickItem *target)
     {

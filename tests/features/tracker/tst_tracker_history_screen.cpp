@@ -18,6 +18,7 @@
 #include "platform/preference_store.h"
 #include "shared/widgets/share_sheet_state.h"
 #include "support/temp_app_folders.h"
+#include "tracker_list_scroll.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -58,6 +59,8 @@ private Q_SLOTS:
         _state = std::make_unique<AppState>(*_prefs, _secure);
         _state->load();
         _state->setMeasurementUnitMode(QStringLiteral("metric"));
+        // These tests drive the screen itself; the first-run tour has its own.
+        _state->markTrackerHelpSeen();
         _shell = std::make_unique<AppShell>(*_state, QStringList { QStringLiteral("en-US") });
         AppShell::setInstance(_shell.get());
         _engine = std::make_unique<QQmlApplicationEngine>();
@@ -123,8 +126,6 @@ private Q_SLOTS:
     void exportRunsThenOffersTheFileForSaving()
     {
         addEntries(QDate::currentDate(), QDate::currentDate().addDays(-1));
-        QQuickItem *list = item("trackerList");
-        list->setProperty("contentY", std::max(0.0, list->property("contentHeight").toDouble() - list->height()));
         QQuickItem *button = item("exportButton");
         clickItem(button);
         QVERIFY(!button->isEnabled());
@@ -250,6 +251,8 @@ private:
     void clickItem(QQuickItem *target)
     {
         QVERIFY(target);
+        settle(); // the layouts place the target first
+        scrollTrackerListTo(item("trackerList"), target);
         settle();
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(_window, Qt::LeftButton, {}, centre.toPoint());
