@@ -48,9 +48,13 @@ private:
         app->start(QStringLiteral(VELMORA_APP_PROGRAM), arguments);
         return app;
     }
-    /// A later start: it hands its link over and ends at once with 0.
-    void handOver(const QString &link)
+    /// A later start: it hands its link over to `running` and ends at once with 0.
+    void handOver(const QProcess &running, const QString &link)
     {
+        QVERIFY2(running.state() == QProcess::Running,
+            qPrintable(QStringLiteral("the first app ended: status %1, code %2")
+                           .arg(int(running.exitStatus()))
+                           .arg(running.exitCode())));
         std::unique_ptr<QProcess> later = start({ link });
         QVERIFY(later->waitForFinished(15000));
         QCOMPARE(later->exitStatus(), QProcess::NormalExit);
@@ -103,25 +107,28 @@ private Q_SLOTS:
         QCOMPARE(info.st_mode & 077, 0u);
 
         // The same link again, without the blanks: handed over, and not connected twice.
-        handOver(watchLink(kFirst));
+        handOver(*app, watchLink(kFirst));
         // A velmora: link (what a browser passes on) carries a pairing text: it connects the second camera.
         const nlohmann::json payload { { "type", "tavrin_stream" }, { "streamId", kSecond.toStdString() },
             { "code", kCode.toStdString() }, { "serverHttp", _routes.httpUrl().toString().toStdString() },
             { "serverWs", _routes.wsUrl(QStringLiteral("/ws")).toString().toStdString() } };
-        handOver(QStringLiteral("velmora:")
+        handOver(*app, QStringLiteral("velmora:")
             + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(payload.dump()))));
         QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(kSecond), 1, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(saved(kSecond), 10000);
         QCOMPARE(lookupsOf(kFirst), 1);
         // An invalid link sends nothing; nor does a start without a link (it only brings the window up).
-        handOver(QStringLiteral("https://example.test/not-a-camera"));
-        handOver(QString());
+        handOver(*app, QStringLiteral("https://example.test/not-a-camera"));
+        handOver(*app, QString());
         // The first camera's link is no longer the last one handled: it connects again, and is the only request.
         const int before = int(_routes.requests().size());
-        handOver(watchLink(kFirst));
+        handOver(*app, watchLink(kFirst));
         QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(kFirst), 2, 15000);
         QCOMPARE(int(_routes.requests().size()), before + 1);
-        QCOMPARE(app->state(), QProcess::Running);
+        QVERIFY2(app->state() == QProcess::Running,
+            qPrintable(QStringLiteral("the first app ended: status %1, code %2")
+                           .arg(int(app->exitStatus()))
+                           .arg(app->exitCode())));
 
         app->terminate();
         QVERIFY(app->waitForFinished(15000));
