@@ -85,19 +85,26 @@ Page {
             text: AppShell.texts.t("startStream", AppShell.texts.language)
             onClicked: root.cameraStationRequested()
         }
-        // The saved cameras, each opening its viewer.
-        Repeater {
-            model: SavedCamerasModel { appState: AppShell.appState }
-            TextButton {
-                id: savedCamera
-                required property string name
-                required property var item
-                required property int index
-                objectName: "savedCamera" + savedCamera.index
-                Layout.alignment: Qt.AlignHCenter
-                icon.source: "qrc:/assets/icons/videocam.svg"
-                text: savedCamera.name
-                onClicked: root.viewerRequested(savedCamera.item)
+        // The saved cameras, each opening its viewer. A positioner holds them: Qt 6.4's layouts can read a delegate
+        // the repeater has just freed when its model changes (a camera saved by a link).
+        Column {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 24
+            visible: savedCameras.count > 0
+            Repeater {
+                id: savedCameras
+                model: SavedCamerasModel { appState: AppShell.appState }
+                TextButton {
+                    id: savedCamera
+                    required property string name
+                    required property var item
+                    required property int index
+                    objectName: "savedCamera" + savedCamera.index
+                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+                    icon.source: "qrc:/assets/icons/videocam.svg"
+                    text: savedCamera.name
+                    onClicked: root.viewerRequested(savedCamera.item)
+                }
             }
         }
         OutlinedButton {

@@ -33,23 +33,28 @@ Dialog {
         anchors.fill: parent
         spacing: 8
         Label { text: root.question.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
-        Repeater {
-            model: root.question.options
-            delegate: ItemDelegate {
-                id: row
-                required property var modelData
-                required property int index
-                objectName: "routeOption" + index
-                Layout.fillWidth: true
-                onClicked: root.question.choose(index)
-                contentItem: RowLayout {
-                    spacing: 16
-                    SheetIcon { name: row.modelData.icon; size: 24 }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Label { text: row.modelData.title; font.bold: true; Layout.fillWidth: true }
-                        Label { text: row.modelData.subtitle; wrapMode: Text.WrapAnywhere; opacity: 0.75
-                                Layout.fillWidth: true }
+        // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                model: root.question.options
+                delegate: ItemDelegate {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    objectName: "routeOption" + index
+                    width: parent ? parent.width : 0
+                    onClicked: root.question.choose(index)
+                    contentItem: RowLayout {
+                        spacing: 16
+                        SheetIcon { name: row.modelData.icon; size: 24 }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Label { text: row.modelData.title; font.bold: true; Layout.fillWidth: true }
+                            Label { text: row.modelData.subtitle; wrapMode: Text.WrapAnywhere; opacity: 0.75
+                                    Layout.fillWidth: true }
+                        }
                     }
                 }
             }

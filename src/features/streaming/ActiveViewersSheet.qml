@@ -106,28 +106,33 @@ BottomSheet {
                             }
                         }
                     }
-                    Repeater {
-                        model: [["Started", card.started], ["IP", card.ipAddress], ["Platform", card.platform]]
-                        delegate: RowLayout {
-                            id: detail
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 0
-                            Label {
-                                Layout.preferredWidth: 76
-                                Layout.alignment: Qt.AlignTop
-                                text: detail.modelData[0]
-                                font.pixelSize: 12
-                                font.bold: true
-                                color: Theme.outline
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignTop
-                                text: detail.modelData[1]
-                                font.pixelSize: 12
-                                font.weight: Font.DemiBold
-                                wrapMode: Text.WrapAnywhere
+                    // A positioner holds the rows: Qt 6.4's layouts can read a delegate the repeater has just freed.
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Repeater {
+                            model: [["Started", card.started], ["IP", card.ipAddress], ["Platform", card.platform]]
+                            delegate: RowLayout {
+                                id: detail
+                                required property var modelData
+                                width: parent ? parent.width : 0
+                                spacing: 0
+                                Label {
+                                    Layout.preferredWidth: 76
+                                    Layout.alignment: Qt.AlignTop
+                                    text: detail.modelData[0]
+                                    font.pixelSize: 12
+                                    font.bold: true
+                                    color: Theme.outline
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    Layout.alignment: Qt.AlignTop
+                                    text: detail.modelData[1]
+                                    font.pixelSize: 12
+                                    font.weight: Font.DemiBold
+                                    wrapMode: Text.WrapAnywhere
+                                }
                             }
                         }
                     }

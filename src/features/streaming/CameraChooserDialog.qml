@@ -42,54 +42,59 @@ Drawer {
             Layout.margins: 8
         }
 
-        Repeater {
-            model: root.cameras
-            onItemAdded: (index, item) => {
-                item.currentText = root.tr("currentCamera")
-                item.chosen.connect(root.choose)
-            }
-            delegate: ItemDelegate {
-                id: row
-                required property var modelData
-                // The sheet's id is out of the delegate's reach; the repeater connects this to choose().
-                signal chosen(string deviceId)
-                property string currentText
-                objectName: "camera_" + row.modelData.deviceId
-                Layout.fillWidth: true
-                highlighted: row.modelData.current
-                onClicked: row.chosen(row.modelData.deviceId)
-                contentItem: RowLayout {
-                    spacing: 12
-                    SvgPicture {
-                        // A front camera or a rear one.
-                        source: row.modelData.selfie ? ":/assets/icons/person.svg" : ":/assets/icons/videocam.svg"
-                        color: Theme.primary
-                        Layout.preferredWidth: 24
-                        Layout.preferredHeight: 24
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Label {
-                            text: row.modelData.label
-                            font.bold: true
-                            elide: Text.ElideRight
-                            Layout.fillWidth: true
+        // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
+            Layout.fillWidth: true
+            spacing: 4
+            Repeater {
+                model: root.cameras
+                onItemAdded: (index, item) => {
+                    item.currentText = root.tr("currentCamera")
+                    item.chosen.connect(root.choose)
+                }
+                delegate: ItemDelegate {
+                    id: row
+                    required property var modelData
+                    // The sheet's id is out of the delegate's reach; the repeater connects this to choose().
+                    signal chosen(string deviceId)
+                    property string currentText
+                    objectName: "camera_" + row.modelData.deviceId
+                    width: parent ? parent.width : 0
+                    highlighted: row.modelData.current
+                    onClicked: row.chosen(row.modelData.deviceId)
+                    contentItem: RowLayout {
+                        spacing: 12
+                        SvgPicture {
+                            // A front camera or a rear one.
+                            source: row.modelData.selfie ? ":/assets/icons/person.svg" : ":/assets/icons/videocam.svg"
+                            color: Theme.primary
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
                         }
-                        Label {
-                            text: row.modelData.current ? row.currentText + "\n" + row.modelData.details
-                                                        : row.modelData.details
-                            opacity: 0.7
-                            wrapMode: Text.Wrap
+                        ColumnLayout {
                             Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                text: row.modelData.label
+                                font.bold: true
+                                elide: Text.ElideRight
+                                Layout.fillWidth: true
+                            }
+                            Label {
+                                text: row.modelData.current ? row.currentText + "\n" + row.modelData.details
+                                                            : row.modelData.details
+                                opacity: 0.7
+                                wrapMode: Text.Wrap
+                                Layout.fillWidth: true
+                            }
                         }
-                    }
-                    SvgPicture {
-                        visible: row.modelData.current
-                        source: ":/assets/icons/check.svg"
-                        color: Theme.primary
-                        Layout.preferredWidth: 22
-                        Layout.preferredHeight: 22
+                        SvgPicture {
+                            visible: row.modelData.current
+                            source: ":/assets/icons/check.svg"
+                            color: Theme.primary
+                            Layout.preferredWidth: 22
+                            Layout.preferredHeight: 22
+                        }
                     }
                 }
             }

@@ -46,16 +46,21 @@ FullScreenHelpPage {
                 font.pixelSize: 16
                 color: Theme.surfaceForeground
             }
-            Repeater {
-                model: root.sections
-                ConnectionHelpSection {
-                    required property var modelData
-                    objectName: "helpSection_" + modelData.title
-                    Layout.fillWidth: true
-                    title: root.tr(modelData.title)
-                    icon: modelData.icon
-                    flowIcons: modelData.flow
-                    steps: root.stepTexts(modelData.steps, 3)
+            // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+            Column {
+                Layout.fillWidth: true
+                spacing: 16
+                Repeater {
+                    model: root.sections
+                    ConnectionHelpSection {
+                        required property var modelData
+                        objectName: "helpSection_" + modelData.title
+                        width: parent ? parent.width : 0
+                        title: root.tr(modelData.title)
+                        icon: modelData.icon
+                        flowIcons: modelData.flow
+                        steps: root.stepTexts(modelData.steps, 3)
+                    }
                 }
             }
             HelpNote {

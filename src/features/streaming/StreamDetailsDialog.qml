@@ -30,44 +30,49 @@ Dialog {
         width: root.dialogWidth - root.leftPadding - root.rightPadding
         spacing: 8
 
-        Repeater {
-            // Re-read with the language so the labels follow it.
-            model: root.visible ? root.sheet.detailRows(root.texts ? root.texts.language : "") : []
-            delegate: RowLayout {
-                id: row
-                objectName: "detailRow"
-                required property var modelData
-                readonly property string label: modelData.label
-                readonly property string value: modelData.value
-                Layout.fillWidth: true
-                spacing: 6
+        // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
+            Layout.fillWidth: true
+            spacing: 8
+            Repeater {
+                // Re-read with the language so the labels follow it.
+                model: root.visible ? root.sheet.detailRows(root.texts ? root.texts.language : "") : []
+                delegate: RowLayout {
+                    id: row
+                    objectName: "detailRow"
+                    required property var modelData
+                    readonly property string label: modelData.label
+                    readonly property string value: modelData.value
+                    width: parent ? parent.width : 0
+                    spacing: 6
 
-                Label {
-                    Layout.alignment: Qt.AlignTop
-                    text: row.label
-                    font.weight: 800
-                }
-                TextEdit {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    text: row.value
-                    readOnly: true
-                    selectByMouse: true
-                    wrapMode: TextEdit.WrapAnywhere
-                    color: Theme.surfaceForeground
-                    font.pixelSize: Theme.bodyMedium
-                }
-                ToolButton {
-                    objectName: "copyDetail"
-                    Layout.alignment: Qt.AlignTop
-                    implicitWidth: 32
-                    implicitHeight: 32
-                    icon.source: "qrc:/assets/icons/content_copy.svg"
-                    icon.width: 19
-                    icon.height: 19
-                    ToolTip.visible: hovered && !snackBar.visible // the confirmation takes the tooltip's place
-                    ToolTip.text: root.tr("copyLink")
-                    onClicked: root.sheet.copyValue(row.value)
+                    Label {
+                        Layout.alignment: Qt.AlignTop
+                        text: row.label
+                        font.weight: 800
+                    }
+                    TextEdit {
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        text: row.value
+                        readOnly: true
+                        selectByMouse: true
+                        wrapMode: TextEdit.WrapAnywhere
+                        color: Theme.surfaceForeground
+                        font.pixelSize: Theme.bodyMedium
+                    }
+                    ToolButton {
+                        objectName: "copyDetail"
+                        Layout.alignment: Qt.AlignTop
+                        implicitWidth: 32
+                        implicitHeight: 32
+                        icon.source: "qrc:/assets/icons/content_copy.svg"
+                        icon.width: 19
+                        icon.height: 19
+                        ToolTip.visible: hovered && !snackBar.visible // the confirmation takes the tooltip's place
+                        ToolTip.text: root.tr("copyLink")
+                        onClicked: root.sheet.copyValue(row.value)
+                    }
                 }
             }
         }

@@ -133,18 +133,24 @@ Item {
                     color: Theme.surfaceVariantForeground
                 }
             }
-            Repeater {
-                id: activityLog
-                objectName: "activityLog"
-                model: tracker.activityLog
-                TrackerEntryCard {
-                    required property var modelData
-                    Layout.fillWidth: true
-                    entry: modelData
-                    texts: root.texts
-                    onDeleteRequested: tracker.deleteEntry(modelData.id)
-                    onExpandedToggled: tracker.setExpanded(modelData.id, !modelData.expanded)
-                    onPhotoOpened: path => photoPage.show(path)
+            // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+            Column {
+                Layout.fillWidth: true
+                spacing: 16
+                visible: activityLog.count > 0
+                Repeater {
+                    id: activityLog
+                    objectName: "activityLog"
+                    model: tracker.activityLog
+                    TrackerEntryCard {
+                        required property var modelData
+                        width: parent ? parent.width : 0
+                        entry: modelData
+                        texts: root.texts
+                        onDeleteRequested: tracker.deleteEntry(modelData.id)
+                        onExpandedToggled: tracker.setExpanded(modelData.id, !modelData.expanded)
+                        onPhotoOpened: path => photoPage.show(path)
+                    }
                 }
             }
 

@@ -30,17 +30,17 @@ Dialog {
         clip: true
         contentWidth: availableWidth
         implicitHeight: rows.implicitHeight
-        ColumnLayout {
+        // A positioner holds the rows: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
             id: rows
             width: scroller.availableWidth
-            spacing: 0
             Repeater {
                 model: root.picker.children
                 ItemDelegate {
                     id: row
                     required property var modelData
                     objectName: "childRow"
-                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     // Closed first, so that a store failure is told on the screen rather than in a closing picker.
                     function choose() {
                         root.close()

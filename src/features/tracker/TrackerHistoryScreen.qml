@@ -150,17 +150,24 @@ Popup {
                         color: Theme.surfaceVariantForeground
                     }
                 }
-                Repeater {
-                    objectName: "historyDayEntries"
-                    model: history.dayEntries
-                    TrackerEntryCard {
-                        required property var modelData
-                        Layout.fillWidth: true
-                        entry: modelData
-                        texts: root.texts
-                        onDeleteRequested: root.deleteRequested(modelData.id)
-                        onExpandedToggled: history.setExpanded(modelData.id, !modelData.expanded)
-                        onPhotoOpened: path => root.photoOpened(path)
+                // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 12
+                    visible: dayEntries.count > 0
+                    Repeater {
+                        id: dayEntries
+                        objectName: "historyDayEntries"
+                        model: history.dayEntries
+                        TrackerEntryCard {
+                            required property var modelData
+                            width: parent ? parent.width : 0
+                            entry: modelData
+                            texts: root.texts
+                            onDeleteRequested: root.deleteRequested(modelData.id)
+                            onExpandedToggled: history.setExpanded(modelData.id, !modelData.expanded)
+                            onPhotoOpened: path => root.photoOpened(path)
+                        }
                     }
                 }
             }

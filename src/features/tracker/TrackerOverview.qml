@@ -80,20 +80,23 @@ ColumnLayout {
     }
 
     // 4. Summary tiles.
-    GridLayout {
+    // A positioner, not a grid layout: the tiles are rebuilt on every change, and Qt 6.4's layouts can read a
+    // delegate the repeater has just freed.
+    Grid {
+        id: summaryTiles
         objectName: "summaryTiles"
         Layout.fillWidth: true
         columns: root.overview.tileColumns(root.width)
         columnSpacing: 8
         rowSpacing: 8
+        readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
         Repeater {
             model: root.overview.tiles
             SummaryTile {
                 required property var modelData
                 objectName: "tile_" + modelData.type
                 tile: modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
+                width: summaryTiles.tileWidth
             }
         }
     }

@@ -15,7 +15,8 @@ ShareableChartCard {
     shareName: "types"
     fileShare: overview.chartShare
 
-    ColumnLayout {
+    // A positioner holds the rows: Qt 6.4's layouts can read a delegate the repeater has just freed.
+    Column {
         width: parent.width
         spacing: 8
         Repeater {
@@ -24,7 +25,7 @@ ShareableChartCard {
                 id: row
                 required property var modelData
                 objectName: "typeRow_" + modelData.type
-                Layout.fillWidth: true
+                width: parent ? parent.width : 0
                 spacing: 8
                 SvgPicture {
                     Layout.preferredWidth: 18
