@@ -8,8 +8,9 @@ Rectangle {
     property color tint
     property real size: 42
 
-    width: size
-    height: size
+    // Implicit, so that a layout that holds the tile keeps its size.
+    implicitWidth: size
+    implicitHeight: size
     radius: Theme.cornerRadius
     color: Theme.withOpacity(tint, 0.12)
     border.width: 1
