@@ -123,22 +123,35 @@ private Q_SLOTS:
         QVERIFY(window->grabWindow().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/brand-views.png")));
     }
 
+    void tabScrollHintFollowsTheTabBar_data()
+    {
+        QTest::addColumn<bool>("mirrored");
+        QTest::newRow("left to right") << false;
+        // A right-to-left language starts at the bar's right end: the hidden tabs lie to the left.
+        QTest::newRow("right to left") << true;
+    }
     void tabScrollHintFollowsTheTabBar()
     {
+        QFETCH(bool, mirrored);
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(&engine);
-        component.setData(R"(
+        component.setData(QByteArray(R"(
             import QtQuick
             import QtQuick.Controls
             import Velmora.Features
             Window {
                 width: 360; height: 100; visible: true
-                TabScrollHint {
-                    objectName: "hint"
-                    width: 360
-                    tabBar: TabBar {
-                        Repeater { model: 12; TabButton { text: "Tab number " + index; width: 120 } }
+                Item {
+                    anchors.fill: parent
+                    LayoutMirroring.enabled: )") + (mirrored ? "true" : "false") + R"(
+                    LayoutMirroring.childrenInherit: true
+                    TabScrollHint {
+                        objectName: "hint"
+                        width: 360
+                        tabBar: TabBar {
+                            Repeater { model: 12; TabButton { text: "Tab number " + index; width: 120 } }
+                        }
                     }
                 }
             }
@@ -147,18 +160,34 @@ private Q_SLOTS:
         QVERIFY2(window, qPrintable(component.errorString()));
         auto *hint = window->findChild<QQuickItem *>(QStringLiteral("hint"));
         QVERIFY(hint);
-        QTRY_VERIFY(hint->property("canScrollRight").toBool());
-        QVERIFY(!hint->property("canScrollLeft").toBool());
-
+        const char *hiddenSide = mirrored ? "canScrollLeft" : "canScrollRight";
+        const char *shownSide = mirrored ? "canScrollRight" : "canScrollLeft";
+        QTRY_VERIFY(hint->property(hiddenSide).toBool());
+        QVERIFY(!hint->property(shownSide).toBool());
+        // The first tab is at the bar's starting edge, clear of the chevron.
         auto *flickable = hint->property("flickable").value<QQuickItem *>();
         QVERIFY(flickable);
-        const qreal end = flickable->property("contentWidth").toReal() - flickable->width();
-        flickable->setProperty("contentX", end);
-        QTRY_VERIFY(!hint->property("canScrollRight").toBool());
-        QVERIFY(hint->property("canScrollLeft").toBool());
-        flickable->setProperty("contentX", 2.0);
-        QVERIFY(!hint->property("canScrollLeft").toBool());
-        QVERIFY(hint->property("canScrollRight").toBool());
+        auto *firstTab = flickable->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+        QVERIFY(firstTab);
+        const QRectF firstInHint = firstTab->mapRectToItem(hint, firstTab->boundingRect());
+        if (mirrored)
+            QCOMPARE(firstInHint.right(), hint->width() - 32);
+        else
+            QCOMPARE(firstInHint.left(), 32.0);
+
+        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+        QVERIFY(qobject_cast<QQuickWindow *>(window.get())->grabWindow().save(
+            QStringLiteral(VELMORA_SCREENSHOT_DIR "/tab-hint-%1.png").arg(mirrored ? "rtl" : "ltr")));
+
+        // Scrolled to the other end, the chevrons change sides; one step short of the start, only that side shows.
+        const qreal originX = flickable->property("originX").toReal();
+        const qreal extent = flickable->property("contentWidth").toReal() - flickable->width();
+        flickable->setProperty("contentX", mirrored ? originX : originX + extent);
+        QTRY_VERIFY(!hint->property(hiddenSide).toBool());
+        QVERIFY(hint->property(shownSide).toBool());
+        flickable->setProperty("contentX", mirrored ? originX + extent - 2.0 : originX + 2.0);
+        QVERIFY(!hint->property(shownSide).toBool());
+        QVERIFY(hint->property(hiddenSide).toBool());
     }
 };
 
