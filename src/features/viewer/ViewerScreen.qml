@@ -320,16 +320,22 @@ Page {
         }
     }
 
+    // Made when the layout applies and dropped when it no longer does (given its properties at creation, as a
+    // bound component cannot be loaded here).
     Loader {
+        id: watchLayoutLoader
         objectName: "watchLayoutLoader"
         anchors.fill: parent
-        active: root.watchLayout
-        sourceComponent: WatchViewer {
-            screenState: root.screenState
-            texts: root.texts
-            mainVideoSink: video.videoSink
+        function follow() {
+            if (root.watchLayout && !item)
+                setSource("qrc:/Velmora/Features/WatchViewer.qml", { screenState: root.screenState, texts: root.texts,
+                                                                      mainVideoSink: video.videoSink })
+            else if (!root.watchLayout && item)
+                source = ""
         }
+        Component.onCompleted: follow()
     }
+    onWatchLayoutChanged: watchLayoutLoader.follow()
     Binding {
         target: root.screenState.watchDisplay
         property: "windowSize"

@@ -44,18 +44,14 @@ Item {
         Label {
             objectName: "dialogText"
             id: bodyLabel
-            width: parent.width
+            width: dialog.availableWidth
             wrapMode: Text.WordWrap
         }
-        footer: DialogButtonBox {
-            TextButton {
-                objectName: "enterCodeOnWatch"
-                text: root.tr("enterCodeOnWatch")
-                onClicked: {
-                    dialog.close()
-                    fallback.open()
-                }
-            }
+        // A flow, not a button box: on a narrow window the two long labels go on two lines.
+        footer: Flow {
+            layoutDirection: Qt.RightToLeft
+            padding: 12
+            spacing: 8
             FilledButton {
                 objectName: "installOnWatch"
                 text: root.tr("installOnWatch")
@@ -63,6 +59,14 @@ Item {
                 onClicked: {
                     root.handOff.installOnWatch()
                     dialog.close()
+                }
+            }
+            TextButton {
+                objectName: "enterCodeOnWatch"
+                text: root.tr("enterCodeOnWatch")
+                onClicked: {
+                    dialog.close()
+                    fallback.open()
                 }
             }
         }
