@@ -20,6 +20,8 @@ Page {
 
     readonly property bool pip: screenState.inPictureInPicture
     readonly property int content: screenState.pictureContent
+    // A watch-sized window shows the compact watch layout instead of everything else (not in picture-in-picture).
+    readonly property bool watchLayout: screenState.watchDisplay.showsWatchLayout
 
     // Leaving the screen (back, or cancel while connecting); the page's owner pops it, which releases the session.
     signal closeRequested()
@@ -63,7 +65,7 @@ Page {
 
     header: ToolBar {
         objectName: "viewerAppBar"
-        visible: !root.pip
+        visible: !root.pip && !root.watchLayout
         Material.background: "black"
         Material.foreground: "white"
         background: Rectangle { color: "black" }
@@ -125,6 +127,10 @@ Page {
                 root.openAlertsSheet()
             else if (name === "eventHistory")
                 root.openEventHistory()
+            else if (name === "share")
+                shareSheet.open()
+            else if (name === "openOnWatch")
+                root.screenState.watchHandOff.openOnWatch()
         }
         function onStreamStoppedDialogRequested(title, body, okText) { stoppedDialog.show(title, body, okText) }
         function onCustomMediaOnlyDialogRequested(title, text, okText) { mediaOnlyDialog.show(title, text, okText) }
@@ -145,6 +151,7 @@ Page {
     Item {
         id: stack
         anchors.fill: parent
+        visible: !root.watchLayout
 
         // 1. The picture area.
         Item {
@@ -310,6 +317,49 @@ Page {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 24
             onActionClicked: root.screenState.openVideoLink(link)
+        }
+    }
+
+    // Made when the layout applies and dropped when it no longer does (given its properties at creation, as a
+    // bound component cannot be loaded here).
+    Loader {
+        id: watchLayoutLoader
+        objectName: "watchLayoutLoader"
+        anchors.fill: parent
+        function follow() {
+            if (root.watchLayout && !item)
+                setSource("qrc:/Velmora/Features/WatchViewer.qml", { screenState: root.screenState, texts: root.texts,
+                                                                      mainVideoSink: video.videoSink })
+            else if (!root.watchLayout && item)
+                source = ""
+        }
+        Component.onCompleted: follow()
+    }
+    onWatchLayoutChanged: watchLayoutLoader.follow()
+    Binding {
+        target: root.screenState.watchDisplay
+        property: "windowSize"
+        value: root.Window.window ? Qt.size(root.Window.window.width, root.Window.window.height) : Qt.size(0, 0)
+    }
+
+    ViewerShareSheet {
+        id: shareSheet
+        sheetState: root.screenState.shareSheet
+        texts: root.texts
+        onShared: {
+            snackBar.link = ""
+            snackBar.show(root.tr("copied"))
+        }
+    }
+    ViewerWatchDialogs {
+        handOff: root.screenState.watchHandOff
+        texts: root.texts
+    }
+    Connections {
+        target: root.screenState.watchHandOff
+        function onSnackBarRequested(text) {
+            snackBar.link = ""
+            snackBar.show(text)
         }
     }
 

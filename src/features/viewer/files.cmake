@@ -52,3 +52,21 @@ list(APPEND FEATURE_QML
 list(APPEND FEATURE_ASSETS
     assets/icons/radar.svg assets/icons/palette.svg
 )
+# Sharing the camera, the watch hand-off and the compact watch layout.
+list(APPEND FEATURE_SOURCES
+    features/viewer/viewer_share_payload.h features/viewer/viewer_share_payload.cpp
+    features/viewer/viewer_share_sheet_state.h features/viewer/viewer_share_sheet_state.cpp
+    features/viewer/watch_availability.h features/viewer/watch_availability.cpp
+    features/viewer/watch_hand_off_payload.h features/viewer/watch_hand_off_payload.cpp
+    features/viewer/viewer_watch_hand_off.h features/viewer/viewer_watch_hand_off.cpp
+    features/viewer/watch_display_state.h features/viewer/watch_display_state.cpp
+)
+list(APPEND FEATURE_QML
+    features/viewer/ViewerShareSheet.qml
+    features/viewer/ViewerWatchDialogs.qml
+    features/viewer/WatchViewer.qml
+)
+list(APPEND FEATURE_ASSETS
+    assets/icons/monitor_heart.svg assets/icons/dashboard.svg assets/icons/videocam_outlined.svg
+    assets/icons/install_mobile.svg
+)

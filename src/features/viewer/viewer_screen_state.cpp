@@ -9,6 +9,9 @@
 #include "features/streaming/active_viewers_model.h"
 #include "features/viewer/viewer_status_pill.h"
 #include "features/viewer/camera_status_reader.h"
+#include "features/viewer/viewer_share_sheet_state.h"
+#include "features/viewer/viewer_watch_hand_off.h"
+#include "features/viewer/watch_display_state.h"
 #include "models/uuid.h"
 #include "platform/desktop_notifications.h"
 #include "platform/future_callbacks.h"
@@ -104,6 +107,15 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
         if (_open)
             Q_EMIT alertSnackBarRequested(text);
     });
+
+    const auto translate = [this](const QString &key) { return _text(key); };
+    _shareSheet = new ViewerShareSheetState(_item, this);
+    _watchHandOff = new ViewerWatchHandOff(appState, _item, translate, [this] { return _open; }, this);
+    _watchDisplay = new WatchDisplayState(*this, appState, translate, this);
+    connect(_watchHandOff, &ViewerWatchHandOff::availabilityChanged, this, [this] {
+        if (_open)
+            Q_EMIT changed();
+    });
 }
 
 ViewerScreenState::~ViewerScreenState()
@@ -144,6 +156,8 @@ void ViewerScreenState::initState()
         _initNotifications();
     if (_hooks.refreshWatchAvailability)
         _hooks.refreshWatchAvailability();
+    else
+        _watchHandOff->refreshAvailability();
 }
 
 void ViewerScreenState::handleFirstFrame()
@@ -583,7 +597,7 @@ void ViewerScreenState::_refreshControls()
     inputs.talking = _talking;
     inputs.listenEnabled = _listenEnabled;
     inputs.videoEnabled = _videoEnabled;
-    inputs.canSendToWatch = _hooks.canSendToWatch && _hooks.canSendToWatch();
+    inputs.canSendToWatch = _hooks.canSendToWatch ? _hooks.canSendToWatch() : _watchHandOff && _watchHandOff->canSendToWatch();
     inputs.recording = _recording;
     inputs.whiteNoisePlaying = _cameraStatus.whiteNoisePlaying;
     inputs.lullabyPlaying = _cameraStatus.lullabyPlaying;
@@ -808,6 +822,8 @@ void ViewerScreenState::dispose()
     // 8. and 9.
     if (_hooks.releaseKeepAwake)
         _hooks.releaseKeepAwake();
+    else
+        _watchDisplay->release();
     if (_route.isDirect())
         _directConnection->stopAndroidHotspot();
     // 11. and 12. The peers (with their microphone), then the renderer.

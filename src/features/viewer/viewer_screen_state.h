@@ -44,6 +44,9 @@ class DesktopNotifications;
 class DirectConnectionService;
 class SignalingClient;
 class ViewerPeer;
+class ViewerShareSheetState;
+class ViewerWatchHandOff;
+class WatchDisplayState;
 
 /**
  * The viewer screen's state for one saved camera: it connects by the camera's method, answers each of the camera's
@@ -102,6 +105,13 @@ class ViewerScreenState : public QObject
     Q_PROPERTY(double soundThreshold READ soundThreshold NOTIFY changed)
     Q_PROPERTY(double motionScore READ motionScore NOTIFY changed)
     Q_PROPERTY(double motionThreshold READ motionThreshold NOTIFY changed)
+    /// The share sheet, the watch hand-off and the compact watch layout.
+    Q_PROPERTY(ViewerShareSheetState *shareSheet READ shareSheet CONSTANT)
+    Q_PROPERTY(ViewerWatchHandOff *watchHandOff READ watchHandOff CONSTANT)
+    Q_PROPERTY(WatchDisplayState *watchDisplay READ watchDisplay CONSTANT)
+    Q_MOC_INCLUDE("features/viewer/viewer_share_sheet_state.h")
+    Q_MOC_INCLUDE("features/viewer/viewer_watch_hand_off.h")
+    Q_MOC_INCLUDE("features/viewer/watch_display_state.h")
 
 public:
     /// What the picture area shows.
@@ -240,6 +250,11 @@ public:
     void setMotionThreshold(double threshold);
     /// The alerts sheet's switches and flash colour.
     void setOptions(const ViewerScreenOptions &newOptions);
+
+    // Sharing and the watch
+    ViewerShareSheetState *shareSheet() const { return _shareSheet; }
+    ViewerWatchHandOff *watchHandOff() const { return _watchHandOff; }
+    WatchDisplayState *watchDisplay() const { return _watchDisplay; }
 
     // What the views and the tests read
     const QString &name() const { return _item.name(); }
@@ -401,4 +416,9 @@ private:
     DesktopNotifications *_notifications = nullptr;
     std::function<void()> _alertSoundOverride;
     AlertSoundPlayer *_alertSound = nullptr;
+
+    // Sharing and the watch.
+    ViewerShareSheetState *_shareSheet = nullptr;
+    ViewerWatchHandOff *_watchHandOff = nullptr;
+    WatchDisplayState *_watchDisplay = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/capture_profile.h"
+#include "features/viewer/watch_display_state.h"
 #include "viewer_media_fixture.h"
 
 namespace {
@@ -136,13 +137,19 @@ private Q_SLOTS:
         QVERIFY(camera.start());
         auto state = viewer.open(viewer.save(
             cloudCamera(cloud, camera.appState().sourceStreamId(), camera.appState().sourcePairingCode())),
-            QSizeF(250, 400));
+            QSizeF(250, 300));
+        // The same window also takes the compact watch layout.
+        state->watchDisplay()->setWindowSize(QSizeF(250, 300));
         PeerCensus census;
         openViewer(*state, census);
         QTRY_VERIFY_WITH_TIMEOUT(state->_fallbackFrame.has_value(), 15000);
         QVERIFY(!QImage::fromData(*state->_fallbackFrame, "PNG").isNull());
         QVERIFY(state->cameraStatus().streamTimeMillis.has_value());
         QVERIFY(!state->fallbackFramePoller());
+        QVERIFY(state->watchDisplay()->showsWatchLayout());
+        // The layout shows the pushed still frame until the video has drawn its first frame.
+        QCOMPARE(state->watchDisplay()->picture(), state->firstFrameRendered() ? WatchDisplayState::Picture::Video
+                                                                               : WatchDisplayState::Picture::StillFrame);
         state->dispose();
     }
 
