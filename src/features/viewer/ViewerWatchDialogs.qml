@@ -78,7 +78,8 @@ Item {
         property var rows: []
         title: root.tr("selectWatch")
         onRejected: root.handOff.cancelChoice()
-        ColumnLayout {
+        // A positioner holds the rows: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
             width: parent.width
             Repeater {
                 model: chooser.rows
@@ -87,7 +88,7 @@ Item {
                     required property var modelData
                     required property int index
                     objectName: "watchRow" + index
-                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     contentItem: RowLayout {
                         spacing: 16
                         SvgPicture {
