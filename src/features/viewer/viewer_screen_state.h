@@ -22,6 +22,7 @@
 #include "features/viewer/fallback_frame_poller.h"
 #include "features/viewer/history_thumbnail.h"
 #include "features/viewer/lullaby_choice.h"
+#include "features/viewer/viewer_media_actions.h"
 #include "features/viewer/monitor_command_sender.h"
 #include "features/viewer/viewer_controls_model.h"
 #include "features/viewer/viewer_picture.h"
@@ -102,6 +103,8 @@ class ViewerScreenState : public QObject
     Q_PROPERTY(double soundThreshold READ soundThreshold NOTIFY changed)
     Q_PROPERTY(double motionScore READ motionScore NOTIFY changed)
     Q_PROPERTY(double motionThreshold READ motionThreshold NOTIFY changed)
+    /// Talk-back, listening, the video preference, recording and snapshots.
+    Q_PROPERTY(ViewerMediaActions *media READ media CONSTANT)
 
 public:
     /// What the picture area shows.
@@ -279,6 +282,9 @@ public:
     double contrast() const { return _cameraStatus.streamVideoSettings.contrast(); }
     double saturation() const { return _cameraStatus.streamVideoSettings.saturation(); }
     ViewerControlsModel *controls() const { return _controls; }
+    ViewerMediaActions *media() const { return _media; }
+    /// The name of a capture file made now, without its suffix.
+    QString _captureFileStem() const;
     const MonitorCommandSender &commands() const { return _commands; }
     bool inPictureInPicture() const { return _inPictureInPicture; }
     bool enteringPictureInPicture() const { return _enteringPictureInPicture; }
@@ -342,6 +348,7 @@ private:
     void _finishPipEntry();
     void _refreshControls();
     void _playAlertSound();
+    void _connectMediaActions();
     QString _text(const QString &key) const;
     QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
@@ -401,4 +408,6 @@ private:
     DesktopNotifications *_notifications = nullptr;
     std::function<void()> _alertSoundOverride;
     AlertSoundPlayer *_alertSound = nullptr;
+
+    ViewerMediaActions *_media = nullptr;
 };
