@@ -383,7 +383,10 @@ bool ViewerPeer::openMicrophone()
         }
         gst_bin_add(GST_BIN(bin), element);
     }
-    g_object_set(dsp, "probe", _echoProbeName.constData(), "echo-cancel", TRUE, "noise-suppression", TRUE,
+    // The test microphone is a steady tone, which noise suppression rightly takes for noise and removes; a voice
+    // is not steady.
+    const gboolean suppressNoise = !MediaRuntime::testSourceRequested();
+    g_object_set(dsp, "probe", _echoProbeName.constData(), "echo-cancel", TRUE, "noise-suppression", suppressNoise,
                  "gain-control", TRUE, nullptr);
     GstPad *queueSrc = gst_element_get_static_pad(queue, "src");
     GstPad *ghost = gst_ghost_pad_new("src", queueSrc);
