@@ -180,12 +180,14 @@ Page {
                 brightness: root.screenState.brightness
                 contrast: root.screenState.contrast
                 saturation: root.screenState.saturation
+                Component.onCompleted: root.screenState.media.setVideoBoundary(effects)
+                Component.onDestruction: root.screenState.media.setVideoBoundary(null)
 
                 VideoOutput {
                     id: video
                     objectName: "viewerVideo"
                     anchors.fill: parent
-                    visible: root.content === ViewerScreenState.Video
+                    visible: root.content === ViewerScreenState.Video && root.screenState.videoEnabled
                     fillMode: VideoOutput.PreserveAspectFit
                     smooth: false
                     Component.onCompleted: root.screenState.setVideoOutput(video.videoSink)
@@ -299,7 +301,30 @@ Page {
             motionScore: root.screenState.motionScore
             motionThreshold: root.screenState.motionThreshold
         }
+        // While recording, and after a snapshot: not in picture-in-picture.
+        ViewerRecordingIndicator {
+            id: recordingIndicator
+            visible: !root.pip && root.screenState.media.recording
+            anchors.top: parent.top
+            // Under the status pill where a narrow window leaves them side by side no room.
+            anchors.topMargin: pill.visible && pill.x < x + width + 8 ? pill.y + pill.height + 8 : 12
+            anchors.horizontalCenter: parent.horizontalCenter
+            label: root.screenState.media.recordingLabel
+        }
+        ViewerSnapshotPreview {
+            visible: !root.pip && root.screenState.media.snapshotPreviewPath !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: controlsSheet.top
+            anchors.bottomMargin: 12
+            width: Math.min(implicitWidth, parent.width - 24)
+            picture: root.screenState.media.snapshotPreview
+            savedText: root.tr("snapshotSaved")
+            shareText: root.tr("share")
+            onShareClicked: root.screenState.media.shareCapture(root.screenState.media.snapshotPreviewPath)
+        }
+
         ViewerControlsSheet {
+            id: controlsSheet
             visible: !root.pip
             width: Theme.sheetWidth(parent.width)
             anchors.horizontalCenter: parent.horizontalCenter
@@ -361,6 +386,32 @@ Page {
             snackBar.link = ""
             snackBar.show(text)
         }
+    }
+
+    // The capture snack bars (a saved recording stays with its share action) and the share of a capture file.
+    SnackBar {
+        id: captureSnackBar
+        objectName: "captureSnackBar"
+        property string sharePath
+        parent: stack
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        onActionClicked: root.screenState.media.shareCapture(sharePath)
+    }
+    ShareSheet {
+        id: captureShare
+        texts: root.texts
+        onShared: message => captureSnackBar.show(message)
+        onFailed: error => captureSnackBar.show(error)
+    }
+    Connections {
+        target: root.screenState.media
+        function onSnackBarRequested(text, sharePath) {
+            captureSnackBar.sharePath = sharePath
+            captureSnackBar.show(text, sharePath !== "" ? root.tr("share") : "", sharePath !== "" ? 0 : undefined)
+        }
+        function onShareRequested(path, text) { captureShare.shareFile(path, text) }
     }
 
     MessageDialog { id: stoppedDialog; objectName: "streamStoppedDialog" }

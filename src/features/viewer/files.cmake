@@ -70,3 +70,15 @@ list(APPEND FEATURE_ASSETS
     assets/icons/monitor_heart.svg assets/icons/dashboard.svg assets/icons/videocam_outlined.svg
     assets/icons/install_mobile.svg
 )
+# Talk-back, listening, the video preference, recording and snapshots.
+list(APPEND FEATURE_SOURCES
+    features/viewer/viewer_talk_back.h features/viewer/viewer_talk_back.cpp
+    features/viewer/viewer_media_preferences.h features/viewer/viewer_media_preferences.cpp
+    features/viewer/viewer_recording.h features/viewer/viewer_recording.cpp
+    features/viewer/viewer_snapshot.h features/viewer/viewer_snapshot.cpp
+    features/viewer/viewer_media_actions.h features/viewer/viewer_media_actions.cpp
+)
+list(APPEND FEATURE_QML
+    features/viewer/ViewerRecordingIndicator.qml
+    features/viewer/ViewerSnapshotPreview.qml
+)

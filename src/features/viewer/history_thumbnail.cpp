@@ -100,3 +100,23 @@ bool HistoryThumbnail::store(AppState &appState, const QString &streamId, const 
         return false;
     }
 }
+
+void HistoryThumbnail::_saveManualSnapshotThumbnail(const QByteArray &picture)
+{
+    if (!_appState)
+        return;
+    const QByteArray thumbnail = _makeThumbnailBytes(picture);
+    if (thumbnail.isEmpty()) {
+        qCWarning(lcFeatures).noquote() << "Velmora manual thumbnail save failed: the picture does not decode";
+        return;
+    }
+    try {
+        _appState->saveHistoryThumbnail(_streamId, QString::fromLatin1(thumbnail.toBase64()));
+    } catch (const std::exception &error) {
+        qCWarning(lcFeatures).noquote() << "Velmora manual thumbnail save failed: " << error.what();
+        return;
+    }
+    _saved = true;
+    cancel();
+    Q_EMIT saved();
+}

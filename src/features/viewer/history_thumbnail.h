@@ -47,6 +47,9 @@ public:
     /// The screen closes: the schedule stops, and unless a thumbnail was saved the newest frame is stored.
     void saveLastFrame();
     void cancel();
+    /// A snapshot's picture as the thumbnail: stored every time, and the automatic capture stops for good.
+    /// Failures are logged only.
+    void _saveManualSnapshotThumbnail(const QByteArray &picture);
 
     bool _historyThumbnailSaved() const { return _saved; }
     bool _historyThumbnailSaving() const { return _saving; }

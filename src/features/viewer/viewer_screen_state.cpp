@@ -21,6 +21,7 @@
 #include "services/connectivity/direct_connection_service.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
+#include "services/storage/capture_file_names.h"
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/connection_labels.h"
 #include "services/streaming/peer_connection_setup.h"
@@ -116,6 +117,51 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
         if (_open)
             Q_EMIT changed();
     });
+    _connectMediaActions();
+}
+
+// The media actions own their switches; the screen mirrors them for its buttons and applies them to its renderer.
+void ViewerScreenState::_connectMediaActions()
+{
+    ViewerMediaActions::Context context;
+    context.send = [this](const Json &message) {
+        if (_open)
+            _sendSignal(message);
+    };
+    context.currentPeer = [this] { return _peers.current(); };
+    context.rendererPeer = [this] { return _rendererPeer.data(); };
+    context.settings = [this] { return _appStateRef.monitorSettings(); };
+    context.captureFileStem = [this] { return _captureFileStem(); };
+    context.text = [this](const QString &key) { return _text(key); };
+    context.saveThumbnail = [this](const QByteArray &png) { _thumbnail->_saveManualSnapshotThumbnail(png); };
+    _media = new ViewerMediaActions(context, this);
+    connect(this, &ViewerScreenState::controlRequested, _media, &ViewerMediaActions::handleControl);
+    connect(this, &ViewerScreenState::offerAnswered, _media, &ViewerMediaActions::peerReplaced);
+    auto mirror = [this](bool &flag, bool value) {
+        flag = value;
+        if (_open)
+            Q_EMIT changed();
+    };
+    connect(&_media->talkBack(), &ViewerTalkBack::talkingChanged, this, [this, mirror](bool on) { mirror(_talking, on); });
+    connect(&_media->recorder(), &ViewerRecording::recordingChanged, this,
+        [this, mirror](bool on) { mirror(_recording, on); });
+    connect(&_media->preferences(), &ViewerMediaPreferences::listenEnabledChanged, this, [this, mirror](bool on) {
+        for (ViewerPeer *peer : { _rendererPeer.data(), _peers.current() }) {
+            if (peer)
+                peer->setMuted(!on);
+        }
+        mirror(_listenEnabled, on);
+    });
+    connect(&_media->preferences(), &ViewerMediaPreferences::videoEnabledChanged, this, [this, mirror](bool on) {
+        _videoEnabled = on;
+        _attachVideoOutput();
+        mirror(_videoEnabled, on);
+    });
+}
+
+QString ViewerScreenState::_captureFileStem() const
+{
+    return CaptureFileNames::stem(_appStateRef.currentChild().name(), _item.name(), Timestamp::now());
 }
 
 ViewerScreenState::~ViewerScreenState()
@@ -819,6 +865,8 @@ void ViewerScreenState::dispose()
         // Later: the screen may be closed from inside one of the client's own events.
         _signaling.release()->deleteLater();
     }
+    // The microphone closes and a recording finishes its file on its own, before the peers go.
+    _media->screenClosing();
     // 8. and 9.
     if (_hooks.releaseKeepAwake)
         _hooks.releaseKeepAwake();

@@ -22,6 +22,7 @@
 #include "features/viewer/fallback_frame_poller.h"
 #include "features/viewer/history_thumbnail.h"
 #include "features/viewer/lullaby_choice.h"
+#include "features/viewer/viewer_media_actions.h"
 #include "features/viewer/monitor_command_sender.h"
 #include "features/viewer/viewer_controls_model.h"
 #include "features/viewer/viewer_picture.h"
@@ -112,6 +113,8 @@ class ViewerScreenState : public QObject
     Q_MOC_INCLUDE("features/viewer/viewer_share_sheet_state.h")
     Q_MOC_INCLUDE("features/viewer/viewer_watch_hand_off.h")
     Q_MOC_INCLUDE("features/viewer/watch_display_state.h")
+    /// Talk-back, listening, the video preference, recording and snapshots.
+    Q_PROPERTY(ViewerMediaActions *media READ media CONSTANT)
 
 public:
     /// What the picture area shows.
@@ -294,6 +297,9 @@ public:
     double contrast() const { return _cameraStatus.streamVideoSettings.contrast(); }
     double saturation() const { return _cameraStatus.streamVideoSettings.saturation(); }
     ViewerControlsModel *controls() const { return _controls; }
+    ViewerMediaActions *media() const { return _media; }
+    /// The name of a capture file made now, without its suffix.
+    QString _captureFileStem() const;
     const MonitorCommandSender &commands() const { return _commands; }
     bool inPictureInPicture() const { return _inPictureInPicture; }
     bool enteringPictureInPicture() const { return _enteringPictureInPicture; }
@@ -357,6 +363,7 @@ private:
     void _finishPipEntry();
     void _refreshControls();
     void _playAlertSound();
+    void _connectMediaActions();
     QString _text(const QString &key) const;
     QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
@@ -421,4 +428,5 @@ private:
     ViewerShareSheetState *_shareSheet = nullptr;
     ViewerWatchHandOff *_watchHandOff = nullptr;
     WatchDisplayState *_watchDisplay = nullptr;
+    ViewerMediaActions *_media = nullptr;
 };

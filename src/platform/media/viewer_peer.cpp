@@ -15,6 +15,7 @@
 
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <mutex>
 
 // The recorder that the taps feed, shared with their streaming threads.
@@ -69,6 +70,34 @@ QList<OfferedLine> offeredLines(const QString &sdp)
     return lines;
 }
 
+// The talk-back line's raw format: what the echo canceller takes, mono like a voice.
+constexpr const char *kTalkCaps = "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
+
+GstElement *makeCapsFilter(const char *text)
+{
+    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
+    GstCaps *caps = gst_caps_from_string(text);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    return filter;
+}
+
+// Echo probes are found by name across the process, and several peers may play at once.
+QByteArray newEchoProbeName()
+{
+    static std::atomic<int> next{0};
+    return "velmora-echo-probe-" + QByteArray::number(next++);
+}
+
+bool isWithin(GstObject *object, GstElement *bin)
+{
+    for (GstObject *node = object; node; node = GST_OBJECT_PARENT(node)) {
+        if (node == GST_OBJECT(bin))
+            return true;
+    }
+    return false;
+}
+
 GstCaps *codecCaps(const OfferedLine &line)
 {
     const QString text = line.kind == QLatin1String("video")
@@ -83,6 +112,7 @@ ViewerPeer::ViewerPeer(const Config &config, QObject *parent)
     : WebRtcPeer(config, parent)
     , _video(new VideoFrameSink(this))
     , _recordTap(std::make_shared<RecordTap>())
+    , _echoProbeName(newEchoProbeName())
 {
     if (!createPipeline())
         return;
@@ -117,12 +147,17 @@ bool ViewerPeer::buildReceiveChains()
     GstElement *resample = make("audioresample");
     GstElement *level = make("level", "received-level");
     _volume = make("volume");
+    // The sound as played is the echo canceller's reference for the microphone.
+    GstElement *probeConvert = make("audioconvert");
+    GstElement *probeResample = make("audioresample");
+    GstElement *probeCaps = makeCapsFilter("audio/x-raw,format=S16LE,rate=48000");
+    GstElement *echoProbe = make("webrtcechoprobe", _echoProbeName.constData());
     GstElement *sink = MediaRuntime::makeAudioSink();
     GstElement *audioTapQueue = make("queue");
     GstElement *recordAudioSink = make("appsink");
     GstElement *all[] = {videoDepay, parse, videoTee, decodeQueue, decoder, convert, videoTapQueue, _recordVideoSink,
-                         audioDepay, audioTee, playQueue, audioDecoder, audioConvert, resample, level, _volume, sink,
-                         audioTapQueue, recordAudioSink};
+                         audioDepay, audioTee, playQueue, audioDecoder, audioConvert, resample, level, _volume,
+                         probeConvert, probeResample, probeCaps, echoProbe, sink, audioTapQueue, recordAudioSink};
     for (GstElement *element : all) {
         if (!element)
             return false;
@@ -150,7 +185,7 @@ bool ViewerPeer::buildReceiveChains()
     if (!gst_element_link_many(videoDepay, parse, videoTee, decodeQueue, decoder, convert, frames, nullptr)
         || !gst_element_link_many(videoTee, videoTapQueue, _recordVideoSink, nullptr)
         || !gst_element_link_many(audioDepay, audioTee, playQueue, audioDecoder, audioConvert, resample, level,
-                                  _volume, sink, nullptr)
+                                  _volume, probeConvert, probeResample, probeCaps, echoProbe, sink, nullptr)
         || !gst_element_link_many(audioTee, audioTapQueue, recordAudioSink, nullptr))
         return false;
     setReceiveChain(QStringLiteral("video"), videoDepay);
@@ -214,8 +249,8 @@ void ViewerPeer::stopMedia()
     }
     _recordVideoSink = nullptr;
     _volume = nullptr;
-    _talkMute = nullptr;
-    _talkSource = nullptr;
+    closeMicrophone();
+    _talkMixer = nullptr;
 }
 
 bool ViewerPeer::setRemoteDescription(const QString &type, const QString &sdp)
@@ -268,6 +303,8 @@ void ViewerPeer::prepareTransceivers(const QString &offer)
     }
 }
 
+// The talk-back line: a silent live source keeps the line's timing and packets going while nobody talks, and the
+// microphone joins the mixer only while talking.
 void ViewerPeer::attachTalkBack(int mline, int payload, GstCaps *caps)
 {
     const QByteArray padName = "sink_" + QByteArray::number(mline);
@@ -281,32 +318,124 @@ void ViewerPeer::attachTalkBack(int mline, int payload, GstCaps *caps)
                      nullptr);
         gst_object_unref(transceiver);
     }
-    GstElement *source = MediaDevices::createSource(MediaDevices::kAudioInput, _microphoneId);
-    if (!source) {
-        qCInfo(lcPlatform) << "no microphone; answering without talk-back audio";
+    GstElement *silence = make("audiotestsrc");
+    GstElement *silenceCaps = makeCapsFilter(kTalkCaps);
+    GstElement *mixer = make("audiomixer");
+    GstElement *mixedCaps = makeCapsFilter(kTalkCaps);
+    GstElement *encoder = make("opusenc");
+    GstElement *pay = make("rtpopuspay");
+    if (!silence || !mixer || !encoder || !pay) {
+        qCWarning(lcPlatform) << "talk-back line could not be made";
+        for (GstElement *element : {silence, silenceCaps, mixer, mixedCaps, encoder, pay}) {
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        }
         gst_object_unref(sink);
         return;
     }
-    GstElement *convert = make("audioconvert");
-    GstElement *resample = make("audioresample");
-    _talkMute = make("volume");
-    GstElement *encoder = make("opusenc");
-    GstElement *pay = make("rtpopuspay");
-    gst_bin_add_many(GST_BIN(pipeline()), source, convert, resample, _talkMute, encoder, pay, nullptr);
-    g_object_set(_talkMute, "mute", !_talkBack, nullptr);
+    g_object_set(silence, "is-live", TRUE, "wave", 4 /* silence */, nullptr);
+    // The pipeline has been playing for a while: the mix starts at its first input, not at time zero.
+    gst_util_set_object_arg(G_OBJECT(mixer), "start-time-selection", "first");
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(mixer), "ignore-inactive-pads"))
+        g_object_set(mixer, "ignore-inactive-pads", TRUE, nullptr);
     g_object_set(pay, "pt", guint(payload), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline()), silence, silenceCaps, mixer, mixedCaps, encoder, pay, nullptr);
     GstPad *src = gst_element_get_static_pad(pay, "src");
-    const bool linked = gst_element_link_many(source, convert, resample, _talkMute, encoder, pay, nullptr)
+    const bool linked = gst_element_link_many(silence, silenceCaps, mixer, mixedCaps, encoder, pay, nullptr)
                         && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
     gst_object_unref(src);
     gst_object_unref(sink);
-    for (GstElement *element : {source, convert, resample, _talkMute, encoder, pay})
+    for (GstElement *element : {pay, encoder, mixedCaps, mixer, silenceCaps, silence})
         gst_element_sync_state_with_parent(element);
     if (!linked) {
-        qCWarning(lcPlatform) << "talk-back audio could not be attached";
+        qCWarning(lcPlatform) << "talk-back line could not be attached";
         return;
     }
-    _talkSource = source;
+    _talkMixer = mixer;
+    if (_talkBack && !openMicrophone()) {
+        _talkBack = false;
+        Q_EMIT talkBackFailed(_talkError);
+    }
+}
+
+bool ViewerPeer::openMicrophone()
+{
+    if (_microphone)
+        return true;
+    _talkError.clear();
+    GstElement *source = MediaDevices::createSource(MediaDevices::kAudioInput, _microphoneId);
+    if (!source) {
+        _talkError = QStringLiteral("No microphone could be opened");
+        return false;
+    }
+    GstElement *bin = gst_bin_new(nullptr);
+    GstElement *convert = make("audioconvert");
+    GstElement *resample = make("audioresample");
+    GstElement *caps = makeCapsFilter(kTalkCaps);
+    GstElement *dsp = make("webrtcdsp");
+    GstElement *queue = make("queue");
+    gst_bin_add(GST_BIN(bin), source);
+    for (GstElement *element : {convert, resample, caps, dsp, queue}) {
+        if (!element) {
+            gst_object_unref(bin);
+            _talkError = QStringLiteral("The microphone's voice processing is missing");
+            return false;
+        }
+        gst_bin_add(GST_BIN(bin), element);
+    }
+    // The test microphone is a steady tone, which noise suppression rightly takes for noise and removes; a voice
+    // is not steady.
+    const gboolean suppressNoise = !MediaRuntime::testSourceRequested();
+    g_object_set(dsp, "probe", _echoProbeName.constData(), "echo-cancel", TRUE, "noise-suppression", suppressNoise,
+                 "gain-control", TRUE, nullptr);
+    GstPad *queueSrc = gst_element_get_static_pad(queue, "src");
+    GstPad *ghost = gst_ghost_pad_new("src", queueSrc);
+    gst_object_unref(queueSrc);
+    gst_element_add_pad(bin, ghost);
+    gst_bin_add(GST_BIN(pipeline()), bin);
+    _microphone = bin;
+    _microphonePad = gst_element_request_pad_simple(_talkMixer, "sink_%u");
+    const bool linked = gst_element_link_many(source, convert, resample, caps, dsp, queue, nullptr) && _microphonePad
+                        && gst_pad_link(ghost, _microphonePad) == GST_PAD_LINK_OK;
+    if (!linked || !gst_element_sync_state_with_parent(bin)) {
+        closeMicrophone();
+        _talkError = QStringLiteral("The microphone could not be started");
+        return false;
+    }
+    return true;
+}
+
+// The microphone's thread is stopped before it is unlinked, so it never pushes into nothing.
+void ViewerPeer::closeMicrophone()
+{
+    if (!_microphone)
+        return;
+    GstElement *bin = _microphone;
+    _microphone = nullptr;
+    gst_element_set_locked_state(bin, TRUE);
+    gst_element_set_state(bin, GST_STATE_NULL);
+    if (_microphonePad) {
+        if (GstPad *ghost = gst_element_get_static_pad(bin, "src")) {
+            gst_pad_unlink(ghost, _microphonePad);
+            gst_object_unref(ghost);
+        }
+        gst_element_release_request_pad(_talkMixer, _microphonePad);
+        gst_object_unref(_microphonePad);
+        _microphonePad = nullptr;
+    }
+    gst_bin_remove(GST_BIN(pipeline()), bin);
+}
+
+bool ViewerPeer::absorbsError(GstObject *source, const QString &text)
+{
+    if (!_microphone || !isWithin(source, _microphone))
+        return false;
+    qCWarning(lcPlatform) << "microphone failed:" << text;
+    closeMicrophone();
+    _talkBack = false;
+    _talkError = text;
+    Q_EMIT talkBackFailed(text);
+    return true;
 }
 
 void ViewerPeer::setVolume(double volume)
@@ -323,11 +452,21 @@ void ViewerPeer::setMuted(bool muted)
         g_object_set(_volume, "mute", muted, nullptr);
 }
 
-void ViewerPeer::setTalkBackEnabled(bool enabled)
+bool ViewerPeer::setTalkBackEnabled(bool enabled)
 {
+    if (isClosed())
+        return !enabled;
     _talkBack = enabled;
-    if (_talkMute)
-        g_object_set(_talkMute, "mute", !enabled, nullptr);
+    if (!enabled) {
+        closeMicrophone();
+        return true;
+    }
+    if (!_talkMixer)
+        return true; // opened when the answer makes the line
+    if (openMicrophone())
+        return true;
+    _talkBack = false;
+    return false;
 }
 
 void ViewerPeer::handleElementMessage(const GstStructure *structure)

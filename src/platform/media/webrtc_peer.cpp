@@ -664,7 +664,7 @@ void WebRtcPeer::handleBusMessage(GstMessage *message)
     case GST_MESSAGE_ERROR: {
         const GstProblem problem = GstProblem::from(message);
         qCDebug(lcPlatform) << "peer" << (problem.fatal ? "error:" : "warning:") << problem.text << problem.debug;
-        if (problem.fatal)
+        if (problem.fatal && !absorbsError(GST_MESSAGE_SRC(message), problem.text))
             fail(problem.text);
         break;
     }

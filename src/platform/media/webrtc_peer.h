@@ -102,6 +102,9 @@ protected:
     virtual void amendStats(QList<QVariantMap> &reports) const {}
     /// Element messages (level) of this peer's pipeline.
     virtual void handleElementMessage(const GstStructure *structure) {}
+    /// An error from `source`; true when it stays within an optional branch the derived class has dealt with, so
+    /// that the peer goes on.
+    virtual bool absorbsError(GstObject *source, const QString &text) { return false; }
     /// webrtcbin asks for an offer (media is ready). Only the offering side acts on it.
     virtual void negotiationNeeded() {}
     /// The connection reached "connected".

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include "models/baby_monitor_settings.h"
+#include "platform/media/stream_recorder.h"
+
+class ViewerPeer;
+
+/**
+ * Recording the received stream to "<stem>_recording.mp4" in the recordings folder: a StreamRecorder attached to
+ * the peer whose picture is shown, a 1 s ticker for the elapsed time, and the stop after the settings' longest
+ * recording. Stopping clears the state at once and reports once the file is complete ("saved" with a share
+ * action, or "auto-stopped"); an incomplete file is a failure, never "saved".
+ *
+ * The file is always finished: when the peer goes (the camera stopped, left or sent a new offer) the recorder
+ * completes the file and it is reported saved; when the screen closes the recorder outlives this object until
+ * its file is complete (bounded), since a destroyed recorder abandons its file.
+ *
+ * Lives on the UI thread, owned by the viewer screen.
+ */
+class ViewerRecording : public QObject
+{
+    Q_OBJECT
+public:
+    struct Context
+    {
+        std::function<ViewerPeer *()> rendererPeer;
+        std::function<BabyMonitorSettings()> settings;
+        std::function<QString()> captureFileStem;
+        std::function<QString(const QString &key)> text;
+    };
+    static constexpr int kFinishBoundMs = 10000;
+
+    ViewerRecording(Context context, QObject *parent = nullptr);
+    ~ViewerRecording() override;
+
+    /// What a minute lasts for the auto-stop; tests shorten it.
+    void setMinuteMs(int ms) { _minuteMs = ms; }
+    void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+
+    bool recording() const { return _recorder != nullptr; }
+    const QString &_recordingPath() const { return _path; }
+    void _toggleRecording();
+    void _startRecording();
+    void _stopRecording(bool autoStopped = false);
+    /// "mm:ss" since the start (minutes within the hour); empty while idle.
+    QString _recordingDurationLabel() const;
+    static QString durationLabel(qint64 elapsedSeconds);
+    /// The screen closes: the file is finished without a word.
+    void screenClosing();
+
+Q_SIGNALS:
+    void recordingChanged(bool recording);
+    void ticked();
+    /// `sharePath` non-empty: the snack bar offers to share it and stays until dismissed.
+    void snackBarRequested(const QString &text, const QString &sharePath);
+
+private:
+    void _finished(StreamRecorder *recorder, const QString &path, bool complete);
+    void _clear();
+    void _failed(const QString &error);
+    QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
+
+    Context _context;
+    QPointer<StreamRecorder> _recorder;
+    QHash<StreamRecorder *, bool> _autoStopped; ///< recorders that were told to stop, and how
+    QString _path;
+    QDateTime _startedAt;
+    QTimer _recordingStopTimer;
+    QTimer _recordingTicker;
+    std::function<QDateTime()> _clock;
+    int _minuteMs = 60000;
+    bool _closed = false;
+};

@@ -1,0 +1,195 @@
+// The recording indicator and the snapshot preview on a real X display over the real camera station, narrow and
+// wide, and gone in picture-in-picture. Screenshots go to <build>/screenshots/viewer for a person to look at.
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+#include "features/startup/app_shell.h"
+#include "platform/media/media_runtime.h"
+#include "viewer_media_fixture.h"
+
+Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *from, QLatin1String name)
+{
+    if (from->objectName() == name)
+        return from;
+    for (QQuickItem *child : from->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool shownOnScreen(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (!at->isVisible())
+            return false;
+    }
+    return item != nullptr;
+}
+
+/// The picture-in-picture channel of a platform whose native side enters it.
+class EnteringChannel : public PlatformChannel
+{
+public:
+    QString name() const override { return QString::fromLatin1(BackgroundModeService::kChannelName); }
+    ChannelReply invoke(const QString &, const nlohmann::ordered_json &) override { return ChannelReply::answer(true); }
+};
+
+} // namespace
+
+class TestViewerCaptureViews : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        MediaRuntime::requestTestSource(true);
+        QDir().mkpath(screenshotDir());
+    }
+
+    void cleanup()
+    {
+        _root.reset();
+        _engine.reset();
+        if (_state)
+            _state->dispose();
+        _state.reset();
+        _camera.reset();
+        _shell.reset();
+        _viewer.reset();
+    }
+
+    void indicatorAndPreviewCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 420;
+        QTest::newRow("wide") << 1280;
+    }
+    void indicatorAndPreviewCard()
+    {
+        QFETCH(int, width);
+        const QString size = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
+        QVERIFY(_captures.isValid());
+        _viewer = std::make_unique<ViewerInstallation>();
+        _shell = std::make_unique<AppShell>(_viewer->appState(), QStringList { QStringLiteral("en-US") });
+        AppShell::setInstance(_shell.get());
+        _viewer->appState().saveMonitorSettings(_viewer->appState().monitorSettings().copyWith(
+            { .captureStorageMode = QStringLiteral("custom"), .captureStorageDirectory = _captures.path() }));
+        _camera = std::make_unique<LanCamera>();
+        QVERIFY(_camera->start(false));
+        QVERIFY(openScreen(width, 800));
+        QTRY_COMPARE_WITH_TIMEOUT(_state->pictureContent(), ViewerScreenState::PictureContent::Video, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 10000);
+
+        _state->activateControl(QStringLiteral("record"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("recordingIndicator")), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(item("recordingLabel")->property("text").toString(), QStringLiteral("Recording 00:01"), 5000);
+        _state->activateControl(QStringLiteral("snapshot"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("snapshotPreview")), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(item("snapshotPicture")->property("status").toInt(), 1 /* Image.Ready */, 5000);
+
+        // The indicator at the top centre; the card centred just above the controls sheet.
+        const QRectF indicator = sceneRect("recordingIndicator");
+        const QRectF card = sceneRect("snapshotPreview");
+        const QRectF sheet = sceneRect("controlsSheet");
+        QVERIFY(qAbs(indicator.center().x() - width / 2.0) < 2);
+        QVERIFY(indicator.top() < 200);
+        QVERIFY(!indicator.intersects(sceneRect("statusPill")));
+        QVERIFY(qAbs(card.center().x() - width / 2.0) < 2);
+        QVERIFY2(card.bottom() <= sheet.top() && card.bottom() > sheet.top() - 40, qPrintable(QString::number(card.bottom())));
+        QVERIFY(card.width() <= width);
+        shoot(QStringLiteral("viewer-%1-recording-snapshot").arg(size));
+
+        // Stopping: the saved recording's snack bar stays with its share action.
+        _state->activateControl(QStringLiteral("record"));
+        QVERIFY(!shownOnScreen(item("recordingIndicator")));
+        QQuickItem *snack = item("captureSnackBar");
+        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(snack), 10000);
+        QVERIFY(snack->property("message").toString().startsWith(QStringLiteral("Recording saved: ") + _captures.path()));
+        QVERIFY(shownOnScreen(findItem(snack, QLatin1String("snackBarAction"))));
+        shoot(QStringLiteral("viewer-%1-recording-saved").arg(size));
+
+        // In picture-in-picture neither shows, though a recording goes on.
+        _state->activateControl(QStringLiteral("record"));
+        _state->activateControl(QStringLiteral("snapshot"));
+        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("snapshotPreview")), 5000);
+        _state->setBackgroundModeService(BackgroundModeService(std::make_shared<EnteringChannel>()));
+        _state->enterPictureInPicture();
+        QTRY_VERIFY_WITH_TIMEOUT(_state->inPictureInPicture(), 3000);
+        QVERIFY(!shownOnScreen(item("recordingIndicator")));
+        QVERIFY(!shownOnScreen(item("snapshotPreview")));
+        QVERIFY(_state->_recording);
+    }
+
+private:
+    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+
+    bool openScreen(int width, int height)
+    {
+        const AppState &app = *_camera->installation.appState;
+        const StreamHistoryItem saved = _viewer->save({ .name = "Nursery", .streamId = app.sourceStreamId(),
+            .code = app.sourcePairingCode(), .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(_camera->port),
+            .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(_camera->port), .connectionMethod = "local" });
+        _state = _viewer->open(saved, QSizeF(width, height));
+        _state->setLoopbackIce(true);
+        _engine = std::make_unique<QQmlApplicationEngine>();
+        _engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(_engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Velmora.Features\n"
+                          "ApplicationWindow { id: w; visible: true; color: 'black'\n"
+                          "  property ViewerScreenState screenState\n"
+                          "  ViewerScreen { anchors.fill: parent; screenState: w.screenState } }",
+            QUrl());
+        if (component.isError()) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        _state->initState();
+        QObject *made = component.createWithInitialProperties(
+            { { "screenState", QVariant::fromValue(_state.get()) }, { "width", width }, { "height", height } });
+        if (!made) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        _root.reset(made);
+        _window = qobject_cast<QQuickWindow *>(made);
+        return _window && QTest::qWaitForWindowExposed(_window);
+    }
+
+    QQuickItem *item(const char *name) const { return findItem(_window->contentItem(), QLatin1String(name)); }
+    QRectF sceneRect(const char *name) const
+    {
+        QQuickItem *found = item(name);
+        return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())) : QRectF();
+    }
+
+    void shoot(const QString &name)
+    {
+        const QImage image = _window->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(QDir(screenshotDir()).filePath(name + QStringLiteral(".png"))));
+    }
+
+    QTemporaryDir _captures;
+    std::unique_ptr<ViewerInstallation> _viewer;
+    std::unique_ptr<AppShell> _shell;
+    std::unique_ptr<LanCamera> _camera;
+    std::unique_ptr<ViewerScreenState> _state;
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    std::unique_ptr<QObject> _root;
+    QQuickWindow *_window = nullptr;
+};
+
+QTEST_MAIN(TestViewerCaptureViews)
+#include "tst_viewer_capture_views.moc"

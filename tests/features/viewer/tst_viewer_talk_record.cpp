@@ -1,0 +1,308 @@
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/media/camera_peer.h"
+#include "platform/media/capture_profile.h"
+#include "viewer_media_fixture.h"
+
+namespace {
+
+StreamHistoryItem::Fields cloudCamera(const CloudStandIn &cloud, const AppState &camera)
+{
+    return { .name = " Nursery cam #2 ", .streamId = camera.sourceStreamId(), .code = camera.sourcePairingCode(),
+        .serverWs = cloud.relayUrl(), .serverHttp = cloud.httpBase(), .connectionMethod = "cloud" };
+}
+
+bool live(const ViewerScreenState &state)
+{
+    return state.statusMessage() == QLatin1String("Live") && state.peerConnection()
+        && state.rendererPeer() == state.peerConnection() && framesOf(state) > 5;
+}
+
+// gst-discoverer's description of a file.
+QString discover(const QString &path)
+{
+    QProcess discoverer;
+    discoverer.start(QStringLiteral("gst-discoverer-1.0"), { path });
+    if (!discoverer.waitForFinished(20000))
+        return QStringLiteral("discoverer timed out");
+    return QString::fromUtf8(discoverer.readAllStandardOutput() + discoverer.readAllStandardError());
+}
+
+double durationSeconds(const QString &report)
+{
+    const QRegularExpressionMatch match
+        = QRegularExpression(QStringLiteral("Duration: (\\d+):(\\d+):(\\d+\\.\\d+)")).match(report);
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
+}
+
+/// The camera station on the cloud stand-in and a viewer screen of it, test sources at the camera and at the
+/// viewer's microphone, captures in a folder of the test.
+struct Session
+{
+    explicit Session(std::function<void(ViewerPeer *)> made = {})
+        : viewer(startedCloud(cloud).httpBase(), cloud.relayUrl())
+        , camera(cloud)
+        , made(std::move(made))
+    {
+    }
+    static CloudStandIn &startedCloud(CloudStandIn &cloud)
+    {
+        cloud.start();
+        return cloud;
+    }
+    bool open()
+    {
+        camera.installation.setSettings({ .streamQuality = QStringLiteral("dataSaver") });
+        if (!captures.isValid() || !camera.start())
+            return false;
+        viewer.appState().saveMonitorSettings(viewer.appState().monitorSettings().copyWith(
+            { .captureStorageMode = QStringLiteral("custom"), .captureStorageDirectory = captures.path() + "/" }));
+        state = viewer.open(viewer.save(cloudCamera(cloud, camera.appState())));
+        QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
+        state->setLoopbackIce(true);
+        state->setPeerFactory(census.factory(made));
+        state->initState();
+        state->handleFirstFrame();
+        return (answered.wait(20000) || !answered.isEmpty()) && QTest::qWaitFor([this] { return live(*state); }, 10000);
+    }
+    CameraPeer *cameraPeer() const { return camera.state->peerOf(state->viewerClientId()); }
+    ViewerMediaActions &media() const { return *state->media(); }
+    QSize profileSize() const
+    {
+        const CaptureProfile profile = CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"));
+        return { profile.width, profile.height };
+    }
+    /// The path that a saved recording's snack bar names; empty when none came within the time.
+    QString waitForSavedRecording(QSignalSpy &snacks, int ms = 15000)
+    {
+        if (!QTest::qWaitFor([&snacks] { return !snacks.isEmpty(); }, ms))
+            return {};
+        return snacks.takeFirst().at(1).toString();
+    }
+
+    CloudStandIn cloud;
+    ViewerInstallation viewer;
+    CloudCamera camera;
+    std::function<void(ViewerPeer *)> made;
+    QTemporaryDir captures;
+    PeerCensus census;
+    std::unique_ptr<ViewerScreenState> state;
+};
+
+const QRegularExpression kStem(QStringLiteral("Baby_Nursery_cam_2_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d-\\d{3}(\\d{3})?"));
+
+bool namedLike(const QString &path, const QString &folder, const QString &suffix)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    return !path.contains(QLatin1Char('\\')) && info.dir().dirName() == folder && name.endsWith(suffix)
+        && kStem.match(name.chopped(suffix.size())).hasMatch() && kStem.match(name).capturedStart() == 0;
+}
+
+} // namespace
+
+class TestViewerTalkRecord : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void talkBackIsHeardOnlyWhileOnAndSurvivesANewOffer()
+    {
+        Session s;
+        QVERIFY(s.open());
+        ViewerPeer *peer = s.state->peerConnection();
+        QVERIFY(!peer->microphoneOpen()); // nothing captures before talk-back starts
+
+        s.state->activateControl(QStringLiteral("talk"));
+        QVERIFY(s.state->_talking);
+        QVERIFY(peer->microphoneOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(s.cameraPeer()->talkAudioLevel() > 0.05, 15000);
+
+        s.state->activateControl(QStringLiteral("talk"));
+        QVERIFY(!s.state->_talking);
+        QVERIFY(!peer->microphoneOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(s.cameraPeer()->talkAudioLevel() < 0.001, 15000);
+
+        // Talking and not listening, the camera's route goes off and on: the new peer carries both on its own.
+        s.state->activateControl(QStringLiteral("talk"));
+        s.state->activateControl(QStringLiteral("listen"));
+        QVERIFY(peer->isMuted());
+        QSignalSpy answered(s.state.get(), &ViewerScreenState::offerAnswered);
+        QVERIFY(settle(s.camera.state->_setConnectionModes(false, false, false, false)));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.state->rendererHasStream(), 5000);
+        QVERIFY(settle(s.camera.state->_setConnectionModes(true, false, false, false)));
+        QVERIFY(answered.wait(20000));
+        QTRY_VERIFY_WITH_TIMEOUT(live(*s.state), 10000);
+        QTRY_COMPARE(s.census.alive, 1); // the old peer, and its microphone, are gone
+        ViewerPeer *next = s.state->peerConnection();
+        QVERIFY(next != peer);
+        QVERIFY(s.state->_talking);
+        QVERIFY(next->microphoneOpen());
+        QVERIFY(next->isMuted());
+        QTRY_VERIFY_WITH_TIMEOUT(s.cameraPeer()->talkAudioLevel() > 0.05, 15000);
+        // Still heard as it arrives, only not played.
+        const quint64 readings = next->audioLevelReadings();
+        QTRY_VERIFY_WITH_TIMEOUT(next->audioLevelReadings() > readings + 5, 5000);
+    }
+
+    void aFailingMicrophoneSaysSoAndTellsTheCameraNothing()
+    {
+        Session s([](ViewerPeer *peer) { peer->setMicrophoneDeviceId(QStringLiteral("no-such-microphone")); });
+        QVERIFY(s.open());
+        QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
+        s.state->activateControl(QStringLiteral("talk"));
+        QCOMPARE(snacks.size(), 1);
+        QVERIFY2(snacks.at(0).at(0).toString().startsWith(english("microphoneFailed") + QStringLiteral(": ")),
+            qPrintable(snacks.at(0).at(0).toString()));
+        QVERIFY(!s.state->_talking);
+        QVERIFY(!s.state->peerConnection()->microphoneOpen());
+        // The camera was never told to play this viewer: a later message on the same way has been applied, and the
+        // camera's talk audio for this viewer is still muted.
+        s.state->activateControl(QStringLiteral("video"));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.cameraPeer()->videoEnabled(), 5000);
+        QVERIFY(!s.cameraPeer()->talkAudioEnabled());
+    }
+
+    void videoOffStopsThisViewersPictureOnly()
+    {
+        Session s;
+        QVERIFY(s.open());
+        auto other = s.viewer.open(s.viewer.appState().history().first());
+        PeerCensus otherCensus;
+        openViewer(*other, otherCensus);
+        QTRY_VERIFY_WITH_TIMEOUT(live(*other), 20000);
+
+        s.state->activateControl(QStringLiteral("video"));
+        QVERIFY(!s.state->videoEnabled());
+        // Once the camera has acted, this viewer gets nothing while the other one keeps its rate.
+        QTRY_VERIFY_WITH_TIMEOUT(!s.cameraPeer()->videoEnabled(), 5000);
+        const quint64 sent = s.cameraPeer()->videoFramesSent();
+        const quint64 otherStart = framesOf(*other);
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*other) >= otherStart + 30, 10000);
+        const quint64 stopped = framesOf(*s.state);
+        const quint64 otherNext = framesOf(*other);
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*other) >= otherNext + 30, 10000);
+        QCOMPARE(s.cameraPeer()->videoFramesSent(), sent);
+        QVERIFY2(framesOf(*s.state) <= stopped + 1, qPrintable(QString::number(framesOf(*s.state) - stopped)));
+
+        s.state->activateControl(QStringLiteral("video"));
+        QVERIFY(s.state->videoEnabled());
+        const quint64 resumed = framesOf(*s.state);
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*s.state) > resumed, 1500);
+        other->dispose();
+    }
+
+    void aRecordingIsAPlayableMp4InTheRecordingsFolder()
+    {
+        Session s;
+        QVERIFY(s.open());
+        QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
+        s.state->activateControl(QStringLiteral("record"));
+        QVERIFY(s.state->_recording);
+        const QString path = s.media().recorder()._recordingPath();
+        QVERIFY2(namedLike(path, QStringLiteral("Recordings"), QStringLiteral("_recording.mp4")), qPrintable(path));
+        QVERIFY(path.startsWith(s.captures.path() + QStringLiteral("/Recordings/"))); // the folder's "/" not doubled
+        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:10"), 15000);
+
+        s.state->activateControl(QStringLiteral("record"));
+        QVERIFY(!s.state->_recording); // idle at once; the report follows the file
+        QVERIFY(s.media().recordingLabel().isEmpty());
+        QCOMPARE(s.waitForSavedRecording(snacks), path);
+        QCOMPARE(snacks.size(), 0);
+        const QString report = discover(path);
+        const double seconds = durationSeconds(report);
+        QVERIFY2(seconds >= 9 && seconds <= 11, qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("H.264")), qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("audio")) && report.contains(QStringLiteral("Opus")), qPrintable(report));
+        const QSize size = s.profileSize();
+        QVERIFY2(report.contains(QStringLiteral("Width: %1").arg(size.width()))
+                && report.contains(QStringLiteral("Height: %1").arg(size.height())),
+            qPrintable(report));
+    }
+
+    void aRecordingEndsByItselfOrWithTheSessionAndStillPlays()
+    {
+        Session s;
+        QVERIFY(s.open());
+        QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
+
+        // One minute of the settings, made three seconds.
+        s.viewer.appState().saveMonitorSettings(
+            s.viewer.appState().monitorSettings().copyWith({ .maxRecordLengthMinutes = 1 }));
+        s.media().recorder().setMinuteMs(3000);
+        s.state->activateControl(QStringLiteral("record"));
+        const QString autoPath = s.media().recorder()._recordingPath();
+        QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 15000);
+        QVERIFY(!s.state->_recording);
+        QCOMPARE(snacks.at(0).at(0).toString(), english("recordingAutoStopped"));
+        QCOMPARE(snacks.takeFirst().at(1).toString(), autoPath); // still offered for sharing
+        const double autoSeconds = durationSeconds(discover(autoPath));
+        QVERIFY2(autoSeconds >= 2 && autoSeconds <= 4, qPrintable(QString::number(autoSeconds)));
+
+        // The camera closes mid-recording: the file is finished and reported saved.
+        s.media().recorder().setMinuteMs(60000);
+        s.state->activateControl(QStringLiteral("record"));
+        const QString stoppedPath = s.media().recorder()._recordingPath();
+        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 10000);
+        s.camera.stop();
+        QCOMPARE(s.waitForSavedRecording(snacks), stoppedPath);
+        QVERIFY(!s.state->_recording);
+        QVERIFY(durationSeconds(discover(stoppedPath)) >= 2);
+    }
+
+    void closingTheViewerMidRecordingLeavesAPlayableFile()
+    {
+        Session s;
+        QVERIFY(s.open());
+        s.state->activateControl(QStringLiteral("record"));
+        const QString path = s.media().recorder()._recordingPath();
+        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 10000);
+        s.state->dispose();
+        s.state.reset();
+        // The file completes after the screen is gone.
+        QVERIFY(QTest::qWaitFor([&path] { return durationSeconds(discover(path)) >= 2; }, 15000));
+    }
+
+    void snapshotsAreNamedPngsAndBecomeTheThumbnail()
+    {
+        Session s;
+        QVERIFY(s.open());
+        QSignalSpy written(&s.media().snapshots(), &ViewerSnapshot::snapshotWritten);
+        QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
+        s.state->activateControl(QStringLiteral("snapshot"));
+        s.state->activateControl(QStringLiteral("snapshot"));
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 10000);
+        const QString first = written.at(0).at(0).toString();
+        const QString second = written.at(1).at(0).toString();
+        QVERIFY(first != second); // two within a second get two names
+        for (const QString &path : { first, second }) {
+            QVERIFY2(namedLike(path, QStringLiteral("Snapshots"), QStringLiteral("_snapshot.png")), qPrintable(path));
+            QCOMPARE(QImage(path, "PNG").size(), s.profileSize());
+        }
+        QCOMPARE(s.media().snapshotPreviewPath(), second);
+        QVERIFY(snacks.isEmpty());
+
+        // The saved camera's thumbnail is the snapshot, 360 pixels wide, and the automatic one is done.
+        const StreamHistoryItem saved = s.viewer.appState().history().first();
+        QVERIFY(saved.thumbnailBase64().has_value());
+        QCOMPARE(QImage::fromData(QByteArray::fromBase64(saved.thumbnailBase64()->toLatin1())).width(), 360);
+        QVERIFY(s.state->thumbnail()._historyThumbnailSaved());
+
+        // Without the camera's stream (only a still frame could show) nothing is taken.
+        s.camera.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.state->rendererHasStream(), 10000);
+        s.state->activateControl(QStringLiteral("snapshot"));
+        QCoreApplication::processEvents();
+        QCOMPARE(written.size(), 2);
+        QVERIFY(snacks.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestViewerTalkRecord)
+#include "tst_viewer_talk_record.moc"
