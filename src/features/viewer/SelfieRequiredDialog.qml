@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Velmora.Features
 
 // Videos play only on the camera's selfie camera: this dialog says so and offers to switch. It does not open the
@@ -16,31 +15,27 @@ Dialog {
 
     parent: Overlay.overlay
     modal: true
-    anchors.centerIn: parent
-    width: Math.min(420, parent ? parent.width - 32 : 420)
+    anchors.centerIn: Overlay.overlay
+    width: Math.min(420, (parent ? parent.width : 420) - 32)
     title: root.tr("playVideo")
     onClosed: root.cameraSwitch.selfieDialogClosed()
 
     Label {
+        objectName: "selfieText"
         width: parent.width
         text: root.tr("videoOnlyInSelfie")
         wrapMode: Text.WordWrap
     }
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
+    footer: DialogButtonBox {
         TextButton {
             objectName: "selfieCancel"
             text: root.tr("cancel")
-            Layout.bottomMargin: 12
             onClicked: root.close()
         }
         FilledButton {
             objectName: "selfieSwitch"
             text: root.tr("switchCamera")
             icon.source: "qrc:/assets/icons/camera_front.svg"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 12
             onClicked: {
                 root.close()
                 root.cameraSwitch.switchToSelfie()

@@ -113,7 +113,7 @@ BottomSheet {
         }
         FilledButton {
             id: playButton
-            objectName: "playVideoButton"
+            objectName: "videoPlay"
             Layout.fillWidth: true
             text: root.tr("playVideo")
             icon.source: "qrc:/assets/icons/play_arrow.svg"

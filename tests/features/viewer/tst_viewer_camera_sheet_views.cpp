@@ -93,9 +93,11 @@ private Q_SLOTS:
         QTRY_VERIFY(!item("nightLightOn"));
         const BabyMonitorSettings &stored = _viewer->appState().monitorSettings();
         QCOMPARE(stored.nightLightMode(), QStringLiteral("screen"));
-        QCOMPARE(QColor::fromRgba(QRgb(stored.nightLightColor())).red(), 255);
-        QVERIFY(QColor::fromRgba(QRgb(stored.nightLightColor())).green() < 10);
-        QCOMPARE(stored.recentNightLightColors().size(), 1);
+        // The plane's top right corner: the preset's hue at full saturation and value, opaque.
+        const QColor picked = QColor::fromRgba(QRgb(stored.nightLightColor()));
+        QVERIFY2(picked.hsvSaturation() > 250 && picked.value() > 250, qPrintable(picked.name()));
+        QCOMPARE(picked.alpha(), 255);
+        QCOMPARE(stored.recentNightLightColors(), QList<qint64>({ stored.nightLightColor() }));
         QVERIFY(_state->cameraStatus().nightLightActive);
 
         // Lullaby: the camera's choice in the drop-down, a timer, Play stores the choice.
@@ -132,14 +134,15 @@ private Q_SLOTS:
         _viewer->appState().saveMonitorSettings(_viewer->appState().monitorSettings().copyWith(
             { .youtubeVideoHistory = QStringList { "https://www.youtube.com/watch?v=dQw4w9WgXcQ" } }));
         activate("playVideo");
-        QTRY_VERIFY(item("playVideoButton"));
+        QTRY_VERIFY(item("videoPlay"));
         QVERIFY(item("stopVideo"));
         QVERIFY(item("previousVideo0"));
         click("videoLink");
-        QTest::keyClicks(_window, QStringLiteral("abc"));
+        for (const Qt::Key key : { Qt::Key_A, Qt::Key_B, Qt::Key_C })
+            QTest::keyClick(_window, key);
         shoot("video_sheet" + suffix);
-        click("playVideoButton");
-        QTRY_VERIFY(!item("playVideoButton"));
+        click("videoPlay");
+        QTRY_VERIFY(!item("videoPlay"));
         QTRY_COMPARE(item("snackBar") ? item("snackBar")->property("message").toString() : QString(),
             english("invalidYoutubeUrl"));
 

@@ -5,6 +5,7 @@
 #include "features/viewer/night_light_sheet_state.h"
 #include "features/viewer/video_sheet_state.h"
 #include "features/viewer/white_noise_sheet_state.h"
+#include "platform/media/media_devices.h"
 #include "services/audio/monitor_audio_service.h"
 #include "viewer_media_fixture.h"
 
@@ -73,6 +74,7 @@ private Q_SLOTS:
         _camera->state->dispose();
         _camera.reset();
         _opened.clear();
+        _census = PeerCensus();
     }
 
     void nightLight()
