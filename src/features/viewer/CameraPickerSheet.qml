@@ -35,56 +35,66 @@ BottomSheet {
             font.pixelSize: Theme.titleLarge
             font.weight: Font.DemiBold
         }
-        Repeater {
-            model: root.cameraSwitch.cameras
-            ItemDelegate {
-                id: row
-                required property var modelData
-                required property int index
-                objectName: "cameraRow" + index
-                Layout.fillWidth: true
-                highlighted: row.modelData.current
-                readonly property string subtitle: [row.modelData.current ? root.tr("currentCamera") : "",
-                                                     row.modelData.details].filter(line => line !== "").join("\n")
-                contentItem: RowLayout {
-                    spacing: 14
-                    SvgPicture {
-                        Layout.preferredWidth: 24
-                        Layout.preferredHeight: 24
-                        source: ":/assets/icons/" + (row.modelData.selfie ? "camera_front" : "camera_rear") + ".svg"
-                        color: Theme.surfaceVariantForeground
+        // A positioner, not the layout, holds the rows: the layout would keep freed rows after a model change.
+        Column {
+            id: rows
+            Layout.fillWidth: true
+            Repeater {
+                model: root.cameraSwitch.cameras
+                ItemDelegate {
+                    id: row
+                    required property var modelData
+                    required property int index
+                    objectName: "cameraRow" + index
+                    width: rows.width
+                    highlighted: row.modelData.current
+                    background: Rectangle {
+                        radius: Theme.cornerRadius
+                        color: row.highlighted ? Theme.withOpacity(Theme.primaryContainer, 0.6)
+                                               : (row.down ? Theme.surfaceContainerHighest : "transparent")
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.modelData.label !== "" ? row.modelData.label : root.tr("camera")
-                            font.pixelSize: Theme.titleMedium
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            objectName: "cameraSubtitle"
-                            visible: text !== ""
-                            Layout.fillWidth: true
-                            text: row.subtitle
+                    readonly property string subtitle: [row.modelData.current ? root.tr("currentCamera") : "",
+                                                         row.modelData.details].filter(line => line !== "").join("\n")
+                    contentItem: RowLayout {
+                        spacing: 14
+                        SvgPicture {
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                            source: ":/assets/icons/" + (row.modelData.selfie ? "camera_front" : "camera_rear") + ".svg"
                             color: Theme.surfaceVariantForeground
-                            wrapMode: Text.Wrap
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.modelData.label !== "" ? row.modelData.label : root.tr("camera")
+                                font.pixelSize: Theme.titleMedium
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                objectName: "cameraSubtitle"
+                                visible: text !== ""
+                                Layout.fillWidth: true
+                                text: row.subtitle
+                                color: Theme.surfaceVariantForeground
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                        SvgPicture {
+                            objectName: "currentCheck"
+                            visible: row.modelData.current
+                            Layout.preferredWidth: 22
+                            Layout.preferredHeight: 22
+                            source: ":/assets/icons/check.svg"
+                            color: Theme.primary
                         }
                     }
-                    SvgPicture {
-                        objectName: "currentCheck"
-                        visible: row.modelData.current
-                        Layout.preferredWidth: 22
-                        Layout.preferredHeight: 22
-                        source: ":/assets/icons/check.svg"
-                        color: Theme.primary
+                    onClicked: {
+                        const id = row.modelData.deviceId
+                        root.close()
+                        root.cameraSwitch.choose(id)
                     }
-                }
-                onClicked: {
-                    const id = row.modelData.deviceId
-                    root.close()
-                    root.cameraSwitch.choose(id)
                 }
             }
         }

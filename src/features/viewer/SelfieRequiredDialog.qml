@@ -19,6 +19,12 @@ Dialog {
     width: Math.min(420, (parent ? parent.width : 420) - 32)
     title: root.tr("playVideo")
     onClosed: root.cameraSwitch.selfieDialogClosed()
+    padding: 20
+    // A plain surface: the style's elevated one needs a hardware scene graph.
+    background: Rectangle {
+        color: Theme.surface
+        radius: 16
+    }
 
     Label {
         objectName: "selfieText"
@@ -27,6 +33,8 @@ Dialog {
         wrapMode: Text.WordWrap
     }
     footer: DialogButtonBox {
+        padding: 12
+        background: null
         TextButton {
             objectName: "selfieCancel"
             text: root.tr("cancel")

@@ -82,32 +82,37 @@ BottomSheet {
             text: root.tr("previousVideos")
             font.weight: Font.DemiBold
         }
-        Repeater {
-            model: root.sheet.shownHistory
-            ItemDelegate {
-                id: row
-                required property string modelData
-                required property int index
-                objectName: "previousVideo" + index
-                Layout.fillWidth: true
-                contentItem: RowLayout {
-                    spacing: 12
-                    SvgPicture {
-                        Layout.preferredWidth: 20
-                        Layout.preferredHeight: 20
-                        source: ":/assets/icons/tv.svg"
-                        color: Theme.primary
+        // A positioner, not the layout, holds the rows: the layout would keep freed rows after a model change.
+        Column {
+            id: history
+            Layout.fillWidth: true
+            Repeater {
+                model: root.sheet.shownHistory
+                ItemDelegate {
+                    id: row
+                    required property string modelData
+                    required property int index
+                    objectName: "previousVideo" + index
+                    width: history.width
+                    contentItem: RowLayout {
+                        spacing: 12
+                        SvgPicture {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            source: ":/assets/icons/tv.svg"
+                            color: Theme.primary
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: row.modelData
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
                     }
-                    Label {
-                        Layout.fillWidth: true
-                        text: row.modelData
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
+                    onClicked: {
+                        root.close()
+                        root.sheet.play(row.modelData)
                     }
-                }
-                onClicked: {
-                    root.close()
-                    root.sheet.play(row.modelData)
                 }
             }
         }
