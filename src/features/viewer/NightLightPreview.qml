@@ -11,11 +11,11 @@ Rectangle {
     property bool flashlight: true
 
     property real pulse: 0
-    SequentialAnimation on pulse {
+    SequentialAnimation {
         loops: Animation.Infinite
         running: root.visible
-        NumberAnimation { from: 0; to: 1; duration: 1200; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 1200; easing.type: Easing.InOutSine }
+        NumberAnimation { target: root; property: "pulse"; from: 0; to: 1; duration: 1200; easing.type: Easing.InOutSine }
+        NumberAnimation { target: root; property: "pulse"; from: 1; to: 0; duration: 1200; easing.type: Easing.InOutSine }
     }
 
     implicitHeight: 150

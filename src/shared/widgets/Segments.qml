@@ -3,7 +3,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import Velmora.Features
 
 // A single-choice row of segments (a horizontal scroll when narrower than its row): `options` are
 // [{ value, text, icon }] (icon: an SVG of assets/icons, optional), the one whose value equals `current` is
