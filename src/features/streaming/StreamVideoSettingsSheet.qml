@@ -86,41 +86,6 @@ Drawer {
         }
     }
 
-    component Segments: Flickable {
-        id: segments
-        property var options: [] // [{ value, text }]
-        property var current
-        signal chosen(var value)
-        Layout.fillWidth: true
-        implicitHeight: segmentRow.implicitHeight
-        contentWidth: segmentRow.implicitWidth
-        clip: true
-        flickableDirection: Flickable.HorizontalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ButtonGroup { id: segmentGroup }
-        Row {
-            id: segmentRow
-            spacing: 0
-            Repeater {
-                model: segments.options
-                Button {
-                    id: segment
-                    required property var modelData
-                    objectName: "segment_" + segment.modelData.value
-                    text: segment.modelData.text
-                    icon.source: segment.modelData.icon ? "qrc:/assets/icons/" + segment.modelData.icon + ".svg" : ""
-                    font.capitalization: Font.MixedCase
-                    checkable: true
-                    checked: segments.current === segment.modelData.value
-                    highlighted: checked
-                    flat: !checked
-                    ButtonGroup.group: segmentGroup
-                    onClicked: segments.chosen(segment.modelData.value)
-                }
-            }
-        }
-    }
-
     component Divider: Rectangle {
         Layout.fillWidth: true
         Layout.topMargin: 8

@@ -11,6 +11,9 @@ namespace OnlineVideoLink {
 
 /// The video site's host.
 inline const QString kSiteHost = QStringLiteral("www.youtube.com");
+/// The site's name within any of its hosts (its subdomains count), and the host of its short links.
+inline const QString kSiteHostName = QStringLiteral("youtube.com");
+inline const QString kShortLinkHost = QStringLiteral("youtu.be");
 
 /// Exactly eleven letters, digits, "_" or "-".
 bool isValidVideoId(const QString &id);

@@ -50,6 +50,16 @@ Page {
         ActiveViewersSheet {}
     }
 
+    ViewerCameraSheets {
+        objectName: "cameraSheets"
+        screenState: root.screenState
+        texts: root.texts
+        onSnackBarRequested: (text) => {
+            snackBar.link = ""
+            snackBar.show(text)
+        }
+    }
+
     ViewerAlertsSheet {
         id: alertsSheet
         objectName: "alertsSheet"

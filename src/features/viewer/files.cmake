@@ -82,3 +82,25 @@ list(APPEND FEATURE_QML
     features/viewer/ViewerRecordingIndicator.qml
     features/viewer/ViewerSnapshotPreview.qml
 )
+# The camera sheets: night light, lullaby and white noise, play video, the camera picker and the selfie dialog.
+list(APPEND FEATURE_SOURCES
+    features/viewer/night_light_sheet_state.h features/viewer/night_light_sheet_state.cpp
+    features/viewer/sound_sheet_state.h features/viewer/sound_sheet_state.cpp
+    features/viewer/lullaby_sheet_state.h features/viewer/lullaby_sheet_state.cpp
+    features/viewer/white_noise_sheet_state.h features/viewer/white_noise_sheet_state.cpp
+    features/viewer/video_sheet_state.h features/viewer/video_sheet_state.cpp
+    features/viewer/camera_switch_state.h features/viewer/camera_switch_state.cpp
+)
+list(APPEND FEATURE_QML
+    features/viewer/ViewerCameraSheets.qml
+    features/viewer/NightLightSheet.qml
+    features/viewer/NightLightPreview.qml
+    features/viewer/SoundSheet.qml
+    features/viewer/VideoSheet.qml
+    features/viewer/CameraPickerSheet.qml
+    features/viewer/SelfieRequiredDialog.qml
+)
+list(APPEND FEATURE_ASSETS
+    assets/icons/flashlight_on.svg assets/icons/light_mode.svg assets/icons/play_arrow.svg
+    assets/icons/restart_alt.svg
+)

@@ -613,6 +613,24 @@ void ViewerScreenState::_sendMonitorCommand(const QString &command, const Json &
         _showCustomMediaOnlyDialog();
 }
 
+void ViewerScreenState::setNightLightActive(bool on)
+{
+    _cameraStatus.nightLightActive = on;
+    Q_EMIT changed();
+}
+
+void ViewerScreenState::setLullabyVolume(double volume)
+{
+    _lullabyVolume = volume;
+    Q_EMIT changed();
+}
+
+void ViewerScreenState::setSelectedLullabyId(const QString &id)
+{
+    _lullabies.selectedLullabyId = id;
+    Q_EMIT changed();
+}
+
 void ViewerScreenState::_showCustomMediaOnlyDialog(const QString &title)
 {
     if (!_open)

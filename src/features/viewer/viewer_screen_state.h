@@ -272,6 +272,12 @@ public:
     const CameraStatusRecord &cameraStatus() const { return _cameraStatus; }
     const LullabyChoice &lullabies() const { return _lullabies; }
     double lullabyVolume() const { return _lullabyVolume; }
+    /// The app-wide state the screen reads its settings from (also before it connects).
+    AppState &appStateRef() const { return _appStateRef; }
+    /// The camera sheets' writes into the screen: each rebuilds; the next status may override them.
+    void setNightLightActive(bool on);
+    void setLullabyVolume(double volume);
+    void setSelectedLullabyId(const QString &id);
     const QList<EventLogEntry> &activityEvents() const { return _activityEvents; }
     const ReceiveRateMeter &receiveRates() const { return _rates; }
     double audioKbps() const { return _rates.audioKbps(); }

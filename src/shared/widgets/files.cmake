@@ -29,6 +29,7 @@ list(APPEND FEATURE_QML
     shared/widgets/SheetControlButton.qml
     shared/widgets/DraggableSheet.qml
     shared/widgets/CentredFlow.qml
+    shared/widgets/Segments.qml
 )
 # The brand picture and the icons, served at qrc:/assets/...
 list(APPEND FEATURE_ASSETS
