@@ -129,10 +129,15 @@ Drawer {
         color: Qt.rgba(0, 0, 0, 0.12)
     }
 
-    // The sample picture, drawn through the same effects as the camera's preview.
+    // The sample picture, drawn through the same effects as the camera's preview. The viewer's sheet shows it too.
     component Preview: Rectangle {
         id: preview
-        required property StreamVideoSettingsSheetState sheetState
+        property int rotationQuarterTurns: 0
+        property bool flipHorizontal: false
+        property bool flipVertical: false
+        property real brightness: 1
+        property real contrast: 1
+        property real saturation: 1
         Layout.fillWidth: true
         implicitHeight: 122
         radius: 8
@@ -143,12 +148,12 @@ Drawer {
             anchors.centerIn: parent
             width: 180
             height: 96
-            rotationQuarterTurns: preview.sheetState.rotationQuarterTurns
-            flipHorizontal: preview.sheetState.flipHorizontal
-            flipVertical: preview.sheetState.flipVertical
-            brightness: preview.sheetState.brightness
-            contrast: preview.sheetState.contrast
-            saturation: preview.sheetState.saturation
+            rotationQuarterTurns: preview.rotationQuarterTurns
+            flipHorizontal: preview.flipHorizontal
+            flipVertical: preview.flipVertical
+            brightness: preview.brightness
+            contrast: preview.contrast
+            saturation: preview.saturation
             Rectangle {
                 anchors.fill: parent
                 radius: 8
@@ -267,7 +272,14 @@ Drawer {
                 objectName: "page_orientation"
                 anchors.fill: parent
                 visible: pages.currentKey === "orientation"
-                Preview { sheetState: root.state }
+                Preview {
+                    rotationQuarterTurns: root.state.rotationQuarterTurns
+                    flipHorizontal: root.state.flipHorizontal
+                    flipVertical: root.state.flipVertical
+                    brightness: root.state.brightness
+                    contrast: root.state.contrast
+                    saturation: root.state.saturation
+                }
                 Segments {
                     objectName: "rotation"
                     options: [{ value: 0, text: "0" + root.tr("degreesSuffix") },
@@ -365,7 +377,14 @@ Drawer {
                 objectName: "page_advanced"
                 anchors.fill: parent
                 visible: pages.currentKey === "advanced"
-                Preview { sheetState: root.state }
+                Preview {
+                    rotationQuarterTurns: root.state.rotationQuarterTurns
+                    flipHorizontal: root.state.flipHorizontal
+                    flipVertical: root.state.flipVertical
+                    brightness: root.state.brightness
+                    contrast: root.state.contrast
+                    saturation: root.state.saturation
+                }
                 SliderTile {
                     objectName: "brightness"
                     label: root.tr("videoBrightness")
