@@ -52,3 +52,16 @@ list(APPEND FEATURE_QML
 list(APPEND FEATURE_ASSETS
     assets/icons/radar.svg assets/icons/palette.svg
 )
+# The stream settings sheet and the activity log.
+list(APPEND FEATURE_SOURCES
+    features/viewer/viewer_settings_sheet_state.h features/viewer/viewer_settings_sheet_state.cpp
+    features/viewer/activity_log_text.h features/viewer/activity_log_text.cpp
+    features/viewer/activity_log_model.h features/viewer/activity_log_model.cpp
+)
+list(APPEND FEATURE_QML
+    features/viewer/ViewerSettingsSheet.qml
+    features/viewer/ViewerActivitySheet.qml
+)
+list(APPEND FEATURE_ASSETS
+    assets/icons/bolt.svg assets/icons/monitor_heart.svg
+)

@@ -278,6 +278,12 @@ public:
     double brightness() const { return _cameraStatus.streamVideoSettings.brightness(); }
     double contrast() const { return _cameraStatus.streamVideoSettings.contrast(); }
     double saturation() const { return _cameraStatus.streamVideoSettings.saturation(); }
+    /// The stream settings sheet's Apply: the picture follows at once, before the camera's next status confirms it.
+    void setStreamVideoSettings(const StreamVideoSettings &settings)
+    {
+        _cameraStatus.streamVideoSettings = settings;
+        Q_EMIT changed();
+    }
     ViewerControlsModel *controls() const { return _controls; }
     const MonitorCommandSender &commands() const { return _commands; }
     bool inPictureInPicture() const { return _inPictureInPicture; }
