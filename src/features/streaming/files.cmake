@@ -56,6 +56,13 @@ list(APPEND FEATURE_QML
     features/streaming/SheetIcon.qml
     features/streaming/PairingShareFolderDialog.qml
     features/streaming/StreamVideoSettingsSheet.qml
+    features/streaming/StreamSettingsSwitchTile.qml
+    features/streaming/StreamSettingsSliderTile.qml
+    features/streaming/StreamSettingsSegments.qml
+    features/streaming/StreamSettingsDivider.qml
+    features/streaming/StreamSettingsPreview.qml
+    features/streaming/StreamSettingsActionButton.qml
+    features/streaming/StreamSettingsTabPage.qml
     features/streaming/StreamScreen.qml
     features/streaming/CameraStationScreen.qml
     features/streaming/TelemetryMeters.qml

@@ -77,40 +77,40 @@ Drawer {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            StreamVideoSettingsSheet.TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_display"
                 anchors.fill: parent
                 visible: pages.currentKey === "display"
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "showQuality"
                     title: root.tr("quality")
                     checked: sheet.showQuality
                     onToggled: on => sheet.showQuality = on
                 }
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "showViewers"
                     title: root.tr("viewers")
                     checked: sheet.showViewers
                     onToggled: on => sheet.showViewers = on
                 }
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "showBattery"
                     title: root.tr("battery")
                     checked: sheet.showBattery
                     onToggled: on => sheet.showBattery = on
                 }
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "showConnection"
                     title: root.tr("connection")
                     checked: sheet.showConnection
                     onToggled: on => sheet.showConnection = on
                 }
             }
-            StreamVideoSettingsSheet.TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_orientation"
                 anchors.fill: parent
                 visible: pages.currentKey === "orientation"
-                StreamVideoSettingsSheet.Preview {
+                StreamSettingsPreview {
                     rotationQuarterTurns: sheet.rotationQuarterTurns
                     flipHorizontal: sheet.flipHorizontal
                     flipVertical: sheet.flipVertical
@@ -118,7 +118,7 @@ Drawer {
                     contrast: sheet.contrast
                     saturation: sheet.saturation
                 }
-                StreamVideoSettingsSheet.Segments {
+                StreamSettingsSegments {
                     objectName: "rotation"
                     options: [{ value: 0, text: "0" + root.tr("degreesSuffix") },
                               { value: 1, text: "90" + root.tr("degreesSuffix") },
@@ -127,24 +127,24 @@ Drawer {
                     current: sheet.rotationQuarterTurns
                     onChosen: value => sheet.rotationQuarterTurns = value
                 }
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "flipHorizontal"
                     title: root.tr("flipHorizontal")
                     checked: sheet.flipHorizontal
                     onToggled: on => sheet.flipHorizontal = on
                 }
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "flipVertical"
                     title: root.tr("flipVertical")
                     checked: sheet.flipVertical
                     onToggled: on => sheet.flipVertical = on
                 }
             }
-            StreamVideoSettingsSheet.TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_videoTuning"
                 anchors.fill: parent
                 visible: pages.currentKey === "videoTuning"
-                StreamVideoSettingsSheet.Preview {
+                StreamSettingsPreview {
                     rotationQuarterTurns: sheet.rotationQuarterTurns
                     flipHorizontal: sheet.flipHorizontal
                     flipVertical: sheet.flipVertical
@@ -152,36 +152,36 @@ Drawer {
                     contrast: sheet.contrast
                     saturation: sheet.saturation
                 }
-                StreamVideoSettingsSheet.SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "brightness"
                     label: root.tr("videoBrightness")
                     from: 0.5; to: 1.5
                     value: sheet.brightness
                     onMoved: v => sheet.brightness = v
                 }
-                StreamVideoSettingsSheet.SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "contrast"
                     label: root.tr("contrast")
                     from: 0.5; to: 1.5
                     value: sheet.contrast
                     onMoved: v => sheet.contrast = v
                 }
-                StreamVideoSettingsSheet.SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "saturation"
                     label: root.tr("saturation")
                     from: 0; to: 2
                     value: sheet.saturation
                     onMoved: v => sheet.saturation = v
                 }
-                StreamVideoSettingsSheet.Divider {}
-                StreamVideoSettingsSheet.SwitchTile {
+                StreamSettingsDivider {}
+                StreamSettingsSwitchTile {
                     objectName: "enablePinchZoom"
                     title: root.tr("enablePinchZoom")
                     help: root.tr("pinchZoomHelp")
                     checked: sheet.enablePinchZoom
                     onToggled: on => sheet.enablePinchZoom = on
                 }
-                StreamVideoSettingsSheet.SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "cameraZoom"
                     label: root.tr("cameraZoom")
                     from: 1; to: 5
@@ -201,14 +201,14 @@ Drawer {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            StreamVideoSettingsSheet.ActionButton {
+            StreamSettingsActionButton {
                 objectName: "resetButton"
                 iconName: "refresh"
                 text: root.tr("reset")
                 Layout.preferredWidth: 1
                 onClicked: sheet.reset()
             }
-            StreamVideoSettingsSheet.ActionButton {
+            StreamSettingsActionButton {
                 objectName: "applyButton"
                 iconName: "check"
                 text: root.tr("apply")

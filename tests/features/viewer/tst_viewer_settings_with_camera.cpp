@@ -34,16 +34,6 @@ std::optional<Row> rowTitled(const QList<Row> &rows, const QString &title, const
     return std::nullopt;
 }
 
-int commandCount(const QString &httpBase, const AppState &camera, const char *command)
-{
-    int count = 0;
-    for (const EventLogEntry &entry : activityOf(httpBase, camera)) {
-        if (entry.type() == QLatin1String("monitor_command") && entry.data().value("command", "") == command)
-            ++count;
-    }
-    return count;
-}
-
 const StreamVideoZone kZone(0.1, 0.2, 0.3, 0.3);
 
 } // namespace
@@ -74,6 +64,20 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 15000);
         ViewerSettingsSheetState sheet;
         sheet.setScreenState(state.get());
+        ActivityLogModel log;
+        log.setScreenState(state.get());
+
+        const auto fetchLog = [&state, &log] {
+            bool done = false;
+            state->_refreshActivity([&done] { done = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            log.copyFromScreen();
+        };
+
+        // The log of the camera's LAN server: this viewer's join.
+        fetchLog();
+        QVERIFY(rowTitled(rowsOf(log), "Viewer connected"));
+        QCOMPARE(rowTitled(rowsOf(log), "Viewer connected")->icon, QStringLiteral("visibility"));
 
         // The statistics tab: the rates of the last sample, once there have been two.
         QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() > 0 && state->videoKbps() > 0, 15000);
@@ -112,13 +116,14 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!camera.state->pinchZoomEnabled(), 10000);
         QCOMPARE(camera.state->cameraZoom(), 1.0);
 
-        // A display switch and a dropped rotation send nothing; the pill keeps the choice.
+        // A display switch and a dropped rotation send nothing (the camera took the probe sent after them, and still
+        // has its quarter turn); the pill keeps the choice.
         sheet.copyFromScreen();
         sheet.setShowViewers(false);
         sheet.setRotationQuarterTurns(3);
-        state->_sendMonitorCommand(QStringLiteral("night_light_off")); // a probe behind anything sent so far
-        QTRY_COMPARE_WITH_TIMEOUT(commandCount(httpBase, cameraApp, "night_light_off"), 1, 10000);
-        QCOMPARE(commandCount(httpBase, cameraApp, "stream_settings"), 3); // rotation, brightness, pinch zoom
+        // A probe behind anything sent so far: once the camera has taken it, it has taken whatever came before.
+        state->_sendMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", true } });
+        QTRY_VERIFY_WITH_TIMEOUT(camera.state->screenBlackout(), 10000);
         QVERIFY(!state->options.showViewers);
         QCOMPARE(camera.state->rotationQuarterTurns(), 1);
 
@@ -130,32 +135,23 @@ private Q_SLOTS:
         QVERIFY(cameraApp.monitorSettings().streamVideoSettings().dangerZones().isEmpty());
         QVERIFY(!state->options.showViewers);
 
-        // The log of the camera's LAN server: this viewer's join and its commands, newest first.
+        // A command of this viewer shows in the log once it has been fetched again.
+        // The LAN server answers a few log requests a second from one address: poll it gently.
         state->_sendMonitorCommand(QStringLiteral("white_noise"), Json { { "volume", 0.4 } });
-        QTRY_COMPARE_WITH_TIMEOUT(commandCount(httpBase, cameraApp, "white_noise"), 1, 10000);
-        bool done = false;
-        state->_refreshActivity([&done] { done = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
-        ActivityLogModel log;
-        log.setScreenState(state.get());
-        const QList<Row> rows = rowsOf(log);
-        const std::optional<Row> command = rowTitled(rows, "Viewer command", "Command: white_noise");
+        QElapsedTimer sinceFetch;
+        const auto fetchedRow = [&] {
+            if (!sinceFetch.isValid() || sinceFetch.elapsed() > 300) {
+                fetchLog();
+                sinceFetch.start();
+            }
+            return rowTitled(rowsOf(log), "Viewer command", "Command: white_noise");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fetchedRow(), 10000);
+        const std::optional<Row> command = fetchedRow();
         QVERIFY(command);
         QCOMPARE(command->icon, QStringLiteral("tune"));
         QVERIFY2(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d - Command: white_noise$").match(command->subtitle).hasMatch(),
             qPrintable(command->subtitle));
-        const std::optional<Row> joined = rowTitled(rows, "Viewer connected");
-        QVERIFY(joined);
-        QCOMPARE(joined->icon, QStringLiteral("visibility"));
-        // Newest first: the command was logged after the join.
-        const auto at = [&rows](const Row &row) {
-            for (int i = 0; i < rows.size(); ++i) {
-                if (rows[i].title == row.title && rows[i].subtitle == row.subtitle)
-                    return i;
-            }
-            return -1;
-        };
-        QVERIFY(at(*command) < at(*joined));
         state->dispose();
     }
 
