@@ -4,9 +4,9 @@ import QtQuick
 import QtQuick.Controls
 import Velmora.Features
 
-// The statistics tab: how much the camera sends per second, minute and hour, for sound, video and both. One list
-// row per figure, label at the start and the value larger at the end; a divider starts each group. The rows follow
-// every new measurement while the tab is shown.
+// The statistics tab: how much the camera sends (or a viewer receives) per second, minute and hour, for sound,
+// video and both. One list row per figure, label at the start and the value larger at the end; a divider starts
+// each group. The rows follow every change of the model while the tab is shown.
 ListView {
     id: root
 

@@ -36,160 +36,6 @@ Drawer {
         function onEditorRequested(editor) { editorPopup.show(editor) }
     }
 
-    component SwitchTile: ColumnLayout {
-        id: tile
-        property string title
-        property string help
-        property bool checked
-        signal toggled(bool on)
-        Layout.fillWidth: true
-        spacing: 0
-        RowLayout {
-            Layout.fillWidth: true
-            Label { text: tile.title; font.pixelSize: 16; Layout.fillWidth: true; wrapMode: Text.WordWrap }
-            Switch {
-                objectName: "switch"
-                checked: tile.checked
-                onToggled: tile.toggled(checked)
-            }
-        }
-        Label {
-            visible: tile.help.length > 0
-            text: tile.help
-            opacity: 0.7
-            wrapMode: Text.WordWrap
-            Layout.fillWidth: true
-        }
-    }
-
-    component SliderTile: ColumnLayout {
-        id: slider
-        property string label
-        property real from: 0
-        property real to: 1
-        property real value
-        property bool editable: true
-        signal moved(real value)
-        Layout.fillWidth: true
-        spacing: 0
-        Label { text: slider.label + "  " + Number(control.value).toFixed(2) }
-        Slider {
-            id: control
-            objectName: "slider"
-            Layout.fillWidth: true
-            from: slider.from
-            to: slider.to
-            // A stored value outside the scale sits at its end; it is kept until the slider is moved.
-            value: Math.max(slider.from, Math.min(slider.to, slider.value))
-            enabled: slider.editable
-            onMoved: slider.moved(value)
-        }
-    }
-
-    component Divider: Rectangle {
-        Layout.fillWidth: true
-        Layout.topMargin: 8
-        Layout.bottomMargin: 8
-        implicitHeight: 1
-        color: Qt.rgba(0, 0, 0, 0.12)
-    }
-
-    // The sample picture, drawn through the same effects as the camera's preview.
-    component Preview: Rectangle {
-        id: preview
-        required property StreamVideoSettingsSheetState sheetState
-        Layout.fillWidth: true
-        implicitHeight: 122
-        radius: 8
-        color: "black"
-        clip: true
-        StreamVideoEffects {
-            objectName: "preview"
-            anchors.centerIn: parent
-            width: 180
-            height: 96
-            rotationQuarterTurns: preview.sheetState.rotationQuarterTurns
-            flipHorizontal: preview.sheetState.flipHorizontal
-            flipVertical: preview.sheetState.flipVertical
-            brightness: preview.sheetState.brightness
-            contrast: preview.sheetState.contrast
-            saturation: preview.sheetState.saturation
-            Rectangle {
-                anchors.fill: parent
-                radius: 8
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#2F7D73" }
-                    GradientStop { position: 0.55; color: "#7FB6D8" }
-                    GradientStop { position: 1; color: "#F2B880" }
-                }
-                SvgPicture {
-                    anchors.centerIn: parent
-                    // Off-centre, so a turn or a flip shows at once.
-                    anchors.horizontalCenterOffset: -40
-                    anchors.verticalCenterOffset: -12
-                    width: 44
-                    height: 44
-                    source: ":/assets/icons/crib.svg"
-                    color: "white"
-                }
-            }
-        }
-    }
-
-    component ActionButton: Button {
-        id: action
-        property string iconName // an SVG of assets/icons
-        property string drawnIcon // an EditorActionIcon kind, for icons the font lacks
-        property bool working: false
-        readonly property color labelColor: !action.enabled ? Qt.rgba(0, 0, 0, 0.38)
-                                                            : (action.highlighted ? "white" : Theme.primary)
-        Layout.fillWidth: true
-        contentItem: RowLayout {
-            spacing: 6
-            BusyIndicator {
-                visible: action.working
-                running: action.working
-                Layout.preferredWidth: 18
-                Layout.preferredHeight: 18
-            }
-            SvgPicture {
-                visible: !action.working && action.iconName.length > 0
-                source: ":/assets/icons/" + action.iconName + ".svg"
-                color: action.labelColor
-                Layout.preferredWidth: 18
-                Layout.preferredHeight: 18
-            }
-            EditorActionIcon {
-                visible: !action.working && action.drawnIcon.length > 0
-                kind: action.drawnIcon
-                color: action.labelColor
-            }
-            Label {
-                text: action.text
-                color: action.labelColor
-                // Two lines before an ellipsis: two actions share a row on a narrow window.
-                wrapMode: Text.WordWrap
-                maximumLineCount: 2
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-            }
-        }
-    }
-
-    component TabPage: ScrollView {
-        id: page
-        default property alias content: pageColumn.data
-        contentWidth: availableWidth
-        clip: true
-        ColumnLayout {
-            id: pageColumn
-            width: page.availableWidth
-            spacing: 8
-        }
-    }
-
     ColumnLayout {
         id: sheetContent
         anchors.fill: parent
@@ -228,11 +74,18 @@ Drawer {
             readonly property string currentKey: root.state.tabKeys[tabs.currentIndex] ?? ""
             Layout.fillWidth: true
             Layout.preferredHeight: 430
-            TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_orientation"
                 anchors.fill: parent
                 visible: pages.currentKey === "orientation"
-                Preview { sheetState: root.state }
+                StreamSettingsPreview {
+                    rotationQuarterTurns: root.state.rotationQuarterTurns
+                    flipHorizontal: root.state.flipHorizontal
+                    flipVertical: root.state.flipVertical
+                    brightness: root.state.brightness
+                    contrast: root.state.contrast
+                    saturation: root.state.saturation
+                }
                 Segments {
                     objectName: "rotation"
                     options: [{ value: 0, text: "0" + root.tr("degreesSuffix") },
@@ -242,46 +95,46 @@ Drawer {
                     current: root.state.rotationQuarterTurns
                     onChosen: value => root.state.rotationQuarterTurns = value
                 }
-                SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "flipHorizontal"
                     title: root.tr("flipHorizontal")
                     checked: root.state.flipHorizontal
                     onToggled: on => root.state.flipHorizontal = on
                 }
-                SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "flipVertical"
                     title: root.tr("flipVertical")
                     checked: root.state.flipVertical
                     onToggled: on => root.state.flipVertical = on
                 }
             }
-            TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_monitor"
                 anchors.fill: parent
                 visible: pages.currentKey === "monitor"
-                SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "requireViewerApproval"
                     title: root.tr("requireViewerApproval")
                     help: root.tr("requireViewerApprovalHelp")
                     checked: root.state.requireViewerApproval
                     onToggled: on => root.state.requireViewerApproval = on
                 }
-                SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "nightMode"
                     title: root.tr("nightMode")
                     help: root.tr("nightModeHelp")
                     checked: root.state.nightMode
                     onToggled: on => root.state.nightMode = on
                 }
-                Divider { }
-                SliderTile {
+                StreamSettingsDivider { }
+                StreamSettingsSliderTile {
                     objectName: "soundSensitivity"
                     label: root.tr("soundSensitivity")
                     from: 0.05; to: 0.95
                     value: root.state.soundSensitivity
                     onMoved: v => root.state.soundSensitivity = v
                 }
-                SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "motionSensitivity"
                     label: root.tr("motionSensitivity")
                     from: 0.05; to: 0.95
@@ -289,7 +142,7 @@ Drawer {
                     onMoved: v => root.state.motionSensitivity = v
                 }
             }
-            TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_streaming"
                 anchors.fill: parent
                 visible: pages.currentKey === "streaming"
@@ -310,15 +163,15 @@ Drawer {
                     wrapMode: Text.WordWrap
                     Layout.fillWidth: true
                 }
-                Divider { }
-                SwitchTile {
+                StreamSettingsDivider { }
+                StreamSettingsSwitchTile {
                     objectName: "timeOverlay"
                     title: root.tr("timeOverlay")
                     help: root.tr("timeOverlayHelp")
                     checked: root.state.showTimeOverlay
                     onToggled: on => root.state.showTimeOverlay = on
                 }
-                SwitchTile {
+                StreamSettingsSwitchTile {
                     objectName: "qualityOverlay"
                     title: root.tr("qualityOverlay")
                     help: root.tr("qualityOverlayHelp")
@@ -326,41 +179,48 @@ Drawer {
                     onToggled: on => root.state.showQualityOverlay = on
                 }
             }
-            TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_advanced"
                 anchors.fill: parent
                 visible: pages.currentKey === "advanced"
-                Preview { sheetState: root.state }
-                SliderTile {
+                StreamSettingsPreview {
+                    rotationQuarterTurns: root.state.rotationQuarterTurns
+                    flipHorizontal: root.state.flipHorizontal
+                    flipVertical: root.state.flipVertical
+                    brightness: root.state.brightness
+                    contrast: root.state.contrast
+                    saturation: root.state.saturation
+                }
+                StreamSettingsSliderTile {
                     objectName: "brightness"
                     label: root.tr("videoBrightness")
                     from: 0.5; to: 1.5
                     value: root.state.brightness
                     onMoved: v => root.state.brightness = v
                 }
-                SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "contrast"
                     label: root.tr("contrast")
                     from: 0.5; to: 1.5
                     value: root.state.contrast
                     onMoved: v => root.state.contrast = v
                 }
-                SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "saturation"
                     label: root.tr("saturation")
                     from: 0; to: 2
                     value: root.state.saturation
                     onMoved: v => root.state.saturation = v
                 }
-                Divider { }
-                SwitchTile {
+                StreamSettingsDivider { }
+                StreamSettingsSwitchTile {
                     objectName: "enablePinchZoom"
                     title: root.tr("enablePinchZoom")
                     help: root.tr("pinchZoomHelp")
                     checked: root.state.enablePinchZoom
                     onToggled: on => root.state.enablePinchZoom = on
                 }
-                SliderTile {
+                StreamSettingsSliderTile {
                     objectName: "cameraZoom"
                     label: root.tr("cameraZoom")
                     from: 1; to: 5
@@ -369,7 +229,7 @@ Drawer {
                     onMoved: v => root.state.cameraZoom = v
                 }
             }
-            TabPage {
+            StreamSettingsTabPage {
                 objectName: "page_motion"
                 anchors.fill: parent
                 visible: pages.currentKey === "motion"
@@ -377,7 +237,7 @@ Drawer {
                 Label { text: root.tr("motionDetectionHelp"); wrapMode: Text.WordWrap; Layout.fillWidth: true; opacity: 0.7 }
                 RowLayout {
                     Layout.fillWidth: true
-                    ActionButton {
+                    StreamSettingsActionButton {
                         objectName: "adjustArea"
                         iconName: "content_cut"
                         text: root.tr("adjustArea")
@@ -386,7 +246,7 @@ Drawer {
                         Layout.preferredWidth: 1
                         onClicked: root.state.openMotionAreaEditor()
                     }
-                    ActionButton {
+                    StreamSettingsActionButton {
                         objectName: "resetToFullImage"
                         drawnIcon: "fullImage"
                         text: root.tr("resetToFullImage")
@@ -394,8 +254,8 @@ Drawer {
                         onClicked: root.state.resetMotionToFullImage()
                     }
                 }
-                Divider { }
-                SwitchTile {
+                StreamSettingsDivider { }
+                StreamSettingsSwitchTile {
                     objectName: "dangerZone"
                     title: root.tr("dangerZone")
                     help: root.tr("dangerZoneHelp")
@@ -408,7 +268,7 @@ Drawer {
                 }
                 RowLayout {
                     Layout.fillWidth: true
-                    ActionButton {
+                    StreamSettingsActionButton {
                         objectName: "adjustDangerZones"
                         iconName: "grid_zones"
                         text: root.tr("adjustDangerZones")
@@ -417,7 +277,7 @@ Drawer {
                         Layout.preferredWidth: 1
                         onClicked: root.state.openDangerZoneEditor()
                     }
-                    ActionButton {
+                    StreamSettingsActionButton {
                         objectName: "clearDangerZones"
                         drawnIcon: "delete"
                         text: root.tr("clearDangerZones")
@@ -440,7 +300,7 @@ Drawer {
                     required property bool startsGroup
                     width: ListView.view.width
                     spacing: 0
-                    Divider { visible: row.startsGroup }
+                    StreamSettingsDivider { visible: row.startsGroup }
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: 6
@@ -465,14 +325,14 @@ Drawer {
         RowLayout {
             Layout.fillWidth: true
             spacing: 12
-            ActionButton {
+            StreamSettingsActionButton {
                 objectName: "resetButton"
                 iconName: "refresh"
                 text: root.tr("reset")
                 Layout.preferredWidth: 1
                 onClicked: root.state.reset()
             }
-            ActionButton {
+            StreamSettingsActionButton {
                 objectName: "applyButton"
                 iconName: "check"
                 text: root.tr("apply")

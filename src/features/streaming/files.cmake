@@ -27,6 +27,7 @@ list(APPEND FEATURE_SOURCES
     features/streaming/cast_sheet_state.h features/streaming/cast_sheet_state.cpp
     features/streaming/active_viewers_model.h features/streaming/active_viewers_model.cpp
     features/streaming/stream_screen_sheets.cpp
+    features/streaming/stream_video_settings_edits.h features/streaming/stream_video_settings_edits.cpp
     features/streaming/stream_video_settings_sheet_state.h features/streaming/stream_video_settings_sheet_state.cpp
     features/streaming/stream_screen_settings.cpp
     features/streaming/stream_screen_view.cpp
@@ -55,6 +56,12 @@ list(APPEND FEATURE_QML
     features/streaming/SheetIcon.qml
     features/streaming/PairingShareFolderDialog.qml
     features/streaming/StreamVideoSettingsSheet.qml
+    features/streaming/StreamSettingsSwitchTile.qml
+    features/streaming/StreamSettingsSliderTile.qml
+    features/streaming/StreamSettingsDivider.qml
+    features/streaming/StreamSettingsPreview.qml
+    features/streaming/StreamSettingsActionButton.qml
+    features/streaming/StreamSettingsTabPage.qml
     features/streaming/StreamScreen.qml
     features/streaming/CameraStationScreen.qml
     features/streaming/TelemetryMeters.qml

@@ -6,12 +6,12 @@
 #include "services/monitoring/stream_statistics_snapshot.h"
 
 /**
- * The rows of the camera's statistics view: how much data the camera sends per second, minute and hour, for sound,
- * video and both, as byte amounts ("97.7 KB/s"). Three groups of three rows; the first row of the second and third
- * group starts a new group (the view draws a divider above it).
+ * The rows of a statistics view: how much data the camera sends (or a viewer receives) per second, minute and
+ * hour, for sound, video and both, as byte amounts ("97.7 KB/s"). Three groups of three rows; the first row of the
+ * second and third group starts a new group (the view draws a divider above it).
  *
- * The camera screen state passes each new StreamStatisticsSnapshot to setStatistics(); the values are rebuilt
- * then. QML reaches it through that state (a ListView model with the roles label, value and startsGroup).
+ * The camera screen state passes each new StreamStatisticsSnapshot to setStatistics(), the viewer's settings sheet
+ * the receive rates when it opens; the values are rebuilt then. QML reaches it through that state (a ListView model with the roles label, value and startsGroup).
  * Lives on the UI thread.
  */
 class StreamStatisticsModel : public QAbstractListModel

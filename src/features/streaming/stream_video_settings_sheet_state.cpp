@@ -1,11 +1,10 @@
 #include "features/streaming/stream_video_settings_sheet_state.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
-#include <vector>
 
 #include "features/features_log.h"
+#include "features/streaming/stream_video_settings_edits.h"
 #include "platform/future_callbacks.h"
 
 namespace {
@@ -13,14 +12,6 @@ namespace {
 // Shown on the slider scale; values stored outside it are shown at its ends and kept until the user moves them.
 constexpr double kMinSensitivity = 0.05;
 constexpr double kMaxSensitivity = 0.95;
-
-// Image-settings keys that only mean something together: when one of them changed, all of them are sent.
-const std::array<std::vector<const char *>, 4> kKeyGroups { {
-    { "motionRegionLeft", "motionRegionTop", "motionRegionWidth", "motionRegionHeight" },
-    { "dangerZoneEnabled", "dangerZones" },
-    { "enablePinchZoom", "cameraZoom" },
-    { "cameraFocusX", "cameraFocusY" },
-} };
 
 const StreamVideoZone kFirstDangerZone(0.35, 0.35, 0.3, 0.3);
 
@@ -82,16 +73,12 @@ void StreamVideoSettingsSheetState::setSaturation(double value) { replaceSetting
 
 void StreamVideoSettingsSheetState::setEnablePinchZoom(bool on)
 {
-    StreamVideoSettings::Changes changes { .enablePinchZoom = on };
-    if (!on)
-        changes.cameraZoom = 1.0;
-    replaceSettings(_settings.copyWith(changes));
+    replaceSettings(StreamVideoSettingsEdits::withPinchZoom(_settings, on));
 }
 
 void StreamVideoSettingsSheetState::setCameraZoom(double zoom)
 {
-    if (_settings.enablePinchZoom())
-        replaceSettings(_settings.copyWith({ .cameraZoom = zoom }));
+    replaceSettings(StreamVideoSettingsEdits::withCameraZoom(_settings, zoom));
 }
 
 void StreamVideoSettingsSheetState::setDangerZoneEnabled(bool on)
@@ -359,25 +346,5 @@ Json StreamVideoSettingsSheetState::imageChanges() const
 {
     if (!_result)
         return Json::object();
-    const Json before = _initialSettings.toJson();
-    const Json after = _result->toJson();
-    Json changes = Json::object();
-    for (const auto &[key, value] : after.items()) {
-        if (!before.contains(key) || before.at(key) != value)
-            changes[key] = value;
-    }
-    for (const auto &group : kKeyGroups) {
-        const bool touched = std::any_of(group.begin(), group.end(), [&](const char *key) { return changes.contains(key); });
-        if (!touched)
-            continue;
-        for (const char *key : group)
-            changes[key] = after.at(key);
-    }
-    // Keep the record's own key order, so the JSON reads like the record's.
-    Json ordered = Json::object();
-    for (const auto &[key, value] : after.items()) {
-        if (changes.contains(key))
-            ordered[key] = changes.at(key);
-    }
-    return ordered;
+    return StreamVideoSettingsEdits::changes(_initialSettings, *_result);
 }

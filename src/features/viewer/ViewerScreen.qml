@@ -67,6 +67,20 @@ Page {
         screenState: root.screenState
         texts: root.texts
     }
+    ViewerSettingsSheet {
+        id: settingsSheet
+        objectName: "settingsSheet"
+        parent: Overlay.overlay
+        screenState: root.screenState
+        texts: root.texts
+    }
+    ViewerActivitySheet {
+        id: activitySheet
+        objectName: "activitySheet"
+        parent: Overlay.overlay
+        screenState: root.screenState
+        texts: root.texts
+    }
 
     background: Rectangle { color: "black" }
     focus: true
@@ -141,6 +155,10 @@ Page {
                 shareSheet.open()
             else if (name === "openOnWatch")
                 root.screenState.watchHandOff.openOnWatch()
+            else if (name === "streamSettings")
+                settingsSheet.open()
+            else if (name === "activityLog")
+                activitySheet.open()
         }
         function onStreamStoppedDialogRequested(title, body, okText) { stoppedDialog.show(title, body, okText) }
         function onCustomMediaOnlyDialogRequested(title, text, okText) { mediaOnlyDialog.show(title, text, okText) }

@@ -104,3 +104,16 @@ list(APPEND FEATURE_ASSETS
     assets/icons/flashlight_on.svg assets/icons/light_mode.svg assets/icons/play_arrow.svg
     assets/icons/restart_alt.svg
 )
+# The stream settings sheet and the activity log.
+list(APPEND FEATURE_SOURCES
+    features/viewer/viewer_settings_sheet_state.h features/viewer/viewer_settings_sheet_state.cpp
+    features/viewer/activity_log_text.h features/viewer/activity_log_text.cpp
+    features/viewer/activity_log_model.h features/viewer/activity_log_model.cpp
+)
+list(APPEND FEATURE_QML
+    features/viewer/ViewerSettingsSheet.qml
+    features/viewer/ViewerActivitySheet.qml
+)
+list(APPEND FEATURE_ASSETS
+    assets/icons/bolt.svg
+)

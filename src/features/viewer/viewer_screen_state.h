@@ -302,6 +302,12 @@ public:
     double brightness() const { return _cameraStatus.streamVideoSettings.brightness(); }
     double contrast() const { return _cameraStatus.streamVideoSettings.contrast(); }
     double saturation() const { return _cameraStatus.streamVideoSettings.saturation(); }
+    /// The stream settings sheet's Apply: the picture follows at once, before the camera's next status confirms it.
+    void setStreamVideoSettings(const StreamVideoSettings &settings)
+    {
+        _cameraStatus.streamVideoSettings = settings;
+        Q_EMIT changed();
+    }
     ViewerControlsModel *controls() const { return _controls; }
     ViewerMediaActions *media() const { return _media; }
     /// The name of a capture file made now, without its suffix.

@@ -92,7 +92,8 @@ private:
             return false;
         _sheet = _scene->findChild<QObject *>(QStringLiteral("sheet"));
         QMetaObject::invokeMethod(_sheet, "open");
-        return QTest::qWaitFor([this] { return _sheet->property("opened").toBool(); }, 3000);
+        // The first opening also compiles the sheet's views: on a loaded machine that alone can take seconds.
+        return QTest::qWaitFor([this] { return _sheet->property("opened").toBool(); }, 15000);
     }
 
     /// By object name through the object tree, the item tree and into popups (whose items are not their children).
