@@ -76,8 +76,8 @@ Drawer {
                     required property int index
                     objectName: "drawerTab" + index
                     Layout.fillWidth: true
-                    icon: root.homeState.tabIcon(index, false)
-                    selectedIcon: root.homeState.tabIcon(index, true)
+                    iconName: root.homeState.tabIcon(index, false)
+                    selectedIconName: root.homeState.tabIcon(index, true)
                     label: root.texts.t(root.homeState.tabLabelKey(index), root.texts.language)
                     selected: root.selectedTab === index
                     onClicked: root.tabChosen(index)
@@ -87,14 +87,14 @@ Drawer {
             HomeDrawerTile {
                 objectName: "drawerFaq"
                 Layout.fillWidth: true
-                icon: "help_outline"
+                iconName: "help_outline"
                 label: root.texts.t("faq", root.texts.language)
                 onClicked: root.faqChosen()
             }
             HomeDrawerTile {
                 objectName: "drawerSettings"
                 Layout.fillWidth: true
-                icon: "settings"
+                iconName: "settings"
                 label: root.texts.t("settings", root.texts.language)
                 onClicked: root.settingsChosen()
             }
@@ -102,7 +102,7 @@ Drawer {
             HomeDrawerTile {
                 objectName: "drawerPrivacy"
                 Layout.fillWidth: true
-                icon: "info"
+                iconName: "info"
                 label: root.texts.t("privacyPolicy", root.texts.language)
                 trailingIcon: "open_in_new"
                 dense: true
@@ -111,7 +111,7 @@ Drawer {
             HomeDrawerTile {
                 objectName: "drawerTerms"
                 Layout.fillWidth: true
-                icon: "edit_note"
+                iconName: "edit_note"
                 label: root.texts.t("termsOfUse", root.texts.language)
                 trailingIcon: "open_in_new"
                 dense: true
@@ -120,7 +120,7 @@ Drawer {
             HomeDrawerTile {
                 objectName: "drawerWebsite"
                 Layout.fillWidth: true
-                icon: "public"
+                iconName: "public"
                 label: root.texts.t("website", root.texts.language)
                 trailingIcon: "open_in_new"
                 dense: true

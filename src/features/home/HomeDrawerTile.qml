@@ -8,8 +8,8 @@ import Velmora.Features
 ItemDelegate {
     id: root
 
-    property string icon
-    property string selectedIcon
+    property string iconName
+    property string selectedIconName
     property string label
     property bool selected: false
     property string trailingIcon
@@ -30,7 +30,7 @@ ItemDelegate {
         SvgPicture {
             implicitWidth: root.dense ? 20 : 24
             implicitHeight: root.dense ? 20 : 24
-            source: ":/assets/icons/" + (root.selected && root.selectedIcon ? root.selectedIcon : root.icon) + ".svg"
+            source: ":/assets/icons/" + (root.selected && root.selectedIconName ? root.selectedIconName : root.iconName) + ".svg"
             color: root.selected ? Theme.secondaryContainerForeground : Theme.surfaceVariantForeground
         }
         Label {

@@ -23,7 +23,7 @@ Page {
             anchors.leftMargin: 4
             anchors.rightMargin: 16
             ToolButton {
-                objectName: "placeholderBack"
+                objectName: root.withBack ? "placeholderBack" : ""
                 contentItem: SvgPicture { source: ":/assets/icons/arrow_back.svg"; color: Theme.surfaceForeground }
                 padding: 12
                 onClicked: root.closeRequested()

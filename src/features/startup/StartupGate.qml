@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Velmora.Features
 
 // Shows the brand intro, then the onboarding or the home screen, as the gate's state says; every switch

@@ -50,6 +50,19 @@ Json healthOf(quint16 port, const QString &code)
     return Json::parse(reply->readAll().toStdString(), nullptr, false);
 }
 
+/// Whether the drawer was still shown each time the navigation's depth changed.
+class DrawerAtPush : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DrawerAtPush(QObject *drawer) : _drawer(drawer) {}
+    QList<bool> shown;
+public Q_SLOTS:
+    void record() { shown << _drawer->property("visible").toBool(); }
+private:
+    QObject *_drawer;
+};
+
 } // namespace
 
 class TestHomeScreenView : public QObject
@@ -168,11 +181,12 @@ private Q_SLOTS:
 
         click("drawerButton");
         QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
+        // Settings opens only after the drawer has gone: the drawer is no longer shown when the page is pushed.
+        DrawerAtPush seen(drawer);
+        QObject::connect(navigation(), SIGNAL(depthChanged()), &seen, SLOT(record()));
         clickIn(drawer, "drawerSettings");
-        // Settings opens only after the drawer has gone.
-        QCOMPARE(navigation()->property("depth").toInt(), 1);
         QTRY_COMPARE(navigation()->property("depth").toInt(), 2);
-        QVERIFY(!drawer->property("visible").toBool());
+        QCOMPARE(seen.shown, QList<bool> { false });
         QTRY_VERIFY(!navigation()->property("busy").toBool());
         click("placeholderBack");
         QTRY_COMPARE(navigation()->property("depth").toInt(), 1);
@@ -213,11 +227,11 @@ private Q_SLOTS:
         shoot(QStringLiteral("home-selection-420x760"));
 
         click("deleteSelectedButton");
-        QTRY_VERIFY(item("deleteCamerasDialog") && item("deleteCamerasDialog")->isVisible());
+        QTRY_VERIFY(shownPopup("deleteCamerasDialog"));
         shoot(QStringLiteral("home-delete-confirmation"));
         click("deleteCamerasConfirm");
         QTRY_VERIFY(item("emptySavedCameras")->isVisible());
-        QVERIFY(!item("selectionBar")->isVisible());
+        QTRY_VERIFY(!item("selectionBar")->isVisible());
         QVERIFY(_state->history().isEmpty());
         for (const QString &key : _secure.values().keys())
             QVERIFY2(!key.startsWith(QLatin1String("historyCode:")), qPrintable(key)); // the codes went too
@@ -231,20 +245,21 @@ private Q_SLOTS:
         {
             AppState seed(*_prefs, _secure);
             seed.load();
-            seed.addChild(QStringLiteral("Second"));
-            seed.selectChild(seed.children().first().id());
+            // Both children's settings: the LAN route alone, no approval.
             seed.saveMonitorSettings(seed.monitorSettings().copyWith({ .requireViewerApproval = false,
                 .cloudStreaming = false, .localNetworkStreaming = true, .localNetworkPort = port }));
+            seed.addChild(QStringLiteral("Second"));
+            seed.selectChild(seed.children().first().id());
         }
         start();
         const QString second = _state->children()[1].id();
 
         // Cancel ends the road: nothing changes, nothing opens.
         click("startCameraButton");
-        QTRY_VERIFY(item("childChoiceDialog") && item("childChoiceDialog")->isVisible());
+        QTRY_VERIFY(shownPopup("childChoiceDialog"));
         shoot(QStringLiteral("child-dialog-420x760"));
         click("childChoiceCancel");
-        QTRY_VERIFY(!item("childChoiceDialog"));
+        QTRY_VERIFY(!popup("childChoiceDialog"));
         QCOMPARE(navigation()->property("depth").toInt(), 1);
         QVERIFY(_state->currentChildId() != second);
 
@@ -268,12 +283,12 @@ private Q_SLOTS:
     {
         start();
         click("featureTourButton");
-        QTRY_VERIFY(item("featureTourDialog") && item("featureTourDialog")->isVisible());
+        QTRY_VERIFY(shownPopup("featureTourDialog"));
         QTRY_VERIFY(item("featureTourEntry5"));
-        QTRY_COMPARE(item("featureTourDialog")->opacity(), 1.0);
+        QTRY_COMPARE(popup("featureTourDialog")->property("opacity").toReal(), 1.0);
         shoot(QStringLiteral("feature-tour-420x760"));
         click("featureTourOk");
-        QTRY_VERIFY(!item("featureTourDialog"));
+        QTRY_VERIFY(!popup("featureTourDialog"));
     }
 
 private:
@@ -323,6 +338,16 @@ private:
     QQuickItem *item(const char *name) const { return find(_window->contentItem(), QLatin1String(name)); }
     static QQuickItem *findIn(QQuickItem *from, const char *name) { return find(from, QLatin1String(name)); }
     QObject *navigation() const { return item("navigation"); }
+    // Dialogs are popups: objects of the root view, shown on its overlay.
+    QObject *popup(const char *name) const
+    {
+        return _engine->rootObjects().first()->findChild<QObject *>(QLatin1String(name));
+    }
+    bool shownPopup(const char *name) const
+    {
+        QObject *found = popup(name);
+        return found && found->property("visible").toBool();
+    }
     HomeScreenState *homeState() const
     {
         return item("HomeScreen")->property("homeState").value<HomeScreenState *>();
