@@ -52,7 +52,7 @@ Dialog {
                     SvgPicture {
                         implicitWidth: 24
                         implicitHeight: 24
-                        source: entry.modelData.current ? ":/assets/icons/check_circle.svg"
+                        source: entry.modelData.current ? ":/assets/icons/check.svg"
                                                         : ":/assets/icons/child_care.svg"
                         color: entry.modelData.current ? Theme.primary : Theme.surfaceVariantForeground
                     }

@@ -31,7 +31,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     onClosed: destroy()
 
-    contentItem: Flickable {
+    Flickable {
+        anchors.fill: parent
+        implicitWidth: list.implicitWidth
         implicitHeight: list.implicitHeight
         contentHeight: list.implicitHeight
         clip: true

@@ -79,6 +79,7 @@ Page {
     }
 
     RoundButton {
+        id: fab
         objectName: "addCameraFab"
         visible: root.homeState.showsAddButton
         anchors.right: parent.right
@@ -91,7 +92,7 @@ Page {
         padding: 16
         background: Rectangle {
             radius: 16
-            color: parent.down ? Qt.darker(Theme.primaryContainer, 1.1) : Theme.primaryContainer
+            color: fab.down ? Qt.darker(Theme.primaryContainer, 1.1) : Theme.primaryContainer
         }
         ToolTip.visible: hovered
         ToolTip.text: root.texts.t("addCamera", root.texts.language)

@@ -25,6 +25,8 @@ Page {
             ToolButton {
                 objectName: root.withBack ? "placeholderBack" : ""
                 contentItem: SvgPicture { source: ":/assets/icons/arrow_back.svg"; color: Theme.surfaceForeground }
+                implicitWidth: 48
+                implicitHeight: 48
                 padding: 12
                 onClicked: root.closeRequested()
             }

@@ -12,7 +12,7 @@ Item {
     objectName: "HomeScreen"
 
     // The navigation stack the hub pushes its pages on (the start-up gate's).
-    property Item navigation
+    property var navigation
     readonly property alias homeState: home
     readonly property alias startFlow: starter
     readonly property bool watchWindow: home.isWatchWindow(root.Window.width, root.Window.height)

@@ -26,6 +26,7 @@ ItemDelegate {
     property bool compact: false
     property bool selectionMode: false
     property bool selected: false
+    property bool pictureReady: false
     signal tapped()
     signal longPressed()
 
@@ -65,18 +66,18 @@ ItemDelegate {
                     clip: true
                     color: Theme.withOpacity(Theme.primary, 0.10)
                     Image {
-                        id: picture
                         objectName: "savedCameraThumbnail"
                         anchors.fill: parent
                         source: root.thumbnail
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         opacity: status === Image.Ready ? 1 : 0
+                        onStatusChanged: root.pictureReady = status === Image.Ready
                         Behavior on opacity { NumberAnimation { duration: 160 } }
                     }
                     SvgPicture {
                         objectName: "savedCameraFallbackIcon"
-                        visible: picture.status !== Image.Ready
+                        visible: !root.pictureReady
                         anchors.centerIn: parent
                         width: parent.width * 0.55
                         height: width

@@ -48,6 +48,8 @@ Item {
             ToolButton {
                 objectName: "selectionClose"
                 contentItem: SvgPicture { source: ":/assets/icons/close.svg"; color: Theme.secondaryContainerForeground }
+                implicitWidth: 48
+                implicitHeight: 48
                 padding: 12
                 ToolTip.visible: hovered
                 ToolTip.text: root.texts.t("cancel", root.texts.language)
@@ -65,6 +67,8 @@ Item {
             ToolButton {
                 objectName: "selectAllButton"
                 contentItem: SvgPicture { source: ":/assets/icons/select_all.svg"; color: Theme.secondaryContainerForeground }
+                implicitWidth: 48
+                implicitHeight: 48
                 padding: 12
                 ToolTip.visible: hovered
                 ToolTip.text: root.texts.t("selectAll", root.texts.language)
@@ -73,6 +77,8 @@ Item {
             ToolButton {
                 objectName: "deleteSelectedButton"
                 contentItem: SvgPicture { source: ":/assets/icons/delete.svg"; color: Theme.secondaryContainerForeground }
+                implicitWidth: 48
+                implicitHeight: 48
                 padding: 12
                 ToolTip.visible: hovered
                 ToolTip.text: root.texts.t("delete", root.texts.language)
@@ -98,7 +104,7 @@ Item {
             compact: root.compact
             texts: root.texts
             selectionMode: picked.selectionMode
-            selected: picked.selectedIds.indexOf(streamId) >= 0
+            selected: picked.count > 0 && picked.isSelected(streamId)
             onTapped: {
                 if (picked.selectionMode)
                     picked.toggle(streamId)

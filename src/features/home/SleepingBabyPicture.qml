@@ -9,7 +9,7 @@ Canvas {
 
     property bool compact: false
     property bool running: true
-    property real breath: 0
+    property real breath
 
     implicitWidth: compact ? 120 : 180
     implicitHeight: compact ? 96 : 144

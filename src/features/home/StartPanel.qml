@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -38,8 +40,8 @@ Item {
             objectName: "featureTourButton"
             visible: !root.compact
             Layout.alignment: Qt.AlignHCenter
-            implicitWidth: accents.implicitWidth + 16
-            implicitHeight: accents.implicitHeight
+            implicitWidth: implicitContentWidth + 16
+            implicitHeight: implicitContentHeight
             hoverEnabled: true
             ToolTip.visible: hovered
             ToolTip.text: root.texts.t("featureTourTitle", root.texts.language)
@@ -47,7 +49,7 @@ Item {
                 radius: 16
                 color: tourTrigger.hovered ? Theme.withOpacity(Theme.primary, 0.06) : "transparent"
             }
-            contentItem: BabyAccentRow { id: accents; compact: true }
+            contentItem: BabyAccentRow { compact: true }
             onClicked: tour.createObject(root)
         }
         FilledButton {
