@@ -24,4 +24,9 @@ QString relayUrl()
     return fromEnvironmentOr("VELMORA_RELAY_URL", VELMORA_DEFAULT_RELAY_URL);
 }
 
+QString siteBase()
+{
+    return fromEnvironmentOr("VELMORA_SITE_BASE", VELMORA_DEFAULT_SITE_BASE);
+}
+
 } // namespace ServerDefaults

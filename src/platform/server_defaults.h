@@ -3,13 +3,14 @@
 #include <QString>
 
 /**
- * The app's default API server base and signalling relay addresses. Both are build settings; the environment
- * variables VELMORA_API_BASE and VELMORA_RELAY_URL, when set and not empty, override them for this run (tests and
- * self-hosted stand-ins point them elsewhere). Read anew on every call.
+ * The app's default API server base and signalling relay addresses, and the product web site. All are build
+ * settings; the environment variables VELMORA_API_BASE, VELMORA_RELAY_URL and VELMORA_SITE_BASE, when set and not
+ * empty, override them for this run (tests and self-hosted stand-ins point them elsewhere). Read anew on every call.
  */
 namespace ServerDefaults {
 
 QString apiBase();
 QString relayUrl();
+QString siteBase();
 
 } // namespace ServerDefaults

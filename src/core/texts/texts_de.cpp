@@ -316,6 +316,8 @@ constexpr TextEntry kGermanBase[] = {
     {"cameraNotFound", "Kamera nicht gefunden. Prüfe, ob sie noch streamt."},
     {"cameraSaveFailed", "Die Kamera ist vorerst geöffnet, konnte auf diesem Gerät aber nicht gespeichert werden."},
     {"camerasDeleted", "Kameras gelöscht"},
+    {"camerasDeleteFailed", "Die Kameras konnten nicht gelöscht werden"},
+    {"childSwitchFailed", "Das Kind konnte nicht gewechselt werden"},
     {"camerasSelected", "{count} ausgewählt"},
     {"checkAgain", "Zum erneuten Prüfen tippen"},
     {"chooseConnectionMethod", "Verbindung wählen"},

@@ -316,6 +316,8 @@ constexpr TextEntry kEnglishBase[] = {
     {"cameraNotFound", "Camera not found. Check that it is still streaming."},
     {"cameraSaveFailed", "The camera is open for now but could not be saved on this device."},
     {"camerasDeleted", "Cameras deleted"},
+    {"camerasDeleteFailed", "The cameras could not be deleted"},
+    {"childSwitchFailed", "The child could not be switched"},
     {"camerasSelected", "{count} selected"},
     {"checkAgain", "Tap to check again"},
     {"chooseConnectionMethod", "Choose a connection"},

@@ -316,6 +316,8 @@ constexpr TextEntry kSpanishBase[] = {
     {"cameraNotFound", "No se encontró la cámara. Comprueba que siga transmitiendo."},
     {"cameraSaveFailed", "La cámara está abierta por ahora, pero no se pudo guardar en este dispositivo."},
     {"camerasDeleted", "Cámaras eliminadas"},
+    {"camerasDeleteFailed", "No se pudieron eliminar las cámaras"},
+    {"childSwitchFailed", "No se pudo cambiar de niño"},
     {"camerasSelected", "Seleccionadas: {count}"},
     {"checkAgain", "Toca para volver a comprobar"},
     {"chooseConnectionMethod", "Elige una conexión"},

@@ -316,6 +316,8 @@ constexpr TextEntry kFrenchBase[] = {
     {"cameraNotFound", "Caméra introuvable. Vérifiez qu'elle diffuse toujours."},
     {"cameraSaveFailed", "La caméra est ouverte pour l'instant, mais n'a pas pu être enregistrée sur cet appareil."},
     {"camerasDeleted", "Caméras supprimées"},
+    {"camerasDeleteFailed", "Les caméras n'ont pas pu être supprimées"},
+    {"childSwitchFailed", "Impossible de changer d'enfant"},
     {"camerasSelected", "Sélection : {count}"},
     {"checkAgain", "Touchez pour vérifier à nouveau"},
     {"chooseConnectionMethod", "Choisir une connexion"},

@@ -316,6 +316,8 @@ constexpr TextEntry kDutchBase[] = {
     {"cameraNotFound", "Camera niet gevonden. Controleer of hij nog streamt."},
     {"cameraSaveFailed", "De camera is voorlopig open, maar kon niet op dit apparaat worden bewaard."},
     {"camerasDeleted", "Camera's verwijderd"},
+    {"camerasDeleteFailed", "De camera's konden niet worden verwijderd"},
+    {"childSwitchFailed", "Het kind kon niet worden gewisseld"},
     {"camerasSelected", "{count} geselecteerd"},
     {"checkAgain", "Tik om opnieuw te controleren"},
     {"chooseConnectionMethod", "Kies een verbinding"},

@@ -1,123 +1,129 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import Velmora.Features
-import QtQuick.Layouts
 import QtQuick.Controls
+import Velmora.Features
 
-// The home hub's place: the app bar and the brand, until the hub itself is built.
-Page {
+// The home hub, or on a watch-sized window only the page that waits for a camera from the watch. It owns the
+// pairing flows and the link intake, opens the camera station and the viewers above itself on the navigation
+// stack, and runs its start tasks once after its first frame.
+Item {
     id: root
     objectName: "HomeScreen"
 
-    background: Rectangle { color: Theme.background }
-    header: ToolBar {
-        objectName: "appBar"
-        implicitHeight: 64
-        background: Rectangle { color: Theme.appBarBackground }
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            Label {
-                text: "Velmora"
-                font.pixelSize: Theme.titleLarge
-                color: Theme.surfaceForeground
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignLeft
-            }
-        }
+    // The navigation stack the hub pushes its pages on (the start-up gate's).
+    property var navigation
+    readonly property alias homeState: home
+    readonly property alias startFlow: starter
+    readonly property bool watchWindow: home.isWatchWindow(root.Window.width, root.Window.height)
+
+    HomeScreenState {
+        id: home
+        appState: AppShell.appState
+        texts: AppShell.texts
+        links: links
+        // This build has no review prompt yet: its turn passes at once, and the coach's turn finds nothing to show.
+        onReviewPromptDue: home.reviewPromptAnswered()
     }
-
-    // Until the home hub exists: the brand and the camera station for the current child.
-    signal cameraStationRequested()
-    signal babyTrackerRequested()
-    // A saved camera (just paired, or chosen in the list): the viewer opens on it.
-    signal viewerRequested(var item)
-
     PairingFlows {
         id: pairing
         appState: AppShell.appState
     }
+    HomeLinkIntake {
+        id: links
+        flows: pairing
+        onViewerRequested: item => root.openViewer(item)
+    }
+    CameraStartFlow {
+        id: starter
+        appState: AppShell.appState
+        texts: AppShell.texts
+        onChildChoiceRequested: children => childChoice.createObject(root, { children: children })
+        onCameraStationRequested: root.push("qrc:/Velmora/Features/CameraStationScreen.qml", {})
+        onSnackRequested: text => snack.show(text)
+    }
+
+    // A page pushed above the home; null without a stack (a home shown on its own).
+    function push(url, properties) {
+        return root.navigation ? root.navigation.push(url, properties) : null
+    }
+    // Closes a page the home pushed, if it is still the top one: a late close never takes another page down.
+    function closePage(page) {
+        if (root.navigation && page && root.navigation.currentItem === page)
+            root.navigation.pop()
+    }
+
+    // A saved camera (tapped, just paired, or handed over): its viewer, not waited for; the link intake hears when
+    // it has gone.
+    function openViewer(item) {
+        const page = root.push("qrc:/Velmora/Features/ViewerPage.qml", { item: item })
+        if (page)
+            page.StackView.removed.connect(() => links.viewerClosed())
+        else
+            links.viewerClosed()
+    }
+    function openPlaceholder(name, titleKey) {
+        const page = root.push("qrc:/Velmora/Features/HomePlaceholderPage.qml",
+                               { objectName: name, titleKey: titleKey, withBack: true })
+        if (page)
+            page.closeRequested.connect(() => root.closePage(page))
+    }
+    function openSettings() { root.openPlaceholder("settingsPlaceholder", "settings") }
+    function openFaq() { root.openPlaceholder("faqPlaceholder", "faq") }
+
+    HomeHub {
+        anchors.fill: parent
+        visible: !root.watchWindow
+        homeState: home
+        flows: pairing
+        startFlow: starter
+        onViewerRequested: item => root.openViewer(item)
+        onSettingsRequested: root.openSettings()
+        onFaqRequested: root.openFaq()
+        onSnackRequested: text => snack.show(text)
+    }
+    WatchWaitingPage {
+        anchors.fill: parent
+        visible: root.watchWindow
+        texts: AppShell.texts
+        onCheckRequested: links._handlePendingWatchStream()
+    }
+
     PairingHost {
         anchors.fill: parent
         flows: pairing
         texts: AppShell.texts
-        onViewerRequested: item => root.viewerRequested(item)
+        onViewerRequested: item => root.openViewer(item)
     }
-    // Links from outside and the camera handed over by the watch. The home hub answers homeTabRequested (its Home
-    // tab, no coach) once it exists.
-    signal homeTabRequested()
-    HomeLinkIntake {
-        id: links
-        flows: pairing
-        onViewerRequested: item => root.viewerRequested(item)
-        onHomeTabRequested: root.homeTabRequested()
+    SnackBar {
+        id: snack
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 96
     }
-    // After the home's first frame: the link the app started with, then the watch's camera.
+
+    Component {
+        id: childChoice
+        ChildChoiceDialog {
+            texts: AppShell.texts
+            onChosen: id => starter.chooseChild(id)
+            onCancelled: starter.cancelChildChoice()
+        }
+    }
+
+    // After the home's first frame: the link the app started with, the watch's camera, then the later tasks.
     Connections {
         id: firstFrame
         target: root.Window.window
         function onFrameSwapped() {
             firstFrame.enabled = false
-            links.start()
+            home.runStartTasks()
         }
     }
-    // The viewer is pushed above the home, which shows again when it closes.
-    onVisibleChanged: if (visible) links.viewerClosed()
     Connections {
         target: root.Window.window
         function onVisibilityChanged(visibility) {
             links.windowShownChanged(visibility !== Window.Minimized && visibility !== Window.Hidden)
-        }
-    }
-
-    ColumnLayout {
-        anchors.centerIn: parent
-        spacing: 24
-        BrandMark {
-            Layout.alignment: Qt.AlignHCenter
-            size: 58
-        }
-        FilledButton {
-            objectName: "startCameraButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: AppShell.texts.t("startStream", AppShell.texts.language)
-            onClicked: root.cameraStationRequested()
-        }
-        // The saved cameras, each opening its viewer. A positioner holds them: Qt 6.4's layouts can read a delegate
-        // the repeater has just freed when its model changes (a camera saved by a link).
-        Column {
-            Layout.alignment: Qt.AlignHCenter
-            spacing: 24
-            visible: savedCameras.count > 0
-            Repeater {
-                id: savedCameras
-                model: SavedCamerasModel { appState: AppShell.appState }
-                TextButton {
-                    id: savedCamera
-                    required property string name
-                    required property var item
-                    required property int index
-                    objectName: "savedCamera" + savedCamera.index
-                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
-                    icon.source: "qrc:/assets/icons/videocam.svg"
-                    text: savedCamera.name
-                    onClicked: root.viewerRequested(savedCamera.item)
-                }
-            }
-        }
-        OutlinedButton {
-            objectName: "babyTrackerButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: AppShell.texts.t("babyTracker", AppShell.texts.language)
-            onClicked: root.babyTrackerRequested()
-        }
-        OutlinedButton {
-            objectName: "addCameraButton"
-            Layout.alignment: Qt.AlignHCenter
-            text: AppShell.texts.t("addCamera", AppShell.texts.language)
-            onClicked: pairing.showAddDialog()
         }
     }
 }

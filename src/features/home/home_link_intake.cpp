@@ -40,7 +40,10 @@ void HomeLinkIntake::start()
 {
     if (std::exchange(_started, true))
         return;
-    _handleInitialDeepLink([this] { _handlePendingWatchStream(); });
+    _handleInitialDeepLink([this] {
+        _handlePendingWatchStream();
+        Q_EMIT startLinksHandled();
+    });
 }
 
 void HomeLinkIntake::viewerClosed()

@@ -41,7 +41,8 @@ public:
     void setFlows(PairingFlows *flows);
     const QString &lastHandledLink() const { return _lastLink; }
 
-    /// After the home's first frame: the initial link, then the waiting watch camera. Runs once.
+    /// After the home's first frame: the initial link, then the waiting watch camera (startLinksHandled() once the
+    /// link's road has ended and the watch camera was asked for). Runs once.
     Q_INVOKABLE void start();
     /// The viewer the home opened has closed.
     Q_INVOKABLE void viewerClosed();
@@ -55,12 +56,14 @@ public:
     void _handleDeepLinkMethodCall(const QString &method, const Json &argument);
     void _handleInitialDeepLink(std::function<void()> done = {});
     void _handleIncomingDeepLink(const QString &text, std::function<void()> done = {});
-    void _handlePendingWatchStream();
+    Q_INVOKABLE void _handlePendingWatchStream();
 
 Q_SIGNALS:
     void flowsChanged();
     /// A link is about to connect: the home shows its Home tab and takes its first-run coach down, in one go.
     void homeTabRequested();
+    /// The start's link and watch steps are done: the home's later start tasks may follow.
+    void startLinksHandled();
     /// A camera from the watch was saved: the home opens the viewer on it.
     void viewerRequested(const StreamHistoryItem &item);
 

@@ -1,5 +1,7 @@
 #include "features/home/saved_cameras_model.h"
 
+#include "features/home/saved_camera_row.h"
+
 SavedCamerasModel::SavedCamerasModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -15,6 +17,32 @@ void SavedCamerasModel::setAppState(AppState *state)
         _subscription = connect(state, &AppState::changed, this, &SavedCamerasModel::reload);
     reload();
     Q_EMIT appStateChanged();
+}
+
+void SavedCamerasModel::setTexts(AppTexts *texts)
+{
+    if (texts == _texts)
+        return;
+    QObject::disconnect(_languageSubscription);
+    _texts = texts;
+    // The labels and the generic title follow the language.
+    if (texts)
+        _languageSubscription = connect(texts, &AppTexts::languageChanged, this, [this] {
+            if (!_items.isEmpty())
+                Q_EMIT dataChanged(index(0), index(int(_items.size()) - 1));
+        });
+    if (!_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(_items.size()) - 1));
+    Q_EMIT textsChanged();
+}
+
+QStringList SavedCamerasModel::streamIds() const
+{
+    QStringList ids;
+    ids.reserve(_items.size());
+    for (const StreamHistoryItem &item : _items)
+        ids << item.streamId();
+    return ids;
 }
 
 void SavedCamerasModel::reload()
@@ -51,6 +79,36 @@ QVariant SavedCamerasModel::data(const QModelIndex &index, int role) const
     case ItemRole:
         return QVariant::fromValue(item);
     default:
+        return displayText(item, role);
+    }
+}
+
+QVariant SavedCamerasModel::displayText(const StreamHistoryItem &item, int role) const
+{
+    switch (role) {
+    case ChildNameRole:
+        return SavedCameraRow::cleanOptionalText(item.childName()).value_or(QString());
+    case MethodIconRole:
+        return SavedCameraRow::connectionMethodIcon(item.connectionMethod());
+    case LocalAddressRole:
+        return SavedCameraRow::localEndpoint(item).value_or(QString());
+    case TimeLabelRole:
+        return SavedCameraRow::shortDateTime(item.lastConnected());
+    case ThumbnailRole:
+        return SavedCameraRow::thumbnailSource(item.thumbnailBase64());
+    default:
+        break;
+    }
+    if (!_texts)
+        return {};
+    switch (role) {
+    case TitleRole:
+        return SavedCameraRow::historyTitle(item, *_texts);
+    case SubtitleRole:
+        return SavedCameraRow::compactSubtitle(item, *_texts);
+    case MethodLabelRole:
+        return _texts->t(SavedCameraRow::connectionMethodLabelKey(item.connectionMethod()));
+    default:
         return {};
     }
 }
@@ -58,5 +116,7 @@ QVariant SavedCamerasModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SavedCamerasModel::roleNames() const
 {
     return { { NameRole, "name" }, { StreamIdRole, "streamId" }, { ConnectionMethodRole, "connectionMethod" },
-        { ItemRole, "item" } };
+        { ItemRole, "item" }, { TitleRole, "title" }, { SubtitleRole, "subtitle" }, { ChildNameRole, "childName" },
+        { MethodLabelRole, "methodLabel" }, { MethodIconRole, "methodIcon" }, { LocalAddressRole, "localAddress" },
+        { TimeLabelRole, "timeLabel" }, { ThumbnailRole, "thumbnail" } };
 }

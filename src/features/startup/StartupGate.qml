@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import Velmora.Features
 
 // Shows the brand intro, then the onboarding or the home screen, as the gate's state says; every switch
@@ -11,7 +12,7 @@ Item {
     required property StartupGateState gate
     required property AppTexts texts
     property Item currentItem
-    // The home screen asks for the camera station; the navigation pushes it.
+    // Unused since the home pushes its pages on the navigation itself; kept while the app window connects them.
     signal cameraStationRequested()
     signal babyTrackerRequested()
     signal viewerRequested(var item)
@@ -26,11 +27,7 @@ Item {
     }
     Component {
         id: home
-        HomeScreen {
-            onCameraStationRequested: root.cameraStationRequested()
-            onBabyTrackerRequested: root.babyTrackerRequested()
-            onViewerRequested: item => root.viewerRequested(item)
-        }
+        HomeScreen { navigation: root.StackView.view }
     }
     Component {
         id: fadeIn

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "features/home/home_link_intake.h"
+#include "features/home/home_screen_state.h"
 #include "features/streaming/camera_test_fixture.h"
 #include "pairing_flow_fixture.h"
 #include "platform/deep_link_channel.h"
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void watchHandOffsThatOpenNothing_data();
     void watchHandOffsThatOpenNothing();
     void aGoneHomeTakesNoLinks();
+    void theHomesLaterStartTasksWaitForTheLinksViewer();
 };
 
 void TestHomeLinkIntake::theInitialLinkConnectsOnceThenTheWatchCameraOpens()
@@ -258,3 +260,36 @@ void TestHomeLinkIntake::aGoneHomeTakesNoLinks()
 
 QTEST_GUILESS_MAIN(TestHomeLinkIntake)
 #include "tst_home_link_intake.moc"
+
+void TestHomeLinkIntake::theHomesLaterStartTasksWaitForTheLinksViewer()
+{
+    Home home;
+    home.open(home.watchLink());
+    HomeScreenState screen;
+    screen.setAppState(home.app->appState.get());
+    screen.setLinks(home.intake.get());
+    screen.selectTab(HomeScreenState::RecordingsTab);
+    QStringList order;
+    QObject::connect(&screen, &HomeScreenState::homeCoachRemovalRequested, [&] { order << "no coach"; });
+    QObject::connect(&screen, &HomeScreenState::reviewPromptDue, [&] { order << "review"; });
+    QObject::connect(&screen, &HomeScreenState::homeCoachDue, [&] { order << "coach"; });
+
+    screen.runStartTasks();
+    // The link selects Home and takes any coach down before it connects; its viewer comes first.
+    QCOMPARE(screen.selectedTab(), int(HomeScreenState::HomeTab));
+    QCOMPARE(order, QStringList { "no coach" });
+    QTRY_COMPARE(home.seen->viewers.size(), 1);
+    QTRY_VERIFY(!home.flows->isBusy());
+    screen.reviewPromptAnswered(); // an early answer has no prompt to answer
+    QCOMPARE(order, QStringList { "no coach" });
+
+    home.intake->viewerClosed();
+    QCOMPARE(order, (QStringList { "no coach", "review" }));
+    QCOMPARE(home.watch->collected, 1);
+    screen.reviewPromptAnswered();
+    screen.reviewPromptAnswered();
+    QCOMPARE(order, (QStringList { "no coach", "review", "coach" }));
+    // Once per home.
+    screen.runStartTasks();
+    QCOMPARE(order.size(), 3);
+}

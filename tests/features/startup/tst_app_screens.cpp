@@ -174,17 +174,18 @@ private Q_SLOTS:
         QVERIFY(_state->loaded());
     }
 
-    void homeOpensTheBabyTrackerAndComesBack()
+    void homeShowsTheBabyTrackerAsATabAndComesBack()
     {
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
         start();
         QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 4000);
-        click("babyTrackerButton");
+        click("homeTab1");
         QTRY_VERIFY(item("BabyTrackerScreen") && item("BabyTrackerScreen")->isVisible());
-        QCOMPARE(item("navigation")->property("depth").toInt(), 2);
-        QTRY_VERIFY(!item("navigation")->property("busy").toBool()); // the page has slid into place
-        click("trackerBack");
-        QTRY_COMPARE(item("navigation")->property("depth").toInt(), 1);
+        QCOMPARE(item("homeTitle")->property("text").toString(), QStringLiteral("Baby tracker"));
+        QCOMPARE(item("navigation")->property("depth").toInt(), 1);
+        click("homeTab0");
+        QTRY_VERIFY(!item("BabyTrackerScreen")->isVisible());
+        QVERIFY(item("startCameraButton")->isVisible());
     }
 
     void pushedScreensStayWhenFirstTimeHelpIsReset()

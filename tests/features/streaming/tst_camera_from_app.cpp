@@ -68,25 +68,39 @@ QImage shootScreen(const QString &name)
     return screen;
 }
 
-/// The middle of the pixels in exactly `colour` (the filled start button in the theme's primary colour).
-std::optional<QPoint> centreOf(const QImage &image, QColor colour)
+/// The middle of the topmost wide block of pixels in exactly `colour` (the filled start button in the theme's
+/// primary colour, above any other filled button of the home), and the last row of that block.
+struct Block
+{
+    QPoint centre;
+    int bottom = 0;
+};
+std::optional<Block> topBlockOf(const QImage &image, QColor colour)
 {
     qint64 sumX = 0;
     qint64 sumY = 0;
     qint64 count = 0;
-    // Only wide runs count, so the brand mark's touches of the same colour do not pull the point away.
+    int bottom = -1;
+    // Only wide runs count, so the brand mark's touches of the same colour do not pull the point away; the block
+    // ends at the first row without one.
     for (int y = 0; y < image.height(); ++y) {
+        qint64 inRow = 0;
         for (int x = 0; x + 40 < image.width(); ++x) {
             if (image.pixelColor(x, y) == colour && image.pixelColor(x + 40, y) == colour) {
                 sumX += x;
                 sumY += y;
-                ++count;
+                ++inRow;
             }
         }
+        count += inRow;
+        if (inRow > 0)
+            bottom = y;
+        else if (bottom >= 0)
+            break;
     }
     if (count < 200)
         return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
+    return Block { QPoint(int(sumX / count), int(sumY / count)), bottom };
 }
 
 bool answers(const QString &url)
@@ -165,12 +179,12 @@ QString clickStartOnHome(QProcess &app, QByteArray &output)
     // earlier click left it, it would hover the button and change its colour.
     pointAt(1200, 1000, false);
     QTest::qWait(2500);
-    std::optional<QPoint> button;
+    std::optional<Block> button;
     if (!QTest::qWaitFor(
-            [&] { return (button = centreOf(shootScreen(QStringLiteral("app-home")), QColor(0x006A60))).has_value(); },
+            [&] { return (button = topBlockOf(shootScreen(QStringLiteral("app-home")), QColor(0x006A60))).has_value(); },
             8000))
         return QStringLiteral("no start button");
-    if (!pointAt(button->x(), button->y(), true))
+    if (!pointAt(button->centre.x(), button->centre.y(), true))
         return QStringLiteral("no click");
     return {};
 }

@@ -57,24 +57,39 @@ QImage shootScreen(const QString &name)
     return screen;
 }
 
-/// The middle of the pixels in exactly `colour` (the filled start button in the theme's primary colour).
-std::optional<QPoint> centreOf(const QImage &image, QColor colour)
+/// The middle of the topmost wide block of pixels in exactly `colour` (the filled start button in the theme's
+/// primary colour, above any other filled button of the home), and the last row of that block.
+struct Block
+{
+    QPoint centre;
+    int bottom = 0;
+};
+std::optional<Block> topBlockOf(const QImage &image, QColor colour)
 {
     qint64 sumX = 0;
     qint64 sumY = 0;
     qint64 count = 0;
+    int bottom = -1;
+    // Only wide runs count, so the brand mark's touches of the same colour do not pull the point away; the block
+    // ends at the first row without one.
     for (int y = 0; y < image.height(); ++y) {
+        qint64 inRow = 0;
         for (int x = 0; x + 40 < image.width(); ++x) {
             if (image.pixelColor(x, y) == colour && image.pixelColor(x + 40, y) == colour) {
                 sumX += x;
                 sumY += y;
-                ++count;
+                ++inRow;
             }
         }
+        count += inRow;
+        if (inRow > 0)
+            bottom = y;
+        else if (bottom >= 0)
+            break;
     }
     if (count < 200)
         return std::nullopt;
-    return QPoint(int(sumX / count), int(sumY / count));
+    return Block { QPoint(int(sumX / count), int(sumY / count)), bottom };
 }
 
 int litPixels(const QImage &image, const QRect &region)
@@ -185,13 +200,13 @@ private Q_SLOTS:
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += app.readAll()).contains("first frame shown"), 60000);
 
-        // The home screen: the saved camera is the entry right under the filled start button (a 48-pixel row
-        // and the column's 24-pixel spacing below it).
+        // The home screen: the saved camera is the first row of the list right under the start panel (its filled
+        // start button, the panel's 20-pixel margin, then the middle of the row).
         QTest::qWait(2500); // the intro's 1.2 s and its fade, as the camera's run from the app waits
-        std::optional<QPoint> start;
-        QTRY_VERIFY_WITH_TIMEOUT((start = centreOf(shootScreen(QStringLiteral("app-home-saved-camera")),
+        std::optional<Block> start;
+        QTRY_VERIFY_WITH_TIMEOUT((start = topBlockOf(shootScreen(QStringLiteral("app-home-saved-camera")),
                                       QColor(0x006A60))), 8000);
-        QVERIFY(clickOnScreen(start->x(), start->y() + 72));
+        QVERIFY(clickOnScreen(start->centre.x(), start->bottom + 60));
 
         // The viewer's picture: the test ball is drawn in the fitted picture above the controls sheet.
         const QRect picture(0, 120, 420, int(760 * 0.62) - 130);

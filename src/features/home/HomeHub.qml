@@ -1,0 +1,164 @@
+pragma ComponentBehavior: Bound
+
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Velmora.Features
+
+// The hub on a normal window: the app bar with the brand, the tab's title and the settings button; the drawer; the
+// selected tab's body; the add button floating over the Home tab while a camera is saved; the bottom tab bar.
+Page {
+    id: root
+    objectName: "homeHub"
+
+    required property HomeScreenState homeState
+    required property PairingFlows flows
+    required property CameraStartFlow startFlow
+    readonly property AppTexts texts: AppShell.texts
+    readonly property alias drawer: drawer
+    signal viewerRequested(var item)
+    signal settingsRequested()
+    signal faqRequested()
+    signal snackRequested(string text)
+
+    background: Rectangle { color: Theme.background }
+
+    header: ToolBar {
+        objectName: "appBar"
+        implicitHeight: 64
+        background: Rectangle { color: Theme.appBarBackground }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 4
+            spacing: 8
+            ToolButton {
+                objectName: "drawerButton"
+                contentItem: SvgPicture { source: ":/assets/icons/menu.svg"; color: Theme.surfaceForeground }
+                implicitWidth: 48
+                implicitHeight: 48
+                padding: 12
+                onClicked: drawer.open()
+            }
+            BrandMark { size: 32 }
+            Label {
+                objectName: "homeTitle"
+                text: root.homeState.title
+                font.pixelSize: Theme.titleLarge
+                color: Theme.surfaceForeground
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            ToolButton {
+                objectName: "settingsButton"
+                contentItem: SvgPicture { source: ":/assets/icons/settings.svg"; color: Theme.surfaceForeground }
+                implicitWidth: 48
+                implicitHeight: 48
+                padding: 12
+                ToolTip.visible: hovered
+                ToolTip.text: root.texts.t("settings", root.texts.language)
+                onClicked: root.settingsRequested()
+            }
+        }
+    }
+
+    StackLayout {
+        objectName: "homeTabs"
+        anchors.fill: parent
+        currentIndex: root.homeState.selectedTab
+        HomeBody {
+            homeState: root.homeState
+            flows: root.flows
+            startFlow: root.startFlow
+            onViewerRequested: item => root.viewerRequested(item)
+            onSnackRequested: text => root.snackRequested(text)
+        }
+        BabyTrackerScreen {}
+        HomePlaceholderPage { objectName: "recordingsPlaceholder"; titleKey: "recordings" }
+        HomePlaceholderPage { objectName: "worksWithPlaceholder"; titleKey: "worksWith" }
+    }
+
+    RoundButton {
+        id: fab
+        objectName: "addCameraFab"
+        visible: root.homeState.showsAddButton
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: 56
+        height: 56
+        radius: 16
+        contentItem: SvgPicture { source: ":/assets/icons/add.svg"; color: Theme.primaryContainerForeground }
+        padding: 16
+        background: Rectangle {
+            radius: 16
+            color: fab.down ? Qt.darker(Theme.primaryContainer, 1.1) : Theme.primaryContainer
+        }
+        ToolTip.visible: hovered
+        ToolTip.text: root.texts.t("addCamera", root.texts.language)
+        onClicked: root.flows.showAddDialog()
+    }
+
+    footer: ToolBar {
+        objectName: "homeTabBar"
+        implicitHeight: 72
+        background: Rectangle { color: Theme.surfaceContainerHighest }
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+            Repeater {
+                model: 4
+                ToolButton {
+                    id: tab
+                    required property int index
+                    readonly property bool selected: root.homeState.selectedTab === tab.index
+                    objectName: "homeTab" + tab.index
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    onClicked: root.homeState.selectedTab = tab.index
+                    contentItem: ColumnLayout {
+                        spacing: 4
+                        Rectangle {
+                            Layout.alignment: Qt.AlignHCenter
+                            implicitWidth: 64
+                            implicitHeight: 32
+                            radius: 16
+                            color: tab.selected ? Theme.secondaryContainer : "transparent"
+                            SvgPicture {
+                                anchors.centerIn: parent
+                                width: 24
+                                height: 24
+                                source: ":/assets/icons/" + root.homeState.tabIcon(tab.index, tab.selected) + ".svg"
+                                color: tab.selected ? Theme.secondaryContainerForeground : Theme.surfaceVariantForeground
+                            }
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.maximumWidth: tab.width - 4
+                            text: root.texts.t(root.homeState.tabLabelKey(tab.index), root.texts.language)
+                            font.pixelSize: 12
+                            font.weight: tab.selected ? Font.Bold : Font.Medium
+                            color: Theme.surfaceForeground
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    HomeDrawer {
+        id: drawer
+        height: root.height
+        homeState: root.homeState
+        texts: root.texts
+        // A tab closes the drawer and switches at once; a page opens only once the drawer has gone.
+        onTabChosen: index => {
+            drawer.close()
+            root.homeState.selectedTab = index
+        }
+        onFaqChosen: drawer.openAfterClosing(() => root.faqRequested())
+        onSettingsChosen: drawer.openAfterClosing(() => root.settingsRequested())
+        onSiteChosen: path => drawer.openAfterClosing(() => root.homeState.openExternalSite(path))
+    }
+}

@@ -1,0 +1,79 @@
+#include "features/home/camera_start_flow.h"
+
+#include "features/features_log.h"
+#include "platform/media/media_devices.h"
+
+CameraStartFlow::CameraStartFlow(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void CameraStartFlow::setAppState(AppState *state)
+{
+    if (state == _appState)
+        return;
+    _appState = state;
+    Q_EMIT appStateChanged();
+}
+
+void CameraStartFlow::setTexts(AppTexts *texts)
+{
+    if (texts == _texts)
+        return;
+    _texts = texts;
+    Q_EMIT textsChanged();
+}
+
+QList<MediaPermissions::Answer> CameraStartFlow::askDevices()
+{
+    const auto answer = [](const QString &kind) {
+        return MediaDevices::enumerate(kind).isEmpty() ? MediaPermissions::Answer::Denied
+                                                       : MediaPermissions::Answer::Granted;
+    };
+    return { answer(MediaDevices::kVideoInput), answer(MediaDevices::kAudioInput) };
+}
+
+void CameraStartFlow::start()
+{
+    if (!_appState)
+        return;
+    const QList<ChildProfile> &children = _appState->children();
+    if (children.size() <= 1)
+        return requestAccess();
+    QVariantList entries;
+    for (const ChildProfile &child : children) {
+        entries << QVariantMap { { QStringLiteral("id"), child.id() }, { QStringLiteral("name"), child.name() },
+            { QStringLiteral("current"), child.id() == _appState->currentChildId() } };
+    }
+    Q_EMIT childChoiceRequested(entries);
+}
+
+void CameraStartFlow::chooseChild(const QString &childId)
+{
+    if (!_appState)
+        return;
+    try {
+        _appState->selectChild(childId);
+    } catch (const std::exception &error) {
+        // The station would watch for a child the store does not know as current: it does not start.
+        qCWarning(lcFeatures).noquote() << "Velmora child switch failed:" << error.what();
+        return snack(QStringLiteral("childSwitchFailed"), QString::fromUtf8(error.what()));
+    }
+    requestAccess();
+}
+
+void CameraStartFlow::requestAccess()
+{
+    if (MediaPermissions::requestCameraAndMicrophone(_asker))
+        Q_EMIT cameraStationRequested();
+    else
+        snack(QStringLiteral("cameraStreamStartFailed"));
+}
+
+void CameraStartFlow::snack(const QString &key, const QString &error)
+{
+    if (!_texts)
+        return;
+    const QString text = _texts->t(key);
+    Q_EMIT snackRequested(error.isEmpty() ? text : text + QStringLiteral(": ") + error);
+}

@@ -1,0 +1,90 @@
+#include "features/home/saved_camera_row.h"
+
+#include <QUrl>
+
+#include "core/app_texts.h"
+
+namespace SavedCameraRow {
+
+std::optional<QString> cleanOptionalText(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    QString trimmed = value->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+QString historyTitle(const StreamHistoryItem &item, const AppTexts &texts)
+{
+    if (const std::optional<QString> device = cleanOptionalText(item.deviceName()))
+        return *device;
+    const std::optional<QString> name = cleanOptionalText(item.name());
+    // A name made from the stream id ("Camera 1a2b3c4d") says nothing the generic title does not.
+    const QString idPrefix = item.streamId().size() >= 8 ? item.streamId().left(8) : QString();
+    if (name && !idPrefix.isEmpty() && !name->toLower().contains(idPrefix.toLower()))
+        return *name;
+    return texts.t(QStringLiteral("camera"));
+}
+
+QString shortDateTime(const Timestamp &time)
+{
+    return time.toDateTime().toLocalTime().toString(QStringLiteral("dd-MM HH:mm"));
+}
+
+QString connectionMethodLabelKey(const QString &method)
+{
+    if (method == QLatin1String("local"))
+        return QStringLiteral("connectionLocalNetwork");
+    if (method == QLatin1String("direct"))
+        return QStringLiteral("connectionDirect");
+    if (method == QLatin1String("custom"))
+        return QStringLiteral("customStreamingServer");
+    return QStringLiteral("connectionCloud");
+}
+
+QString connectionMethodIcon(const QString &method)
+{
+    if (method == QLatin1String("local"))
+        return QStringLiteral("lan");
+    if (method == QLatin1String("direct"))
+        return QStringLiteral("wifi_tethering");
+    if (method == QLatin1String("custom"))
+        return QStringLiteral("dns");
+    return QStringLiteral("cloud_done");
+}
+
+std::optional<QString> localEndpoint(const StreamHistoryItem &item)
+{
+    if (item.connectionMethod() != QLatin1String("local"))
+        return std::nullopt;
+    const QUrl url(item.serverHttp(), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return cleanOptionalText(url.authority());
+}
+
+QString compactSubtitle(const StreamHistoryItem &item, const AppTexts &texts)
+{
+    QStringList parts;
+    if (const std::optional<QString> child = cleanOptionalText(item.childName()))
+        parts << *child;
+    parts << texts.t(connectionMethodLabelKey(item.connectionMethod()));
+    if (const std::optional<QString> address = localEndpoint(item))
+        parts << *address;
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString thumbnailSource(const std::optional<QString> &thumbnailBase64)
+{
+    if (!thumbnailBase64 || thumbnailBase64->isEmpty())
+        return {};
+    const QByteArray text = thumbnailBase64->toLatin1();
+    const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return {};
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(text);
+}
+
+} // namespace SavedCameraRow
