@@ -33,25 +33,6 @@ ApplicationWindow {
         initialItem: StartupGate {
             gate: AppShell.gate
             texts: AppShell.texts
-            onCameraStationRequested: navigation.push(cameraStation)
-            onBabyTrackerRequested: navigation.push(babyTracker)
-            onViewerRequested: item => navigation.push(viewerPage, { item: item })
-        }
-    }
-
-    Component {
-        id: cameraStation
-        CameraStationScreen {}
-    }
-    Component {
-        id: viewerPage
-        ViewerPage {}
-    }
-    Component {
-        id: babyTracker
-        BabyTrackerPage {
-            id: trackerPage
-            onCloseRequested: trackerPage.StackView.view.pop()
         }
     }
 }

@@ -34,33 +34,37 @@ Dialog {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
-        Repeater {
-            model: root.children
-            ItemDelegate {
-                id: entry
-                required property var modelData
-                required property int index
-                objectName: "childChoice" + index
-                Layout.fillWidth: true
-                onClicked: {
-                    root.answered = true
-                    root.close()
-                    root.chosen(entry.modelData.id)
-                }
-                contentItem: RowLayout {
-                    spacing: 16
-                    SvgPicture {
-                        implicitWidth: 24
-                        implicitHeight: 24
-                        source: entry.modelData.current ? ":/assets/icons/check.svg"
-                                                        : ":/assets/icons/child_care.svg"
-                        color: entry.modelData.current ? Theme.primary : Theme.surfaceVariantForeground
+        // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
+            Layout.fillWidth: true
+            Repeater {
+                model: root.children
+                ItemDelegate {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    objectName: "childChoice" + index
+                    width: parent ? parent.width : 0
+                    onClicked: {
+                        root.answered = true
+                        root.close()
+                        root.chosen(entry.modelData.id)
                     }
-                    Label {
-                        Layout.fillWidth: true
-                        text: entry.modelData.name
-                        elide: Text.ElideRight
-                        font.weight: entry.modelData.current ? Font.DemiBold : Font.Normal
+                    contentItem: RowLayout {
+                        spacing: 16
+                        SvgPicture {
+                            implicitWidth: 24
+                            implicitHeight: 24
+                            source: entry.modelData.current ? ":/assets/icons/check.svg"
+                                                            : ":/assets/icons/child_care.svg"
+                            color: entry.modelData.current ? Theme.primary : Theme.surfaceVariantForeground
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: entry.modelData.name
+                            elide: Text.ElideRight
+                            font.weight: entry.modelData.current ? Font.DemiBold : Font.Normal
+                        }
                     }
                 }
             }

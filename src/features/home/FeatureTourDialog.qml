@@ -38,10 +38,10 @@ Dialog {
         contentHeight: list.implicitHeight
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ColumnLayout {
+        // A positioner holds the entries: Qt 6.4's layouts can read a delegate the repeater has just freed.
+        Column {
             id: list
             width: parent.width
-            spacing: 0
             Repeater {
                 model: root.entries
                 ColumnLayout {
@@ -49,7 +49,7 @@ Dialog {
                     required property var modelData
                     required property int index
                     objectName: "featureTourEntry" + index
-                    Layout.fillWidth: true
+                    width: parent ? parent.width : 0
                     spacing: 0
                     MenuSeparator { visible: entry.index > 0; Layout.fillWidth: true }
                     RowLayout {

@@ -12,10 +12,6 @@ Item {
     required property StartupGateState gate
     required property AppTexts texts
     property Item currentItem
-    // Unused since the home pushes its pages on the navigation itself; kept while the app window connects them.
-    signal cameraStationRequested()
-    signal babyTrackerRequested()
-    signal viewerRequested(var item)
 
     Component {
         id: intro

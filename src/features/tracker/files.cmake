@@ -17,7 +17,6 @@ list(APPEND FEATURE_SOURCES
 )
 list(APPEND FEATURE_QML
     features/tracker/BabyTrackerScreen.qml
-    features/tracker/BabyTrackerPage.qml
     features/tracker/TrackerChildSwitch.qml
     features/tracker/TrackerTonalButton.qml
     features/tracker/TrackerEntryCard.qml

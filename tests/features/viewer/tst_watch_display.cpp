@@ -157,12 +157,9 @@ private Q_SLOTS:
         ViewerInstallation viewer;
         auto state = open(viewer);
         QStringList requested;
-        // Stands in for the listen control's handler: it flips the screen's listening.
-        connect(state.get(), &ViewerScreenState::controlRequested, state.get(), [&](const QString &name) {
-            requested.append(name);
-            if (name == QLatin1String("listen"))
-                state->_listenEnabled = !state->_listenEnabled;
-        });
+        // The screen's own listen control does the flipping.
+        connect(state.get(), &ViewerScreenState::controlRequested, state.get(),
+            [&](const QString &name) { requested.append(name); });
         WatchDisplayState &watch = *state->watchDisplay();
         QVERIFY(watch.listening());
         watch.tapListen();

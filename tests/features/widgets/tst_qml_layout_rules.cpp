@@ -26,7 +26,20 @@ QString withoutStringsAndComments(const QString &source)
     return out;
 }
 
-/// The lines (1-based) of repeaters whose enclosing object is a ColumnLayout, RowLayout or GridLayout.
+/// Whether the repeater whose body starts at `from` has a whole number for its model: it makes its items once and
+/// never frees them.
+bool countsFixedItems(const QString &source, qsizetype from)
+{
+    static const QRegularExpression fixedModel(QStringLiteral("^\\s*model\\s*:\\s*\\d+\\s*;?\\s*$"),
+        QRegularExpression::MultilineOption);
+    const qsizetype nested = source.indexOf(QLatin1Char('{'), from);
+    const qsizetype end = source.indexOf(QLatin1Char('}'), from);
+    const qsizetype bodyEnd = nested < 0 ? end : (end < 0 ? nested : qMin(nested, end));
+    return fixedModel.match(source.mid(from, bodyEnd < 0 ? -1 : bodyEnd - from)).hasMatch();
+}
+
+/// The lines (1-based) of repeaters whose enclosing object is a ColumnLayout, RowLayout or GridLayout, unless they
+/// repeat a fixed number of items.
 QList<int> repeatersDirectlyInLayouts(const QString &qml)
 {
     static const QRegularExpression objectStart(QString::fromLatin1("([A-Z][\\w]*(?:\\.[A-Z]\\w*)*)\\s*$"));
@@ -49,7 +62,8 @@ QList<int> repeatersDirectlyInLayouts(const QString &qml)
             const bool isObject = type.hasMatch()
                 && (lead.isEmpty() || lead.endsWith(QLatin1Char(':')) || lead.startsWith(QLatin1String("component ")));
             const QString name = isObject ? type.captured(1) : QString();
-            if (name == QLatin1String("Repeater") && !open.isEmpty() && layouts.contains(open.last()))
+            if (name == QLatin1String("Repeater") && !open.isEmpty() && layouts.contains(open.last())
+                && !countsFixedItems(source, i + 1))
                 found.append(line);
             open.append(name);
             statementStart = i + 1;
@@ -74,12 +88,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("qml");
         QTest::addColumn<QList<int>>("lines");
-        QTest::newRow("in a column layout") << QStringLiteral("ColumnLayout {\n  Repeater { model: 3 }\n}")
+        QTest::newRow("in a column layout") << QStringLiteral("ColumnLayout {\n  Repeater { model: rows }\n}")
                                             << QList<int> { 2 };
         QTest::newRow("as a delegate's layout")
             << QStringLiteral("ListView {\n  delegate: RowLayout {\n    Repeater {\n    }\n  }\n}") << QList<int> { 3 };
         QTest::newRow("in a grid layout, after a handler")
             << QStringLiteral("GridLayout {\n  onWidthChanged: { if (x) { y() } }\n  Repeater {}\n}") << QList<int> { 3 };
+        QTest::newRow("a fixed number of items")
+            << QStringLiteral("RowLayout {\n  Repeater {\n    model: 4\n    Item {}\n  }\n}") << QList<int> {};
+        QTest::newRow("a model that can change")
+            << QStringLiteral("RowLayout {\n  Repeater {\n    model: root.count\n    Item {}\n  }\n}") << QList<int> { 2 };
         QTest::newRow("in a positioner inside a layout")
             << QStringLiteral("ColumnLayout {\n  Column {\n    Repeater {}\n  }\n}") << QList<int> {};
         QTest::newRow("braces in texts and comments")
