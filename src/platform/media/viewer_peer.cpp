@@ -383,11 +383,12 @@ bool ViewerPeer::openMicrophone()
         }
         gst_bin_add(GST_BIN(bin), element);
     }
-    // The test microphone is a steady tone, which noise suppression rightly takes for noise and removes; a voice
-    // is not steady.
-    const gboolean suppressNoise = !MediaRuntime::testSourceRequested();
-    g_object_set(dsp, "probe", _echoProbeName.constData(), "echo-cancel", TRUE, "noise-suppression", suppressNoise,
-                 "gain-control", TRUE, nullptr);
+    // The test microphone is a steady tone, not a voice: noise suppression takes it for noise, the echo canceller
+    // removes it wherever the camera's own test tone plays back, and gain control moves its level. It passes
+    // through the same element untouched.
+    const gboolean voice = !MediaRuntime::testSourceRequested();
+    g_object_set(dsp, "probe", _echoProbeName.constData(), "echo-cancel", voice, "noise-suppression", voice,
+                 "gain-control", voice, nullptr);
     GstPad *queueSrc = gst_element_get_static_pad(queue, "src");
     GstPad *ghost = gst_ghost_pad_new("src", queueSrc);
     gst_object_unref(queueSrc);
