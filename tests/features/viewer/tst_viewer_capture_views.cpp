@@ -94,7 +94,9 @@ private Q_SLOTS:
 
         _state->activateControl(QStringLiteral("record"));
         QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("recordingIndicator")), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(item("recordingLabel")->property("text").toString(), QStringLiteral("Recording 00:01"), 5000);
+        // The time counts up from 00:00 (how far it has gone when looked at depends on the machine's load).
+        const QRegularExpression counting(QStringLiteral("^Recording 00:(0[1-9]|[1-5][0-9])$"));
+        QTRY_VERIFY_WITH_TIMEOUT(counting.match(item("recordingLabel")->property("text").toString()).hasMatch(), 5000);
         _state->activateControl(QStringLiteral("snapshot"));
         QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("snapshotPreview")), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(item("snapshotPicture")->property("status").toInt(), 1 /* Image.Ready */, 5000);

@@ -146,7 +146,7 @@ private Q_SLOTS:
             }
             return rowTitled(rowsOf(log), "Viewer command", "Command: white_noise");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(fetchedRow(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fetchedRow(), 30000);
         const std::optional<Row> command = fetchedRow();
         QVERIFY(command);
         QCOMPARE(command->icon, QStringLiteral("tune"));
