@@ -40,7 +40,7 @@ private Q_SLOTS:
         QVERIFY(answered.wait(15000));
         QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 5000);
         QCOMPARE(state->statusMessage(), "Live");
-        QVERIFY(state->firstFrameRendered());
+        QTRY_VERIFY(state->firstFrameRendered()); // told on the UI thread after the sink counts the frames
         QCOMPARE(census.madeCount, 1);
         QCOMPARE(answered.size(), 1);
         // The camera holds our answer: its audio line is send-and-receive, for talk-back.
