@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "features/viewer/activity_log_model.h"
+#include "services/local_network/local_lan_stream_server.h"
 #include "features/viewer/viewer_settings_sheet_state.h"
 #include "viewer_media_fixture.h"
 
@@ -49,6 +50,12 @@ private Q_SLOTS:
         ViewerInstallation viewer;
         LanCamera camera;
         QVERIFY(camera.start(false));
+        // This test sends a burst of commands, each logged by a request to the camera's LAN server, and polls its
+        // log: on a loaded machine they can come within one window of the server's per-address limit, which then
+        // refuses (and so loses) a command's entry. Every request here opens a window of its own; the limit itself
+        // is the LAN server's tests' business.
+        qint64 serverClock = 0;
+        camera.state->lanServer()->setClock([&serverClock] { return serverClock += LanRateLimiter::kWindowMs; });
         const AppState &cameraApp = *camera.installation.appState;
         const QString httpBase = QStringLiteral("http://127.0.0.1:%1").arg(camera.port);
         auto state = viewer.open(viewer.save({ .name = "Nursery",
@@ -136,14 +143,9 @@ private Q_SLOTS:
         QVERIFY(!state->options.showViewers);
 
         // A command of this viewer shows in the log once it has been fetched again.
-        // The LAN server answers a few log requests a second from one address: poll it gently.
         state->_sendMonitorCommand(QStringLiteral("white_noise"), Json { { "volume", 0.4 } });
-        QElapsedTimer sinceFetch;
         const auto fetchedRow = [&] {
-            if (!sinceFetch.isValid() || sinceFetch.elapsed() > 300) {
-                fetchLog();
-                sinceFetch.start();
-            }
+            fetchLog();
             return rowTitled(rowsOf(log), "Viewer command", "Command: white_noise");
         };
         QTRY_VERIFY_WITH_TIMEOUT(fetchedRow(), 30000);

@@ -68,8 +68,8 @@ private Q_SLOTS:
         state->setTiming(fastStillFrames());
         QVERIFY(connectScreen(*state));
         carrier.say(Json { { "type", "registered" } });
-        QTRY_COMPARE(state->statusMessage(), english("waitingForCamera"));
-        // The next poll's frame replaces the waiting text (an earlier one may have come before the register).
+        // The register shows the waiting text, and the next poll's frame replaces it; the waiting text may be gone
+        // before it can be read, so only its replacement is awaited.
         QTRY_COMPARE(state->statusMessage(), "Live");
         QCOMPARE(state->connectionStatus(), "Live preview");
         QCOMPARE(*state->_fallbackFrame, png);

@@ -23,12 +23,13 @@ bool live(const ViewerScreenState &state)
         && state.rendererPeer() == state.peerConnection() && framesOf(state) > 5;
 }
 
-// gst-discoverer's description of a file.
+// gst-discoverer's description of a file. Its own 10 s analysis limit is lifted: on a loaded machine it gave up
+// on complete files.
 QString discover(const QString &path)
 {
     QProcess discoverer;
-    discoverer.start(QStringLiteral("gst-discoverer-1.0"), { path });
-    if (!discoverer.waitForFinished(20000))
+    discoverer.start(QStringLiteral("gst-discoverer-1.0"), { QStringLiteral("--timeout=60"), path });
+    if (!discoverer.waitForFinished(90000))
         return QStringLiteral("discoverer timed out");
     return QString::fromUtf8(discoverer.readAllStandardOutput() + discoverer.readAllStandardError());
 }
@@ -266,7 +267,7 @@ private Q_SLOTS:
         s.state->dispose();
         s.state.reset();
         // The file completes after the screen is gone.
-        QVERIFY(QTest::qWaitFor([&path] { return durationSeconds(discover(path)) >= 2; }, 15000));
+        QVERIFY(QTest::qWaitFor([&path] { return durationSeconds(discover(path)) >= 2; }, 60000));
     }
 
     void snapshotsAreNamedPngsAndBecomeTheThumbnail()
