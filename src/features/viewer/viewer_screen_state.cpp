@@ -458,6 +458,7 @@ void ViewerScreenState::_showOnRenderer(ViewerPeer *peer)
     _firstFrameSubscription = connect(peer->videoSink(), &VideoFrameSink::firstFrameReceived, this, [this] {
         if (_open && !_firstFrameRendered) {
             _firstFrameRendered = true;
+            qCInfo(lcFeatures) << "viewer shows the camera's picture";
             Q_EMIT changed();
         }
     });

@@ -57,8 +57,13 @@ QString BuiltinSoundFiles::resourcePath(const QString &assetPath)
 QUrl BuiltinSoundFiles::urlFor(const QString &assetPath)
 {
     static QHash<QString, QUrl> known; // UI thread only
-    if (const auto found = known.constFind(assetPath); found != known.constEnd())
-        return *found;
+    if (const auto found = known.constFind(assetPath); found != known.constEnd()) {
+        // A cache folder can be emptied while the app runs (a cleaner, the user): the copy is then written again
+        // rather than every later start failing on a file that is gone.
+        if (!found->isLocalFile() || QFileInfo::exists(found->toLocalFile()))
+            return *found;
+        known.erase(found);
+    }
     const QString resource = resourcePath(assetPath);
     if (!QFileInfo::exists(resource))
         return {};

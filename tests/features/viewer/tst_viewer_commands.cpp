@@ -110,10 +110,7 @@ private Q_SLOTS:
         QVERIFY(!state->cameraStatus().whiteNoisePlaying);
 
         state->_sendMonitorCommand(QStringLiteral("white_noise"), whiteNoiseOptions());
-        // Over the relay the camera's playing is not checked here: on a loaded machine its status with the
-        // white noise playing did not always come (to be looked into on the camera's side).
-        if (!cloud)
-            QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().whiteNoisePlaying, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().whiteNoisePlaying, 20000);
         state->_sendMonitorCommand(QStringLiteral("night_light_off"));
 
         QList<Json> events;
@@ -127,8 +124,7 @@ private Q_SLOTS:
         QCOMPARE(keysOf(lightOff), QStringList({ "command", "viewerClientId" }));
 
         state->_sendMonitorCommand(QStringLiteral("white_noise"), Json { { "volume", 0.4 }, { "stop", true } });
-        if (!cloud)
-            QTRY_VERIFY_WITH_TIMEOUT(!state->cameraStatus().whiteNoisePlaying, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->cameraStatus().whiteNoisePlaying, 20000);
         state->dispose();
     }
 

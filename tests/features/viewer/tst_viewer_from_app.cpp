@@ -92,6 +92,27 @@ std::optional<Block> topBlockOf(const QImage &image, QColor colour)
     return Block { QPoint(int(sumX / count), int(sumY / count)), bottom };
 }
 
+// The centre of the near-white pixels of `region` (the test ball), if any.
+std::optional<QPointF> ballCentre(const QImage &image, const QRect &region)
+{
+    qint64 sumX = 0;
+    qint64 sumY = 0;
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() > 200 && colour.blue() > 200) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    }
+    if (count < 10)
+        return std::nullopt;
+    return QPointF(double(sumX) / count, double(sumY) / count);
+}
+
 int litPixels(const QImage &image, const QRect &region)
 {
     int lit = 0;
@@ -208,7 +229,10 @@ private Q_SLOTS:
                                       QColor(0x006A60))), 8000);
         QVERIFY(clickOnScreen(start->centre.x(), start->bottom + 60));
 
-        // The viewer's picture: the test ball is drawn in the fitted picture above the controls sheet.
+        // The viewer's picture: once the first video frame is rendered (the connecting view lights pixels of its
+        // own), the test ball is drawn in the fitted picture above the controls sheet.
+        QTRY_VERIFY2_WITH_TIMEOUT((output += app.readAll()).contains("viewer shows the camera's picture"),
+            output.constData(), 30000);
         const QRect picture(0, 120, 420, int(760 * 0.62) - 130);
         QImage shot;
         QTRY_VERIFY2_WITH_TIMEOUT((shot = shootScreen(QStringLiteral("app-viewer-live")),
@@ -217,6 +241,14 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(2), 30000);
         const QImage live = shootScreen(QStringLiteral("app-viewer-live"));
         QCOMPARE(live.pixelColor(210, 10), QColor(Qt::black)); // the black app bar
+        // Live, not a still: the ball moves (looked for below the status pill's white text).
+        const QRect ballArea = picture.adjusted(0, 20, 0, 0);
+        std::optional<QPointF> ball;
+        QTRY_VERIFY_WITH_TIMEOUT((ball = ballCentre(shootScreen(QStringLiteral("app-viewer-ball")), ballArea)), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            const std::optional<QPointF> now = ballCentre(shootScreen(QStringLiteral("app-viewer-moved")), ballArea);
+            return now && (*now - *ball).manhattanLength() > 4;
+        }(), 15000);
 
         // Back (the app bar's first control) leaves the viewer: the camera counts one viewer fewer.
         QVERIFY(clickOnScreen(24, 28));

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void startReplacedByStopStaysStopped();
     void commands();
     void disposeReleasesBothPlayers();
+    void aCacheEmptiedWhileRunningIsWrittenAgain();
 
 private:
     QTemporaryDir _dir;
@@ -319,6 +320,19 @@ void TestMonitorAudioService::disposeReleasesBothPlayers()
     QString failure;
     AWAIT(service.playWhiteNoise(), failure);
     QVERIFY(!failure.isEmpty());
+}
+
+void TestMonitorAudioService::aCacheEmptiedWhileRunningIsWrittenAgain()
+{
+    const QUrl first = MonitorAudioService::assetUrl(MonitorAudioService::kWhiteNoiseAsset);
+    QVERIFY(first.isLocalFile());
+    QVERIFY(QFile::remove(first.toLocalFile()));
+
+    MonitorAudioService service;
+    AWAIT_OK(service.playWhiteNoise(0.3));
+    QVERIFY(service.whiteNoisePlaying());
+    QVERIFY(QFileInfo::exists(first.toLocalFile()));
+    AWAIT_OK(service.stopAll());
 }
 
 QTEST_GUILESS_MAIN(TestMonitorAudioService)
