@@ -121,6 +121,16 @@ private Q_SLOTS:
         _app.start();
         QTRY_COMPARE(_app.homeState()->coach()->step(), 0);
         QTRY_VERIFY(overlay()->isVisible());
+
+        // Over the watch page the start button is not laid out: the card alone, whose button still moves on.
+        _app.resize(259, 400);
+        QTRY_VERIFY(_app.item("watchWaitingPage")->isVisible());
+        QTRY_VERIFY(!HomeViewFixture::find(overlay(), QLatin1String("coachRing"))->isVisible());
+        QVERIFY(!_app.item("coachReplica")->isVisible());
+        QVERIFY(_app.item("homeCoachCard")->isVisible());
+        shoot(QStringLiteral("coach-watch-page-259x400"));
+        _app.click("homeCoachButton");
+        QTRY_COMPARE(_app.homeState()->coach()->step(), 1);
     }
 
     // The second start (a stored launch count of 1): the question comes before the coach and is recorded before it
