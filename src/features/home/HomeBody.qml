@@ -17,6 +17,8 @@ Item {
 
     readonly property bool compact: root.homeState.isCompactBody(height)
     readonly property bool sideBySide: root.homeState.isSideBySideBody(width)
+    readonly property Item startTarget: panel.startButton
+    readonly property Item emptyListTarget: list.emptyAddButton
 
     GridLayout {
         anchors.fill: parent
@@ -27,6 +29,7 @@ Item {
         columnSpacing: 0
 
         StartPanel {
+            id: panel
             objectName: "startPanel"
             compact: root.compact
             texts: AppShell.texts
@@ -43,6 +46,7 @@ Item {
             color: Theme.outlineVariant
         }
         SavedCamerasList {
+            id: list
             objectName: "savedCamerasList"
             compact: root.compact
             Layout.fillWidth: true

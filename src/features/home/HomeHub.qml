@@ -16,6 +16,10 @@ Page {
     required property CameraStartFlow startFlow
     readonly property AppTexts texts: AppShell.texts
     readonly property alias drawer: drawer
+    // What the first-run coach frames.
+    readonly property Item coachStartTarget: body.startTarget
+    readonly property Item coachEmptyListTarget: body.emptyListTarget
+    readonly property Item coachAddButtonTarget: fab
     signal viewerRequested(var item)
     signal settingsRequested()
     signal faqRequested()
@@ -67,6 +71,7 @@ Page {
         anchors.fill: parent
         currentIndex: root.homeState.selectedTab
         HomeBody {
+            id: body
             homeState: root.homeState
             flows: root.flows
             startFlow: root.startFlow
@@ -75,7 +80,7 @@ Page {
         }
         BabyTrackerScreen {}
         HomePlaceholderPage { objectName: "recordingsPlaceholder"; titleKey: "recordings" }
-        HomePlaceholderPage { objectName: "worksWithPlaceholder"; titleKey: "worksWith" }
+        WorksWithScreen { onSnackRequested: text => root.snackRequested(text) }
     }
 
     RoundButton {
@@ -150,6 +155,7 @@ Page {
     HomeDrawer {
         id: drawer
         height: root.height
+        interactive: !root.homeState.coach.shown
         homeState: root.homeState
         texts: root.texts
         // A tab closes the drawer and switches at once; a page opens only once the drawer has gone.

@@ -22,8 +22,13 @@ Item {
         appState: AppShell.appState
         texts: AppShell.texts
         links: links
-        // This build has no review prompt yet: its turn passes at once, and the coach's turn finds nothing to show.
-        onReviewPromptDue: home.reviewPromptAnswered()
+        onReviewPromptDue: review.start()
+    }
+    ReviewPrompt {
+        id: review
+        appState: AppShell.appState
+        texts: AppShell.texts
+        onFinished: home.reviewPromptAnswered()
     }
     PairingFlows {
         id: pairing
@@ -69,9 +74,14 @@ Item {
             page.closeRequested.connect(() => root.closePage(page))
     }
     function openSettings() { root.openPlaceholder("settingsPlaceholder", "settings") }
-    function openFaq() { root.openPlaceholder("faqPlaceholder", "faq") }
+    function openFaq() {
+        const page = root.push("qrc:/Velmora/Features/FaqScreen.qml", {})
+        if (page)
+            page.closeRequested.connect(() => root.closePage(page))
+    }
 
     HomeHub {
+        id: hub
         anchors.fill: parent
         visible: !root.watchWindow
         homeState: home
@@ -83,10 +93,24 @@ Item {
         onSnackRequested: text => snack.show(text)
     }
     WatchWaitingPage {
+        id: watchPage
         anchors.fill: parent
         visible: root.watchWindow
         texts: AppShell.texts
         onCheckRequested: links._handlePendingWatchStream()
+    }
+    HomeCoachOverlay {
+        anchors.fill: parent
+        coach: home.coach
+        texts: AppShell.texts
+        source: root.watchWindow ? watchPage as Item : hub as Item
+        startTarget: hub.coachStartTarget
+        emptyListTarget: hub.coachEmptyListTarget
+        addButtonTarget: hub.coachAddButtonTarget
+    }
+    ReviewDialogs {
+        prompt: review
+        texts: AppShell.texts
     }
 
     PairingHost {

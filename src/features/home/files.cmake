@@ -1,4 +1,5 @@
 # Files of the home screens, relative to src/.
+include(${CMAKE_CURRENT_LIST_DIR}/extras_files.cmake)
 list(APPEND FEATURE_SOURCES
     features/home/camera_start_flow.h features/home/camera_start_flow.cpp
     features/home/home_link_intake.h features/home/home_link_intake.cpp

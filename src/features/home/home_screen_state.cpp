@@ -7,6 +7,8 @@
 HomeScreenState::HomeScreenState(QObject *parent)
     : QObject(parent)
 {
+    connect(this, &HomeScreenState::homeCoachDue, &_coach, &HomeCoach::maybeShow);
+    connect(this, &HomeScreenState::homeCoachRemovalRequested, &_coach, &HomeCoach::remove);
 }
 
 void HomeScreenState::setAppState(AppState *state)
@@ -15,6 +17,7 @@ void HomeScreenState::setAppState(AppState *state)
         return;
     QObject::disconnect(_stateSubscription);
     _appState = state;
+    _coach.setAppState(state);
     if (state)
         _stateSubscription = connect(state, &AppState::changed, this, &HomeScreenState::followState);
     followState();
@@ -56,6 +59,7 @@ void HomeScreenState::selectTab(int index)
     if (index < 0 || index >= kTabCount || index == _selectedTab)
         return;
     _selectedTab = index;
+    _coach.setHomeTabSelected(index == HomeTab);
     Q_EMIT selectedTabChanged();
     Q_EMIT titleChanged();
     followState();

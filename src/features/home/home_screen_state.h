@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "core/app_texts.h"
+#include "features/home/home_coach.h"
 #include "features/home/home_link_intake.h"
 
 /**
@@ -24,6 +25,7 @@ class HomeScreenState : public QObject
     Q_PROPERTY(int selectedTab READ selectedTab WRITE selectTab NOTIFY selectedTabChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
     Q_PROPERTY(bool showsAddButton READ showsAddButton NOTIFY showsAddButtonChanged)
+    Q_PROPERTY(HomeCoach *coach READ coach CONSTANT)
 
 public:
     enum Tab { HomeTab, BabyTrackerTab, RecordingsTab, WorksWithTab };
@@ -50,6 +52,7 @@ public:
     /// The product's name on the Home tab (a name, never translated), else the tab's label.
     QString title() const;
     bool showsAddButton() const;
+    HomeCoach *coach() { return &_coach; }
 
     /// The text key of each tab's label, in tab order.
     Q_INVOKABLE static QString tabLabelKey(int index);
@@ -93,6 +96,7 @@ private:
     QPointer<HomeLinkIntake> _links;
     QMetaObject::Connection _stateSubscription;
     QMetaObject::Connection _languageSubscription;
+    HomeCoach _coach;
     int _selectedTab = HomeTab;
     bool _showsAddButton = false;
     bool _startTasksRun = false;

@@ -7,7 +7,7 @@ import Velmora.Features
 // A coach overlay's backdrop: the page behind it blurred and veiled in the surface colour, except for a rounded
 // hole around the target, which a ring marks. Clicks on the backdrop stop here and do nothing; in the hole they
 // reach the page. `outline` is the odd-even path of the whole area with the hole; `mask` answers contains(point)
-// with true on the backdrop.
+// with true on the backdrop; without one the backdrop takes every click.
 Item {
     id: root
 
@@ -18,6 +18,8 @@ Item {
     property QtObject mask
     property real blurSigma: 3
     property real veilOpacity: 0.58
+    // No ring and no glow around an empty hole (a target that is not laid out).
+    readonly property bool framed: hole.width > 0 && hole.height > 0
 
     Shape {
         id: holeShape
@@ -49,6 +51,7 @@ Item {
         }
         // The ring's glow, outside the hole only.
         RectangularGlow {
+            visible: root.framed
             x: root.hole.x
             y: root.hole.y
             width: root.hole.width
@@ -62,6 +65,7 @@ Item {
 
     Rectangle {
         objectName: "coachRing"
+        visible: root.framed
         x: root.hole.x
         y: root.hole.y
         width: root.hole.width

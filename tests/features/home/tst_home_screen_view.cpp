@@ -77,6 +77,9 @@ private Q_SLOTS:
         _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
         _secure = MemorySecureStore();
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
+        // The first-run coach and the review prompt would cover the hub these tests drive.
+        _prefs->setInt(QStringLiteral("homeCoachVersionSeen"), 2);
+        _prefs->setBool(QStringLiteral("reviewPromptShown"), true);
     }
     void cleanup()
     {

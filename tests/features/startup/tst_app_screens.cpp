@@ -177,6 +177,7 @@ private Q_SLOTS:
     void homeShowsTheBabyTrackerAsATabAndComesBack()
     {
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
+        _prefs->setInt(QStringLiteral("homeCoachVersionSeen"), 2); // no coach over the tabs
         start();
         QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 4000);
         click("homeTab1");
