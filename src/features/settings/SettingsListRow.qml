@@ -16,7 +16,14 @@ ItemDelegate {
     Layout.fillWidth: true
     leftPadding: 4
     rightPadding: 4
-    contentItem: RowLayout {
+    // The row is laid over the delegate rather than given as its deferred content, so that its end can be named.
+    contentItem: Item {}
+    implicitHeight: Math.max(48, rowLayout.implicitHeight + topPadding + bottomPadding)
+    RowLayout {
+        id: rowLayout
+        x: root.leftPadding
+        width: root.availableWidth
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 16
         SvgPicture {
             visible: root.iconName !== ""

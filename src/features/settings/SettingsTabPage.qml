@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Velmora.Features
 
 // One tab of the settings page: a vertically scrolling column of sections, centred and kept readable on wide
 // windows.
