@@ -111,7 +111,7 @@ inline constexpr std::array kTextCatalogue = {
     "temperatureC", "temperatureF", "trackerActivityGraph", "trackerCoachActionsBody", "trackerCoachActionsTitle",
     "trackerCoachCalendarBody", "trackerCoachCalendarTitle", "trackerCoachExportBody", "trackerCoachExportTitle",
     "trackerCoachGraphsBody", "trackerCoachGraphsTitle", "trackerDiaperGraph", "trackerEmpty", "trackerHistory",
-    "trackerMilkGraph", "trackerNoEntriesForDay", "trackerNote", "trackerSaveFailed", "trackerSummary", "trackerTemperatureGraph",
+    "trackerMilkGraph", "trackerNoEntriesForDay", "trackerNote", "trackerSaveFailed", "settingsSaveFailed", "trackerSummary", "trackerTemperatureGraph",
     "trackerTime", "trackerTypeGraph", "trackerweight", "trackerheight", "trackertemperature", "weightKg",
     "weightLb", "startupFeature1", "startupFeature2", "startupFeature5", "regionGlobal", "regionWesternEurope",
     "regionNorthernEurope", "regionSouthernEurope", "regionEasternEurope", "regionNorthAmerica",

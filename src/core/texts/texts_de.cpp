@@ -598,6 +598,7 @@ constexpr TextEntry kGermanBase[] = {
     {"trackerNoEntriesForDay", "Keine Einträge an diesem Tag."},
     {"trackerNote", "Notiz"},
     {"trackerSaveFailed", "Die Änderung konnte nicht gespeichert werden"},
+    {"settingsSaveFailed", "Die Einstellung konnte nicht gespeichert werden"},
     {"trackerSummary", "Übersicht"},
     {"trackerTemperatureGraph", "Temperatur"},
     {"trackerTime", "Zeit"},

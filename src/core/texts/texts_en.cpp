@@ -598,6 +598,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"trackerNoEntriesForDay", "No entries on this day."},
     {"trackerNote", "Note"},
     {"trackerSaveFailed", "Could not save the change"},
+    {"settingsSaveFailed", "Could not save the setting"},
     {"trackerSummary", "Summary"},
     {"trackerTemperatureGraph", "Temperature"},
     {"trackerTime", "Time"},

@@ -598,6 +598,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"trackerNoEntriesForDay", "No hay entradas este día."},
     {"trackerNote", "Nota"},
     {"trackerSaveFailed", "No se pudo guardar el cambio"},
+    {"settingsSaveFailed", "No se pudo guardar el ajuste"},
     {"trackerSummary", "Resumen"},
     {"trackerTemperatureGraph", "Temperatura"},
     {"trackerTime", "Hora"},

@@ -598,6 +598,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"trackerNoEntriesForDay", "Aucune entrée ce jour-là."},
     {"trackerNote", "Note"},
     {"trackerSaveFailed", "La modification n'a pas pu être enregistrée"},
+    {"settingsSaveFailed", "Le réglage n'a pas pu être enregistré"},
     {"trackerSummary", "Résumé"},
     {"trackerTemperatureGraph", "Température"},
     {"trackerTime", "Heure"},

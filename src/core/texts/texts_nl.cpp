@@ -598,6 +598,7 @@ constexpr TextEntry kDutchBase[] = {
     {"trackerNoEntriesForDay", "Geen items op deze dag."},
     {"trackerNote", "Notitie"},
     {"trackerSaveFailed", "De wijziging kon niet worden opgeslagen"},
+    {"settingsSaveFailed", "De instelling kon niet worden opgeslagen"},
     {"trackerSummary", "Overzicht"},
     {"trackerTemperatureGraph", "Temperatuur"},
     {"trackerTime", "Tijd"},

@@ -73,7 +73,17 @@ Item {
         if (page)
             page.closeRequested.connect(() => root.closePage(page))
     }
-    function openSettings() { root.openPlaceholder("settingsPlaceholder", "settings") }
+    // The settings can reset the first-time help, and then the gate replaces this home by the onboarding while
+    // the page is open: its way back holds on to the stack, not to this home.
+    function openSettings() {
+        const page = root.push("qrc:/Velmora/Features/SettingsScreen.qml", {})
+        const stack = root.navigation
+        if (page)
+            page.closeRequested.connect(() => {
+                if (stack.currentItem === page)
+                    stack.pop()
+            })
+    }
     function openFaq() {
         const page = root.push("qrc:/Velmora/Features/FaqScreen.qml", {})
         if (page)

@@ -1,5 +1,30 @@
 # Files of the settings screens, relative to src/.
 list(APPEND FEATURE_SOURCES
+    features/settings/advanced_settings_state.h features/settings/advanced_settings_state.cpp
+    features/settings/children_settings_state.h features/settings/children_settings_state.cpp
+    features/settings/general_settings_state.h features/settings/general_settings_state.cpp
+    features/settings/settings_context.h features/settings/settings_context.cpp
+    features/settings/settings_screen_state.h features/settings/settings_screen_state.cpp
+    features/settings/settings_working_copy.h features/settings/settings_working_copy.cpp
+    features/settings/trusted_devices_state.h features/settings/trusted_devices_state.cpp
 )
 list(APPEND FEATURE_QML
+    features/settings/AdvancedSettingsTab.qml
+    features/settings/ChildrenSettingsTab.qml
+    features/settings/GeneralSettingsTab.qml
+    features/settings/SettingsConfirmDialog.qml
+    features/settings/SettingsDropdown.qml
+    features/settings/SettingsHelpIcon.qml
+    features/settings/SettingsInfoDialog.qml
+    features/settings/SettingsListRow.qml
+    features/settings/SettingsPlaceholderTab.qml
+    features/settings/SettingsScreen.qml
+    features/settings/SettingsSection.qml
+    features/settings/SettingsSwitchRow.qml
+    features/settings/SettingsTabPage.qml
+    features/settings/TrustedDevicesDialog.qml
 )
+# The settings sections' and controls' icons, served at qrc:/assets/icons/...
+list(APPEND FEATURE_ASSETS
+    assets/icons/straighten.svg assets/icons/shield.svg assets/icons/my_location.svg assets/icons/policy.svg
+    assets/icons/help.svg)

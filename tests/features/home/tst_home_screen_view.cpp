@@ -191,7 +191,7 @@ private Q_SLOTS:
         QTRY_COMPARE(navigation()->property("depth").toInt(), 2);
         QCOMPARE(seen.shown, QList<bool> { false });
         QTRY_VERIFY(!navigation()->property("busy").toBool());
-        click("placeholderBack");
+        click("settingsBack");
         QTRY_COMPARE(navigation()->property("depth").toInt(), 1);
     }
 

@@ -1,0 +1,45 @@
+#include "features/settings/settings_working_copy.h"
+
+#include "features/settings/settings_context.h"
+
+SettingsWorkingCopy::SettingsWorkingCopy(SettingsContext &context, QObject *parent)
+    : QObject(parent), _context(context)
+{
+    // Connected before any tab, so that the tabs read a copy that already follows the current child.
+    connect(&_context, &SettingsContext::stateChanged, this, &SettingsWorkingCopy::_follow);
+    _follow();
+}
+
+void SettingsWorkingCopy::_follow()
+{
+    AppState *state = _context.appState();
+    if (!state)
+        return;
+    if (!_taken || state->currentChildId() != _settingsChildId)
+        _takeFromState();
+    // Every change of the state is passed on: a failed save also asks the controls to re-read.
+    Q_EMIT changed();
+}
+
+void SettingsWorkingCopy::_takeFromState()
+{
+    AppState *state = _context.appState();
+    _settings = state->monitorSettings();
+    _settingsChildId = state->currentChildId();
+    _taken = true;
+}
+
+bool SettingsWorkingCopy::edit(const BabyMonitorSettings::Changes &changes)
+{
+    if (!_context.appState())
+        return false;
+    const BabyMonitorSettings next = _settings.copyWith(changes);
+    _settings = next;
+    Q_EMIT changed();
+    const bool saved = _context.store([&next](AppState &state) { state.saveMonitorSettings(next); });
+    if (!saved) {
+        _takeFromState();
+        Q_EMIT changed();
+    }
+    return saved;
+}

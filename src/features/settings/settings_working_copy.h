@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "models/baby_monitor_settings.h"
+
+class SettingsContext;
+
+/**
+ * The page's working copy of the current child's monitor settings, and the edit step every per-child control
+ * uses. The copy is taken when the page opens and again whenever the app state names another current child; apart
+ * from that only edits change it. An edit shows at once, then goes to AppState::saveMonitorSettings; when that
+ * fails, the copy takes what AppState now holds, so a control never shows a value nobody has. UI thread only.
+ */
+class SettingsWorkingCopy : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsWorkingCopy(SettingsContext &context, QObject *parent = nullptr);
+
+    const BabyMonitorSettings &settings() const { return _settings; }
+    const QString &childId() const { return _settingsChildId; }
+
+    /// The copy with `changes` laid over it, shown and saved. False when the save failed.
+    bool edit(const BabyMonitorSettings::Changes &changes);
+
+Q_SIGNALS:
+    /// The copy, or the child it belongs to, changed: per-child controls re-read it.
+    void changed();
+
+private:
+    void _follow();
+    void _takeFromState();
+
+    SettingsContext &_context;
+    BabyMonitorSettings _settings;
+    QString _settingsChildId;
+    bool _taken = false;
+};
