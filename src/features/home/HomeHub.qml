@@ -74,7 +74,7 @@ Page {
             onSnackRequested: text => root.snackRequested(text)
         }
         BabyTrackerScreen {}
-        HomePlaceholderPage { objectName: "recordingsPlaceholder"; titleKey: "recordings" }
+        RecordingsScreen {}
         HomePlaceholderPage { objectName: "worksWithPlaceholder"; titleKey: "worksWith" }
     }
 
