@@ -41,11 +41,43 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.rightMargin: 4
         spacing: 12
-        Loader {
+        Item {
             objectName: "captureThumbnail"
             Layout.preferredWidth: 56
             Layout.preferredHeight: 56
-            sourceComponent: tile.isVideo ? videoThumbnail : pictureThumbnail
+            VideoThumbnail {
+                anchors.fill: parent
+                visible: tile.isVideo
+            }
+            Rectangle {
+                objectName: "pictureThumbnail"
+                anchors.fill: parent
+                visible: !tile.isVideo
+                radius: 6
+                color: Theme.withOpacity(Theme.outline, 0.12)
+                clip: true
+                Image {
+                    id: picture
+                    objectName: "thumbnailPicture"
+                    anchors.fill: parent
+                    source: tile.isVideo ? "" : tile.url
+                    fillMode: Image.PreserveAspectCrop
+                    // Decoded small and off the UI thread: a folder may hold many full-size snapshots.
+                    sourceSize.width: 112
+                    sourceSize.height: 112
+                    asynchronous: true
+                    cache: false
+                }
+                SvgPicture {
+                    objectName: "thumbnailBroken"
+                    visible: picture.status === Image.Error
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    source: ":/assets/icons/broken_image.svg"
+                    color: Theme.surfaceVariantForeground
+                }
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -88,42 +120,6 @@ Rectangle {
             ToolTip.visible: hovered
             ToolTip.text: tile.texts.t("delete", tile.texts.language)
             onClicked: tile.deleteClicked()
-        }
-    }
-
-    Component {
-        id: videoThumbnail
-        VideoThumbnail {}
-    }
-    Component {
-        id: pictureThumbnail
-        Rectangle {
-            objectName: "pictureThumbnail"
-            readonly property bool broken: picture.status === Image.Error
-            radius: 6
-            color: Theme.withOpacity(Theme.outline, 0.12)
-            clip: true
-            Image {
-                id: picture
-                objectName: "thumbnailPicture"
-                anchors.fill: parent
-                source: tile.url
-                fillMode: Image.PreserveAspectCrop
-                // Decoded small and off the UI thread: a folder may hold many full-size snapshots.
-                sourceSize.width: 112
-                sourceSize.height: 112
-                asynchronous: true
-                cache: false
-            }
-            SvgPicture {
-                objectName: "thumbnailBroken"
-                visible: parent.broken
-                anchors.centerIn: parent
-                width: 28
-                height: 28
-                source: ":/assets/icons/broken_image.svg"
-                color: Theme.surfaceVariantForeground
-            }
         }
     }
 }

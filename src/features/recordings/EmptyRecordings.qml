@@ -9,7 +9,7 @@ Column {
 
     property AppTexts texts: AppShell.texts
     property bool running: true
-    property real progress: 0
+    property real progress
 
     spacing: 8
     topPadding: 24

@@ -13,7 +13,7 @@ Item {
     property AppTexts texts: AppShell.texts
     readonly property alias screenState: recordings
     readonly property alias list: list
-    readonly property real contentWidth: Math.min(list.width - 32, 960)
+    readonly property real contentWidth: Math.min(root.width - 32, 960)
 
     function tr(key) { return root.texts.t(key, root.texts.language) }
     function openItem(path, url, isVideo) {
@@ -36,11 +36,57 @@ Item {
         color: Theme.background
     }
 
+    // The refresh button and the child choice above the list.
+    Column {
+        id: controls
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        topPadding: 8
+        bottomPadding: 8
+        spacing: 4
+        Item {
+            x: (controls.width - root.contentWidth) / 2
+            width: root.contentWidth
+            height: 48
+            ToolButton {
+                objectName: "recordingsRefresh"
+                anchors.right: parent.right
+                implicitWidth: 48
+                implicitHeight: 48
+                padding: 12
+                contentItem: SvgPicture { source: ":/assets/icons/refresh.svg"; color: Theme.surfaceForeground }
+                ToolTip.visible: hovered
+                ToolTip.text: root.tr("refresh")
+                onClicked: recordings.refresh()
+            }
+        }
+        Column {
+            x: (controls.width - root.contentWidth) / 2
+            width: root.contentWidth
+            spacing: 4
+            Label {
+                text: root.tr("child")
+                font.pixelSize: 12
+                color: Theme.surfaceVariantForeground
+            }
+            ComboBox {
+                objectName: "recordingsChild"
+                width: parent.width
+                model: recordings.childChoices
+                textRole: "text"
+                valueRole: "value"
+                currentIndex: recordings.childChoiceIndex
+                onActivated: index => recordings.chooseChild(recordings.childChoices[index].value)
+            }
+        }
+    }
+
     // The pull-down gesture's cue, uncovered by the list as it is pulled.
     SvgPicture {
         objectName: "pullRefreshCue"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: 12
+        y: list.y + 8
         width: 28
         height: 28
         visible: list.verticalOvershoot < 0
@@ -54,7 +100,10 @@ Item {
     ListView {
         id: list
         objectName: "recordingsList"
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: controls.bottom
+        anchors.bottom: parent.bottom
         clip: true
         spacing: 8
         // While a listing is made the spinner stands in for the rows.
@@ -67,62 +116,6 @@ Item {
                 recordings.refresh()
         }
 
-        header: Column {
-            width: list.width
-            topPadding: 8
-            bottomPadding: 8
-            spacing: 8
-            Item {
-                x: (list.width - root.contentWidth) / 2
-                width: root.contentWidth
-                height: 48
-                ToolButton {
-                    objectName: "recordingsRefresh"
-                    anchors.right: parent.right
-                    implicitWidth: 48
-                    implicitHeight: 48
-                    padding: 12
-                    contentItem: SvgPicture { source: ":/assets/icons/refresh.svg"; color: Theme.surfaceForeground }
-                    ToolTip.visible: hovered
-                    ToolTip.text: root.tr("refresh")
-                    onClicked: recordings.refresh()
-                }
-            }
-            Column {
-                x: (list.width - root.contentWidth) / 2
-                width: root.contentWidth
-                spacing: 4
-                Label {
-                    text: root.tr("child")
-                    font.pixelSize: 12
-                    color: Theme.surfaceVariantForeground
-                }
-                ComboBox {
-                    objectName: "recordingsChild"
-                    width: parent.width
-                    model: recordings.childChoices
-                    textRole: "text"
-                    valueRole: "value"
-                    currentIndex: recordings.childChoiceIndex
-                    onActivated: index => recordings.chooseChild(recordings.childChoices[index].value)
-                }
-            }
-            BusyIndicator {
-                objectName: "recordingsProgress"
-                anchors.horizontalCenter: parent.horizontalCenter
-                visible: recordings.loading
-                running: visible
-            }
-            EmptyRecordings {
-                objectName: "recordingsEmptyView"
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: root.contentWidth
-                visible: recordings.empty
-                running: visible && root.visible
-                texts: root.texts
-            }
-        }
-
         delegate: CaptureTile {
             id: tile
             x: (list.width - root.contentWidth) / 2
@@ -133,6 +126,23 @@ Item {
             onDeleteClicked: deleteDialog.ask(tile.path)
         }
         footer: Item { width: 1; height: 24 }
+
+        // In the list's place while a listing is made, and when nothing shows.
+        BusyIndicator {
+            objectName: "recordingsProgress"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            visible: recordings.loading
+            running: visible
+        }
+        EmptyRecordings {
+            objectName: "recordingsEmptyView"
+            x: (list.width - root.contentWidth) / 2
+            width: root.contentWidth
+            visible: recordings.empty
+            running: visible && root.visible
+            texts: root.texts
+        }
     }
 
     Dialog {
@@ -149,8 +159,7 @@ Item {
         modal: true
         title: root.tr("delete")
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Label {
-            width: parent ? parent.width : implicitWidth
+        contentItem: Label {
             wrapMode: Text.Wrap
             text: root.tr("deleteRecordingConfirm")
         }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtMultimedia
 import Velmora.Features
 
 // A recording's playback page over the whole window on black: the title "recording", a spinner until the file is
@@ -13,7 +12,6 @@ Popup {
 
     property AppTexts texts: AppShell.texts
     property string path
-    readonly property VideoPlaybackState playback: body.item ? body.item.playback : null
 
     function show(filePath) {
         root.path = filePath
@@ -31,7 +29,11 @@ Popup {
     enter: Transition {}
     exit: Transition {}
     background: Rectangle { color: "black" }
-    onClosed: root.path = ""
+    onOpened: body.setSource("qrc:/Velmora/Features/VideoPlaybackBody.qml", { path: root.path })
+    onClosed: {
+        body.source = ""
+        root.path = ""
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -44,49 +46,9 @@ Popup {
         }
         Loader {
             id: body
+            objectName: "videoPlaybackBody"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            active: root.opened && root.path !== ""
-            sourceComponent: Item {
-                readonly property alias playback: playback
-                VideoPlaybackState {
-                    id: playback
-                    videoOutput: output
-                    path: root.path
-                }
-                VideoOutput {
-                    id: output
-                    objectName: "videoPlaybackOutput"
-                    anchors.fill: parent
-                    visible: playback.opened
-                }
-                BusyIndicator {
-                    objectName: "videoPlaybackProgress"
-                    anchors.centerIn: parent
-                    visible: !playback.opened
-                    running: visible
-                }
-                RoundButton {
-                    id: toggle
-                    objectName: "videoPlaybackToggle"
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: 16
-                    width: 56
-                    height: 56
-                    radius: 16
-                    padding: 16
-                    contentItem: SvgPicture {
-                        source: playback.playing ? ":/assets/icons/pause.svg" : ":/assets/icons/play_arrow.svg"
-                        color: Theme.primaryContainerForeground
-                    }
-                    background: Rectangle {
-                        radius: 16
-                        color: toggle.down ? Qt.darker(Theme.primaryContainer, 1.1) : Theme.primaryContainer
-                    }
-                    onClicked: playback.togglePlay()
-                }
-            }
         }
     }
 }

@@ -19,6 +19,7 @@ list(APPEND FEATURE_QML
     features/recordings/PageTitleBar.qml
     features/recordings/ImagePreviewScreen.qml
     features/recordings/VideoPlaybackScreen.qml
+    features/recordings/VideoPlaybackBody.qml
 )
 # The playback page's pause icon, served at qrc:/assets/icons/...
 list(APPEND FEATURE_ASSETS

@@ -55,6 +55,15 @@ void collect(QQuickItem *from, QLatin1String name, QList<QQuickItem *> &found)
         collect(child, name, found);
 }
 
+QString chainOf(QQuickItem *item)
+{
+    QStringList parts;
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        parts << QStringLiteral("%1[%2 v%3 o%4 %5x%6]").arg(QString::fromLatin1(at->metaObject()->className()), at->objectName())
+                     .arg(at->isVisible()).arg(at->opacity()).arg(at->width()).arg(at->height());
+    return parts.join(QStringLiteral(" < "));
+}
+
 bool shownOnScreen(QQuickItem *item)
 {
     for (QQuickItem *at = item; at; at = at->parentItem()) {
@@ -94,15 +103,15 @@ private Q_SLOTS:
     void anEmptyLibraryShowsTheSleepingBaby()
     {
         start();
-        QTRY_VERIFY(shownOnScreen(item("recordingsEmptyView")));
+        QTRY_VERIFY2(shownOnScreen(item("recordingsEmptyView")), qPrintable(chainOf(item("recordingsEmptyView"))));
         QVERIFY(!shownOnScreen(item("recordingsProgress")));
-        QCOMPARE(item("recordingsEmptyTitle")->property("text").toString(), tr("recordingsEmpty"));
-        QCOMPARE(item("recordingsEmptyHint")->property("text").toString(), tr("recordingsEmptyHint"));
+        QCOMPARE(item("recordingsEmptyTitle")->property("text").toString(), text("recordingsEmpty"));
+        QCOMPARE(item("recordingsEmptyHint")->property("text").toString(), text("recordingsEmptyHint"));
         // The baby breathes: its progress moves while shown.
         QQuickItem *baby = item("smilingBaby");
         const qreal first = baby->property("progress").toReal();
         QTRY_VERIFY(!qFuzzyCompare(baby->property("progress").toReal() + 1, first + 1));
-        QCOMPARE(item("recordingsChild")->property("currentText").toString(), tr("allChildren"));
+        QCOMPARE(item("recordingsChild")->property("currentText").toString(), text("allChildren"));
         shoot("recordings-empty-1280x800");
         resize(420, 800);
         shoot("recordings-empty-420x800");
@@ -125,9 +134,9 @@ private Q_SLOTS:
         QVERIFY(longName->property("text").toString().contains(QStringLiteral("rather_long_name")));
         QVERIFY(longName->property("lineCount").toInt() <= 2);
         const QString subtitle = itemIn(tiles().at(2), "captureSubtitle")->property("text").toString();
-        QVERIFY2(subtitle.startsWith(tr("snapshot") + QStringLiteral(" - 13 B - ")), qPrintable(subtitle));
-        QCOMPARE(all("videoThumbnail").size(), 2);
-        QCOMPARE(all("pictureThumbnail").size(), 3);
+        QVERIFY2(subtitle.startsWith(text("snapshot") + QStringLiteral(" - 13 B - ")), qPrintable(subtitle));
+        QCOMPARE(countShown(all("videoThumbnail")), 2);
+        QCOMPARE(countShown(all("pictureThumbnail")), 3);
         // The broken file gets the broken-image icon; the good ones their picture, cropped to fill.
         QList<QQuickItem *> broken = all("thumbnailBroken");
         QTRY_COMPARE(countShown(broken), 1);
@@ -184,7 +193,7 @@ private Q_SLOTS:
                 ++frames;
             }
         });
-        QObject *playback = item("videoPlaybackScreen")->property("playback").value<QObject *>();
+        QObject *playback = _window->findChild<VideoPlaybackState *>();
         QVERIFY(playback);
         QTRY_VERIFY_WITH_TIMEOUT(playback->property("opened").toBool(), 15000);
         QTRY_VERIFY(playback->property("playing").toBool());
@@ -212,8 +221,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tiles().size(), 1);
         clickItem(tiles().first());
         QTRY_VERIFY(popupShown("videoPlaybackScreen"));
-        auto *playback = qobject_cast<VideoPlaybackState *>(
-            item("videoPlaybackScreen")->property("playback").value<QObject *>());
+        auto *playback = _window->findChild<VideoPlaybackState *>();
         QVERIFY(playback);
         QTRY_VERIFY_WITH_TIMEOUT(playback->player()->mediaStatus() == QMediaPlayer::InvalidMedia
                 || playback->player()->error() != QMediaPlayer::NoError, 15000);
@@ -273,7 +281,8 @@ private Q_SLOTS:
         QTRY_VERIFY(popupShown("deleteRecordingDialog"));
         shoot("recordings-delete-question-420x800");
         click("deleteRecordingCancel");
-        QTRY_VERIFY(!popupShown("deleteRecordingDialog"));
+        // Gone once its closing transition has run, not only no longer open.
+        QTRY_VERIFY(!_window->findChild<QObject *>(QStringLiteral("deleteRecordingDialog"))->property("visible").toBool());
         QCOMPARE(tiles().size(), 2);
         QVERIFY(QFileInfo::exists(doomed));
 
@@ -283,7 +292,7 @@ private Q_SLOTS:
         QCOMPARE(recordingsState()->model()->rowCount(), 1); // the row is gone at once
         QVERIFY(QFileInfo::exists(doomed));
         QTRY_VERIFY(!QFileInfo::exists(doomed));
-        QTRY_COMPARE(item("recordingsSnackBar")->property("message").toString(), tr("recordingDeleted"));
+        QTRY_COMPARE(item("recordingsSnackBar")->property("message").toString(), text("recordingDeleted"));
         QVERIFY(shownOnScreen(item("recordingsSnackBar")));
         QTRY_COMPARE(tiles().size(), 1);
         QVERIFY(QFileInfo::exists(keep));
@@ -401,7 +410,7 @@ private:
         return clip.open(QIODevice::ReadOnly) && writeFile(path, clip.readAll(), modified);
     }
 
-    QString tr(const char *key) const { return _shell->texts()->t(QString::fromLatin1(key)); }
+    QString text(const char *key) const { return _shell->texts()->t(QString::fromLatin1(key)); }
     RecordingsScreenState *recordingsState() const { return _window->findChild<RecordingsScreenState *>(); }
     QList<QQuickItem *> all(const char *name) const
     {
