@@ -96,7 +96,7 @@ Rectangle {
                 objectName: "captureSubtitle"
                 Layout.fillWidth: true
                 text: tile.subtitle
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
                 font.pixelSize: 13
                 color: Theme.surfaceVariantForeground
             }

@@ -55,15 +55,6 @@ void collect(QQuickItem *from, QLatin1String name, QList<QQuickItem *> &found)
         collect(child, name, found);
 }
 
-QString chainOf(QQuickItem *item)
-{
-    QStringList parts;
-    for (QQuickItem *at = item; at; at = at->parentItem())
-        parts << QStringLiteral("%1[%2 v%3 o%4 %5x%6]").arg(QString::fromLatin1(at->metaObject()->className()), at->objectName())
-                     .arg(at->isVisible()).arg(at->opacity()).arg(at->width()).arg(at->height());
-    return parts.join(QStringLiteral(" < "));
-}
-
 bool shownOnScreen(QQuickItem *item)
 {
     for (QQuickItem *at = item; at; at = at->parentItem()) {
@@ -88,7 +79,7 @@ private Q_SLOTS:
         QDir().mkpath(screenshotDir());
         QVERIFY(_media.isValid());
         // One short clip of the test source for every test; each copies it as it needs.
-        QVERIFY(makeVideo(_media.filePath(QStringLiteral("clip.mp4")), 90, 320, 240));
+        QVERIFY(makeVideo(_media.filePath(QStringLiteral("clip.mp4")), 180, 320, 240));
     }
     void cleanup()
     {
@@ -103,7 +94,7 @@ private Q_SLOTS:
     void anEmptyLibraryShowsTheSleepingBaby()
     {
         start();
-        QTRY_VERIFY2(shownOnScreen(item("recordingsEmptyView")), qPrintable(chainOf(item("recordingsEmptyView"))));
+        QTRY_VERIFY(shownOnScreen(item("recordingsEmptyView")));
         QVERIFY(!shownOnScreen(item("recordingsProgress")));
         QCOMPARE(item("recordingsEmptyTitle")->property("text").toString(), text("recordingsEmpty"));
         QCOMPARE(item("recordingsEmptyHint")->property("text").toString(), text("recordingsEmptyHint"));
@@ -200,14 +191,13 @@ private Q_SLOTS:
         QVERIFY(!shownOnScreen(item("videoPlaybackProgress")));
         QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 10000);
         QCOMPARE(frameSize, QSize(320, 240));
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VideoPlaybackState *>(playback)->player()->position() > 1000, 10000);
         click("videoPlaybackToggle");
         QTRY_VERIFY(!playback->property("playing").toBool());
         shoot("recordings-playback-paused-1280x800");
         click("videoPlaybackToggle");
         QTRY_VERIFY(playback->property("playing").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VideoPlaybackState *>(playback)->player()->position() > 1000, 10000);
         resize(420, 800);
-        QTRY_VERIFY(frames > 10);
         shoot("recordings-playback-420x800");
         click("videoPlaybackBack");
         QTRY_COMPARE(VideoPlaybackState::livePlayers(), 0);

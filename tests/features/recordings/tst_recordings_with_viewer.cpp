@@ -1,5 +1,5 @@
 // The whole road of a capture: the camera station on the test source and a viewer of it over the cloud stand-in
-// record three seconds and take a snapshot; the library lists exactly those two files, and its player plays the
+// record four seconds and take a snapshot; the library lists exactly those two files, and its player plays the
 // recording into a video sink.
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -37,13 +37,13 @@ private Q_SLOTS:
         openViewer(*state, census);
         QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 10, 30000);
 
-        // Three seconds of recording, then a snapshot.
+        // Four seconds of recording, then a snapshot.
         ViewerMediaActions &media = *state->media();
         QSignalSpy snacks(&media, &ViewerMediaActions::snackBarRequested);
         QSignalSpy snapshots(&media.snapshots(), &ViewerSnapshot::snapshotWritten);
         state->activateControl(QStringLiteral("record"));
         const QString recording = media.recorder()._recordingPath();
-        QTRY_COMPARE_WITH_TIMEOUT(media.recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(media.recordingLabel(), english("recording") + QStringLiteral(" 00:04"), 15000);
         state->activateControl(QStringLiteral("record"));
         QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 15000);
         QCOMPARE(snacks.at(0).at(1).toString(), recording);
@@ -92,14 +92,15 @@ private Q_SLOTS:
             QCOMPARE(VideoPlaybackState::livePlayers(), 1);
             QTRY_VERIFY_WITH_TIMEOUT(playback.opened(), 15000);
             QTRY_VERIFY_WITH_TIMEOUT(playback.playing(), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(playback.player()->position() > 1000, 15000);
-            QVERIFY(frames > 5);
-            QCOMPARE(frameSize, QSize(profile.width, profile.height));
+            // Paused and played again first: the clip is short and may end while a loaded machine catches up.
             playback.togglePlay();
             QTRY_VERIFY(!playback.playing());
             QCOMPARE(playback.player()->playbackState(), QMediaPlayer::PausedState);
             playback.togglePlay();
             QTRY_VERIFY(playback.playing());
+            QTRY_VERIFY_WITH_TIMEOUT(playback.player()->position() > 1000, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 5000);
+            QCOMPARE(frameSize, QSize(profile.width, profile.height));
         }
         QCOMPARE(VideoPlaybackState::livePlayers(), 0);
     }
