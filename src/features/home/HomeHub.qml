@@ -79,7 +79,7 @@ Page {
             onSnackRequested: text => root.snackRequested(text)
         }
         BabyTrackerScreen {}
-        HomePlaceholderPage { objectName: "recordingsPlaceholder"; titleKey: "recordings" }
+        RecordingsScreen {}
         WorksWithScreen { onSnackRequested: text => root.snackRequested(text) }
     }
 

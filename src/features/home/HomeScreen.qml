@@ -67,12 +67,6 @@ Item {
         else
             links.viewerClosed()
     }
-    function openPlaceholder(name, titleKey) {
-        const page = root.push("qrc:/Velmora/Features/HomePlaceholderPage.qml",
-                               { objectName: name, titleKey: titleKey, withBack: true })
-        if (page)
-            page.closeRequested.connect(() => root.closePage(page))
-    }
     // The settings can reset the first-time help, and then the gate replaces this home by the onboarding while
     // the page is open: its way back holds on to the stack, not to this home.
     function openSettings() {

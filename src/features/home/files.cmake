@@ -25,7 +25,6 @@ list(APPEND FEATURE_QML
     features/home/HomeDrawer.qml
     features/home/HomeDrawerTile.qml
     features/home/HomeHub.qml
-    features/home/HomePlaceholderPage.qml
     features/home/HomeScreen.qml
     features/home/PairingConfirmDialog.qml
     features/home/PairingFormDialog.qml

@@ -11,6 +11,7 @@
 #include "features/viewer/viewer_recording.h"
 #include "features/viewer/viewer_snapshot.h"
 #include "features/viewer/viewer_talk_back.h"
+#include "services/storage/capture_file_names.h"
 
 class QQuickItem;
 
@@ -43,7 +44,7 @@ public:
         std::function<QString(const QString &key)> text;
         std::function<void(const QByteArray &png)> saveThumbnail;
     };
-    static inline const QString kShareText = QStringLiteral("Velmora");
+    static inline const QString kShareText = CaptureFileNames::kShareText;
 
     explicit ViewerMediaActions(const Context &context, QObject *parent = nullptr);
 

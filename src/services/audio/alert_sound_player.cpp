@@ -4,13 +4,12 @@
 #include <QMediaPlayer>
 
 #include "services/audio/builtin_sound_files.h"
+#include "services/audio/media_backend.h"
 
 AlertSoundPlayer::AlertSoundPlayer(QObject *parent)
     : QObject(parent)
 {
-    // Qt 6.4 picks its multimedia backend at the first use; the FFmpeg one crashes without a sound device.
-    if (qgetenv("QT_MEDIA_BACKEND") != "gstreamer")
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+    requireGStreamerMediaBackend();
     _output = new QAudioOutput(this);
     _player = new QMediaPlayer(this);
     _player->setObjectName(QStringLiteral("viewerAlertSound"));

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "services/audio/audio_playback_error.h"
+#include "services/audio/media_backend.h"
 #include "services/services_log.h"
 
 namespace {
@@ -25,20 +26,12 @@ bool isLoaded(QMediaPlayer::MediaStatus status)
         || status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::StalledMedia;
 }
 
-// Qt 6.4 picks the multimedia backend once, at its first use. The FFmpeg backend crashes on computers without a
-// sound device, so the GStreamer one is asked for before the first player exists.
-void requireGStreamerBackend()
-{
-    if (qgetenv("QT_MEDIA_BACKEND") != "gstreamer")
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
-
 } // namespace
 
 LoopingAudioPlayer::LoopingAudioPlayer(const QString &playerId, QObject *parent)
     : QObject(parent)
 {
-    requireGStreamerBackend();
+    requireGStreamerMediaBackend();
     _output = new QAudioOutput(this);
     _output->setObjectName(playerId);
     _newPlayer(playerId);

@@ -14,6 +14,8 @@ namespace CaptureFileNames {
 
 inline const QString kRecordingSuffix = QStringLiteral("_recording.mp4");
 inline const QString kSnapshotSuffix = QStringLiteral("_snapshot.png");
+/// The text that goes with a shared capture file, wherever it is shared from.
+inline const QString kShareText = QStringLiteral("Velmora");
 
 /// Each run of characters other than ASCII letters, digits, "_" and "-" becomes one "_"; runs of "_" become one;
 /// then one "_" at each end is removed.

@@ -180,7 +180,7 @@ private Q_SLOTS:
         // The tab switches in the same step that starts closing the drawer.
         QCOMPARE(homeState()->selectedTab(), int(HomeScreenState::RecordingsTab));
         QTRY_VERIFY(!drawer->property("visible").toBool());
-        QVERIFY(item("recordingsPlaceholder")->isVisible());
+        QVERIFY(item("recordingsScreen")->isVisible());
 
         click("drawerButton");
         QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
