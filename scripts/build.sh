@@ -8,6 +8,8 @@ build_type=${VELMORA_BUILD_TYPE:-Debug}
 # The compiler cache is shared by every checkout on this machine (CI builds a fresh clone in another folder):
 # paths are hashed relative to the source root and the build folder's own path is left out.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+# One build's objects and their split debug files take about 5 GB: room for a few checkouts side by side.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 
 if [[ ! -f "$build_dir/build.ninja" || $# -gt 0 ]]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"

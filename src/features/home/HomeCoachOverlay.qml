@@ -40,10 +40,25 @@ Item {
     visible: coach.shown
     onVisibleChanged: refresh()
     onTargetChanged: refresh()
+    // Every frame catches moves of the target's ancestors; a resize or the target's own new size is caught even
+    // when no frame follows soon (a busy machine).
+    onWidthChanged: refreshSoon.restart()
+    onHeightChanged: refreshSoon.restart()
+    Timer {
+        id: refreshSoon
+        interval: 0
+        onTriggered: root.refresh()
+    }
     Connections {
         target: root.Window.window
         enabled: root.visible
         function onAfterAnimating() { root.refresh() }
+    }
+    Connections {
+        target: root.target
+        enabled: root.visible
+        function onWidthChanged() { refreshSoon.restart() }
+        function onHeightChanged() { refreshSoon.restart() }
     }
 
     CoachBackdrop {

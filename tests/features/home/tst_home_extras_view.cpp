@@ -345,8 +345,10 @@ private:
         QQuickItem *button = _app.item(target);
         QVERIFY2(button && button->isVisible(), target);
         QQuickItem *ring = HomeViewFixture::find(overlay(), QLatin1String("coachRing"));
+        // Both read afresh on every try: after a resize the button is laid out first, the frame follows.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            HomeViewFixture::sceneBox(ring), HomeViewFixture::sceneBox(button).adjusted(-14, -14, 14, 14), 15000);
         const QRectF box = HomeViewFixture::sceneBox(button);
-        QTRY_COMPARE(HomeViewFixture::sceneBox(ring), box.adjusted(-14, -14, 14, 14));
         QQuickItem *copy = _app.item(replica);
         QVERIFY(copy->isVisible());
         QCOMPARE(HomeViewFixture::sceneBox(copy), box);

@@ -144,6 +144,9 @@ SeededCamera seedProfile(
     state.load();
     state.completeOnboarding();
     state.markStreamHelpSeen();
+    // The first-run coach and the review prompt would cover the home these tests click.
+    state.markHomeCoachSeen();
+    state.markReviewPromptShown();
     state.saveMonitorSettings(routes(state.monitorSettings()));
     return { state.sourceStreamId(), state.sourcePairingCode() };
 }

@@ -190,6 +190,9 @@ private Q_SLOTS:
             AppState state(prefs, secure);
             state.load();
             state.completeOnboarding();
+            // The first-run coach and the review prompt would cover the home this test clicks.
+            state.markHomeCoachSeen();
+            state.markReviewPromptShown();
             state.saveHistory(StreamHistoryItem({ .name = "Nursery", .streamId = streamId, .code = code,
                 .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(port),
                 .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(port),
