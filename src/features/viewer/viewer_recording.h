@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "models/baby_monitor_settings.h"
+#include "platform/media/recorder_input.h"
 #include "platform/media/stream_recorder.h"
 
 class ViewerPeer;
@@ -47,6 +48,8 @@ public:
     void setClock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
 
     bool recording() const { return _recorder != nullptr; }
+    /// The file has begun: a key frame reached the recorder (a stop before it leaves no file).
+    bool fileStarted() const { return _recorder && _recorder->input() && _recorder->input()->started(); }
     const QString &_recordingPath() const { return _path; }
     void _toggleRecording();
     void _startRecording();

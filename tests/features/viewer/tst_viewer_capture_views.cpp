@@ -113,7 +113,9 @@ private Q_SLOTS:
         QVERIFY(card.width() <= width);
         shoot(QStringLiteral("viewer-%1-recording-snapshot").arg(size));
 
-        // Stopping: the saved recording's snack bar stays with its share action.
+        // Stopping once the file has begun (its first key frame may take a while on a loaded machine): the saved
+        // recording's snack bar stays with its share action.
+        QTRY_VERIFY_WITH_TIMEOUT(_state->media()->recorder().fileStarted(), 15000);
         _state->activateControl(QStringLiteral("record"));
         QVERIFY(!shownOnScreen(item("recordingIndicator")));
         QQuickItem *snack = item("captureSnackBar");
