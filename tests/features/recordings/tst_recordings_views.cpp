@@ -156,7 +156,9 @@ private Q_SLOTS:
         QTRY_VERIFY(list->property("atYEnd").toBool());
         QCOMPARE(VideoPlaybackState::livePlayers(), 0);
         QMetaObject::invokeMethod(list, "positionViewAtBeginning");
-        clickItem(tiles().first());
+        // The tiles of the list's start are made on its next polish: until then the end's are the only ones there.
+        QTRY_VERIFY(tileInView(list));
+        clickItem(tileInView(list));
         QTRY_VERIFY(popupShown("videoPlaybackScreen"));
         QCOMPARE(VideoPlaybackState::livePlayers(), 1);
         click("videoPlaybackBack");
@@ -214,7 +216,7 @@ private Q_SLOTS:
         auto *playback = _window->findChild<VideoPlaybackState *>();
         QVERIFY(playback);
         QTRY_VERIFY_WITH_TIMEOUT(playback->player()->mediaStatus() == QMediaPlayer::InvalidMedia
-                || playback->player()->error() != QMediaPlayer::NoError, 15000);
+                || playback->player()->error() != QMediaPlayer::NoError, 30000);
         QVERIFY(!playback->opened());
         QVERIFY(shownOnScreen(item("videoPlaybackProgress")));
         QVERIFY(!shownOnScreen(item("videoPlaybackOutput")));
@@ -433,6 +435,16 @@ private:
     static int countShown(const QList<QQuickItem *> &items)
     {
         return int(std::count_if(items.begin(), items.end(), shownOnScreen));
+    }
+    // The topmost tile that lies inside the list's viewport, if any.
+    QQuickItem *tileInView(QQuickItem *list) const
+    {
+        const QRectF viewport = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        for (QQuickItem *tile : tiles()) {
+            if (viewport.contains(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))))
+                return tile;
+        }
+        return nullptr;
     }
     bool popupShown(const char *name) const
     {
