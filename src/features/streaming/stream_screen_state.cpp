@@ -37,6 +37,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
     _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
+    connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
     // The view shows values of the monitor settings too (overlays, the motion threshold).
     connect(&_appState, &AppState::changed, this, &StreamScreenState::changed);
@@ -70,6 +71,7 @@ void StreamScreenState::dispose()
     for (std::unique_ptr<QTimer> *timer :
         { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer })
         timer->reset();
+    _pictureInPicture.stop();
     _stopLocalFrameBroadcast();
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
     for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals))
@@ -136,7 +138,7 @@ void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)
     }
     if (!_open)
         return;
-    _pictureInPicture = false;
+    _pictureInPicture.leave();
     Q_EMIT changed();
     _keepScreenAwake(true);
     const BabyMonitorSettings settings = _activeSettings();
@@ -148,27 +150,7 @@ void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)
 
 void StreamScreenState::_enterPipMode()
 {
-    if (!_open || _enteringPictureInPicture)
-        return;
-    _enteringPictureInPicture = true;
-    // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
-    QTimer::singleShot(_timing.pipFirstWaitMs, this, [this] {
-        if (!_open) {
-            _enteringPictureInPicture = false;
-            return;
-        }
-        _pictureInPicture = true;
-        Q_EMIT changed();
-        QTimer::singleShot(_timing.pipSecondWaitMs, this, [this] {
-            const bool entered = _open && _backgroundMode.enterPictureInPicture();
-            // Without a native picture-in-picture the reduced layout would hide the controls for nothing.
-            if (!entered && _pictureInPicture) {
-                _pictureInPicture = false;
-                Q_EMIT changed();
-            }
-            _enteringPictureInPicture = false;
-        });
-    });
+    _pictureInPicture.start();
 }
 
 QFuture<void> StreamScreenState::_keepScreenAwake(bool on)

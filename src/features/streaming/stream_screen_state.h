@@ -24,6 +24,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "features/app_lifecycle_state.h"
+#include "features/picture_in_picture_entry.h"
 #include "features/streaming/ordered_map.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "features/streaming/stream_statistics_model.h"
@@ -128,8 +129,7 @@ public:
         int statusIntervalMs = 20'000; ///< status with a battery read
         int clockIntervalMs = 1'000; ///< time-overlay tick
         int alertIntervalMs = 5'000; ///< monitoring step
-        int pipFirstWaitMs = 180;
-        int pipSecondWaitMs = 80;
+        PictureInPictureEntry::Timing pictureInPicture;
         int frameBroadcastMs = 500; ///< still frames to LAN and watch-display viewers
         int frameCaptureLimitMs = 900; ///< one still-frame capture
     };
@@ -144,7 +144,11 @@ public:
     ~StreamScreenState() override;
 
     // Set before initState().
-    void setTiming(const Timing &timing) { _timing = timing; }
+    void setTiming(const Timing &timing)
+    {
+        _timing = timing;
+        _pictureInPicture.setTiming(timing.pictureInPicture);
+    }
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
     void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
@@ -175,7 +179,7 @@ public:
     QString startError() const { return _startError.value_or(QString()); }
     QString cloudRouteNotice() const;
     int viewers() const { return _viewers; }
-    bool pictureInPicture() const { return _pictureInPicture; }
+    bool pictureInPicture() const { return _pictureInPicture.active(); }
     const std::optional<StreamSession> &session() const { return _session; }
     SignalingClient *signalingClient() const { return _signalingClient.get(); }
     CapturePipeline *capture() const { return _capture.get(); }
@@ -565,8 +569,9 @@ private:
     std::unique_ptr<QTimer> _lullabyTimer;
     std::unique_ptr<QTimer> _frameBroadcastTimer;
     std::unique_ptr<MonitorEventDetector> _detector;
-    bool _pictureInPicture = false;
-    bool _enteringPictureInPicture = false;
+    // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
+    PictureInPictureEntry _pictureInPicture { [this] { return _open; },
+        [this] { return _backgroundMode.enterPictureInPicture(); } };
     bool _nightMode = false;
     bool _lightOn = false;
     bool _screenBlackout = false;

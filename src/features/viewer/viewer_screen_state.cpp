@@ -61,27 +61,18 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
     }, this))
     , _commands(_item, _viewerClientId)
     , _controls(new ViewerControlsModel(this))
+    , _pictureInPicture([this] { return _open && rendererHasStream(); },
+          [this] { return _backgroundMode.enterPictureInPicture(); })
     , _alertActions(options)
 {
     _clockTimer.setInterval(_timing.clockIntervalMs);
     _statsTimer.setInterval(_timing.statsIntervalMs);
-    for (QTimer *wait : { &_pipFirstWait, &_pipSecondWait })
-        wait->setSingleShot(true);
     connect(&_clockTimer, &QTimer::timeout, this, [this] {
         if (_open && _cameraStatus.showTimeOverlay && _cameraStatus.streamTimeMillis)
             Q_EMIT clockTicked();
     });
     connect(&_statsTimer, &QTimer::timeout, this, &ViewerScreenState::_sampleViewerStats);
-    connect(&_pipFirstWait, &QTimer::timeout, this, [this] {
-        if (!_open || !rendererHasStream()) {
-            _enteringPictureInPicture = false;
-            return;
-        }
-        _inPictureInPicture = true;
-        Q_EMIT changed();
-        _pipSecondWait.start(_timing.pipSecondWaitMs);
-    });
-    connect(&_pipSecondWait, &QTimer::timeout, this, &ViewerScreenState::_finishPipEntry);
+    connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &ViewerScreenState::changed);
 
     connect(&_peers, &ViewerPeerHolder::answerReady, this, &ViewerScreenState::_sendAnswer);
     connect(&_peers, &ViewerPeerHolder::currentChanged, this, &ViewerScreenState::offerAnswered);
@@ -174,6 +165,7 @@ void ViewerScreenState::setTiming(const Timing &timing)
     _timing = timing;
     _clockTimer.setInterval(timing.clockIntervalMs);
     _statsTimer.setInterval(timing.statsIntervalMs);
+    _pictureInPicture.setTiming(timing.pictureInPicture);
     _thumbnail->setTiming(timing.thumbnail);
     _commands.setEventDeadline(std::chrono::milliseconds(timing.commandEventDeadlineMs));
     _alertActions.setFlashMs(timing.alertFlashMs);
@@ -575,35 +567,15 @@ void ViewerScreenState::didChangeAppLifecycleState(AppLifecycleState state)
     if (state != AppLifecycleState::Resumed) {
         if (rendererHasStream())
             _enterPipMode();
-    } else if (_inPictureInPicture) {
-        _inPictureInPicture = false;
-        Q_EMIT changed();
+    } else {
+        _pictureInPicture.leave();
     }
 }
 
 void ViewerScreenState::_enterPipMode()
 {
-    if (!_open || !rendererHasStream() || _enteringPictureInPicture)
-        return;
-    _enteringPictureInPicture = true;
-    Q_EMIT routesAboveViewerDismissRequested();
-    _pipFirstWait.start(_timing.pipFirstWaitMs);
-}
-
-void ViewerScreenState::_finishPipEntry()
-{
-    bool entered = false;
-    try {
-        entered = _backgroundMode.enterPictureInPicture();
-    } catch (const std::exception &error) {
-        qCWarning(lcFeatures).noquote() << "picture-in-picture failed:" << error.what();
-    }
-    _enteringPictureInPicture = false;
-    // Without a native picture-in-picture the normal layout and its controls come back at once.
-    if (!entered && _inPictureInPicture && _open) {
-        _inPictureInPicture = false;
-        Q_EMIT changed();
-    }
+    if (_pictureInPicture.start())
+        Q_EMIT routesAboveViewerDismissRequested();
 }
 
 void ViewerScreenState::_sendMonitorCommand(const QString &command, const Json &options)
@@ -849,11 +821,8 @@ void ViewerScreenState::_playAlertSound()
 
 bool ViewerScreenState::anyTimerActive() const
 {
-    for (const QTimer *timer : { &_clockTimer, &_statsTimer, &_pipFirstWait, &_pipSecondWait }) {
-        if (timer->isActive())
-            return true;
-    }
-    return _thumbnail->timerActive();
+    return _clockTimer.isActive() || _statsTimer.isActive() || _pictureInPicture.waiting()
+        || _thumbnail->timerActive();
 }
 
 void ViewerScreenState::dispose()
@@ -867,8 +836,9 @@ void ViewerScreenState::dispose()
     _observingLifecycle = false;
     QObject::disconnect(_signalSubscription);
     // 3. Timers.
-    for (QTimer *timer : { &_clockTimer, &_statsTimer, &_pipFirstWait, &_pipSecondWait })
+    for (QTimer *timer : { &_clockTimer, &_statsTimer })
         timer->stop();
+    _pictureInPicture.stop();
     _thumbnail->cancel();
     if (_fallbackFramePoller)
         _fallbackFramePoller->stop();

@@ -17,6 +17,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "features/app_lifecycle_state.h"
+#include "features/picture_in_picture_entry.h"
 #include "features/viewer/camera_status_record.h"
 #include "features/viewer/connection_status_history.h"
 #include "features/viewer/fallback_frame_poller.h"
@@ -126,8 +127,7 @@ public:
     {
         int clockIntervalMs = 1000; ///< the time overlay advances
         int statsIntervalMs = 2000; ///< receive statistics
-        int pipFirstWaitMs = 180;
-        int pipSecondWaitMs = 80;
+        PictureInPictureEntry::Timing pictureInPicture;
         int signalingOpenMs = 8000; ///< the signalling socket's opening handshake
         int activityDeadlineMs = 8000; ///< the activity log request
         int commandEventDeadlineMs = 8000; ///< a command's event in the activity log
@@ -313,8 +313,8 @@ public:
     /// The name of a capture file made now, without its suffix.
     QString _captureFileStem() const;
     const MonitorCommandSender &commands() const { return _commands; }
-    bool inPictureInPicture() const { return _inPictureInPicture; }
-    bool enteringPictureInPicture() const { return _enteringPictureInPicture; }
+    bool inPictureInPicture() const { return _pictureInPicture.active(); }
+    bool enteringPictureInPicture() const { return _pictureInPicture.entering(); }
     bool streamStoppedDialogShown() const { return _streamStoppedDialogShown; }
     QUrl playbackPageUrl() const { return _webViewUrl.value_or(QUrl()); }
     SignalingClient *signalingClient() const { return _signaling.get(); }
@@ -372,7 +372,6 @@ private:
     void _handlePeerState(const QString &state);
     void _showOnRenderer(ViewerPeer *peer);
     void _attachVideoOutput();
-    void _finishPipEntry();
     void _refreshControls();
     void _playAlertSound();
     void _connectMediaActions();
@@ -401,8 +400,6 @@ private:
     QMetaObject::Connection _signalSubscription;
     QTimer _clockTimer;
     QTimer _statsTimer;
-    bool _inPictureInPicture = false;
-    bool _enteringPictureInPicture = false;
     QString _statusMessage;
     ConnectionStatusHistory _connection; ///< `_connectionStatus` and `_qualitySamples`
     CameraStatusRecord _cameraStatus;
@@ -423,8 +420,7 @@ private:
     QPointer<ViewerPeer> _rendererPeer;
     QPointer<QVideoSink> _videoOutput;
     QMetaObject::Connection _firstFrameSubscription;
-    QTimer _pipFirstWait;
-    QTimer _pipSecondWait;
+    PictureInPictureEntry _pictureInPicture; ///< `_inPictureInPicture` and `_enteringPictureInPicture`
 
     // Still frames and alerts.
     FallbackFramePoller *_fallbackFramePoller = nullptr; ///< `_fallbackFrameTimer` and `_fallbackPollInFlight`

@@ -134,8 +134,7 @@ inline StreamScreenState::Timing fastTiming()
     timing.statusIntervalMs = 400;
     timing.clockIntervalMs = 100;
     timing.alertIntervalMs = 500;
-    timing.pipFirstWaitMs = 30;
-    timing.pipSecondWaitMs = 10;
+    timing.pictureInPicture = { .firstWaitMs = 30, .secondWaitMs = 10 };
     return timing;
 }
 

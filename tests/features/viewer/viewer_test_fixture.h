@@ -45,8 +45,7 @@ public:
         ViewerScreenState::Timing timing;
         timing.clockIntervalMs = 100;
         timing.statsIntervalMs = 300;
-        timing.pipFirstWaitMs = 30;
-        timing.pipSecondWaitMs = 10;
+        timing.pictureInPicture = { .firstWaitMs = 30, .secondWaitMs = 10 };
         timing.signalingOpenMs = 3000;
         timing.activityDeadlineMs = 3000;
         timing.thumbnail = { 200, 300, 4 };

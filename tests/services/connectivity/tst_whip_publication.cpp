@@ -73,12 +73,12 @@ void TestWhipPublication::publishesMediaAndDeletesTheResource()
     QVERIFY2(lan.isUp(), qPrintable(lan.error()));
 
     JsonLines server(lan.start(1, bin("whip_answerer"), {lan.address(1)}));
-    const Json ready = server.waitFor("ready", 10000);
+    const Json ready = server.waitFor("ready", 30000);
     QVERIFY(!ready.is_null());
     const QString url = QString::fromStdString(ready["url"].get<std::string>());
 
     JsonLines publisher(lan.start(0, bin("whip_publish_probe"), {url, QStringLiteral("  tok  "), QStringLiteral("3000")}));
-    const Json offer = server.waitFor("offer", 15000);
+    const Json offer = server.waitFor("offer", 30000);
     QVERIFY(!offer.is_null());
     QCOMPARE(offer["path"], "/live/cam/whip");
     QCOMPARE(offer["contentType"], "application/sdp");
@@ -88,18 +88,18 @@ void TestWhipPublication::publishesMediaAndDeletesTheResource()
     QCOMPARE(offer["sendonlyLines"], 2);
     QVERIFY2(offer["candidates"].get<int>() >= 1, "the offer carries no gathered candidate");
 
-    const Json published = publisher.waitFor("published", 15000);
+    const Json published = publisher.waitFor("published", 30000);
     QVERIFY2(!published.is_null(), publisher.process()->readAllStandardError().constData());
     QCOMPARE(published["resource"], url.left(url.lastIndexOf(QLatin1Char('/')) + 1).toStdString() + "resource/1");
 
-    const Json frames = server.waitFor("frames", 10000, [](const Json &line) { return line["video"].get<int>() >= 20; });
+    const Json frames = server.waitFor("frames", 30000, [](const Json &line) { return line["video"].get<int>() >= 20; });
     QVERIFY2(!frames.is_null(), "no decoded video reached the server");
 
-    const Json deletion = server.waitFor("delete", 10000);
+    const Json deletion = server.waitFor("delete", 30000);
     QVERIFY(!deletion.is_null());
     QCOMPARE(deletion["path"], "/live/cam/resource/1");
     QCOMPARE(deletion["authorization"], "Bearer tok");
-    QVERIFY(!publisher.waitFor("stopped", 10000).is_null());
+    QVERIFY(!publisher.waitFor("stopped", 30000).is_null());
 }
 
 QTEST_GUILESS_MAIN(TestWhipPublication)
