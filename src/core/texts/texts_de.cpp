@@ -391,6 +391,7 @@ constexpr TextEntry kGermanBase[] = {
     {"betaTestingWarning", "Betafunktionen werden noch getestet und funktionieren nicht immer. Halte eine zuverlässige Möglichkeit bereit, nach deinem Baby zu sehen."},
     {"builtIn", "Integriert"},
     {"captureStorageLocation", "Speicherort"},
+    {"captureStorageUnavailable", "Dieser Ordner kann nicht verwendet werden"},
     {"childProfilesHelpBody", "Jedes Kind hat ein Profil mit eigenen Monitoreinstellungen, Warnverlauf und Tagebucheinträgen. Wähle das aktuelle Kind, bevor du die Kamera startest; mit dem Kind wechseln auch die Einstellungen."},
     {"childProfilesHelpTitle", "Über Kinderprofile"},
     {"childrenHelp", "Tippe auf ein Kind, um es zum aktuellen Kind zu machen."},

@@ -391,6 +391,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"betaTestingWarning", "Beta features are still being tested and may not always work. Keep a reliable way to check on your baby."},
     {"builtIn", "Built in"},
     {"captureStorageLocation", "Save location"},
+    {"captureStorageUnavailable", "This folder cannot be used"},
     {"childProfilesHelpBody", "Each child has a profile with its own monitor settings, alert history and tracker entries. Choose the current child before you start the camera; switching children switches their settings."},
     {"childProfilesHelpTitle", "About child profiles"},
     {"childrenHelp", "Tap a child to make it the current one."},

@@ -391,6 +391,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"betaTestingWarning", "Las funciones beta aún se están probando y puede que no siempre funcionen. Ten siempre una forma fiable de ver a tu bebé."},
     {"builtIn", "Incluida"},
     {"captureStorageLocation", "Ubicación de guardado"},
+    {"captureStorageUnavailable", "No se puede usar esta carpeta"},
     {"childProfilesHelpBody", "Cada niño tiene un perfil con sus propios ajustes de monitor, historial de alertas y diario. Elige el niño actual antes de iniciar la cámara; al cambiar de niño cambian también sus ajustes."},
     {"childProfilesHelpTitle", "Sobre los perfiles de niños"},
     {"childrenHelp", "Toca un niño para convertirlo en el actual."},

@@ -391,6 +391,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"betaTestingWarning", "Les fonctions bêta sont encore en test et peuvent ne pas toujours fonctionner. Gardez un moyen fiable de veiller sur votre bébé."},
     {"builtIn", "Intégrée"},
     {"captureStorageLocation", "Emplacement d'enregistrement"},
+    {"captureStorageUnavailable", "Ce dossier ne peut pas être utilisé"},
     {"childProfilesHelpBody", "Chaque enfant a un profil avec ses propres réglages de surveillance, son historique d'alertes et son suivi. Choisissez l'enfant actuel avant de démarrer la caméra ; changer d'enfant change aussi ses réglages."},
     {"childProfilesHelpTitle", "À propos des profils enfant"},
     {"childrenHelp", "Touchez un enfant pour en faire l'enfant actuel."},

@@ -391,6 +391,7 @@ constexpr TextEntry kDutchBase[] = {
     {"betaTestingWarning", "Bètafuncties worden nog getest en werken misschien niet altijd. Houd een betrouwbare manier achter de hand om bij je baby te kijken."},
     {"builtIn", "Ingebouwd"},
     {"captureStorageLocation", "Opslaglocatie"},
+    {"captureStorageUnavailable", "Deze map kan niet worden gebruikt"},
     {"childProfilesHelpBody", "Elk kind heeft een profiel met eigen monitorinstellingen, meldingsgeschiedenis en logboek. Kies het huidige kind voordat je de camera start; met het kind wisselen ook de instellingen."},
     {"childProfilesHelpTitle", "Over kindprofielen"},
     {"childrenHelp", "Tik op een kind om het het huidige kind te maken."},

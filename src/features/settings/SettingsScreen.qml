@@ -97,7 +97,7 @@ Page {
             texts: root.texts
         }
         Repeater {
-            model: ["connections", "smartwatch", "storage", "lullabies"]
+            model: ["connections"]
             SettingsPlaceholderTab {
                 required property string modelData
                 objectName: "settingsPage_" + modelData
@@ -107,6 +107,27 @@ Page {
                 titleKey: modelData
                 texts: root.texts
             }
+        }
+        SmartwatchSettingsTab {
+            objectName: "settingsPage_smartwatch"
+            anchors.fill: parent
+            visible: pages.currentKey === "smartwatch"
+            smartwatch: settings.smartwatch
+            texts: root.texts
+        }
+        StorageSettingsTab {
+            objectName: "settingsPage_storage"
+            anchors.fill: parent
+            visible: pages.currentKey === "storage"
+            storage: settings.storage
+            texts: root.texts
+        }
+        LullabiesSettingsTab {
+            objectName: "settingsPage_lullabies"
+            anchors.fill: parent
+            visible: pages.currentKey === "lullabies"
+            lullabies: settings.lullabies
+            texts: root.texts
         }
         AdvancedSettingsTab {
             objectName: "settingsPage_advanced"

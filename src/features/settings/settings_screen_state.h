@@ -9,8 +9,11 @@
 #include "features/settings/advanced_settings_state.h"
 #include "features/settings/children_settings_state.h"
 #include "features/settings/general_settings_state.h"
+#include "features/settings/lullaby_settings_state.h"
 #include "features/settings/settings_context.h"
 #include "features/settings/settings_working_copy.h"
+#include "features/settings/smartwatch_settings_state.h"
+#include "features/settings/storage_settings_state.h"
 #include "features/settings/trusted_devices_state.h"
 #include "services/audio/monitor_audio_service.h"
 #include "services/storage/capture_storage_service.h"
@@ -32,6 +35,9 @@ class SettingsScreenState : public QObject
     Q_PROPERTY(TrustedDevicesState *trustedDevices READ trustedDevices CONSTANT)
     Q_PROPERTY(ChildrenSettingsState *childProfiles READ childProfiles CONSTANT)
     Q_PROPERTY(AdvancedSettingsState *advanced READ advanced CONSTANT)
+    Q_PROPERTY(SmartwatchSettingsState *smartwatch READ smartwatch CONSTANT)
+    Q_PROPERTY(StorageSettingsState *storage READ storage CONSTANT)
+    Q_PROPERTY(LullabySettingsState *lullabies READ lullabies CONSTANT)
 
 public:
     explicit SettingsScreenState(QObject *parent = nullptr);
@@ -49,6 +55,9 @@ public:
     TrustedDevicesState *trustedDevices() { return &_trustedDevices; }
     ChildrenSettingsState *childProfiles() { return &_children; }
     AdvancedSettingsState *advanced() { return &_advanced; }
+    SmartwatchSettingsState *smartwatch() { return &_smartwatch; }
+    StorageSettingsState *storage() { return &_storage; }
+    LullabySettingsState *lullabies() { return &_lullabies; }
     const SettingsWorkingCopy &workingCopy() const { return _workingCopy; }
     MonitorAudioService &previewAudio() { return _previewAudio; }
     const CaptureStorageService &captureStorage() const { return _captureStorage; }
@@ -68,4 +77,7 @@ private:
     TrustedDevicesState _trustedDevices { _context };
     ChildrenSettingsState _children { _context };
     AdvancedSettingsState _advanced { _context };
+    SmartwatchSettingsState _smartwatch { _context, _workingCopy };
+    StorageSettingsState _storage { _context, _workingCopy, _captureStorage };
+    LullabySettingsState _lullabies { _context, _workingCopy, _previewAudio };
 };

@@ -43,3 +43,9 @@ bool SettingsWorkingCopy::edit(const BabyMonitorSettings::Changes &changes)
     }
     return saved;
 }
+
+void SettingsWorkingCopy::adopt(const BabyMonitorSettings::Changes &changes)
+{
+    _settings = _settings.copyWith(changes);
+    Q_EMIT changed();
+}

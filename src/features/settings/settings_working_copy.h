@@ -25,6 +25,9 @@ public:
 
     /// The copy with `changes` laid over it, shown and saved. False when the save failed.
     bool edit(const BabyMonitorSettings::Changes &changes);
+    /// `changes` laid over the copy and shown, without saving them: AppState has made them itself, or the caller
+    /// stores them another way.
+    void adopt(const BabyMonitorSettings::Changes &changes);
 
 Q_SIGNALS:
     /// The copy, or the child it belongs to, changed: per-child controls re-read it.
