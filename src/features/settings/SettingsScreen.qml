@@ -96,8 +96,16 @@ Page {
             childProfiles: settings.childProfiles
             texts: root.texts
         }
+        ConnectionsSettingsTab {
+            objectName: "settingsPage_connections"
+            anchors.fill: parent
+            visible: pages.currentKey === "connections"
+            connections: settings.connections
+            texts: root.texts
+            navigation: root.StackView.view
+        }
         Repeater {
-            model: ["connections", "smartwatch", "storage", "lullabies"]
+            model: ["smartwatch", "storage", "lullabies"]
             SettingsPlaceholderTab {
                 required property string modelData
                 objectName: "settingsPage_" + modelData

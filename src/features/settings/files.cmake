@@ -2,6 +2,9 @@
 list(APPEND FEATURE_SOURCES
     features/settings/advanced_settings_state.h features/settings/advanced_settings_state.cpp
     features/settings/children_settings_state.h features/settings/children_settings_state.cpp
+    features/settings/connection_settings_rules.h features/settings/connection_settings_rules.cpp
+    features/settings/connections_settings_state.h features/settings/connections_settings_state.cpp
+    features/settings/custom_server_help_state.h features/settings/custom_server_help_state.cpp
     features/settings/general_settings_state.h features/settings/general_settings_state.cpp
     features/settings/settings_context.h features/settings/settings_context.cpp
     features/settings/settings_screen_state.h features/settings/settings_screen_state.cpp
@@ -11,6 +14,10 @@ list(APPEND FEATURE_SOURCES
 list(APPEND FEATURE_QML
     features/settings/AdvancedSettingsTab.qml
     features/settings/ChildrenSettingsTab.qml
+    features/settings/ConnectionsSettingsTab.qml
+    features/settings/CustomServerExampleRow.qml
+    features/settings/CustomServerHelpCard.qml
+    features/settings/CustomServerHelpScreen.qml
     features/settings/GeneralSettingsTab.qml
     features/settings/SettingsConfirmDialog.qml
     features/settings/SettingsDropdown.qml
@@ -21,6 +28,7 @@ list(APPEND FEATURE_QML
     features/settings/SettingsScreen.qml
     features/settings/SettingsSection.qml
     features/settings/SettingsSwitchRow.qml
+    features/settings/SettingsTextField.qml
     features/settings/SettingsTabPage.qml
     features/settings/TrustedDevicesDialog.qml
 )
@@ -28,3 +36,5 @@ list(APPEND FEATURE_QML
 list(APPEND FEATURE_ASSETS
     assets/icons/straighten.svg assets/icons/shield.svg assets/icons/my_location.svg assets/icons/policy.svg
     assets/icons/help.svg)
+# The connections tab's and the custom server help's icons.
+list(APPEND FEATURE_ASSETS assets/icons/input.svg assets/icons/lock.svg)

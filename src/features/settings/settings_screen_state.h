@@ -8,6 +8,7 @@
 #include "core/app_texts.h"
 #include "features/settings/advanced_settings_state.h"
 #include "features/settings/children_settings_state.h"
+#include "features/settings/connections_settings_state.h"
 #include "features/settings/general_settings_state.h"
 #include "features/settings/settings_context.h"
 #include "features/settings/settings_working_copy.h"
@@ -32,6 +33,7 @@ class SettingsScreenState : public QObject
     Q_PROPERTY(TrustedDevicesState *trustedDevices READ trustedDevices CONSTANT)
     Q_PROPERTY(ChildrenSettingsState *childProfiles READ childProfiles CONSTANT)
     Q_PROPERTY(AdvancedSettingsState *advanced READ advanced CONSTANT)
+    Q_PROPERTY(ConnectionsSettingsState *connections READ connections CONSTANT)
 
 public:
     explicit SettingsScreenState(QObject *parent = nullptr);
@@ -49,6 +51,7 @@ public:
     TrustedDevicesState *trustedDevices() { return &_trustedDevices; }
     ChildrenSettingsState *childProfiles() { return &_children; }
     AdvancedSettingsState *advanced() { return &_advanced; }
+    ConnectionsSettingsState *connections() { return &_connections; }
     const SettingsWorkingCopy &workingCopy() const { return _workingCopy; }
     MonitorAudioService &previewAudio() { return _previewAudio; }
     const CaptureStorageService &captureStorage() const { return _captureStorage; }
@@ -68,4 +71,5 @@ private:
     TrustedDevicesState _trustedDevices { _context };
     ChildrenSettingsState _children { _context };
     AdvancedSettingsState _advanced { _context };
+    ConnectionsSettingsState _connections { _workingCopy };
 };
