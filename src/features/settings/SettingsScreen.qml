@@ -96,17 +96,13 @@ Page {
             childProfiles: settings.childProfiles
             texts: root.texts
         }
-        Repeater {
-            model: ["connections"]
-            SettingsPlaceholderTab {
-                required property string modelData
-                objectName: "settingsPage_" + modelData
-                width: pages.width
-                height: pages.height
-                visible: pages.currentKey === modelData
-                titleKey: modelData
-                texts: root.texts
-            }
+        ConnectionsSettingsTab {
+            objectName: "settingsPage_connections"
+            anchors.fill: parent
+            visible: pages.currentKey === "connections"
+            connections: settings.connections
+            texts: root.texts
+            navigation: root.StackView.view
         }
         SmartwatchSettingsTab {
             objectName: "settingsPage_smartwatch"

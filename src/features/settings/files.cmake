@@ -2,6 +2,9 @@
 list(APPEND FEATURE_SOURCES
     features/settings/advanced_settings_state.h features/settings/advanced_settings_state.cpp
     features/settings/children_settings_state.h features/settings/children_settings_state.cpp
+    features/settings/connection_settings_rules.h features/settings/connection_settings_rules.cpp
+    features/settings/connections_settings_state.h features/settings/connections_settings_state.cpp
+    features/settings/custom_server_help_state.h features/settings/custom_server_help_state.cpp
     features/settings/general_settings_state.h features/settings/general_settings_state.cpp
     features/settings/lullaby_importer.h features/settings/lullaby_importer.cpp
     features/settings/lullaby_preview.h features/settings/lullaby_preview.cpp
@@ -16,6 +19,10 @@ list(APPEND FEATURE_SOURCES
 list(APPEND FEATURE_QML
     features/settings/AdvancedSettingsTab.qml
     features/settings/ChildrenSettingsTab.qml
+    features/settings/ConnectionsSettingsTab.qml
+    features/settings/CustomServerExampleRow.qml
+    features/settings/CustomServerHelpCard.qml
+    features/settings/CustomServerHelpScreen.qml
     features/settings/GeneralSettingsTab.qml
     features/settings/LullabiesSettingsTab.qml
     features/settings/SettingsConfirmDialog.qml
@@ -23,10 +30,10 @@ list(APPEND FEATURE_QML
     features/settings/SettingsHelpIcon.qml
     features/settings/SettingsInfoDialog.qml
     features/settings/SettingsListRow.qml
-    features/settings/SettingsPlaceholderTab.qml
     features/settings/SettingsScreen.qml
     features/settings/SettingsSection.qml
     features/settings/SettingsSwitchRow.qml
+    features/settings/SettingsTextField.qml
     features/settings/SettingsTabPage.qml
     features/settings/SmartwatchSettingsTab.qml
     features/settings/StorageSettingsTab.qml
@@ -40,3 +47,5 @@ list(APPEND FEATURE_ASSETS
 list(APPEND FEATURE_ASSETS
     assets/icons/splitscreen.svg assets/icons/folder.svg assets/icons/folder_open.svg assets/icons/audio_file.svg
     assets/icons/library_music.svg)
+# The connections tab's and the custom server help's icons.
+list(APPEND FEATURE_ASSETS assets/icons/input.svg assets/icons/lock.svg)

@@ -8,6 +8,7 @@
 #include "core/app_texts.h"
 #include "features/settings/advanced_settings_state.h"
 #include "features/settings/children_settings_state.h"
+#include "features/settings/connections_settings_state.h"
 #include "features/settings/general_settings_state.h"
 #include "features/settings/lullaby_settings_state.h"
 #include "features/settings/settings_context.h"
@@ -38,6 +39,7 @@ class SettingsScreenState : public QObject
     Q_PROPERTY(SmartwatchSettingsState *smartwatch READ smartwatch CONSTANT)
     Q_PROPERTY(StorageSettingsState *storage READ storage CONSTANT)
     Q_PROPERTY(LullabySettingsState *lullabies READ lullabies CONSTANT)
+    Q_PROPERTY(ConnectionsSettingsState *connections READ connections CONSTANT)
 
 public:
     explicit SettingsScreenState(QObject *parent = nullptr);
@@ -58,6 +60,7 @@ public:
     SmartwatchSettingsState *smartwatch() { return &_smartwatch; }
     StorageSettingsState *storage() { return &_storage; }
     LullabySettingsState *lullabies() { return &_lullabies; }
+    ConnectionsSettingsState *connections() { return &_connections; }
     const SettingsWorkingCopy &workingCopy() const { return _workingCopy; }
     MonitorAudioService &previewAudio() { return _previewAudio; }
     const CaptureStorageService &captureStorage() const { return _captureStorage; }
@@ -80,4 +83,5 @@ private:
     SmartwatchSettingsState _smartwatch { _context, _workingCopy };
     StorageSettingsState _storage { _context, _workingCopy, _captureStorage };
     LullabySettingsState _lullabies { _context, _workingCopy, _previewAudio };
+    ConnectionsSettingsState _connections { _workingCopy };
 };
