@@ -1,12 +1,16 @@
 // AppState::load() on a large store: 5000 alert entries, 2000 tracker entries and 50 saved cameras.
 // Prints the median of the load (store opening included) and, as the baseline, the median of opening the store
 // alone, with their ratio. The secure store is the in-memory one, so the numbers show our own work, not D-Bus.
+// Each measurement runs in a process of its own, as the app's start does: loads repeated in one process would
+// reuse the memory the previous one freed, which no start has.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "core/app_state.h"
@@ -40,14 +44,35 @@ void fillStore(const QString &file)
     store.setString(QStringLiteral("routingRegion"), QStringLiteral("western_europe"));
 }
 
-template<typename Fn>
-double medianMs(int runs, Fn fn)
+constexpr int kRuns = 15;
+
+// One measurement in this process: "open" or "load" of the store at `file`, in milliseconds.
+double measureOnce(const QString &what, const QString &file)
+{
+    MemorySecureStore secure;
+    const auto start = std::chrono::steady_clock::now();
+    if (what == QLatin1String("open")) {
+        PreferenceStore::open(file);
+    } else {
+        PreferenceStore store = PreferenceStore::open(file);
+        AppState state(store, secure);
+        state.load();
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The median of kRuns measurements, each in a new process of this program.
+double medianMs(const QString &what, const QString &file)
 {
     std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    for (int i = 0; i < kRuns; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {what, file});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "the %s run failed\n", qPrintable(what));
+            std::exit(1);
+        }
+        times.push_back(child.readAllStandardOutput().trimmed().toDouble());
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -58,17 +83,17 @@ double medianMs(int runs, Fn fn)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3) {
+        std::printf("%.3f\n", measureOnce(args.at(1), args.at(2)));
+        return 0;
+    }
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("prefs.json"));
     fillStore(file);
 
-    MemorySecureStore secure;
-    const double openMs = medianMs(15, [&] { PreferenceStore::open(file); });
-    const double loadMs = medianMs(15, [&] {
-        PreferenceStore store = PreferenceStore::open(file);
-        AppState state(store, secure);
-        state.load();
-    });
+    const double openMs = medianMs(QStringLiteral("open"), file);
+    const double loadMs = medianMs(QStringLiteral("load"), file);
     std::printf("store open median: %.1f ms\nload median:       %.1f ms\nload / open:       %.2f\n", openMs, loadMs,
                 loadMs / openMs);
     return 0;

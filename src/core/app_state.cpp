@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char *kUnreadableSuffix = ".unreadable";
 
+// The stored records of a list, read straight from the store's text: thousands of them are parsed at every start.
+using Utf8List = std::vector<std::string_view>;
+
 QString key(const char *name)
 {
     return QString::fromLatin1(name);
@@ -88,9 +91,13 @@ QList<LullabyTrack> AppState::builtInLullabies()
 void AppState::load()
 {
     try {
+        // A dozen keys change at every start: the store's file, thousands of entries long, is written once.
+        PreferenceStore::WriteBatch writes(_preferences);
         loadFlagsAndIdentity();
         loadSettingsAndChildren();
         loadRecords();
+        _loadingKey.clear(); // a failed write is no unreadable value
+        writes.commit();
     } catch (...) {
         // Keep what could not be read where no later write can reach it, then make sure the camera has its
         // identity and the state a child, so that the app runs with what was read and defaults for the rest.
@@ -291,7 +298,7 @@ void AppState::loadSettingsAndChildren()
     // 15-17
     _loadingKey = key("children");
     _children.clear();
-    for (const QString &text : _preferences.getStringList(_loadingKey).value_or(QStringList())) {
+    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List())) {
         Json object = parseJsonObject(text);
         ChildProfile child = ChildProfile::fromJson(object);
         const auto settings = object.find("settings");
@@ -326,7 +333,7 @@ void AppState::loadRecords()
     _loadingKey = key("history");
     _history.clear();
     bool moved = false;
-    for (const QString &text : _preferences.getStringList(_loadingKey).value_or(QStringList())) {
+    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List())) {
         const StreamHistoryItem item = StreamHistoryItem::fromJson(parseJsonObject(text));
         if (item.streamId().isEmpty())
             continue;
@@ -352,19 +359,19 @@ void AppState::loadRecords()
     // 20-22
     _loadingKey = key("trackerEntries");
     _trackerEntries.clear();
-    for (const QString &text : _preferences.getStringList(_loadingKey).value_or(QStringList()))
+    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List()))
         _trackerEntries.append(BabyTrackerEntry::fromJson(parseJsonObject(text)));
     sortNewestFirst(_trackerEntries);
 
     _loadingKey = key("monitorEventHistory");
     _monitorEventHistory.clear();
-    for (const QString &text : _preferences.getStringList(_loadingKey).value_or(QStringList()))
+    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List()))
         _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(parseJsonObject(text)));
     sortNewestFirst(_monitorEventHistory);
 
     _loadingKey = key("lullabies");
     _lullabies = builtInLullabies();
-    for (const QString &text : _preferences.getStringList(_loadingKey).value_or(QStringList())) {
+    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List())) {
         const LullabyTrack track = LullabyTrack::fromJson(parseJsonObject(text));
         if (!track.builtIn())
             _lullabies.append(track);

@@ -52,26 +52,59 @@ std::string toStdString(const QString &text)
     return text.toStdString();
 }
 
-std::optional<Json> tryParseJson(const QByteArray &utf8)
+namespace {
+
+// Whether the arrays and objects of JSON text nest more than `limit` deep (brackets inside strings do not count).
+// A scan of the bytes before the parse: cheaper than a parser callback on every value, which matters for the
+// thousands of records a store holds. For text that is not JSON the answer does not matter: the parse refuses it.
+bool nestsDeeperThan(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character, a quote included, does not end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<Json> tryParseJson(std::string_view utf8)
 {
     // Text from the network may nest thousands of levels deep; building, printing or destroying such a value
     // recurses once per level and can overflow the stack. No record or message nests anywhere near the limit.
-    bool tooDeep = false;
-    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t event, Json &) {
-        if (depth >= kMaxJsonDepth && (event == Json::parse_event_t::object_start
-                                      || event == Json::parse_event_t::array_start)) {
-            tooDeep = true;
-            return false; // not kept
-        }
-        return !tooDeep;
-    };
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), limitDepth, false);
-    if (tooDeep || value.is_discarded())
+    if (nestsDeeperThan(utf8, kMaxJsonDepth))
+        return std::nullopt;
+    Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    if (value.is_discarded())
         return std::nullopt;
     return value;
 }
 
+std::optional<Json> tryParseJson(const QByteArray &utf8)
+{
+    return tryParseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
 Json parseJsonObject(const QByteArray &utf8)
+{
+    return parseJsonObject(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+Json parseJsonObject(std::string_view utf8)
 {
     std::optional<Json> value = tryParseJson(utf8);
     if (!value)

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include <QByteArray>
 #include <QString>
@@ -37,12 +38,14 @@ std::string toStdString(const QString &text);
 /// Parses UTF-8 JSON text that must hold an object (at most kMaxJsonDepth deep); raises JsonTypeError otherwise.
 Json parseJsonObject(const QByteArray &utf8);
 Json parseJsonObject(const QString &text);
+Json parseJsonObject(std::string_view utf8);
 
 /// Deeper JSON is refused by the parsers below.
 constexpr int kMaxJsonDepth = 64;
 
 /// std::nullopt for text that is not JSON, or nested deeper than kMaxJsonDepth (never raises).
 std::optional<Json> tryParseJson(const QByteArray &utf8);
+std::optional<Json> tryParseJson(std::string_view utf8);
 
 /// Compact JSON text in key order (the form records are stored and sent in).
 QString dumpJson(const Json &value);

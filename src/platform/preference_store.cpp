@@ -1,6 +1,8 @@
 #include "platform/preference_store.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <QDateTime>
 #include <QDir>
@@ -56,6 +58,67 @@ std::optional<ordered_json> parseStoreDocument(const QByteArray &bytes)
     return *values;
 }
 
+// The text of one member value as writeFile() spells it: a single JSON value with no whitespace, comma or colon
+// outside its strings. `line` is the rest of the member's line, after the key and its colon.
+std::optional<std::string_view> compactValueText(std::string_view line)
+{
+    if (!line.empty() && line.back() == ',')
+        line.remove_suffix(1);
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ' ' || c == '\t' || c == '\r' || (depth == 0 && (c == ',' || c == ':'))) {
+            return std::nullopt;
+        }
+    }
+    if (line.empty() || inString || depth != 0)
+        return std::nullopt;
+    return line;
+}
+
+// The key and stored text of each value of a file laid out as writeFile() lays it out (one member a line); none
+// when the layout is any other (a file edited by hand), whose values are then serialised as always.
+std::vector<std::pair<std::string, std::string_view>> valueTextsOfFile(std::string_view doc)
+{
+    const std::string head = std::string("{\"format\":\"") + kFormatName + "\",\"version\":"
+        + std::to_string(kFormatVersion) + ",\"values\":{";
+    constexpr std::string_view tail = "\n}}\n";
+    if (!doc.starts_with(head) || !doc.ends_with(tail))
+        return {};
+    std::vector<std::pair<std::string, std::string_view>> texts;
+    std::string_view body = doc.substr(head.size(), doc.size() - head.size() - tail.size());
+    while (!body.empty()) {
+        if (body.front() != '\n')
+            return {};
+        body.remove_prefix(1);
+        const std::size_t end = std::min(body.find('\n'), body.size());
+        const std::string_view line = body.substr(0, end);
+        body.remove_prefix(end);
+        // A key with an escape is left to the serialiser: its spelling in the file would need decoding here.
+        const std::size_t keyEnd = line.find('"', 1);
+        if (line.empty() || line.front() != '"' || keyEnd == std::string_view::npos || keyEnd + 1 >= line.size()
+            || line.substr(0, keyEnd).find('\\') != std::string_view::npos || line[keyEnd + 1] != ':')
+            return {};
+        const std::optional<std::string_view> value = compactValueText(line.substr(keyEnd + 2));
+        if (!value)
+            return {};
+        texts.emplace_back(std::string(line.substr(1, keyEnd - 1)), *value);
+    }
+    return texts;
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(QString filePath) : _filePath(std::move(filePath)) {}
@@ -79,6 +142,7 @@ PreferenceStore PreferenceStore::open(const QString &filePath)
 
     if (auto values = parseStoreDocument(bytes)) {
         store._values = std::move(*values);
+        store._fileText = bytes;
         return store;
     }
     const QString aside = filePath + QStringLiteral(".unreadable-")
@@ -168,6 +232,20 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString &key) co
     return result;
 }
 
+std::optional<std::vector<std::string_view>> PreferenceStore::getUtf8List(const QString &key) const
+{
+    const ordered_json *value = find(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_array())
+        throwWrongForm(key, "text list");
+    std::vector<std::string_view> result;
+    result.reserve(value->size());
+    for (const auto &item : *value)
+        result.emplace_back(item.get_ref<const std::string &>());
+    return result;
+}
+
 void PreferenceStore::setBool(const QString &key, bool value)
 {
     store(key, value);
@@ -203,6 +281,14 @@ void PreferenceStore::remove(const QString &key)
     auto it = _values.find(keyText(key));
     if (it == _values.end())
         return;
+    noteChangedSinceOpen(keyText(key));
+    if (_pending) {
+        rememberBeforeBatch(keyText(key));
+        _values.erase(keyText(key));
+        _valueText.erase(keyText(key));
+        _pending->keys.push_back(key);
+        return;
+    }
     ordered_json previous = std::move(*it);
     _values.erase(it);
     _valueText.erase(keyText(key));
@@ -230,6 +316,14 @@ void PreferenceStore::store(const QString &key, ordered_json value)
     // Changed in place and put back on a failed write: copying a document of thousands of entries per write
     // would cost more than the write itself.
     const std::string name = keyText(key);
+    noteChangedSinceOpen(name);
+    if (_pending) {
+        rememberBeforeBatch(name);
+        _values[name] = std::move(value);
+        _valueText.erase(name);
+        _pending->keys.push_back(key);
+        return;
+    }
     auto it = _values.find(name);
     std::optional<ordered_json> previous;
     if (it != _values.end())
@@ -250,28 +344,110 @@ void PreferenceStore::store(const QString &key, ordered_json value)
         _writeObserver(key);
 }
 
-void PreferenceStore::writeFile() const
+void PreferenceStore::rememberBeforeBatch(const std::string &name)
 {
-    std::string text = std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion)
-        + ",\"values\":{";
+    if (_pending->before.count(name))
+        return; // the value before the batch, not the batch's own earlier change
+    auto it = _values.find(name);
+    _pending->before.emplace(name, it == _values.end() ? std::nullopt : std::optional<ordered_json>(*it));
+}
+
+void PreferenceStore::commitBatch()
+{
+    PendingWrites pending = std::move(*_pending);
+    _pending.reset();
+    if (pending.keys.empty())
+        return;
+    try {
+        writeFile();
+    } catch (...) {
+        for (auto &[name, before] : pending.before) {
+            if (before)
+                _values[name] = std::move(*before);
+            else
+                _values.erase(name);
+            _valueText.erase(name);
+        }
+        throw;
+    }
+    if (_writeObserver) {
+        for (const QString &key : pending.keys)
+            _writeObserver(key);
+    }
+}
+
+PreferenceStore::WriteBatch::WriteBatch(PreferenceStore &store) : _store(store)
+{
+    Q_ASSERT(!_store._pending);
+    _store._pending.emplace();
+}
+
+PreferenceStore::WriteBatch::~WriteBatch()
+{
+    if (!_open)
+        return;
+    try {
+        _store.commitBatch();
+    } catch (const StoreError &error) {
+        qCWarning(lcPlatform).noquote() << "Velmora could not write its preferences:" << error.message();
+    }
+}
+
+void PreferenceStore::WriteBatch::commit()
+{
+    _open = false;
+    _store.commitBatch();
+}
+
+void PreferenceStore::noteChangedSinceOpen(const std::string &name)
+{
+    if (!_fileText.isNull())
+        _changedSinceOpen.insert(name);
+}
+
+void PreferenceStore::adoptTextsOfFile()
+{
+    // Once, at the first write, not at the opening: a store that is only read costs nothing more.
+    const std::string_view doc(_fileText.constData(), std::size_t(_fileText.size()));
+    std::unordered_set<std::string> seen;
+    const auto texts = valueTextsOfFile(doc);
+    for (const auto &[name, text] : texts) {
+        if (!seen.insert(name).second)
+            return; // a key twice: which one the parser kept is not worth knowing here
+    }
+    for (const auto &[name, text] : texts) {
+        if (!_changedSinceOpen.count(name) && _values.contains(name))
+            _valueText.emplace(name, std::string(text));
+    }
+}
+
+void PreferenceStore::writeFile()
+{
+    if (!_fileText.isNull()) {
+        adoptTextsOfFile();
+        _fileText.clear();
+        _changedSinceOpen.clear();
+    }
+    QDir().mkpath(QFileInfo(_filePath).absolutePath());
+    QSaveFile file(_filePath);
+    if (!file.open(QIODevice::WriteOnly))
+        throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
+    // Written piece by piece: the document is never put together in memory, megabytes that a start would only
+    // allocate, copy and free again. A piece that fails to write fails the commit.
+    auto write = [&file](std::string_view piece) { file.write(piece.data(), qint64(piece.size())); };
+    write(std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion)
+          + ",\"values\":{");
     bool first = true;
     for (const auto &item : _values.items()) {
         auto cached = _valueText.find(item.key());
         if (cached == _valueText.end())
             cached = _valueText.emplace(item.key(), item.value().dump()).first;
-        text += first ? "\n" : ",\n";
-        text += ordered_json(item.key()).dump();
-        text += ':';
-        text += cached->second;
+        write(first ? "\n" : ",\n");
+        write(ordered_json(item.key()).dump() + ':');
+        write(cached->second);
         first = false;
     }
-    text += "\n}}\n";
-
-    QDir().mkpath(QFileInfo(_filePath).absolutePath());
-    QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
-    file.write(text.data(), qint64(text.size()));
+    write("\n}}\n");
     if (!file.commit())
         throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
 }

@@ -3,8 +3,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +49,9 @@ public:
     std::optional<double> getDouble(const QString &key) const;
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
+    /// As getStringList, as the stored UTF-8 text of each item, for readers that parse thousands of items and need
+    /// no QString of them. The views are valid until the store next changes.
+    std::optional<std::vector<std::string_view>> getUtf8List(const QString &key) const;
 
     void setBool(const QString &key, bool value);
     void setInt(const QString &key, qint64 value);
@@ -60,18 +67,59 @@ public:
     /// Called with the key after each successful write or removal (tests watch which keys an operation writes).
     void setWriteObserver(std::function<void(const QString &key)> observer) { _writeObserver = std::move(observer); }
 
+    class WriteBatch;
+
 private:
+    struct PendingWrites
+    {
+        std::vector<QString> keys;
+        /// Each changed key's value before the batch (none: the key was absent), to put back on a failed write.
+        std::unordered_map<std::string, std::optional<nlohmann::ordered_json>> before;
+    };
+
     explicit PreferenceStore(QString filePath);
     const nlohmann::ordered_json *find(const QString &key) const;
     [[noreturn]] void throwWrongForm(const QString &key, const char *form) const;
     void store(const QString &key, nlohmann::ordered_json value);
-    void writeFile() const;
+    void writeFile();
+    void noteChangedSinceOpen(const std::string &name);
+    void adoptTextsOfFile();
+    void rememberBeforeBatch(const std::string &name);
+    void commitBatch();
 
     QString _filePath;
     QString _setAsideFile;
     nlohmann::ordered_json _values = nlohmann::ordered_json::object();
     /// The JSON text of each value as last written: a write re-serialises only the key it changes, which matters
     /// when a store holds thousands of entries and one of them changes.
-    mutable std::unordered_map<std::string, std::string> _valueText;
+    std::unordered_map<std::string, std::string> _valueText;
+    /// The file as opened, until the first write takes from it the text of each value not changed since
+    /// (_changedSinceOpen): serialising thousands of entries again would cost more than the rest of that write.
+    QByteArray _fileText;
+    std::unordered_set<std::string> _changedSinceOpen;
     std::function<void(const QString &key)> _writeObserver;
+    std::optional<PendingWrites> _pending;
+};
+
+/**
+ * Gathers the changes made to a store while it lives into one file write: a step that changes ten keys of a store
+ * of thousands of entries writes the file once instead of ten times. The changes are in memory at once; the file
+ * and the write observer follow at commit(), which raises StoreError as a single write does and then puts every
+ * key of the batch back as it was before. A batch ended without commit() (an exception passing through) writes what
+ * it holds, a failure then only logged, so that the changes made before the exception reach the file as they would
+ * without the batch. Batches do not nest.
+ */
+class PreferenceStore::WriteBatch
+{
+public:
+    explicit WriteBatch(PreferenceStore &store);
+    ~WriteBatch();
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+
+    void commit();
+
+private:
+    PreferenceStore &_store;
+    bool _open = true;
 };

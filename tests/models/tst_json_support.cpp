@@ -176,6 +176,11 @@ void TestJsonSupport::parsingRequiresAnObject()
     QVERIFY(!tryParseJson(QByteArray(1000000, '[') + QByteArray(1000000, ']')).has_value());
     QVERIFY(!tryParseJson(QByteArray(kMaxJsonDepth + 1, '[') + QByteArray(kMaxJsonDepth + 1, ']')).has_value());
     QVERIFY(tryParseJson(QByteArray(kMaxJsonDepth, '[') + QByteArray(kMaxJsonDepth, ']')).has_value());
+    // Brackets inside strings, after an escaped quote too, are text, not nesting.
+    const QByteArray brackets(kMaxJsonDepth + 1, '[');
+    QVERIFY(tryParseJson("[\"" + brackets + "\"]").has_value());
+    QVERIFY(tryParseJson("{\"k\\\"\":\"\\\"" + brackets + "\"}").has_value());
+    QVERIFY(!tryParseJson("[\"\\\\\"," + brackets + QByteArray(kMaxJsonDepth + 1, ']') + "]").has_value());
 }
 
 QTEST_GUILESS_MAIN(TestJsonSupport)

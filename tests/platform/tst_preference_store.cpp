@@ -39,7 +39,18 @@ private Q_SLOTS:
     void killedWriterLeavesAReadableFile();
     void childWritesForever();
     void nonFiniteDoubleRefused();
+    void batchWritesTheFileOnce();
+    void failedBatchPutsEveryKeyBack();
+    void reopenedFileIsRewrittenInTheStoresOwnForm_data();
+    void reopenedFileIsRewrittenInTheStoresOwnForm();
 };
+
+static QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 
 void TestPreferenceStore::valuesKeepTheirFormsAcrossProcesses()
 {
@@ -211,6 +222,113 @@ void TestPreferenceStore::nonFiniteDoubleRefused()
     QVERIFY_THROWS_EXCEPTION(StoreError, store.setDouble(QStringLiteral("x"), qInf()));
     QVERIFY_THROWS_EXCEPTION(StoreError, store.setDouble(QStringLiteral("x"), qQNaN()));
     QVERIFY(!store.contains(QStringLiteral("x")));
+}
+
+void TestPreferenceStore::batchWritesTheFileOnce()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    PreferenceStore store = PreferenceStore::open(file);
+    store.setString(QStringLiteral("gone"), QStringLiteral("x"));
+    const QByteArray before = fileBytes(file);
+    QStringList written;
+    store.setWriteObserver([&](const QString &key) { written.append(key); });
+    {
+        PreferenceStore::WriteBatch batch(store);
+        store.setInt(QStringLiteral("n"), 1);
+        store.remove(QStringLiteral("gone"));
+        store.setInt(QStringLiteral("n"), 2);
+        QCOMPARE(store.getInt(QStringLiteral("n")), std::optional<qint64>(2)); // memory changes at once
+        QCOMPARE(fileBytes(file), before);
+        QVERIFY(written.isEmpty());
+        batch.commit();
+    }
+    QCOMPARE(written, (QStringList{"n", "gone", "n"}));
+    PreferenceStore reopened = PreferenceStore::open(file);
+    QCOMPARE(reopened.keys(), QStringList{QStringLiteral("n")});
+    QCOMPARE(reopened.getInt(QStringLiteral("n")), std::optional<qint64>(2));
+
+    // An exception passing through a batch still writes what was changed before it.
+    try {
+        PreferenceStore::WriteBatch batch(store);
+        store.setBool(QStringLiteral("flag"), true);
+        throw std::runtime_error("a later step failed");
+    } catch (const std::runtime_error &) {
+    }
+    QCOMPARE(PreferenceStore::open(file).getBool(QStringLiteral("flag")), std::optional<bool>(true));
+    store.setBool(QStringLiteral("after"), true); // writes go straight to the file again
+    QVERIFY(PreferenceStore::open(file).contains(QStringLiteral("after")));
+}
+
+void TestPreferenceStore::failedBatchPutsEveryKeyBack()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    PreferenceStore store = PreferenceStore::open(folder + QStringLiteral("/p.json"));
+    store.setString(QStringLiteral("kept"), QStringLiteral("old"));
+    store.setInt(QStringLiteral("removed"), 7);
+    // The store's folder becomes a plain file, so no later write can succeed, even as root.
+    QVERIFY(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QStringList written;
+    store.setWriteObserver([&](const QString &key) { written.append(key); });
+
+    PreferenceStore::WriteBatch batch(store);
+    store.setString(QStringLiteral("kept"), QStringLiteral("new"));
+    store.setString(QStringLiteral("kept"), QStringLiteral("newer"));
+    store.setBool(QStringLiteral("added"), true);
+    store.remove(QStringLiteral("removed"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, batch.commit());
+    QCOMPARE(store.getString(QStringLiteral("kept")), std::optional<QString>(QStringLiteral("old")));
+    QVERIFY(!store.contains(QStringLiteral("added")));
+    QCOMPARE(store.getInt(QStringLiteral("removed")), std::optional<qint64>(7));
+    QVERIFY(written.isEmpty());
+}
+
+void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm_data()
+{
+    // The store's own file, then files edited by hand: each holds {"a": ["x \"1\"", "[{"], "n": 1.5, "b": true}.
+    const QByteArray head = "{\"format\":\"velmora-preferences\",\"version\":1,\"values\":{";
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("as the store writes it")
+        << head + "\n\"a\":[\"x \\\"1\\\"\",\"[{\"],\n\"n\":1.5,\n\"b\":true\n}}\n";
+    QTest::newRow("pretty printed")
+        << QByteArray("{\n  \"format\": \"velmora-preferences\",\n  \"version\": 1,\n  \"values\": {\n"
+                      "    \"a\": [\"x \\\"1\\\"\", \"[{\"],\n    \"n\": 1.5,\n    \"b\": true\n  }\n}\n");
+    QTest::newRow("a space inside a value")
+        << head + "\n\"a\":[\"x \\\"1\\\"\", \"[{\"],\n\"n\":1.5,\n\"b\":true\n}}\n";
+    QTest::newRow("two members on one line")
+        << head + "\n\"a\":[\"x \\\"1\\\"\",\"[{\"],\n\"n\":1.5,\"b\":true\n}}\n";
+    QTest::newRow("a value split over lines")
+        << head + "\n\"a\":[\"x \\\"1\\\"\",\n\"[{\"],\n\"n\":1.5,\n\"b\":true\n}}\n";
+}
+
+// However a readable file was laid out, the first write after opening it lays the document out as a fresh store
+// would (the first write after opening takes the values' text from the file when the store wrote that file).
+void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm()
+{
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString expectedFile = dir.filePath(QStringLiteral("expected.json"));
+    {
+        PreferenceStore fresh = PreferenceStore::open(expectedFile);
+        fresh.setStringList(QStringLiteral("a"), {QStringLiteral("x \"1\""), QStringLiteral("[{")});
+        fresh.setDouble(QStringLiteral("n"), 1.5);
+        fresh.setBool(QStringLiteral("b"), false);
+    }
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    PreferenceStore store = PreferenceStore::open(file);
+    QVERIFY(store.setAsideFile().isEmpty());
+    QCOMPARE(store.getStringList(QStringLiteral("a")), std::optional<QStringList>(QStringList{QStringLiteral("x \"1\""), QStringLiteral("[{")}));
+    store.setBool(QStringLiteral("b"), false);
+    QCOMPARE(fileBytes(file), fileBytes(expectedFile));
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)
