@@ -5,6 +5,7 @@
 
 #include "camera_test_fixture.h"
 #include "core/app_localizations.h"
+#include "features/settings/settings_screen_state.h"
 #include "features/streaming/route_question.h"
 #include "features/streaming/stream_route_switches.h"
 #include "lan_test_camera.h"
@@ -565,6 +566,38 @@ private Q_SLOTS:
         QVERIFY(!whip.waitFor("offer", 5000).is_null());
         QCOMPARE(camera.snackBarTexts(), QStringList { english("customStreamingFailed") });
         QVERIFY(camera.installation.appState->monitorSettings().customStreamingServerStreaming());
+    }
+
+    /// What a user types into the settings page's connections tab is what the camera uses: its LAN server listens
+    /// on the typed port, and its custom route publishes to the typed address with the typed token.
+    void theConnectionsTabConfiguresTheCamera()
+    {
+        WhipStandIn whip;
+        QVERIFY(whip.start());
+        RouteCamera camera(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
+            QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()));
+        AppState &app = *camera.installation.appState;
+        {
+            SettingsScreenState settings;
+            settings.setAppState(&app);
+            ConnectionsSettingsState &tab = *settings.connections();
+            tab.typePort(QStringLiteral("9123"));
+            tab.setCustomServerEnabled(true);
+            tab.typePublishUrl(whip.url);
+            tab.typeBearerToken(QStringLiteral("  tok  "));
+            QTRY_VERIFY(app.monitorSettings().localNetworkPort() == 9123
+                && app.monitorSettings().customStreamingBearerToken() == QLatin1String("tok"));
+        }
+        QVERIFY(camera.start({ .cloudStreaming = false, .localNetworkStreaming = true }));
+        QCOMPARE(camera.port(), 9123);
+        QVERIFY(portOpen(9123));
+
+        QFuture<void> on = camera.state->_setConnectionModes(false, true, false, true);
+        const Json offer = whip.waitFor("offer", 30000);
+        QVERIFY(!offer.is_null());
+        QCOMPARE(offer["authorization"], "Bearer tok");
+        QVERIFY(settle(on, 30000));
+        camera.state->dispose();
     }
 
     void customRouteOnlyWhenEnabled()
