@@ -16,7 +16,7 @@
 
 /**
  * The typed key-value preference store: one JSON document file, read once when the store is opened and kept in
- * memory, rewritten whole and atomically (QSaveFile) on every change.
+ * memory, rewritten whole and atomically (QSaveFile) on every change, or once for the changes a WriteBatch gathers.
  *
  * Values have one of five forms: bool, int, double, text and text list. Reading a key in a form other than the
  * one it holds raises StoreError; a missing key reads as std::nullopt. A failed write raises StoreError and leaves
