@@ -7,7 +7,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "core/app_state.h"
 #include "features/startup/app_bootstrap.h"
@@ -25,9 +24,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 int main(int argc, char *argv[])
 {
     keepDebugLinesOffUnlessAsked();
-    // Before the application object: the web engine shares the window's graphics context (a custom media
-    // server's playback page).
-    QtWebEngineQuick::initialize();
+    prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));

@@ -6,24 +6,24 @@ import Velmora.Features
 // Shows the brand intro, then the onboarding or the home screen, as the gate's state says; every switch
 // cross-fades over 360 ms (the incoming view eases out, the outgoing one eases in). This is the base of the
 // navigation stack, so screens pushed above it stay when it switches.
+//
+// The onboarding and the home are made from their files, loaded in the background as soon as the gate knows which
+// one follows the intro: they bring in most of the app's views, and loading those with the gate would hold back
+// the intro's first frame.
 Item {
     id: root
     objectName: "StartupGate"
     required property StartupGateState gate
     required property AppTexts texts
     property Item currentItem
+    // Loaded page components by page, and a page the gate switched to before its component was ready.
+    property var pageComponents: ({})
+    property int waitingPage: -1
+    property bool waitingAnimated
 
     Component {
         id: intro
         BrandIntroScreen { gate: root.gate; texts: root.texts }
-    }
-    Component {
-        id: onboarding
-        OnboardingScreen {}
-    }
-    Component {
-        id: home
-        HomeScreen { navigation: root.StackView.view }
     }
     Component {
         id: fadeIn
@@ -42,17 +42,45 @@ Item {
         }
     }
 
+    function pageFile(page) {
+        return page === StartupGateState.Home ? "HomeScreen.qml" : "OnboardingScreen.qml"
+    }
+
     function componentFor(page) {
-        if (page === StartupGateState.Onboarding)
-            return onboarding
+        if (page === StartupGateState.Intro)
+            return intro
+        let component = root.pageComponents[page]
+        if (!component) {
+            component = Qt.createComponent(Qt.resolvedUrl(pageFile(page)), Component.Asynchronous, root)
+            root.pageComponents[page] = component
+            component.statusChanged.connect(() => {
+                if (root.waitingPage === page && component.status !== Component.Loading)
+                    root.show(page, root.waitingAnimated)
+            })
+        }
+        return component
+    }
+
+    function propertiesFor(page, animated) {
+        const properties = { width: root.width, height: root.height, opacity: animated ? 0 : 1 }
         if (page === StartupGateState.Home)
-            return home
-        return intro
+            properties.navigation = root.StackView.view
+        return properties
     }
 
     function show(page, animated) {
-        const incoming = componentFor(page).createObject(root, { width: root.width, height: root.height,
-                                                                 opacity: animated ? 0 : 1 })
+        const component = componentFor(page)
+        if (component.status === Component.Loading) {
+            root.waitingPage = page
+            root.waitingAnimated = animated
+            return
+        }
+        root.waitingPage = -1
+        if (component.status !== Component.Ready) {
+            console.error("Cannot show the start-up page:", component.errorString())
+            return
+        }
+        const incoming = component.createObject(root, propertiesFor(page, animated))
         incoming.width = Qt.binding(() => root.width)
         incoming.height = Qt.binding(() => root.height)
         const outgoing = root.currentItem
@@ -67,6 +95,7 @@ Item {
     Connections {
         target: root.gate
         function onPageChanged() { root.show(root.gate.page, true) }
+        function onUpcomingPageChanged() { root.componentFor(root.gate.upcomingPage) }
     }
 
     Component.onCompleted: {

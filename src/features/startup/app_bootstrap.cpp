@@ -4,12 +4,18 @@
 #include <memory>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include "core/app_state.h"
 #include "features/features_log.h"
+
+void prepareBeforeApplication()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
 
 void bootstrapAppState(AppState &state)
 {

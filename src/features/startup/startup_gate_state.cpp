@@ -47,9 +47,12 @@ void StartupGateState::onIntroTimerFired()
 
 void StartupGateState::updatePage()
 {
-    Page next = Page::Intro;
-    if (_introElapsed && _state.loaded())
-        next = _state.onboardingSeen() ? Page::Home : Page::Onboarding;
+    const Page upcoming = !_state.loaded() ? Page::Intro : _state.onboardingSeen() ? Page::Home : Page::Onboarding;
+    const Page next = _introElapsed ? upcoming : Page::Intro;
+    if (upcoming != _upcomingPage) {
+        _upcomingPage = upcoming;
+        Q_EMIT upcomingPageChanged();
+    }
     if (next == _page)
         return;
     _page = next;

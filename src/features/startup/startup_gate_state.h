@@ -15,6 +15,8 @@ class AppTexts;
  * What the start-up gate shows: the brand intro until the intro has been on screen for kIntroMinimumMs and the
  * app state has loaded (both, in either order), then the onboarding while it has not been completed, else the
  * home screen. The gate never returns to the intro; afterwards it follows `onboardingSeen` both ways.
+ * `upcomingPage` is the page the intro gives way to, known as soon as the state has loaded (Intro before that), so
+ * the view can prepare it while the intro still shows.
  *
  * Lives on the UI thread; made by the app shell. Destroying it cancels its timer.
  */
@@ -25,6 +27,7 @@ class StartupGateState : public QObject
     QML_UNCREATABLE("Made by the app shell")
     Q_PROPERTY(Page page READ page NOTIFY pageChanged)
     Q_PROPERTY(bool introElapsed READ introElapsed NOTIFY pageChanged)
+    Q_PROPERTY(Page upcomingPage READ upcomingPage NOTIFY upcomingPageChanged)
     Q_PROPERTY(QString featureText READ featureText NOTIFY featureTextChanged)
 
 public:
@@ -44,12 +47,14 @@ public:
 
     Page page() const { return _page; }
     bool introElapsed() const { return _introElapsed; }
+    Page upcomingPage() const { return _upcomingPage; }
     int featureIndex() const { return _featureIndex; }
     /// The feature card's sentence in the current language.
     QString featureText() const;
 
 Q_SIGNALS:
     void pageChanged();
+    void upcomingPageChanged();
     void featureTextChanged();
 
 private:
@@ -63,4 +68,5 @@ private:
     bool _introElapsed = false;
     int _featureIndex = 0;
     Page _page = Page::Intro;
+    Page _upcomingPage = Page::Intro;
 };

@@ -68,6 +68,26 @@ private Q_SLOTS:
         QCOMPARE(pageChanged.count(), 1);
     }
 
+    // The page after the intro is known from the load on, while the intro still shows, so its view can be made
+    // ahead; it follows the onboarding flag from then on.
+    void upcomingPageIsKnownOnceTheStateHasLoaded()
+    {
+        makeGate();
+        QSignalSpy upcomingChanged(_gate.get(), &StartupGateState::upcomingPageChanged);
+        _gate->start();
+        QCOMPARE(_gate->upcomingPage(), Page::Intro);
+        _state->load();
+        QCOMPARE(_gate->upcomingPage(), Page::Onboarding);
+        QCOMPARE(_gate->page(), Page::Intro);
+        QCOMPARE(upcomingChanged.count(), 1);
+        _state->completeOnboarding();
+        QCOMPARE(_gate->upcomingPage(), Page::Home);
+        QCOMPARE(_gate->page(), Page::Intro);
+        _timer->fire();
+        QCOMPARE(_gate->page(), Page::Home);
+        QCOMPARE(upcomingChanged.count(), 2);
+    }
+
     void contentFollowsOnboardingAndNeverReturnsToTheIntro()
     {
         makeGate();

@@ -9,8 +9,8 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
+#include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
 #include "viewer_test_fixture.h"
 
@@ -136,7 +136,7 @@ private Q_SLOTS:
 int main(int argc, char *argv[])
 {
     // Before the application object, as the app does.
-    QtWebEngineQuick::initialize();
+    prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     TestViewerPlaybackPage test;
     return QTest::qExec(&test, argc, argv);
