@@ -303,8 +303,8 @@ void ViewerPeer::prepareTransceivers(const QString &offer)
     }
 }
 
-// The talk-back line: a silent live source keeps the line's timing and packets going while nobody talks, and the
-// microphone joins the mixer only while talking.
+// The talk-back line: a silent live source keeps the line's timing going while nobody talks, and the microphone
+// joins the mixer only while talking.
 void ViewerPeer::attachTalkBack(int mline, int payload, GstCaps *caps)
 {
     const QByteArray padName = "sink_" + QByteArray::number(mline);
@@ -339,6 +339,11 @@ void ViewerPeer::attachTalkBack(int mline, int payload, GstCaps *caps)
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(mixer), "ignore-inactive-pads"))
         g_object_set(mixer, "ignore-inactive-pads", TRUE, nullptr);
     g_object_set(pay, "pt", guint(payload), nullptr);
+    // While nobody talks the encoder marks its frames as silence and the payloader leaves them out (a comfort-noise
+    // frame still goes every 400 ms): each camera would otherwise receive and decode 50 packets of silence a second
+    // from every viewer.
+    g_object_set(encoder, "dtx", TRUE, nullptr);
+    g_object_set(pay, "dtx", TRUE, nullptr);
     gst_bin_add_many(GST_BIN(pipeline()), silence, silenceCaps, mixer, mixedCaps, encoder, pay, nullptr);
     GstPad *src = gst_element_get_static_pad(pay, "src");
     const bool linked = gst_element_link_many(silence, silenceCaps, mixer, mixedCaps, encoder, pay, nullptr)

@@ -268,6 +268,23 @@ void TestWebRtcPeers::threeViewersPauseResumeAndClose()
     QCOMPARE(viewers[1]->camera->connectionState(), QStringLiteral("closed"));
 }
 
+// Packets of the viewer's talk-back line the camera has received so far.
+static quint64 talkPacketsReceived(CameraPeer &camera)
+{
+    quint64 packets = 0;
+    bool done = false;
+    camera.getStats([&](const QList<QVariantMap> &reports) {
+        for (const QVariantMap &report : reports) {
+            if (report.value(QStringLiteral("type")) == QLatin1String("inbound-rtp")
+                && report.value(QStringLiteral("kind")) == QLatin1String("audio"))
+                packets = report.value(QStringLiteral("packetsReceived")).toULongLong();
+        }
+        done = true;
+    });
+    QTest::qWaitFor([&] { return done; }, 5000);
+    return packets;
+}
+
 void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
 {
     CapturePipeline capture;
@@ -289,6 +306,18 @@ void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
     // The viewer stops talking: its microphone goes silent on the line.
     v->viewer->setTalkBackEnabled(false);
     QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() < 0.001, 15000);
+
+    // A silent line carries a comfort-noise packet every 400 ms, not a packet every 20 ms: over two seconds a
+    // silent line that kept sending would bring about 100.
+    const quint64 silentFrom = talkPacketsReceived(*v->camera);
+    QTest::qWait(2000);
+    const quint64 silentPackets = talkPacketsReceived(*v->camera) - silentFrom;
+    QVERIFY2(silentPackets < 30, qPrintable(QString::number(silentPackets)));
+    // Talking again fills the line at once.
+    v->viewer->setTalkBackEnabled(true);
+    const quint64 talkFrom = talkPacketsReceived(*v->camera);
+    QTRY_VERIFY_WITH_TIMEOUT(talkPacketsReceived(*v->camera) >= talkFrom + 50, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() > 0.05, 15000);
 }
 
 void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
