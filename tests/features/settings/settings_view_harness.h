@@ -12,6 +12,7 @@
 #include "features/settings/settings_screen_state.h"
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
+#include "platform/keychain_secure_store.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
@@ -19,30 +20,31 @@
 /**
  * The whole root view on a real X display over a fresh home and a real preference file, past the onboarding and
  * the coach, with the settings page opened from the home hub as a user opens it; and what a test of the page does
- * there: find an item by objectName, click it, show a tab, choose in a dropdown, scroll, take a screenshot. The
- * steps that check something end the test with a failure that QTest reports; callers test QTest::currentTestFailed
- * after them (or use SETTINGS_STEP).
+ * there: find an item by objectName, click it, type into a field, show a tab, choose in a dropdown, scroll, take a
+ * screenshot. Secrets go to memory, or, given a keyring service name, to the real keyring under that name. The app
+ * can be stopped and started again over the same file and secrets (what must come back after a restart). The steps
+ * that check something end the test with a failure that QTest reports; callers test QTest::currentTestFailed after
+ * them (or use SETTINGS_STEP).
  */
 class SettingsViewHarness
 {
 public:
-    explicit SettingsViewHarness(QString screenshotDir) : _screenshotDir(std::move(screenshotDir))
+    explicit SettingsViewHarness(QString screenshotDir, QString keyringService = QString())
+        : _screenshotDir(std::move(screenshotDir))
+        , _keyringService(std::move(keyringService))
     {
         QDir().mkpath(_screenshotDir);
         _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
         _prefs->setBool(QStringLiteral("homeCoachSeen"), true);
         _prefs->setInt(QStringLiteral("homeCoachVersionSeen"), AppState::kHomeCoachVersion);
+        // A second start would otherwise ask for a review over the home.
+        _prefs->setBool(QStringLiteral("reviewPromptShown"), true);
         // A region chosen earlier: no detection runs when the state loads.
         _prefs->setString(QStringLiteral("routingRegion"), QStringLiteral("africa"));
         _prefs->setBool(QStringLiteral("routingRegionAutoDetected"), false);
     }
-    ~SettingsViewHarness()
-    {
-        _engine.reset();
-        _shell.reset();
-        _state.reset();
-    }
+    ~SettingsViewHarness() { stop(); }
 
     TempAppFolders &folders() { return *_folders; }
     AppState &state() { return *_state; }
@@ -51,9 +53,14 @@ public:
     PreferenceStore storedFile() const { return PreferenceStore::open(preferencesPath()); }
     QString text(const char *key) const { return _shell->texts()->t(QLatin1String(key)); }
 
+    /// The app as it starts: the state loaded from the file and the secrets, the home hub shown.
     void start()
     {
-        _state = std::make_unique<AppState>(*_prefs, _secure);
+        if (!_keyringService.isEmpty())
+            _secrets = std::make_unique<KeychainSecureStore>(_keyringService);
+        else if (!_secrets)
+            _secrets = std::make_unique<MemorySecureStore>();
+        _state = std::make_unique<AppState>(*_prefs, *_secrets);
         _shell = std::make_unique<AppShell>(*_state, QStringList { QStringLiteral("en-US") });
         AppShell::setInstance(_shell.get());
         _engine = std::make_unique<QQmlApplicationEngine>();
@@ -67,6 +74,17 @@ public:
         QTRY_VERIFY_WITH_TIMEOUT(
             item("HomeScreen") && item("HomeScreen")->opacity() == 1.0 && !item("BrandIntroScreen"), 6000);
     }
+    /// The app ended; start() again is the next run, over the same file and secrets.
+    void stop()
+    {
+        _engine.reset();
+        _shell.reset();
+        _state.reset();
+        if (!_keyringService.isEmpty())
+            _secrets.reset();
+        _window = nullptr;
+        _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
+    }
     void resize(int width, int height)
     {
         _window->resize(width, height);
@@ -78,14 +96,15 @@ public:
         // The pointer leaves the home's button, whose tooltip would stay over the page.
         QTest::mouseMove(_window, QPoint(_window->width() - 2, _window->height() - 2));
         QTRY_VERIFY(item("settingsScreen") && item("settingsScreen")->isVisible());
-        QTRY_COMPARE(item("navigation")->property("busy").toBool(), false);
+        waitForNavigation();
     }
     void closeSettings()
     {
         click(item("settingsBack"));
         QTRY_VERIFY(!item("settingsScreen"));
-        QTRY_COMPARE(item("navigation")->property("busy").toBool(), false);
+        waitForNavigation();
     }
+    void waitForNavigation() { QTRY_COMPARE(item("navigation")->property("busy").toBool(), false); }
     /// The open page's state.
     SettingsScreenState *screenState() const
     {
@@ -95,6 +114,8 @@ public:
     void showTab(const QString &key)
     {
         item("settingsTabs")->setProperty("currentIndex", SettingsScreenState::tabKeys().indexOf(key));
+        const QByteArray page = "settingsPage_" + key.toLatin1();
+        QTRY_VERIFY(item(page.constData()) && item(page.constData())->isVisible());
     }
     /// Picks the option with `value` as a user's choice in the dropdown would.
     void choose(QQuickItem *dropdown, const QString &value)
@@ -109,7 +130,7 @@ public:
         QVERIFY2(index >= 0, qPrintable(value));
         QVERIFY(QMetaObject::invokeMethod(dropdown, "activated", Q_ARG(int, index)));
     }
-    /// The tab's scroll view is moved so that `target` is on screen.
+    /// The nearest vertical scroll view around `target` is moved so that `target` is on screen.
     static void scrollIntoView(QQuickItem *target)
     {
         for (QQuickItem *up = target->parentItem(); up; up = up->parentItem()) {
@@ -129,11 +150,21 @@ public:
         return target;
     }
     QQuickItem *item(const char *name) const { return find(_window->contentItem(), QLatin1String(name)); }
-    /// A dialog or picker of the settings page (not an item of the page).
-    QObject *dialog(const char *name) const
+    /// A dialog, popup or picker of the settings page (not an item of the page).
+    QObject *popup(const char *name) const
     {
         QQuickItem *page = item("settingsScreen");
         return page ? page->findChild<QObject *>(QLatin1String(name)) : nullptr;
+    }
+    static QQuickItem *inPopup(QObject *popup, const char *name)
+    {
+        for (const char *part : { "contentItem", "footer", "header" }) {
+            if (auto *from = popup->property(part).value<QQuickItem *>()) {
+                if (QQuickItem *found = find(from, QLatin1String(name)))
+                    return found;
+            }
+        }
+        return nullptr;
     }
     /// Waits for a frame: items made since the last one are laid out (a Column places new delegates when it is
     /// polished, just before a frame), so their positions are where a user would see them.
@@ -143,15 +174,28 @@ public:
         _window->update();
         QVERIFY(frame.wait(5000));
     }
+    /// Scrolls `target` into view and clicks its centre once the frame shows it there.
     void click(QQuickItem *target)
     {
         QVERIFY(target);
-        QVERIFY(target->isVisible());
+        QVERIFY2(target->isVisible(), qPrintable(target->objectName()));
+        scrollIntoView(target);
         waitForFrame();
         if (QTest::currentTestFailed())
             return;
         const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
         QTest::mouseClick(_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    /// Clicks into the field, selects what it holds and types `keys` over it, key by key.
+    void typeInto(QQuickItem *field, const QString &keys)
+    {
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(_window, Qt::Key_A, Qt::ControlModifier);
+        if (keys.isEmpty())
+            QTest::keyClick(_window, Qt::Key_Delete);
+        for (const QChar key : keys)
+            QTest::keyClick(_window, key.toLatin1());
     }
     void shoot(const QString &name)
     {
@@ -174,9 +218,10 @@ public:
 
 private:
     QString _screenshotDir;
+    QString _keyringService;
     std::unique_ptr<TempAppFolders> _folders = std::make_unique<TempAppFolders>();
     std::unique_ptr<PreferenceStore> _prefs;
-    MemorySecureStore _secure;
+    std::unique_ptr<SecureStore> _secrets;
     std::unique_ptr<AppState> _state;
     std::unique_ptr<AppShell> _shell;
     std::unique_ptr<QQmlApplicationEngine> _engine;

@@ -9,7 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include "settings_keyring_view_harness.h"
+#include "settings_view_harness.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -44,7 +44,7 @@ private Q_SLOTS:
         // As main() styles the app.
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
-    void init() { _app = std::make_unique<SettingsKeyringViewHarness>(keyringService()); }
+    void init() { _app = std::make_unique<SettingsViewHarness>(QStringLiteral(VELMORA_SCREENSHOT_DIR), keyringService()); }
     void cleanup() { _app.reset(); }
 
     void theTabAndTheHelpPageAtTwoSizes_data()
@@ -58,22 +58,22 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         QFETCH(int, height);
-        STEP(_app->start());
-        STEP(_app->resize(width, height));
-        STEP(openConnections());
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(_app->resize(width, height));
+        SETTINGS_STEP(openConnections());
         const QString size = QStringLiteral("%1x%2").arg(width).arg(height);
-        STEP(shoot(QStringLiteral("connections-off-") + size));
-        STEP(_app->click(item("customServerSwitch")));
+        SETTINGS_STEP(shoot(QStringLiteral("connections-off-") + size));
+        SETTINGS_STEP(_app->click(item("customServerSwitch")));
         QTRY_VERIFY(item("customServerFields")->isVisible());
-        STEP(shoot(QStringLiteral("connections-on-") + size));
-        STEP(_app->scrollIntoView(item("customLowLatencySwitch")));
-        STEP(shoot(QStringLiteral("connections-on-end-") + size));
-        STEP(openHelp());
-        STEP(shoot(QStringLiteral("help-") + size));
+        SETTINGS_STEP(shoot(QStringLiteral("connections-on-") + size));
+        SETTINGS_STEP(_app->scrollIntoView(item("customLowLatencySwitch")));
+        SETTINGS_STEP(shoot(QStringLiteral("connections-on-end-") + size));
+        SETTINGS_STEP(openHelp());
+        SETTINGS_STEP(shoot(QStringLiteral("help-") + size));
         auto *list = qobject_cast<QQuickItem *>(_help->findChild<QObject *>(QStringLiteral("customServerHelpList")));
         QVERIFY(list);
         list->setProperty("contentY", qMax(0.0, list->property("contentHeight").toReal() - list->height()));
-        STEP(shoot(QStringLiteral("help-end-") + size));
+        SETTINGS_STEP(shoot(QStringLiteral("help-end-") + size));
     }
 
     // Only while the server is enabled are its controls shown; off keeps what they hold and turns its route off.
@@ -83,9 +83,9 @@ private Q_SLOTS:
         routeOn.customStreamingServerEnabled = true;
         routeOn.customStreamingServerStreaming = true;
         routeOn.customStreamingPublishUrl = QStringLiteral("https://media.test/{streamId}/whip");
-        STEP(_app->start());
+        SETTINGS_STEP(_app->start());
         _app->state().saveMonitorSettings(_app->state().monitorSettings().copyWith(routeOn));
-        STEP(openConnections());
+        SETTINGS_STEP(openConnections());
         QVERIFY(item("customServerFields")->isVisible());
         for (const char *name : { "customServerHelpButton", "serverTypeDropdown", "serverTypeDropdownHelp",
                                   "customPublishUrlField", "customPlaybackUrlField", "customTokenField",
@@ -96,44 +96,44 @@ private Q_SLOTS:
         QCOMPARE(item("serverTypeDropdown")->property("count").toInt(), 1);
         QCOMPARE(item("serverTypeDropdown")->property("currentText").toString(), QStringLiteral("MediaMTX"));
 
-        STEP(_app->click(item("customServerSwitch")));
+        SETTINGS_STEP(_app->click(item("customServerSwitch")));
         QTRY_VERIFY(!item("customServerFields")->isVisible());
         QVERIFY(!_app->state().monitorSettings().customStreamingServerEnabled());
         QVERIFY(!_app->state().monitorSettings().customStreamingServerStreaming());
         QCOMPARE(_app->state().monitorSettings().customStreamingPublishUrl(),
                  QStringLiteral("https://media.test/{streamId}/whip"));
-        STEP(_app->click(item("customServerSwitch")));
+        SETTINGS_STEP(_app->click(item("customServerSwitch")));
         QTRY_VERIFY(item("customServerFields")->isVisible());
         QVERIFY(_app->state().monitorSettings().customStreamingServerEnabled());
         QVERIFY(!_app->state().monitorSettings().customStreamingServerStreaming());
 
-        STEP(_app->click(item("customSslSwitch")));
+        SETTINGS_STEP(_app->click(item("customSslSwitch")));
         QTRY_VERIFY(!_app->state().monitorSettings().customStreamingUseSsl());
-        STEP(_app->click(item("customLowLatencySwitch")));
+        SETTINGS_STEP(_app->click(item("customLowLatencySwitch")));
         QTRY_VERIFY(!_app->state().monitorSettings().customStreamingLowLatency());
-        STEP(_app->typeInto(item("customPlaybackUrlField"), QStringLiteral(" https://media.test/{streamId} ")));
+        SETTINGS_STEP(_app->typeInto(item("customPlaybackUrlField"), QStringLiteral(" https://media.test/{streamId} ")));
         QTRY_COMPARE(_app->state().monitorSettings().customStreamingPlaybackUrl(),
                      QStringLiteral("https://media.test/{streamId}"));
 
         // A help button inside a field opens its text.
-        STEP(_app->click(item("customPublishUrlFieldHelp")));
+        SETTINGS_STEP(_app->click(item("customPublishUrlFieldHelp")));
         QObject *info = nullptr;
         QTRY_VERIFY((info = popup("settingsInfoDialog")) && info->property("opened").toBool());
         QCOMPARE(info->property("title").toString(), _app->text("customStreamingPublishUrl"));
-        QCOMPARE(SettingsKeyringViewHarness::inPopup(info, "settingsInfoText")->property("text").toString(),
+        QCOMPARE(SettingsViewHarness::inPopup(info, "settingsInfoText")->property("text").toString(),
                  _app->text("customStreamingPublishUrlHelp"));
-        STEP(_app->click(SettingsKeyringViewHarness::inPopup(info, "settingsInfoOk")));
+        SETTINGS_STEP(_app->click(SettingsViewHarness::inPopup(info, "settingsInfoOk")));
         QTRY_VERIFY(!popup("settingsInfoDialog"));
     }
 
     void thePortThroughTheKeyboard()
     {
-        STEP(_app->start());
-        STEP(openConnections());
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(openConnections());
         QQuickItem *port = item("localNetworkPortField");
         QCOMPARE(port->property("text").toString(), QStringLiteral("8787"));
 
-        STEP(_app->typeInto(port, QStringLiteral("808")));
+        SETTINGS_STEP(_app->typeInto(port, QStringLiteral("808")));
         QCOMPARE(_app->state().monitorSettings().localNetworkPort(), 8787);
         QTest::keyClick(_app->window(), Qt::Key_0);
         QTRY_COMPARE(_app->state().monitorSettings().localNetworkPort(), 8080); // at its fourth digit
@@ -143,7 +143,7 @@ private Q_SLOTS:
             { "80", 1024 }, { "70000", 65535 }, { "abc", 8787 }, { "9123", 9123 }, { "", 8787 },
         };
         for (const auto &submit : submits) {
-            STEP(_app->typeInto(port, QLatin1String(submit.typed)));
+            SETTINGS_STEP(_app->typeInto(port, QLatin1String(submit.typed)));
             if (QLatin1String(submit.typed) == QLatin1String("80"))
                 QCOMPARE(_app->state().monitorSettings().localNetworkPort(), 8080); // typed, not yet submitted
             QTest::keyClick(_app->window(), Qt::Key_Return);
@@ -155,26 +155,26 @@ private Q_SLOTS:
 
     void theNetworkNameAndPasswordThroughTheKeyboard()
     {
-        STEP(_app->start());
-        STEP(openConnections());
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(openConnections());
         const QString storedName = _app->state().monitorSettings().directConnectionSsid();
         QQuickItem *name = item("directSsidField");
         QCOMPARE(name->property("text").toString(), storedName);
         QCOMPARE(item("directPasswordField")->property("echoMode").toInt(), 2); // TextInput.Password
 
         // A blank name stays in the field and is not stored.
-        STEP(_app->typeInto(name, QStringLiteral("   ")));
+        SETTINGS_STEP(_app->typeInto(name, QStringLiteral("   ")));
         QCOMPARE(name->property("text").toString(), QStringLiteral("   "));
         QCOMPARE(_app->state().monitorSettings().directConnectionSsid(), storedName);
         // The 33rd character is not taken.
         const QString typed = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456"); // 33
-        STEP(_app->typeInto(name, typed));
+        SETTINGS_STEP(_app->typeInto(name, typed));
         QCOMPARE(name->property("text").toString(), typed.left(32));
         QTRY_COMPARE(_app->state().monitorSettings().directConnectionSsid(), typed.left(32));
 
         QQuickItem *password = item("directPasswordField");
         const QString storedPassword = _app->state().monitorSettings().directConnectionPassword();
-        STEP(_app->typeInto(password, QStringLiteral("1234567")));
+        SETTINGS_STEP(_app->typeInto(password, QStringLiteral("1234567")));
         QCOMPARE(_app->state().monitorSettings().directConnectionPassword(), storedPassword);
         QTest::keyClick(_app->window(), Qt::Key_8);
         QTRY_COMPARE(_app->state().monitorSettings().directConnectionPassword(), QStringLiteral("12345678"));
@@ -195,20 +195,20 @@ private Q_SLOTS:
             qInstallMessageHandler(passOn);
             QLoggingCategory::setFilterRules(QString());
         });
-        STEP(_app->start());
-        STEP(openConnections());
-        STEP(_app->typeInto(item("directPasswordField"), password));
-        STEP(_app->click(item("customServerSwitch")));
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(openConnections());
+        SETTINGS_STEP(_app->typeInto(item("directPasswordField"), password));
+        SETTINGS_STEP(_app->click(item("customServerSwitch")));
         QTRY_VERIFY(item("customServerFields")->isVisible());
-        STEP(_app->typeInto(item("customTokenField"), QLatin1Char(' ') + token + QLatin1Char(' ')));
+        SETTINGS_STEP(_app->typeInto(item("customTokenField"), QLatin1Char(' ') + token + QLatin1Char(' ')));
         QTRY_COMPARE(_app->state().monitorSettings().customStreamingBearerToken(), token);
         QCOMPARE(_app->state().monitorSettings().directConnectionPassword(), password);
         _app->stop();
-        STEP(_app->start());
+        SETTINGS_STEP(_app->start());
 
         QCOMPARE(_app->state().monitorSettings().directConnectionPassword(), password);
         QCOMPARE(_app->state().monitorSettings().customStreamingBearerToken(), token);
-        STEP(openConnections());
+        SETTINGS_STEP(openConnections());
         QCOMPARE(item("customTokenField")->property("text").toString(), token);
 
         QFile file(_app->preferencesPath());
@@ -225,32 +225,32 @@ private Q_SLOTS:
 
     void anotherChildsValuesInTheFields()
     {
-        STEP(_app->start());
+        SETTINGS_STEP(_app->start());
         _app->state().addChild(QStringLiteral("Bo"));
         const QString a = _app->state().children().at(0).id();
         _app->state().selectChild(a);
-        STEP(openConnections());
-        STEP(_app->typeInto(item("localNetworkPortField"), QStringLiteral("9001")));
-        STEP(_app->typeInto(item("directSsidField"), QStringLiteral("A-net")));
-        STEP(_app->click(item("customServerSwitch")));
+        SETTINGS_STEP(openConnections());
+        SETTINGS_STEP(_app->typeInto(item("localNetworkPortField"), QStringLiteral("9001")));
+        SETTINGS_STEP(_app->typeInto(item("directSsidField"), QStringLiteral("A-net")));
+        SETTINGS_STEP(_app->click(item("customServerSwitch")));
         QTRY_VERIFY(item("customServerFields")->isVisible());
-        STEP(_app->typeInto(item("customPublishUrlField"), QStringLiteral("https://a.test/{streamId}/whip")));
+        SETTINGS_STEP(_app->typeInto(item("customPublishUrlField"), QStringLiteral("https://a.test/{streamId}/whip")));
         QTRY_COMPARE(_app->state().monitorSettings().customStreamingPublishUrl(),
                      QStringLiteral("https://a.test/{streamId}/whip"));
 
-        STEP(_app->showTab(QStringLiteral("children")));
-        STEP(_app->click(item("childRow_1")));
+        SETTINGS_STEP(_app->showTab(QStringLiteral("children")));
+        SETTINGS_STEP(_app->click(item("childRow_1")));
         QTRY_COMPARE(_app->state().currentChildId(), _app->state().children().at(1).id());
-        STEP(_app->showTab(QStringLiteral("connections")));
+        SETTINGS_STEP(_app->showTab(QStringLiteral("connections")));
         QCOMPARE(item("localNetworkPortField")->property("text").toString(), QStringLiteral("8787"));
         QCOMPARE(item("directSsidField")->property("text").toString(),
                  _app->state().monitorSettings().directConnectionSsid());
         QVERIFY(!item("customServerFields")->isVisible());
 
-        STEP(_app->showTab(QStringLiteral("children")));
-        STEP(_app->click(item("childRow_0")));
+        SETTINGS_STEP(_app->showTab(QStringLiteral("children")));
+        SETTINGS_STEP(_app->click(item("childRow_0")));
         QTRY_COMPARE(_app->state().currentChildId(), a);
-        STEP(_app->showTab(QStringLiteral("connections")));
+        SETTINGS_STEP(_app->showTab(QStringLiteral("connections")));
         QCOMPARE(item("localNetworkPortField")->property("text").toString(), QStringLiteral("9001"));
         QCOMPARE(item("directSsidField")->property("text").toString(), QStringLiteral("A-net"));
         QVERIFY(item("customServerFields")->isVisible());
@@ -260,12 +260,12 @@ private Q_SLOTS:
 
     void theFaqButtonOpensTheFaq()
     {
-        STEP(_app->start());
-        STEP(openConnections());
-        STEP(_app->click(item("openFaqButton")));
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(openConnections());
+        SETTINGS_STEP(_app->click(item("openFaqButton")));
         QTRY_VERIFY(item("FaqScreen") && item("FaqScreen")->isVisible());
-        STEP(_app->waitForNavigation());
-        STEP(_app->click(item("faqBack")));
+        SETTINGS_STEP(_app->waitForNavigation());
+        SETTINGS_STEP(_app->click(item("faqBack")));
         QTRY_VERIFY(!item("FaqScreen"));
         QTRY_VERIFY(item("settingsScreen") && item("settingsScreen")->isVisible());
         QVERIFY(item("settingsPage_connections")->isVisible());
@@ -273,12 +273,12 @@ private Q_SLOTS:
 
     void theHelpPageCopiesItsExamples()
     {
-        STEP(_app->start());
-        STEP(_app->resize(420, 760));
-        STEP(openConnections());
-        STEP(_app->click(item("customServerSwitch")));
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(_app->resize(420, 760));
+        SETTINGS_STEP(openConnections());
+        SETTINGS_STEP(_app->click(item("customServerSwitch")));
         QTRY_VERIFY(item("customServerFields")->isVisible());
-        STEP(openHelp());
+        SETTINGS_STEP(openHelp());
         QCOMPARE(_help->property("title").toString(), _app->text("customStreamingServer"));
         QCOMPARE(inHelp("customServerHelpIntro")->property("text").toString(),
                  _app->text("customStreamingServerHelpIntro"));
@@ -303,15 +303,15 @@ private Q_SLOTS:
             QGuiApplication::clipboard()->clear();
             // The last copy's note goes first: near the page's end it would lie over the button.
             snack->setVisible(false);
-            STEP(_app->click(inHelp((row + "Copy").constData())));
+            SETTINGS_STEP(_app->click(inHelp((row + "Copy").constData())));
             QTRY_COMPARE(QGuiApplication::clipboard()->text(), examples[i]);
             QTRY_VERIFY(snack->isVisible());
             QCOMPARE(snack->property("message").toString(), _app->text("copied"));
             if (i == 0)
-                STEP(shoot(QStringLiteral("help-copied")));
+                SETTINGS_STEP(shoot(QStringLiteral("help-copied")));
         }
 
-        STEP(_app->click(inHelp("closeHelp")));
+        SETTINGS_STEP(_app->click(inHelp("closeHelp")));
         QTRY_VERIFY(!_help->property("visible").toBool());
         QVERIFY(item("settingsPage_connections")->isVisible());
     }
@@ -322,7 +322,7 @@ private:
     QQuickItem *inHelp(const char *name) const
     {
         auto *content = _help->property("contentItem").value<QQuickItem *>();
-        return content ? SettingsKeyringViewHarness::find(content, QLatin1String(name)) : nullptr;
+        return content ? SettingsViewHarness::find(content, QLatin1String(name)) : nullptr;
     }
     int storedPortInFile() const
     {
@@ -344,17 +344,17 @@ private:
 
     void openConnections()
     {
-        STEP(_app->openSettings());
-        STEP(_app->showTab(QStringLiteral("connections")));
+        SETTINGS_STEP(_app->openSettings());
+        SETTINGS_STEP(_app->showTab(QStringLiteral("connections")));
     }
     void openHelp()
     {
-        STEP(_app->click(item("customServerHelpButton")));
+        SETTINGS_STEP(_app->click(item("customServerHelpButton")));
         QTRY_VERIFY((_help = popup("customServerHelp")) && _help->property("opened").toBool());
     }
-    void shoot(const QString &name) { _app->shoot(QStringLiteral(VELMORA_SCREENSHOT_DIR), name); }
+    void shoot(const QString &name) { _app->shoot(name); }
 
-    std::unique_ptr<SettingsKeyringViewHarness> _app;
+    std::unique_ptr<SettingsViewHarness> _app;
     QObject *_help = nullptr;
 };
 

@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(location->property("text").toString(), automatic); // until a folder is chosen
 
         // Cancelled: mode and folder as they were.
-        QObject *picker = _ui->dialog("captureFolderDialog");
+        QObject *picker = _ui->popup("captureFolderDialog");
         QVERIFY(picker);
         SETTINGS_STEP(_ui->click(chooseFolder));
         QTRY_VERIFY(picker->property("visible").toBool());
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTRY_VERIFY(_ui->item("lullabyPlay_2"));
 
         // The picker opens; cancelled, it adds nothing.
-        QObject *picker = _ui->dialog("lullabyFileDialog");
+        QObject *picker = _ui->popup("lullabyFileDialog");
         QVERIFY(picker);
         const int tracks = _ui->state().lullabies().size();
         SETTINGS_STEP(_ui->click(_ui->item("addLullabyButton")));
