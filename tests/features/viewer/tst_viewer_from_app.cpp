@@ -248,7 +248,10 @@ private Q_SLOTS:
         const QRect ballArea = picture.adjusted(0, 20, 0, 0);
         std::optional<QPointF> ball;
         QTRY_VERIFY_WITH_TIMEOUT((ball = ballCentre(shootScreen(QStringLiteral("app-viewer-ball")), ballArea)), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT([&] {
+        // Latched: QTRY checks its condition once more after the loop, and by then the bouncing ball may be back
+        // near where it was first seen.
+        bool moved = false;
+        QTRY_VERIFY_WITH_TIMEOUT(moved = moved || [&] {
             const std::optional<QPointF> now = ballCentre(shootScreen(QStringLiteral("app-viewer-moved")), ballArea);
             return now && (*now - *ball).manhattanLength() > 4;
         }(), 15000);
