@@ -22,7 +22,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-nice gstreamer1.0-libav gstreamer1.0-tools gstreamer1.0-plugins-base-apps
   # libraries
-  nlohmann-json3-dev qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzip-dev libicu-dev
+  nlohmann-json3-dev libsimdjson-dev qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzip-dev libicu-dev
   libgtest-dev libbenchmark-dev
   # test and run-time tools
   dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl

@@ -1,6 +1,8 @@
 #include "core/app_state.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QLocale>
 #include <QUrl>
@@ -25,11 +27,37 @@ QString key(const char *name)
     return QString::fromLatin1(name);
 }
 
+// Newest first, entries of the same time in their stored order. The times are sorted with their places, then each
+// entry moves once to its place: sorting thousands of entries themselves would move each many times over and take
+// a buffer of half of them.
 template<typename Entry>
 void sortNewestFirst(QList<Entry> &entries)
 {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.createdAt() > b.createdAt(); });
+    const qsizetype count = entries.size();
+    std::vector<std::pair<Timestamp, qsizetype>> order;
+    order.reserve(std::size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        order.emplace_back(entries.at(i).createdAt(), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    // Place k takes the entry at order[k].second; each cycle of that permutation is walked once.
+    Entry *data = entries.data();
+    std::vector<bool> placed(std::size_t(count), false);
+    for (qsizetype start = 0; start < count; ++start) {
+        if (placed[std::size_t(start)])
+            continue;
+        Entry held = std::move(data[start]);
+        qsizetype place = start;
+        for (;;) {
+            placed[std::size_t(place)] = true;
+            const qsizetype source = order[std::size_t(place)].second;
+            if (source == start) {
+                data[place] = std::move(held);
+                break;
+            }
+            data[place] = std::move(data[source]);
+            place = source;
+        }
+    }
 }
 
 } // namespace
@@ -359,13 +387,17 @@ void AppState::loadRecords()
     // 20-22
     _loadingKey = key("trackerEntries");
     _trackerEntries.clear();
-    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List()))
+    const Utf8List trackerTexts = _preferences.getUtf8List(_loadingKey).value_or(Utf8List());
+    _trackerEntries.reserve(qsizetype(trackerTexts.size()));
+    for (std::string_view text : trackerTexts)
         _trackerEntries.append(BabyTrackerEntry::fromJson(parseJsonObject(text)));
     sortNewestFirst(_trackerEntries);
 
     _loadingKey = key("monitorEventHistory");
     _monitorEventHistory.clear();
-    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List()))
+    const Utf8List alertTexts = _preferences.getUtf8List(_loadingKey).value_or(Utf8List());
+    _monitorEventHistory.reserve(qsizetype(alertTexts.size()));
+    for (std::string_view text : alertTexts)
         _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(parseJsonObject(text)));
     sortNewestFirst(_monitorEventHistory);
 

@@ -1,7 +1,12 @@
 #include "models/json_support.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
+
+#include "platform/json_text_reader.h"
 
 namespace {
 
@@ -80,6 +85,30 @@ bool nestsDeeperThan(std::string_view text, int limit)
     return false;
 }
 
+// The texts of a key repeat from record to record (a child's name, a stream's id, a role): the last text read for
+// each key is kept, and the same text read again shares its QString instead of allocating one more. Thousands of
+// records are read at every start, and held as long as the app runs.
+QString sharedText(const char *key, const std::string &utf8)
+{
+    constexpr std::size_t kLongestShared = 64;
+    struct Slot
+    {
+        const char *key = nullptr;
+        std::string utf8;
+        QString text;
+    };
+    thread_local std::array<Slot, 32> slots;
+    if (utf8.size() > kLongestShared)
+        return QString::fromStdString(utf8);
+    Slot &slot = slots[(reinterpret_cast<std::uintptr_t>(key) >> 3) % slots.size()];
+    if (slot.key != key || slot.utf8 != utf8) {
+        slot.key = key;
+        slot.utf8 = utf8;
+        slot.text = QString::fromStdString(utf8);
+    }
+    return slot.text;
+}
+
 } // namespace
 
 std::optional<Json> tryParseJson(std::string_view utf8)
@@ -88,10 +117,7 @@ std::optional<Json> tryParseJson(std::string_view utf8)
     // recurses once per level and can overflow the stack. No record or message nests anywhere near the limit.
     if (nestsDeeperThan(utf8, kMaxJsonDepth))
         return std::nullopt;
-    Json value = Json::parse(utf8.begin(), utf8.end(), nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    return readJsonText(utf8);
 }
 
 std::optional<Json> tryParseJson(const QByteArray &utf8)
@@ -183,7 +209,7 @@ std::optional<QString> text(const Json &object, const char *key)
         return std::nullopt;
     if (!value->is_string())
         wrongType(key, "a text", *value);
-    return QString::fromStdString(value->get<std::string>());
+    return sharedText(key, value->get_ref<const std::string &>());
 }
 
 std::optional<QString> textForm(const Json &object, const char *key)

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/json_text_reader.h"
 #include "platform/platform_log.h"
 #include "platform/store_error.h"
 
@@ -45,7 +46,11 @@ bool isValidValue(const ordered_json &value)
 // Parses a store file; std::nullopt when it is not one.
 std::optional<ordered_json> parseStoreDocument(const QByteArray &bytes)
 {
-    ordered_json doc = ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    std::optional<ordered_json> read = readJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                                    std::size_t(bytes.capacity()));
+    if (!read)
+        return std::nullopt;
+    ordered_json &doc = *read;
     if (!doc.is_object() || doc.value("format", std::string()) != kFormatName)
         return std::nullopt;
     auto values = doc.find("values");
@@ -55,7 +60,7 @@ std::optional<ordered_json> parseStoreDocument(const QByteArray &bytes)
         if (!isValidValue(item.value()))
             return std::nullopt;
     }
-    return *values;
+    return std::move(*values); // a copy would allocate every stored text again
 }
 
 // The text of one member value as writeFile() spells it: a single JSON value with no whitespace, comma or colon
@@ -119,6 +124,22 @@ std::vector<std::pair<std::string, std::string_view>> valueTextsOfFile(std::stri
     return texts;
 }
 
+// The whole file, with room after it for the JSON reader to read it in place.
+QByteArray readWhole(QFile &file)
+{
+    QByteArray bytes;
+    const qint64 size = file.size();
+    bytes.reserve(qsizetype(size) + qsizetype(kJsonTextPadding));
+    bytes.resize(qsizetype(size));
+    const qint64 read = file.read(bytes.data(), size);
+    bytes.resize(qsizetype(std::max<qint64>(read, 0)));
+    if (!file.atEnd())
+        bytes.append(file.readAll()); // grown since its size was read: read as is, with no room to spare
+    if (file.error() != QFileDevice::NoError)
+        throw StoreError(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    return bytes;
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(QString filePath) : _filePath(std::move(filePath)) {}
@@ -137,7 +158,7 @@ PreferenceStore PreferenceStore::open(const QString &filePath)
         return store;
     if (!file.open(QIODevice::ReadOnly))
         throw StoreError(QStringLiteral("cannot read %1: %2").arg(filePath, file.errorString()));
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = readWhole(file);
     file.close();
 
     if (auto values = parseStoreDocument(bytes)) {
@@ -285,13 +306,13 @@ void PreferenceStore::remove(const QString &key)
     if (_pending) {
         rememberBeforeBatch(keyText(key));
         _values.erase(keyText(key));
-        _valueText.erase(keyText(key));
+        forgetText(keyText(key));
         _pending->keys.push_back(key);
         return;
     }
     ordered_json previous = std::move(*it);
     _values.erase(it);
-    _valueText.erase(keyText(key));
+    forgetText(keyText(key));
     try {
         writeFile();
     } catch (...) {
@@ -320,7 +341,7 @@ void PreferenceStore::store(const QString &key, ordered_json value)
     if (_pending) {
         rememberBeforeBatch(name);
         _values[name] = std::move(value);
-        _valueText.erase(name);
+        forgetText(name);
         _pending->keys.push_back(key);
         return;
     }
@@ -329,7 +350,7 @@ void PreferenceStore::store(const QString &key, ordered_json value)
     if (it != _values.end())
         previous = std::move(*it);
     _values[name] = std::move(value);
-    _valueText.erase(name);
+    forgetText(name);
     try {
         writeFile();
     } catch (...) {
@@ -337,7 +358,7 @@ void PreferenceStore::store(const QString &key, ordered_json value)
             _values[name] = std::move(*previous);
         else
             _values.erase(name);
-        _valueText.erase(name);
+        forgetText(name);
         throw;
     }
     if (_writeObserver)
@@ -366,7 +387,7 @@ void PreferenceStore::commitBatch()
                 _values[name] = std::move(*before);
             else
                 _values.erase(name);
-            _valueText.erase(name);
+            forgetText(name);
         }
         throw;
     }
@@ -405,6 +426,21 @@ void PreferenceStore::noteChangedSinceOpen(const std::string &name)
         _changedSinceOpen.insert(name);
 }
 
+void PreferenceStore::forgetText(const std::string &name)
+{
+    _valueText.erase(name);
+    _fileValueText.erase(name);
+}
+
+std::string_view PreferenceStore::textOf(const std::string &name, const ordered_json &value)
+{
+    if (const auto owned = _valueText.find(name); owned != _valueText.end())
+        return owned->second;
+    if (const auto opened = _fileValueText.find(name); opened != _fileValueText.end())
+        return opened->second.text;
+    return _valueText.emplace(name, value.dump()).first->second;
+}
+
 void PreferenceStore::adoptTextsOfFile()
 {
     // Once, at the first write, not at the opening: a store that is only read costs nothing more.
@@ -417,7 +453,7 @@ void PreferenceStore::adoptTextsOfFile()
     }
     for (const auto &[name, text] : texts) {
         if (!_changedSinceOpen.count(name) && _values.contains(name))
-            _valueText.emplace(name, std::string(text));
+            _fileValueText.emplace(name, FileText{_fileText, text});
     }
 }
 
@@ -425,7 +461,7 @@ void PreferenceStore::writeFile()
 {
     if (!_fileText.isNull()) {
         adoptTextsOfFile();
-        _fileText.clear();
+        _fileText.clear(); // each adopted text holds the file's text for as long as it needs it
         _changedSinceOpen.clear();
     }
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
@@ -439,12 +475,9 @@ void PreferenceStore::writeFile()
           + ",\"values\":{");
     bool first = true;
     for (const auto &item : _values.items()) {
-        auto cached = _valueText.find(item.key());
-        if (cached == _valueText.end())
-            cached = _valueText.emplace(item.key(), item.value().dump()).first;
         write(first ? "\n" : ",\n");
         write(ordered_json(item.key()).dump() + ':');
-        write(cached->second);
+        write(textOf(item.key(), item.value()));
         first = false;
     }
     write("\n}}\n");

@@ -84,17 +84,29 @@ private:
     void writeFile();
     void noteChangedSinceOpen(const std::string &name);
     void adoptTextsOfFile();
+    void forgetText(const std::string &name);
+    std::string_view textOf(const std::string &name, const nlohmann::ordered_json &value);
     void rememberBeforeBatch(const std::string &name);
     void commitBatch();
 
     QString _filePath;
     QString _setAsideFile;
     nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+    /// A value's text in the file as opened, and that file's text, which it keeps for as long as it is needed.
+    struct FileText
+    {
+        QByteArray file;
+        std::string_view text;
+    };
+
     /// The JSON text of each value as last written: a write re-serialises only the key it changes, which matters
-    /// when a store holds thousands of entries and one of them changes.
+    /// when a store holds thousands of entries and one of them changes. A value unchanged since the opening has its
+    /// text in _fileValueText instead, in the file's text.
     std::unordered_map<std::string, std::string> _valueText;
+    std::unordered_map<std::string, FileText> _fileValueText;
     /// The file as opened, until the first write takes from it the text of each value not changed since
-    /// (_changedSinceOpen): serialising thousands of entries again would cost more than the rest of that write.
+    /// (_changedSinceOpen): serialising thousands of entries again would cost more than the rest of that write,
+    /// and so would copying their text.
     QByteArray _fileText;
     std::unordered_set<std::string> _changedSinceOpen;
     std::function<void(const QString &key)> _writeObserver;

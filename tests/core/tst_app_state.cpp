@@ -56,6 +56,7 @@ private Q_SLOTS:
     void homeCoachVersionMigration();
     void childrenAndCurrentChildAtLoad();
     void historyAndListsAtLoad();
+    void recordsLoadNewestFirstWithTiesInStoredOrder();
     void operationsWriteOnlyTheirKeysAndNotifyOnce_data();
     void operationsWriteOnlyTheirKeysAndNotifyOnce();
     void savedCameras();
@@ -298,6 +299,38 @@ void TestAppState::historyAndListsAtLoad()
     QVERIFY(state->isTrustedViewerDevice(QStringLiteral("v1")));
     QCOMPARE(state->monitorEventHistoryFor(QStringLiteral("s"), QStringLiteral("camera")).size(), 2);
     QCOMPARE(state->monitorEventHistoryFor(QStringLiteral("s"), QStringLiteral("viewer")).size(), 0);
+}
+
+// Alerts and tracker entries stored in no order, many of them at the same time: loaded newest first, those of
+// the same time in the order they were stored.
+void TestAppState::recordsLoadNewestFirstWithTiesInStoredOrder()
+{
+    constexpr int kCount = 300;
+    QStringList alerts, entries;
+    std::vector<std::pair<int, QString>> expected; // (day, id) in stored order
+    for (int i = 0; i < kCount; ++i) {
+        const int day = 1 + (i * 37) % 23;
+        const QString date = QStringLiteral("2025-01-%1T10:00:00.000").arg(day, 2, 10, QLatin1Char('0'));
+        alerts.append(QStringLiteral(R"({"id":"a%1","streamId":"s","role":"camera","type":"sound","createdAt":"%2","score":0.5,"threshold":0.4})")
+                          .arg(i).arg(date));
+        entries.append(QStringLiteral(R"({"id":"t%1","childId":"c","type":"sleep","createdAt":"%2"})").arg(i).arg(date));
+        expected.emplace_back(day, QString::number(i));
+    }
+    std::stable_sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    _prefs->setStringList(QStringLiteral("monitorEventHistory"), alerts);
+    _prefs->setStringList(QStringLiteral("trackerEntries"), entries);
+    auto state = loadedState();
+    QStringList expectedAlerts, expectedEntries, loadedAlerts, loadedEntries;
+    for (const auto &[day, id] : expected) {
+        expectedAlerts << QLatin1Char('a') + id;
+        expectedEntries << QLatin1Char('t') + id;
+    }
+    for (const MonitorEventHistoryEntry &alert : state->monitorEventHistory())
+        loadedAlerts << alert.id();
+    for (const BabyTrackerEntry &entry : state->trackerEntries())
+        loadedEntries << entry.id();
+    QCOMPARE(loadedAlerts, expectedAlerts);
+    QCOMPARE(loadedEntries, expectedEntries);
 }
 
 void TestAppState::operationsWriteOnlyTheirKeysAndNotifyOnce_data()

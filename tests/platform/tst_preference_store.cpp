@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -312,12 +314,10 @@ void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm()
     QFETCH(QByteArray, text);
     QTemporaryDir dir;
     const QString expectedFile = dir.filePath(QStringLiteral("expected.json"));
-    {
-        PreferenceStore fresh = PreferenceStore::open(expectedFile);
-        fresh.setStringList(QStringLiteral("a"), {QStringLiteral("x \"1\""), QStringLiteral("[{")});
-        fresh.setDouble(QStringLiteral("n"), 1.5);
-        fresh.setBool(QStringLiteral("b"), false);
-    }
+    PreferenceStore fresh = PreferenceStore::open(expectedFile);
+    fresh.setStringList(QStringLiteral("a"), {QStringLiteral("x \"1\""), QStringLiteral("[{")});
+    fresh.setDouble(QStringLiteral("n"), 1.5);
+    fresh.setBool(QStringLiteral("b"), false);
     const QString file = dir.filePath(QStringLiteral("p.json"));
     {
         QFile out(file);
@@ -329,6 +329,20 @@ void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm()
     QCOMPARE(store.getStringList(QStringLiteral("a")), std::optional<QStringList>(QStringList{QStringLiteral("x \"1\""), QStringLiteral("[{")}));
     store.setBool(QStringLiteral("b"), false);
     QCOMPARE(fileBytes(file), fileBytes(expectedFile));
+
+    // The writes after it, as each value in turn changes, are the fresh store's too.
+    const std::function<void(PreferenceStore &)> steps[] = {
+        [](PreferenceStore &each) { each.setBool(QStringLiteral("b"), true); },
+        [](PreferenceStore &each) { each.setDouble(QStringLiteral("n"), 2.5); },
+        [](PreferenceStore &each) { each.setStringList(QStringLiteral("a"), {QStringLiteral("y")}); },
+        [](PreferenceStore &each) { each.remove(QStringLiteral("n")); },
+        [](PreferenceStore &each) { each.setInt(QStringLiteral("c"), 3); },
+    };
+    for (const auto &step : steps) {
+        step(store);
+        step(fresh);
+        QCOMPARE(fileBytes(file), fileBytes(expectedFile));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)
