@@ -22,7 +22,8 @@ TestLan::TestLan(int hostCount) : _hostCount(hostCount)
         && ip({QStringLiteral("-n"), switchNamespace(), QStringLiteral("link"), QStringLiteral("add"), QStringLiteral("br0"),
                QStringLiteral("type"), QStringLiteral("bridge"), QStringLiteral("mcast_snooping"), QStringLiteral("0")})
         && ip({QStringLiteral("-n"), switchNamespace(), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("br0"),
-               QStringLiteral("up")});
+               QStringLiteral("up")})
+        && switchFramesPastTheFirewall();
     for (int host = 0; _up && host < hostCount; ++host) {
         const QString ns = namespaceName(host);
         const QString port = QStringLiteral("p%1").arg(host);
@@ -52,6 +53,19 @@ TestLan::~TestLan()
     for (int host = 0; host < _hostCount; ++host)
         QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), namespaceName(host)});
     QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), switchNamespace()});
+}
+
+bool TestLan::switchFramesPastTheFirewall()
+{
+    // Where the kernel's bridge filtering is loaded, a new namespace's bridge hands every frame it switches to the
+    // IP firewall hooks, whose cost lands on the sender (a veth pair delivers in the sending thread). A LAN's switch
+    // does nothing of the kind: the test hosts' switch forwards frames as they are.
+    const QString settings = QStringLiteral("/proc/sys/net/bridge/bridge-nf-call-");
+    QString script;
+    for (const char *family : {"iptables", "ip6tables", "arptables"})
+        script += QStringLiteral("[ ! -e %1%2 ] || echo 0 > %1%2; ").arg(settings, QLatin1String(family));
+    return ip({QStringLiteral("netns"), QStringLiteral("exec"), switchNamespace(), QStringLiteral("sh"),
+               QStringLiteral("-c"), script});
 }
 
 QString TestLan::namespaceName(int host) const

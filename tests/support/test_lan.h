@@ -42,6 +42,7 @@ public:
 
 private:
     bool ip(const QStringList &arguments);
+    bool switchFramesPastTheFirewall();
     QString switchNamespace() const;
 
     int _hostCount;
