@@ -1,7 +1,13 @@
-// Start-up time: from starting the app's process to the first frame of the brand intro, over a fresh profile
-// each run. Prints the median and, as the baselines measured in the same run, the median first frame of a Qt Quick
-// program with one Rectangle (bare_quick_start, built beside this one) and the median start of a bare Qt process
-// (the same binary asked for an unknown platform plugin list, which exits after loading Qt), with the ratios.
+// Start-up time: from starting the app's process to the first frame of the brand intro. Prints the medians and, as
+// the baselines measured in the same run, the median first frame of a Qt Quick program with one Rectangle
+// (bare_quick_start, built beside this one) and the median start of a bare Qt process (the same binary asked for an
+// unknown platform plugin list, which exits after loading Qt), with the ratios.
+//
+// Each program starts twice on a fresh profile of its own: the first start finds empty caches, among them the
+// graphics driver's and Qt's shader caches (on a software renderer, compiling the shaders of the first frame is a
+// large part of a first start); the second start is any later one, with the caches the first one filled. The first
+// start runs on for a while after its first frame, as a first start does, so that the driver's cache, written in
+// the background, is complete. Neither program ever sees the other's caches.
 //
 // Run it where the app may start (a network namespace of its own, a display):
 //   unshare --net -- xvfb-run -a build/bench/bench_startup [runs]
@@ -17,6 +23,7 @@
 namespace {
 
 constexpr double kGoalRatio = 1.25; // of the one-Rectangle program's first frame
+constexpr int kFirstStartLingerMs = 2000;
 
 QProcessEnvironment freshProfile(const QTemporaryDir &dir)
 {
@@ -29,8 +36,10 @@ QProcessEnvironment freshProfile(const QTemporaryDir &dir)
     return env;
 }
 
-// Milliseconds from start() until `line` appears in the output, or -1.
-double timeUntil(const QString &program, const QStringList &args, const QProcessEnvironment &env, const char *line)
+// Milliseconds from start() until `line` appears in the output, or -1. The program is ended then, or `lingerMs`
+// later.
+double timeUntil(const QString &program, const QStringList &args, const QProcessEnvironment &env, const char *line,
+                 int lingerMs = 0)
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -46,6 +55,8 @@ double timeUntil(const QString &program, const QStringList &args, const QProcess
             break;
         }
     }
+    if (lingerMs > 0)
+        process.waitForFinished(lingerMs);
     process.terminate();
     if (!process.waitForFinished(5000))
         process.kill();
@@ -68,31 +79,44 @@ int main(int argc, char *argv[])
     const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/velmora");
     const QString bareQuick = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_quick_start");
 
-    std::vector<double> firstFrame, bareQuickFrame, bareQt;
+    std::vector<double> firstStart, laterStart, bareFirstStart, bareLaterStart, bareQt;
     for (int i = 0; i < runs; ++i) {
-        QTemporaryDir dir;
-        const double ms = timeUntil(velmora, {}, freshProfile(dir), "first frame shown");
-        if (ms < 0) {
-            std::fprintf(stderr, "run %d: no first frame within 10 s\n", i);
-            return 1;
+        QTemporaryDir appProfile;
+        for (std::vector<double> *times : {&firstStart, &laterStart}) {
+            const int lingerMs = times == &firstStart ? kFirstStartLingerMs : 0;
+            const double ms = timeUntil(velmora, {}, freshProfile(appProfile), "first frame shown", lingerMs);
+            if (ms < 0) {
+                std::fprintf(stderr, "run %d: no first frame within 10 s\n", i);
+                return 1;
+            }
+            times->push_back(ms);
         }
-        firstFrame.push_back(ms);
-        bareQuickFrame.push_back(timeUntil(bareQuick, {}, freshProfile(dir), "first frame shown"));
-        QProcessEnvironment bare = freshProfile(dir);
+        QTemporaryDir bareProfile;
+        for (std::vector<double> *times : {&bareFirstStart, &bareLaterStart}) {
+            const int lingerMs = times == &bareFirstStart ? kFirstStartLingerMs : 0;
+            times->push_back(timeUntil(bareQuick, {}, freshProfile(bareProfile), "first frame shown", lingerMs));
+        }
+        QTemporaryDir qtProfile;
+        QProcessEnvironment bare = freshProfile(qtProfile);
         bare.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("list-platforms-and-exit"));
         bareQt.push_back(timeUntil(velmora, {}, bare, "Available platform plugins"));
     }
-    const double frameMs = median(firstFrame);
-    const double bareMs = median(bareQt);
-    const double quickMs = median(bareQuickFrame);
-    std::printf("runs:                          %d\n", runs);
-    std::printf("process start to first frame:  %.1f ms median (min %.1f, max %.1f)\n", frameMs,
-                *std::min_element(firstFrame.begin(), firstFrame.end()),
-                *std::max_element(firstFrame.begin(), firstFrame.end()));
-    std::printf("one-Rectangle Qt Quick program: %.1f ms median to its first frame\n", quickMs);
-    std::printf("bare Qt process start:         %.1f ms median\n", bareMs);
-    std::printf("first frame / one Rectangle:   %.2f (goal <= %.2f)\n", quickMs > 0 ? frameMs / quickMs : 0.0,
+    const auto ratio = [](double value, double baseline) { return baseline > 0 ? value / baseline : 0.0; };
+    const double firstMs = median(firstStart);
+    const double laterMs = median(laterStart);
+    const double bareFirstMs = median(bareFirstStart);
+    const double bareLaterMs = median(bareLaterStart);
+    std::printf("runs:                                      %d\n", runs);
+    std::printf("app, first start, to first frame:          %.1f ms median (min %.1f, max %.1f)\n", firstMs,
+                *std::min_element(firstStart.begin(), firstStart.end()),
+                *std::max_element(firstStart.begin(), firstStart.end()));
+    std::printf("app, later start:                          %.1f ms median\n", laterMs);
+    std::printf("one-Rectangle program, first / later start: %.1f / %.1f ms median\n", bareFirstMs, bareLaterMs);
+    std::printf("bare Qt process start:                     %.1f ms median\n", median(bareQt));
+    std::printf("first start / one Rectangle's first start: %.2f (goal <= %.2f)\n", ratio(firstMs, bareFirstMs),
                 kGoalRatio);
-    std::printf("first frame / bare start:      %.2f\n", bareMs > 0 ? frameMs / bareMs : 0.0);
+    std::printf("later start / one Rectangle's later start: %.2f (goal <= %.2f)\n", ratio(laterMs, bareLaterMs),
+                kGoalRatio);
+    std::printf("first start / bare Qt start:               %.2f\n", ratio(firstMs, median(bareQt)));
     return 0;
 }
