@@ -47,6 +47,16 @@ public:
     ~SettingsViewHarness() { stop(); }
 
     TempAppFolders &folders() { return *_folders; }
+    /// The store the app starts over; what a test writes here before start() is what the app finds.
+    PreferenceStore &preferences() { return *_prefs; }
+    /// The secrets in memory, when no keyring service was given (a test may make them fail).
+    MemorySecureStore &memorySecrets()
+    {
+        Q_ASSERT(_keyringService.isEmpty());
+        if (!_secrets)
+            _secrets = std::make_unique<MemorySecureStore>();
+        return static_cast<MemorySecureStore &>(*_secrets);
+    }
     AppState &state() { return *_state; }
     QQuickWindow *window() const { return _window; }
     QString preferencesPath() const { return _folders->path(QStringLiteral("config/preferences.json")); }
@@ -58,8 +68,8 @@ public:
     {
         if (!_keyringService.isEmpty())
             _secrets = std::make_unique<KeychainSecureStore>(_keyringService);
-        else if (!_secrets)
-            _secrets = std::make_unique<MemorySecureStore>();
+        else
+            memorySecrets();
         _state = std::make_unique<AppState>(*_prefs, *_secrets);
         _shell = std::make_unique<AppShell>(*_state, QStringList { QStringLiteral("en-US") });
         AppShell::setInstance(_shell.get());
