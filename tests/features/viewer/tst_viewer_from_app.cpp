@@ -246,10 +246,13 @@ private Q_SLOTS:
         QCOMPARE(live.pixelColor(210, 10), QColor(Qt::black)); // the black app bar
         // Live, not a still: the ball moves (looked for below the status pill's white text).
         const QRect ballArea = picture.adjusted(0, 20, 0, 0);
+        // Both checks latch what they saw: QTRY checks its condition once more after the loop, and by then the
+        // bouncing ball may have left the area looked at, or be back near where it was first seen.
         std::optional<QPointF> ball;
-        QTRY_VERIFY_WITH_TIMEOUT((ball = ballCentre(shootScreen(QStringLiteral("app-viewer-ball")), ballArea)), 15000);
-        // Latched: QTRY checks its condition once more after the loop, and by then the bouncing ball may be back
-        // near where it was first seen.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ball.has_value()
+                || (ball = ballCentre(shootScreen(QStringLiteral("app-viewer-ball")), ballArea)).has_value(),
+            15000);
         bool moved = false;
         QTRY_VERIFY_WITH_TIMEOUT(moved = moved || [&] {
             const std::optional<QPointF> now = ballCentre(shootScreen(QStringLiteral("app-viewer-moved")), ballArea);
