@@ -16,6 +16,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
+#include "support/window_frames.h"
 
 /**
  * The whole root view on a real X display over a fresh home and a real preference file, past the onboarding and
@@ -180,9 +181,7 @@ public:
     /// polished, just before a frame), so their positions are where a user would see them.
     void waitForFrame()
     {
-        QSignalSpy frame(_window, &QQuickWindow::frameSwapped);
-        _window->update();
-        QVERIFY(frame.wait(5000));
+        QVERIFY(waitForNextFrame(_window));
     }
     /// Scrolls `target` into view and clicks its centre once the frame shows it there.
     void click(QQuickItem *target)

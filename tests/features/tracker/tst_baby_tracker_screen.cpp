@@ -1,7 +1,6 @@
 // The tracker screen on a real X display (xvfb), driven by clicks and typing, read back from the preference file.
 // Screenshots go to <build>/screenshots/ for a person to look at.
 #include <QDir>
-#include <QSignalSpy>
 #include <QImage>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -18,6 +17,7 @@
 #include "stored_tracker_entries.h"
 #include "tracker_list_scroll.h"
 #include "support/temp_app_folders.h"
+#include "support/window_frames.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -565,9 +565,7 @@ private:
     // Waits for a frame, so that layouts have placed what a click aims at.
     void settle()
     {
-        QSignalSpy frame(_window, &QQuickWindow::frameSwapped);
-        _window->update();
-        QVERIFY(frame.wait(2000));
+        QVERIFY(waitForNextFrame(_window, 2000));
     }
 
     // The overview above the activity log puts the cards below the window's edge: bring a target into view.

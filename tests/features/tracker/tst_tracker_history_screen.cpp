@@ -8,7 +8,6 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QSignalSpy>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -18,6 +17,7 @@
 #include "platform/preference_store.h"
 #include "shared/widgets/share_sheet_state.h"
 #include "support/temp_app_folders.h"
+#include "support/window_frames.h"
 #include "tracker_list_scroll.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -243,9 +243,7 @@ private:
     // Waits for a frame, so that layouts have placed what a click aims at.
     void settle()
     {
-        QSignalSpy frame(_window, &QQuickWindow::frameSwapped);
-        _window->update();
-        QVERIFY(frame.wait(2000));
+        QVERIFY(waitForNextFrame(_window, 2000));
     }
 
     void clickItem(QQuickItem *target)

@@ -21,6 +21,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
+#include "support/window_frames.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -429,9 +430,7 @@ private:
 
     void settle()
     {
-        QSignalSpy frame(_window, &QQuickWindow::frameSwapped);
-        _window->update();
-        QVERIFY(frame.wait(2000));
+        QVERIFY(waitForNextFrame(_window, 2000));
     }
     void clickItem(QQuickItem *target)
     {
