@@ -565,7 +565,7 @@ private:
     // Waits for a frame, so that layouts have placed what a click aims at.
     void settle()
     {
-        QVERIFY(waitForNextFrame(_window, 2000));
+        QVERIFY(waitForNextFrame(_window));
     }
 
     // The overview above the activity log puts the cards below the window's edge: bring a target into view.

@@ -243,7 +243,7 @@ private:
     // Waits for a frame, so that layouts have placed what a click aims at.
     void settle()
     {
-        QVERIFY(waitForNextFrame(_window, 2000));
+        QVERIFY(waitForNextFrame(_window));
     }
 
     void clickItem(QQuickItem *target)

@@ -430,7 +430,7 @@ private:
 
     void settle()
     {
-        QVERIFY(waitForNextFrame(_window, 2000));
+        QVERIFY(waitForNextFrame(_window));
     }
     void clickItem(QQuickItem *target)
     {
