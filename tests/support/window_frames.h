@@ -1,19 +1,13 @@
 #pragma once
 
-#include <QObject>
+#include <QImage>
 #include <QQuickWindow>
-#include <QTest>
 
-/// Asks the window for a frame and waits until it has been shown, so that what was made since the last frame is laid
-/// out where a user would see it. frameSwapped comes from the render thread; it is taken here as a queued call on
-/// this thread, never by a QSignalSpy, which the render thread would write into while this thread reads or destroys
-/// it.
-inline bool waitForNextFrame(QQuickWindow *window, int timeoutMs = 5000)
+/// Lays out and draws the window's scene now, and returns once it is drawn, however long a loaded machine takes: what
+/// was made since the last frame is then where a user would see it. A grab is a frame the render loop draws when
+/// asked and waits for; waiting for the next frameSwapped instead depends on the loop scheduling a frame, and at the
+/// start of a loaded suite run that frame did not come within 5 s.
+inline bool renderFrameNow(QQuickWindow *window)
 {
-    bool shown = false;
-    QObject receiver;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &receiver, [&shown] { shown = true; },
-                     Qt::QueuedConnection);
-    window->update();
-    return QTest::qWaitFor([&shown] { return shown; }, timeoutMs);
+    return !window->grabWindow().isNull();
 }

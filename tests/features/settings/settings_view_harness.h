@@ -177,11 +177,11 @@ public:
         }
         return nullptr;
     }
-    /// Waits for a frame: items made since the last one are laid out (a Column places new delegates when it is
+    /// Draws a frame: items made since the last one are laid out (a Column places new delegates when it is
     /// polished, just before a frame), so their positions are where a user would see them.
     void waitForFrame()
     {
-        QVERIFY(waitForNextFrame(_window));
+        QVERIFY(renderFrameNow(_window));
     }
     /// Scrolls `target` into view and clicks its centre once the frame shows it there.
     void click(QQuickItem *target)

@@ -562,10 +562,10 @@ private:
         return found && found->property("visible").toBool();
     }
 
-    // Waits for a frame, so that layouts have placed what a click aims at.
+    // Draws a frame, so that layouts have placed what a click aims at.
     void settle()
     {
-        QVERIFY(waitForNextFrame(_window));
+        QVERIFY(renderFrameNow(_window));
     }
 
     // The overview above the activity log puts the cards below the window's edge: bring a target into view.

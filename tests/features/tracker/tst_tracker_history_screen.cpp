@@ -240,10 +240,10 @@ private:
         return found && found->property("visible").toBool();
     }
 
-    // Waits for a frame, so that layouts have placed what a click aims at.
+    // Draws a frame, so that layouts have placed what a click aims at.
     void settle()
     {
-        QVERIFY(waitForNextFrame(_window));
+        QVERIFY(renderFrameNow(_window));
     }
 
     void clickItem(QQuickItem *target)

@@ -430,7 +430,7 @@ private:
 
     void settle()
     {
-        QVERIFY(waitForNextFrame(_window));
+        QVERIFY(renderFrameNow(_window));
     }
     void clickItem(QQuickItem *target)
     {
