@@ -20,6 +20,22 @@ timed() {
   return "$status"
 }
 
+# A crashing test prints every thread's stack (QtTest runs gdb), far up in a long output. Its crashed thread is
+# printed again here, at the end, where a shortened log still shows it.
+print_crashed_threads() {
+  [[ -f $1 ]] || return 0
+  awk '
+    /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+    /^Thread [0-9]+ / { block = ""; lines = 0; inThread = 1 }
+    inThread && lines < 40 { block = block substr($0, 1, 200) "\n"; lines++ }
+    /<signal handler called>/ && inThread { crashed = 1 }
+    inThread && (/^$/ || /^\[Inferior / || /^=== End of stack trace/) {
+      if (crashed) printf "== crashed thread of %s:\n%s", test, block
+      crashed = 0; inThread = 0
+    }
+  ' "$1" >&2
+}
+
 case "$stage" in
 outside)
   trap 'echo "== phases: $(IFS=,; echo "${phase_times[*]}")" >&2' EXIT
@@ -42,6 +58,9 @@ namespace)
 session)
   eval "$(printf %s velmora-test | gnome-keyring-daemon --unlock --components=secrets)"
   export VELMORA_TEST_KEYRING=1
-  ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@"
+  status=0
+  ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@" || status=$?
+  ((status == 0)) || print_crashed_threads "$build_dir/Testing/Temporary/LastTest.log"
+  exit "$status"
   ;;
 esac
