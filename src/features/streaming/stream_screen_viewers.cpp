@@ -348,6 +348,7 @@ void StreamScreenState::_broadcastLocalFallbackFrame()
             _frameBroadcastBusy = false;
         qCDebug(lcFeatures).noquote() << "local fallback frame failed: timed out";
     });
+    // Made twice a second for as long as such viewers watch: fast rather than small.
     _capture->previewSink()->captureStillFrame([this, run, settled](const QByteArray &png, QSize) {
         if (*settled)
             return;
@@ -380,5 +381,5 @@ void StreamScreenState::_broadcastLocalFallbackFrame()
         }
         qCDebug(lcFeatures).noquote() << "sent fallback frame to local=" << lanViewers.size()
                                       << ", watch=" << watchViewers.size() << ", bytes=" << png.size();
-    });
+    }, VideoFrameSink::PngEffort::Fast);
 }

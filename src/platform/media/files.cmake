@@ -9,6 +9,7 @@ list(APPEND MEDIA_SOURCES
     media/ice_candidate.h
     media/session_description_check.h media/session_description_check.cpp
     media/encoded_feed.h media/encoded_feed.cpp
+    media/still_frame_encoder.h media/still_frame_encoder.cpp
     media/video_frame_sink.h media/video_frame_sink.cpp
     media/level_reading.h media/level_reading.cpp
     media/capture_pipeline.h media/capture_pipeline.cpp

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/media/media_runtime.h"
+#include "platform/media/still_frame_encoder.h"
 #include "platform/platform_log.h"
 
 #include <gst/app/gstappsink.h>
@@ -16,6 +17,12 @@
 namespace {
 
 constexpr GstClockTime kStillFrameTimeoutNs = 2 * GST_SECOND;
+
+// zlib's levels for the two efforts: 6 is pngenc's own default; 1 costs a fraction of it on a detailed picture.
+int compressionLevelFor(VideoFrameSink::PngEffort effort)
+{
+    return effort == VideoFrameSink::PngEffort::Fast ? 1 : 6;
+}
 
 QVideoFrame toVideoFrame(GstSample *sample, QSize *size)
 {
@@ -137,9 +144,18 @@ void VideoFrameSink::deliverPendingFrame()
         _videoSink->setVideoFrame(frame);
 }
 
-void VideoFrameSink::captureStillFrame(std::function<void(const QByteArray &, QSize)> done)
+void VideoFrameSink::captureStillFrame(std::function<void(const QByteArray &, QSize)> done, PngEffort effort)
 {
-    encodePng(lastFrame(), this, std::move(done));
+    // A picture made again and again keeps its encoder; one made now and then has one for itself.
+    std::shared_ptr<StillFrameEncoder> encoder;
+    if (effort == PngEffort::Fast) {
+        if (!_fastEncoder)
+            _fastEncoder = std::make_shared<StillFrameEncoder>(compressionLevelFor(effort));
+        encoder = _fastEncoder;
+    } else {
+        encoder = std::make_shared<StillFrameEncoder>(compressionLevelFor(effort));
+    }
+    encodeWith(std::move(encoder), lastFrame(), this, std::move(done));
 }
 
 SampleRef VideoFrameSink::lastFrame() const
@@ -149,36 +165,30 @@ SampleRef VideoFrameSink::lastFrame() const
     return adoptSample(last);
 }
 
-void VideoFrameSink::encodePng(SampleRef sample, QObject *context, std::function<void(const QByteArray &, QSize)> done)
+void VideoFrameSink::encodePng(SampleRef sample, QObject *context, std::function<void(const QByteArray &, QSize)> done,
+                               PngEffort effort)
+{
+    encodeWith(std::make_shared<StillFrameEncoder>(compressionLevelFor(effort)), std::move(sample), context,
+               std::move(done));
+}
+
+void VideoFrameSink::encodeWith(std::shared_ptr<StillFrameEncoder> encoder, SampleRef sample, QObject *context,
+                                std::function<void(const QByteArray &, QSize)> done)
 {
     QPointer<QObject> receiver(context);
     if (!sample) {
         QMetaObject::invokeMethod(context, [done] { done({}, {}); }, Qt::QueuedConnection);
         return;
     }
-    QThreadPool::globalInstance()->start([receiver, sample, done = std::move(done)] {
-        GstCaps *pngCaps = gst_caps_from_string("image/png");
-        GError *error = nullptr;
-        GstSample *converted = gst_video_convert_sample(sample.get(), pngCaps, kStillFrameTimeoutNs, &error);
-        gst_caps_unref(pngCaps);
-        QByteArray png;
+    QThreadPool::globalInstance()->start([encoder = std::move(encoder), receiver, sample, done = std::move(done)] {
+        QString error;
+        const QByteArray png = encoder->encode(sample.get(), kStillFrameTimeoutNs, &error);
         QSize size;
-        if (converted) {
-            GstMapInfo map;
-            GstBuffer *buffer = gst_sample_get_buffer(converted);
-            if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-                png = QByteArray(reinterpret_cast<const char *>(map.data), qsizetype(map.size));
-                gst_buffer_unmap(buffer, &map);
-            }
-            GstVideoInfo info;
-            if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
-                size = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-            gst_sample_unref(converted);
-        } else {
-            qCWarning(lcPlatform) << "still frame failed:" << (error ? error->message : "no result");
-        }
-        if (error)
-            g_error_free(error);
+        GstVideoInfo info;
+        if (!png.isEmpty() && gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+            size = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+        if (png.isEmpty())
+            qCWarning(lcPlatform) << "still frame failed:" << error;
         // Through the application object, which outlives every receiver: the receiver itself may be gone by now,
         // and only its own thread may look.
         QMetaObject::invokeMethod(QCoreApplication::instance(), [receiver, done, png, size] {

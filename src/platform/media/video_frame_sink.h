@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "platform/media/gst_post.h"
@@ -22,6 +23,8 @@
  *
  * Lives on the UI thread; the appsink callback runs on a streaming thread and only copies the frame and posts.
  */
+class StillFrameEncoder;
+
 class VideoFrameSink : public QObject
 {
     Q_OBJECT
@@ -38,11 +41,20 @@ public:
     quint64 framesReceived() const { return _frames.load(); }
     QSize frameSize() const;
 
+    /// How hard a still frame's PNG is compressed (the pixels are the same either way). A picture that is kept is
+    /// made small; one sent again and again is made fast: on a noisy night picture the smaller file costs several
+    /// times the CPU for a few per cent fewer bytes.
+    enum class PngEffort
+    {
+        Small,
+        Fast,
+    };
+
     /**
      * Encodes the newest frame as PNG off the UI thread and calls `done` on the UI thread with the bytes (empty when
      * there is no frame yet or encoding failed). Nothing is called when this sink is gone by then.
      */
-    void captureStillFrame(std::function<void(const QByteArray &png, QSize size)> done);
+    void captureStillFrame(std::function<void(const QByteArray &png, QSize size)> done, PngEffort effort = PngEffort::Small);
 
     /// The newest frame, held apart from this sink: it stays readable after the sink and its pipeline are gone.
     /// Empty (null) before the first frame.
@@ -51,7 +63,8 @@ public:
      * Encodes a frame of lastFrame() as PNG off the UI thread and calls `done` on the UI thread with the bytes (empty
      * for a null frame or a failed encoding). Nothing is called when `context` (a UI-thread object) is gone by then.
      */
-    static void encodePng(SampleRef frame, QObject *context, std::function<void(const QByteArray &png, QSize size)> done);
+    static void encodePng(SampleRef frame, QObject *context, std::function<void(const QByteArray &png, QSize size)> done,
+                          PngEffort effort = PngEffort::Small);
 
     /// The newest frame's raw I420 planes, readable only inside the call that is given them.
     struct I420View
@@ -74,6 +87,8 @@ public:
     void resetFirstFrame() { _firstFrameSeen.store(false); }
 
 private:
+    static void encodeWith(std::shared_ptr<StillFrameEncoder> encoder, SampleRef frame, QObject *context,
+                           std::function<void(const QByteArray &png, QSize size)> done);
     static GstFlowReturn onNewSample(GstAppSink *appsink, gpointer guard);
     void deliverPendingFrame();
 
@@ -88,4 +103,5 @@ private:
     std::mutex _pendingMutex;
     QVideoFrame _pendingFrame;
     bool _deliveryQueued = false;
+    std::shared_ptr<StillFrameEncoder> _fastEncoder; // UI thread; made at the first fast still frame
 };

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <map>
+
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/media_devices.h"
 #include "platform/media/media_runtime.h"
@@ -20,6 +22,8 @@ private Q_SLOTS:
     void profilesFollowTheStreamQuality();
     void capturesAtTheProfileSizeWithStillFrameInTime_data();
     void capturesAtTheProfileSizeWithStillFrameInTime();
+    /// A picture made fast has the same pixels as one made small.
+    void stillFrameEffortsGiveTheSamePicture();
     void microphoneLevelIsMeasured();
     void deviceIdsAreCheckedAgainstTheList();
     void noCameraIsAStartFailureNotATestPattern();
@@ -98,6 +102,31 @@ void TestCapturePipeline::capturesAtTheProfileSizeWithStillFrameInTime()
     const QImage image = QImage::fromData(png, "PNG");
     QCOMPARE(image.size(), QSize(profile.width, profile.height));
     QCOMPARE(reported, image.size());
+}
+
+void TestCapturePipeline::stillFrameEffortsGiveTheSamePicture()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("balanced"))));
+    QSignalSpy first(capture.previewSink(), &VideoFrameSink::firstFrameReceived);
+    QVERIFY(first.wait(5000));
+    const SampleRef frame = capture.previewSink()->lastFrame();
+    QVERIFY(frame);
+    std::map<VideoFrameSink::PngEffort, QByteArray> pictures;
+    for (const auto effort : { VideoFrameSink::PngEffort::Small, VideoFrameSink::PngEffort::Fast }) {
+        bool done = false;
+        VideoFrameSink::encodePng(frame, &capture, [&](const QByteArray &png, QSize) {
+            pictures[effort] = png;
+            done = true;
+        }, effort);
+        QTRY_VERIFY(done);
+        QVERIFY(pictures[effort].startsWith("\x89PNG"));
+    }
+    const QImage small = QImage::fromData(pictures[VideoFrameSink::PngEffort::Small], "PNG");
+    const QImage fast = QImage::fromData(pictures[VideoFrameSink::PngEffort::Fast], "PNG");
+    QVERIFY(!small.isNull());
+    QCOMPARE(fast, small);
+    QVERIFY(pictures[VideoFrameSink::PngEffort::Fast] != pictures[VideoFrameSink::PngEffort::Small]);
 }
 
 void TestCapturePipeline::microphoneLevelIsMeasured()
