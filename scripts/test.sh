@@ -20,18 +20,20 @@ timed() {
   return "$status"
 }
 
-# A crashing test prints every thread's stack (QtTest runs gdb), far up in a long output. Its crashed thread is
-# printed again here, at the end, where a shortened log still shows it.
+# A crashing test prints every thread's stack (QtTest runs gdb), far up in a long output; so does a hung one, whose
+# test function outlives QTEST_FUNCTION_TIMEOUT (set below each test's own limit). The crashed thread and the main
+# thread are printed again here, at the end, where a shortened log still shows them.
 print_crashed_threads() {
   [[ -f $1 ]] || return 0
   awk '
     /^[0-9]+\/[0-9]+ Testing: / { test = $3 }
-    /^Thread [0-9]+ / { block = ""; lines = 0; inThread = 1 }
+    /^Thread [0-9]+ / { block = ""; lines = 0; inThread = 1; main = ($2 == "1"); key = test " " $2 }
     inThread && lines < 40 { block = block substr($0, 1, 200) "\n"; lines++ }
     /<signal handler called>/ && inThread { crashed = 1 }
     inThread && (/^$/ || /^\[Inferior / || /^=== End of stack trace/) {
-      if (crashed) printf "== crashed thread of %s:\n%s", test, block
-      crashed = 0; inThread = 0
+      if ((crashed || main) && !(key in shown)) printf "== %s thread of %s:\n%s", crashed ? "crashed" : "main", test, block
+      if (crashed || main) shown[key] = 1
+      crashed = 0; main = 0; inThread = 0
     }
   ' "$1" >&2
 }
