@@ -18,13 +18,13 @@
 
 #include <memory>
 
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
 #include "platform/media/media_runtime.h"
 #include "platform/media/gst_post.h"
 #include "platform/media/still_frame_encoder.h"
+#include "support/test_source_frame.h"
 
 namespace {
 
@@ -41,23 +41,6 @@ double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// The tenth frame of the test source in that pattern, 720p I420 as the camera's preview has it.
-SampleRef frameOf(const char *pattern)
-{
-    const QByteArray description = QByteArray("videotestsrc num-buffers=10 pattern=") + pattern
-        + " ! video/x-raw,format=I420,width=1280,height=720 ! appsink name=out sync=false";
-    GstElement *pipeline = gst_parse_launch(description.constData(), nullptr);
-    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    SampleRef frame;
-    while (GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink)))
-        frame = adoptSample(sample);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
-    return frame;
 }
 
 struct Figure
@@ -107,7 +90,7 @@ int main(int argc, char **argv)
     MediaRuntime::ensureInitialized();
     bool complete = true;
     for (const char *pattern : {"ball", "snow"}) {
-        const SampleRef frame = frameOf(pattern);
+        const SampleRef frame = testSourceFrame(pattern, 9, 1280, 720);
         if (!frame) {
             std::fprintf(stderr, "no frame of the test source\n");
             return 1;

@@ -16,6 +16,8 @@
 
 #include <QVideoSink>
 
+class StillFrameEncoder;
+
 /**
  * The end of a raw video branch: an appsink that takes I420 frames, counts them, keeps the last one for still
  * frames and, when a QVideoSink is attached (a QML VideoOutput's), hands the newest frame to it on the UI thread.
@@ -23,8 +25,6 @@
  *
  * Lives on the UI thread; the appsink callback runs on a streaming thread and only copies the frame and posts.
  */
-class StillFrameEncoder;
-
 class VideoFrameSink : public QObject
 {
     Q_OBJECT

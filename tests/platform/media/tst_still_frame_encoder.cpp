@@ -1,37 +1,16 @@
 #include <QImage>
 #include <QtTest>
 
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include "platform/media/gst_post.h"
 #include "platform/media/media_runtime.h"
 #include "platform/media/still_frame_encoder.h"
+#include "support/test_source_frame.h"
 
 namespace {
 
 constexpr GstClockTime kTimeout = 5 * GST_SECOND;
-
-// The `index`th frame (from 0) of the test source's moving ball, I420 as a preview has it.
-SampleRef testFrame(int index, int width, int height)
-{
-    const QByteArray description = QStringLiteral("videotestsrc pattern=ball num-buffers=%1 ! "
-                                                  "video/x-raw,format=I420,width=%2,height=%3 ! appsink name=out sync=false")
-                                       .arg(index + 1)
-                                       .arg(width)
-                                       .arg(height)
-                                       .toUtf8();
-    GstElement *pipeline = gst_parse_launch(description.constData(), nullptr);
-    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "out");
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    SampleRef frame;
-    while (GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink)))
-        frame = adoptSample(sample);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(sink);
-    gst_object_unref(pipeline);
-    return frame;
-}
 
 // A sample that is no picture: sound.
 SampleRef soundSample()
@@ -64,9 +43,9 @@ private Q_SLOTS:
     /// frame's own, never one left from before, and a failure leaves the encoder usable.
     void aKeptEncoderGivesEachFrameItsOwnPicture()
     {
-        const SampleRef early = testFrame(3, 640, 360);
-        const SampleRef later = testFrame(12, 640, 360);
-        const SampleRef smaller = testFrame(5, 320, 240);
+        const SampleRef early = testSourceFrame("ball", 3, 640, 360);
+        const SampleRef later = testSourceFrame("ball", 12, 640, 360);
+        const SampleRef smaller = testSourceFrame("ball", 5, 320, 240);
         QVERIFY(early && later && smaller);
         QVERIFY(reference(early) != reference(later)); // the ball has moved
 
