@@ -88,20 +88,19 @@ bool CameraPeer::start()
 bool CameraPeer::buildMedia()
 {
     GstElement *videoSrc = makeFeedSource("video-feed");
-    GstElement *videoQueue = gst_element_factory_make("queue", nullptr);
     GstElement *videoPay = gst_element_factory_make("rtph264pay", nullptr);
     GstElement *audioSrc = makeFeedSource("audio-feed");
-    GstElement *audioQueue = gst_element_factory_make("queue", nullptr);
     GstElement *audioPay = gst_element_factory_make("rtpopuspay", nullptr);
-    if (!videoSrc || !videoQueue || !videoPay || !audioSrc || !audioQueue || !audioPay)
+    if (!videoSrc || !videoPay || !audioSrc || !audioPay)
         return false;
     // Parameter sets with every key frame: a viewer may start at any key frame.
     g_object_set(videoPay, "pt", guint(kVideoPayloadType), "config-interval", -1, nullptr);
     gst_util_set_object_arg(G_OBJECT(videoPay), "aggregate-mode", "zero-latency");
     g_object_set(audioPay, "pt", guint(kAudioPayloadType), nullptr);
-    gst_bin_add_many(GST_BIN(pipeline()), videoSrc, videoQueue, videoPay, audioSrc, audioQueue, audioPay, nullptr);
-    if (!gst_element_link_many(videoSrc, videoQueue, videoPay, nullptr)
-        || !gst_element_link_many(audioSrc, audioQueue, audioPay, nullptr))
+    // Each appsrc pushes from a streaming thread of its own, so no queue is needed between it and its payloader (a
+    // queue's thread would be one more wake-up per sample and viewer).
+    gst_bin_add_many(GST_BIN(pipeline()), videoSrc, videoPay, audioSrc, audioPay, nullptr);
+    if (!gst_element_link(videoSrc, videoPay) || !gst_element_link(audioSrc, audioPay))
         return false;
     // Video first, then audio: the order of the offer's media lines.
     int index = 0;
