@@ -231,6 +231,9 @@ bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
     gst_bin_add(GST_BIN(_pipeline), _preview->element());
     g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
     g_object_set(opus, "bitrate", 48000, nullptr);
+    // 40 ms a packet instead of 20: every viewer's pipeline, its encryption and the kernel's sending handle half as
+    // many sound packets, for 20 ms more delay, which a listener does not notice.
+    gst_util_set_object_arg(G_OBJECT(opus), "frame-size", "40");
 
     for (GstElement *sink : {_videoAppsink, _audioAppsink})
         g_object_set(sink, "sync", FALSE, "async", FALSE, "emit-signals", FALSE, "enable-last-sample", FALSE, nullptr);
