@@ -6,6 +6,7 @@ list(APPEND MEDIA_SOURCES
     media/capture_profile.h media/capture_profile.cpp
     media/media_device_info.h
     media/media_devices.h media/media_devices.cpp
+    media/test_ball.h media/test_ball.cpp
     media/ice_candidate.h
     media/session_description_check.h media/session_description_check.cpp
     media/encoded_feed.h media/encoded_feed.cpp

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "platform/media/media_runtime.h"
+#include "platform/media/test_ball.h"
 
 #include <gst/gst.h>
 
@@ -94,6 +95,9 @@ GstElement *makeTestSource(const QString &kind, const QString &id)
 {
     const MediaRuntime::TestSourceLook look = MediaRuntime::testSourceLook();
     if (kind == MediaDevices::kVideoInput) {
+        if (id != MediaDevices::kSecondTestVideoId && look.horizontalSpeed == 0
+            && qstrcmp(look.videoPattern, "ball") == 0)
+            return TestBall::makeSource();
         GstElement *src = gst_element_factory_make("videotestsrc", nullptr);
         g_object_set(src, "is-live", TRUE, nullptr);
         if (id == MediaDevices::kSecondTestVideoId) {

@@ -4,8 +4,8 @@
 //
 //   media_probe camera <streamQuality>   one capture; a peer per {"type":"join","id":n}
 //   media_probe viewer                   answers the first offer; reports frames and sound
-//   media_probe plain <streamQuality>    the benchmarks' baseline: the test sources encoded as the camera encodes
-//                                        them, thrown away; nothing else
+//   media_probe plain <streamQuality>    the benchmarks' baseline: the camera's test sources encoded as the camera
+//                                        encodes them, thrown away; nothing else
 //   media_probe sources <streamQuality>  the test sources alone, at the camera's caps, thrown away
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
+#include "platform/media/media_devices.h"
 #include "platform/media/media_runtime.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
@@ -173,6 +174,8 @@ int runViewer()
     return QCoreApplication::exec();
 }
 
+// The camera's own test sources (MediaDevices, as the capture makes them), so that the baseline draws the same
+// pictures at the same cost.
 int runPlainPipeline(const QString &quality, bool encode)
 {
     MediaRuntime::ensureInitialized();
@@ -184,12 +187,12 @@ int runPlainPipeline(const QString &quality, bool encode)
               .arg(profile.videoBitrateKbps)
               .arg(profile.framesPerSecond * 2)
         : QString();
-    const QString audioEncode = encode ? QStringLiteral(" ! queue ! opusenc bitrate=48000") : QString();
+    const QString audioEncode = encode ? QStringLiteral(" ! queue ! opusenc bitrate=48000 frame-size=40") : QString();
     const QString description =
-        QStringLiteral("videotestsrc is-live=true pattern=ball ! videoconvert ! videoscale ! videorate"
+        QStringLiteral("videoconvert name=video ! videoscale ! videorate"
                        " ! video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1"
                        "%4 ! fakesink sync=false async=false"
-                       " audiotestsrc is-live=true wave=sine freq=440 volume=0.3 ! audioconvert ! audioresample"
+                       " audioconvert name=audio ! audioresample"
                        " ! audio/x-raw,rate=48000,channels=1%5 ! fakesink sync=false async=false")
             .arg(profile.width)
             .arg(profile.height)
@@ -200,6 +203,17 @@ int runPlainPipeline(const QString &quality, bool encode)
     if (!pipeline || error) {
         emitLine({{"type", "error"}, {"id", -1}, {"message", error ? error->message : "no pipeline"}});
         return 1;
+    }
+    for (const QString &kind : {MediaDevices::kVideoInput, MediaDevices::kAudioInput}) {
+        QString chosen;
+        GstElement *source = MediaDevices::createSource(kind, {}, &chosen);
+        GstElement *first = gst_bin_get_by_name(GST_BIN(pipeline), kind == MediaDevices::kVideoInput ? "video" : "audio");
+        const bool linked = source && gst_bin_add(GST_BIN(pipeline), source) && gst_element_link(source, first);
+        gst_object_unref(first);
+        if (!linked) {
+            emitLine({{"type", "error"}, {"id", -1}, {"message", "the test sources could not be linked"}});
+            return 1;
+        }
     }
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     LineReader reader([](const Json &) {});

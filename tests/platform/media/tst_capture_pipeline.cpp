@@ -11,6 +11,10 @@
 #include "platform/media/media_devices.h"
 #include "platform/media/media_runtime.h"
 #include "platform/media/video_frame_sink.h"
+#include "platform/media/gst_post.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
 
 class TestCapturePipeline : public QObject
 {
@@ -30,7 +34,60 @@ private Q_SLOTS:
     void cameraSwitchKeepsTheStreamRunning();
     void zoomFocusAndTorchAreNotSupportedOnTheTestSource();
     void cameraReleasedThenReopenedAtTheSameProfile();
+    void testCameraShowsVideotestsrcsBall_data();
+    /// The test camera's ball, painted on a black frame, is videotestsrc's ball pixel for pixel, frame by frame.
+    void testCameraShowsVideotestsrcsBall();
 };
+
+namespace {
+
+// Frame `index` (from 0) of a video source, in the given caps.
+SampleRef nthFrame(GstElement *source, int index, const QString &caps)
+{
+    GstElement *pipeline = gst_pipeline_new(nullptr);
+    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
+    GstCaps *parsed = gst_caps_from_string(caps.toUtf8().constData());
+    g_object_set(filter, "caps", parsed, nullptr);
+    gst_caps_unref(parsed);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    g_object_set(source, "is-live", FALSE, "num-buffers", index + 1, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, filter, sink, nullptr);
+    SampleRef frame;
+    if (gst_element_link_many(source, filter, sink, nullptr)) {
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        while (GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink)))
+            frame = adoptSample(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return frame;
+}
+
+// The picture's pixels, plane by plane, without the padding at the ends of rows.
+QByteArray pixelsOf(const SampleRef &sample)
+{
+    GstVideoInfo info;
+    GstBuffer *buffer = sample ? gst_sample_get_buffer(sample.get()) : nullptr;
+    GstVideoFrame frame;
+    if (!buffer || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get()))
+        || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return {};
+    QByteArray pixels;
+    for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(&frame); ++plane) {
+        gint components[GST_VIDEO_MAX_COMPONENTS];
+        gst_video_format_info_component(info.finfo, plane, components);
+        const int rowBytes = GST_VIDEO_FRAME_COMP_WIDTH(&frame, components[0])
+                             * GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, components[0]);
+        const auto *data = static_cast<const char *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+        for (int row = 0; row < GST_VIDEO_FRAME_COMP_HEIGHT(&frame, components[0]); ++row)
+            pixels.append(data + qsizetype(row) * GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane), rowBytes);
+    }
+    gst_video_frame_unmap(&frame);
+    return pixels;
+}
+
+} // namespace
 
 void TestCapturePipeline::everyPluginTheEngineNeedsIsInstalled()
 {
@@ -226,6 +283,45 @@ void TestCapturePipeline::cameraReleasedThenReopenedAtTheSameProfile()
     QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > during + 10, 3000);
     QCOMPARE(capture.previewSink()->frameSize(), QSize(640, 360));
     MediaDevices::setTestCameraCount(1);
+}
+
+void TestCapturePipeline::testCameraShowsVideotestsrcsBall_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("caps");
+    const QString caps = QStringLiteral("video/x-raw,format=%1,width=%2,height=%3");
+    QTest::newRow("first frame, 720p") << 0 << caps.arg("I420").arg(1280).arg(720);
+    QTest::newRow("frame 37, 720p") << 37 << caps.arg("I420").arg(1280).arg(720);
+    QTest::newRow("frame 150, 360p NV12") << 150 << caps.arg("NV12").arg(640).arg(360);
+    QTest::newRow("frame 233, 1080p") << 233 << caps.arg("I420").arg(1920).arg(1080);
+    QTest::newRow("frame 61, odd size, grey") << 61 << caps.arg("GRAY8").arg(333).arg(101);
+}
+
+void TestCapturePipeline::testCameraShowsVideotestsrcsBall()
+{
+    QFETCH(int, frame);
+    QFETCH(QString, caps);
+    QString chosen;
+    GstElement *camera = MediaDevices::createSource(MediaDevices::kVideoInput, {}, &chosen);
+    QVERIFY(camera);
+    GstElement *reference = gst_element_factory_make("videotestsrc", nullptr);
+    gst_util_set_object_arg(G_OBJECT(reference), "pattern", "ball");
+    const QByteArray expected = pixelsOf(nthFrame(reference, frame, caps));
+    const QByteArray painted = pixelsOf(nthFrame(camera, frame, caps));
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(painted.size(), expected.size());
+    qsizetype differing = 0;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (painted[i] != expected[i]) {
+            ++differing;
+            if (first < 0)
+                first = i;
+        }
+    }
+    if (differing > 0)
+        qWarning() << differing << "pixel bytes differ, the first at" << first;
+    QCOMPARE(differing, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCapturePipeline)
