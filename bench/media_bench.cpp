@@ -1,9 +1,9 @@
 // Media benchmark (not a test): what the camera costs at 720p24, each figure printed as a ratio to its baseline
 // measured in the same run, on two test hosts joined by veth:
-//   - camera CPU idle (no viewer), with 1 and with 4 viewers, against one plain GStreamer encode of the same test
-//     sources (`media_probe plain`: source, x264enc and opusenc with the camera's settings, nothing else); and, to
-//     tell our own idle work from the test source's drawing (which a camera device does not cost), the bare test
-//     sources (`media_probe sources`) against the same encode;
+//   - camera CPU idle (no viewer), with 1 and with 4 viewers (once their connections are steady), against one plain
+//     GStreamer encode of the same test sources (`media_probe plain`: the camera's test sources, x264enc and opusenc
+//     with the camera's settings, nothing else); and, to tell our own idle work from the test sources' cost, the
+//     bare test sources (`media_probe sources`) against the same encode;
 //   - camera memory (RSS) idle and with 4 viewers, against the plain encode's;
 //   - the first viewer of a freshly started, idle camera: join to its first decoded frame, against the next viewer's
 //     join to first frame on the same camera, over 20 cameras.
@@ -34,6 +34,9 @@ namespace {
 constexpr int kCpuRuns = 6;
 constexpr int kJoinRuns = 20;
 constexpr int kSettleMs = 1000;
+// The camera's ICE agent for a viewer goes on checking its other candidate pairs for a few seconds after the chosen one
+// carries the stream (measured: 50 wake-ups a second per viewer, for about 5 s); the steady cost is measured after that.
+constexpr int kSteadyAfterPlayingMs = 8000;
 // A camera's start-up work (its own and the one-time WebRTC set-up it does ahead) is over before its CPU is measured.
 constexpr int kStartUpMs = 3000;
 constexpr int kMeasureMs = 6000;
@@ -215,7 +218,7 @@ Usage run(const TestLan &lan, const QString &mode, int viewerCount)
         session.join(i);
     if (!Session::waitFor([&] { return session.allPlaying(); }))
         fprintf(stderr, "a viewer did not play\n");
-    QTest::qWait(kSettleMs);
+    QTest::qWait(viewerCount > 0 ? kSteadyAfterPlayingMs : kSettleMs);
     return measure(session.camera->processId());
 }
 
