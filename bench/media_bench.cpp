@@ -34,8 +34,9 @@ namespace {
 constexpr int kCpuRuns = 6;
 constexpr int kJoinRuns = 20;
 constexpr int kSettleMs = 1000;
-// The camera's ICE agent for a viewer goes on checking its other candidate pairs for a few seconds after the chosen one
-// carries the stream (measured: 50 wake-ups a second per viewer, for about 5 s); the steady cost is measured after that.
+// The camera's ICE agent for a viewer goes on checking its other candidate pairs for a few seconds after the chosen
+// one carries the stream (measured: 50 wake-ups a second per viewer, for about 5 s); the steady cost is measured
+// after that.
 constexpr int kSteadyAfterPlayingMs = 8000;
 // A camera's start-up work (its own and the one-time WebRTC set-up it does ahead) is over before its CPU is measured.
 constexpr int kStartUpMs = 3000;

@@ -207,7 +207,8 @@ int runPlainPipeline(const QString &quality, bool encode)
     for (const QString &kind : {MediaDevices::kVideoInput, MediaDevices::kAudioInput}) {
         QString chosen;
         GstElement *source = MediaDevices::createSource(kind, {}, &chosen);
-        GstElement *first = gst_bin_get_by_name(GST_BIN(pipeline), kind == MediaDevices::kVideoInput ? "video" : "audio");
+        const char *firstName = kind == MediaDevices::kVideoInput ? "video" : "audio";
+        GstElement *first = gst_bin_get_by_name(GST_BIN(pipeline), firstName);
         const bool linked = source && gst_bin_add(GST_BIN(pipeline), source) && gst_element_link(source, first);
         gst_object_unref(first);
         if (!linked) {
