@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
 
@@ -104,27 +108,41 @@ QString fromUtf8(std::string_view text)
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-void addEntries(TextMap &map, const TextMap &entries)
-{
-    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
-        map.insert(it.key(), it.value());
-}
-
 void addEntries(TextMap &map, texts::TextTable entries)
 {
     for (const texts::TextEntry &entry : entries)
         map.insert(fromUtf8(entry.key), fromUtf8(entry.text));
 }
 
-const QHash<QString, TextMap> &baseTexts()
+texts::TextTable tableOf(std::span<const texts::LanguageTable> tables, QStringView code)
 {
-    static const QHash<QString, TextMap> tables = [] {
-        QHash<QString, TextMap> result;
-        for (const texts::LanguageTable &table : texts::baseTables())
-            addEntries(result[fromUtf8(table.code)], table.entries);
-        return result;
-    }();
-    return tables;
+    for (const texts::LanguageTable &table : tables) {
+        if (QLatin1StringView(table.code.data(), qsizetype(table.code.size())) == code)
+            return table.entries;
+    }
+    return {};
+}
+
+bool hasOwnTable(QStringView code)
+{
+    return !tableOf(texts::baseTables(), code).empty() || !tableOf(texts::overlayTranslations(), code).empty();
+}
+
+// One language's complete table. Later entries win: English base, English overlay, own base, own overlay; the own
+// overlay lies on the English overlay, so the keys it leaves out stay English even where the own base translates
+// them.
+TextMap composeTable(QStringView code)
+{
+    const texts::TextTable englishOverlay = tableOf(texts::overlayTranslations(), u"en");
+    TextMap table;
+    addEntries(table, tableOf(texts::baseTables(), u"en"));
+    addEntries(table, englishOverlay);
+    addEntries(table, tableOf(texts::baseTables(), code));
+    if (const texts::TextTable overlay = tableOf(texts::overlayTranslations(), code); !overlay.empty()) {
+        addEntries(table, englishOverlay);
+        addEntries(table, overlay);
+    }
+    return table;
 }
 
 } // namespace
@@ -142,16 +160,16 @@ QString AppLocalizations::t(const QString &key) const
 
 QString AppLocalizations::textFor(const QString &languageCode, const QString &key)
 {
-    const QHash<QString, TextMap> &tables = completeTexts();
-    auto table = tables.constFind(languageCode);
-    if (table != tables.cend()) {
-        auto text = table->constFind(key);
-        if (text != table->cend())
-            return *text;
-    }
-    const TextMap &english = *tables.constFind(QStringLiteral("en"));
-    auto text = english.constFind(key);
-    return text != english.cend() ? *text : key;
+    // Only the languages asked for are composed: the intro asks for a text before its first frame, and composing
+    // every language's table there took a third of the time the intro's views take to make.
+    static QMutex mutex;
+    static QHash<QString, TextMap> tables;
+    const QString code = hasOwnTable(languageCode) ? languageCode : QStringLiteral("en");
+    const QMutexLocker locker(&mutex);
+    auto table = tables.constFind(code);
+    if (table == tables.cend())
+        table = tables.insert(code, composeTable(code));
+    return table->value(key, key);
 }
 
 const QList<std::pair<QString, QString>> &AppLocalizations::languageNames()
@@ -227,23 +245,11 @@ const QHash<QString, AppLocalizations::TextMap> &AppLocalizations::textOverlays(
 const QHash<QString, AppLocalizations::TextMap> &AppLocalizations::completeTexts()
 {
     static const QHash<QString, TextMap> complete = [] {
-        const QHash<QString, TextMap> &bases = baseTexts();
-        const QHash<QString, TextMap> &overlays = textOverlays();
-        const QString englishCode = QStringLiteral("en");
-        TextMap english = bases.value(englishCode);
-        addEntries(english, overlays.value(englishCode));
-
+        // A language with neither table shares the English one (implicitly shared, no copy).
+        const TextMap english = composeTable(u"en");
         QHash<QString, TextMap> result;
-        for (const QString &code : supportedLocales()) {
-            // Later entries win: English base, English overlay, own base, own overlay. A language with neither
-            // table shares the English one (implicitly shared, no copy).
-            TextMap table = english;
-            if (auto base = bases.constFind(code); base != bases.cend())
-                addEntries(table, *base);
-            if (auto overlay = overlays.constFind(code); overlay != overlays.cend())
-                addEntries(table, *overlay);
-            result.insert(code, table);
-        }
+        for (const QString &code : supportedLocales())
+            result.insert(code, hasOwnTable(code) ? composeTable(code) : english);
         return result;
     }();
     return complete;

@@ -14,8 +14,8 @@
  *
  * 71 languages can be chosen. English, Dutch, German, French and Spanish have full tables; sixteen languages have a
  * small overlay on top; anything a language lacks is shown in English, and a key that not even English has is shown
- * as the key itself. The tables are constants of the program, shared by all instances and built once, on the first
- * lookup, for every language at once. Placeholders in braces ({count}, {minutes}, {watch}, {enable}, {disable}) are
+ * as the key itself. The tables are constants of the program, shared by all instances; a language's table is built
+ * on the first lookup in that language. Placeholders in braces ({count}, {minutes}, {watch}, {enable}, {disable}) are
  * returned as they are: callers fill them.
  *
  * Language codes are handled as plain text and never round-tripped through QLocale, which would rewrite some of

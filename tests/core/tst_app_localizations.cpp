@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -335,6 +337,19 @@ private Q_SLOTS:
             QCOMPARE(complete.value(code).size(), englishSize);
             if (!ownTables.contains(code))
                 QVERIFY2(complete.value(code) == englishTexts(), qPrintable(code));
+        }
+    }
+
+    void lookupAgreesWithTheCompleteTables()
+    {
+        // Each language is composed on its own for a lookup; it holds what the complete tables hold.
+        const auto &complete = AppLocalizations::completeTexts();
+        QStringList codes = AppLocalizations::supportedLocales();
+        std::reverse(codes.begin(), codes.end());
+        for (const QString &code : codes) {
+            const TextMap &table = complete.value(code);
+            for (auto it = table.cbegin(); it != table.cend(); ++it)
+                QVERIFY2(AppLocalizations::textFor(code, it.key()) == it.value(), qPrintable(code + " " + it.key()));
         }
     }
 
