@@ -19,11 +19,10 @@ int divideBy255(int x)
 bool hasPlainLumaPlane(const GstVideoInfo &info)
 {
     const GstVideoFormatInfo *format = info.finfo;
-    return GST_VIDEO_FORMAT_INFO_IS_YUV(format) || GST_VIDEO_FORMAT_INFO_IS_GRAY(format)
-        ? GST_VIDEO_FORMAT_INFO_DEPTH(format, 0) == 8 && GST_VIDEO_FORMAT_INFO_PSTRIDE(format, 0) == 1
-              && GST_VIDEO_FORMAT_INFO_PLANE(format, 0) == 0 && GST_VIDEO_FORMAT_INFO_POFFSET(format, 0) == 0
-              && !GST_VIDEO_FORMAT_INFO_IS_TILED(format)
-        : false;
+    const bool luma = GST_VIDEO_FORMAT_INFO_IS_YUV(format) || GST_VIDEO_FORMAT_INFO_IS_GRAY(format);
+    return luma && GST_VIDEO_FORMAT_INFO_DEPTH(format, 0) == 8 && GST_VIDEO_FORMAT_INFO_PSTRIDE(format, 0) == 1
+           && GST_VIDEO_FORMAT_INFO_PLANE(format, 0) == 0 && GST_VIDEO_FORMAT_INFO_POFFSET(format, 0) == 0
+           && !GST_VIDEO_FORMAT_INFO_IS_TILED(format);
 }
 
 struct Painter

@@ -11,9 +11,8 @@
 #include "platform/media/media_devices.h"
 #include "platform/media/media_runtime.h"
 #include "platform/media/video_frame_sink.h"
-#include "platform/media/gst_post.h"
+#include "support/test_source_frame.h"
 
-#include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
 class TestCapturePipeline : public QObject
@@ -40,29 +39,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// Frame `index` (from 0) of a video source, in the given caps.
-SampleRef nthFrame(GstElement *source, int index, const QString &caps)
-{
-    GstElement *pipeline = gst_pipeline_new(nullptr);
-    GstElement *filter = gst_element_factory_make("capsfilter", nullptr);
-    GstCaps *parsed = gst_caps_from_string(caps.toUtf8().constData());
-    g_object_set(filter, "caps", parsed, nullptr);
-    gst_caps_unref(parsed);
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    g_object_set(sink, "sync", FALSE, nullptr);
-    g_object_set(source, "is-live", FALSE, "num-buffers", index + 1, nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), source, filter, sink, nullptr);
-    SampleRef frame;
-    if (gst_element_link_many(source, filter, sink, nullptr)) {
-        gst_element_set_state(pipeline, GST_STATE_PLAYING);
-        while (GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink)))
-            frame = adoptSample(sample);
-    }
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return frame;
-}
 
 // The picture's pixels, plane by plane, without the padding at the ends of rows.
 QByteArray pixelsOf(const SampleRef &sample)
@@ -306,8 +282,8 @@ void TestCapturePipeline::testCameraShowsVideotestsrcsBall()
     QVERIFY(camera);
     GstElement *reference = gst_element_factory_make("videotestsrc", nullptr);
     gst_util_set_object_arg(G_OBJECT(reference), "pattern", "ball");
-    const QByteArray expected = pixelsOf(nthFrame(reference, frame, caps));
-    const QByteArray painted = pixelsOf(nthFrame(camera, frame, caps));
+    const QByteArray expected = pixelsOf(nthSourceFrame(reference, frame, caps));
+    const QByteArray painted = pixelsOf(nthSourceFrame(camera, frame, caps));
     QVERIFY(!expected.isEmpty());
     QCOMPARE(painted.size(), expected.size());
     qsizetype differing = 0;
