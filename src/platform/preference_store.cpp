@@ -332,6 +332,35 @@ bool PreferenceStore::keepCopy(const QString &key, const QString &backupKey)
     return true;
 }
 
+QString PreferenceStore::keepAside(const QString &key)
+{
+    const ordered_json *value = find(key);
+    return value ? keepValueAside(key, ordered_json(*value)) : QString();
+}
+
+QString PreferenceStore::keepRecordsAside(const QString &key, const std::vector<std::string> &records)
+{
+    ordered_json list = ordered_json::array();
+    for (const std::string &record : records)
+        list.push_back(record);
+    return keepValueAside(key, list);
+}
+
+QString PreferenceStore::keepValueAside(const QString &key, const ordered_json &value)
+{
+    const QString base = key + QStringLiteral(".unreadable");
+    for (int number = 1;; ++number) {
+        const QString backupKey = number == 1 ? base : base + QStringLiteral("-%1").arg(number);
+        const ordered_json *held = find(backupKey);
+        if (held && *held == value)
+            return backupKey;
+        if (!held) {
+            store(backupKey, value);
+            return backupKey;
+        }
+    }
+}
+
 void PreferenceStore::store(const QString &key, ordered_json value)
 {
     // Changed in place and put back on a failed write: copying a document of thousands of entries per write
@@ -382,13 +411,7 @@ void PreferenceStore::commitBatch()
     try {
         writeFile();
     } catch (...) {
-        for (auto &[name, before] : pending.before) {
-            if (before)
-                _values[name] = std::move(*before);
-            else
-                _values.erase(name);
-            forgetText(name);
-        }
+        putBack(pending.before);
         throw;
     }
     if (_writeObserver) {
@@ -397,7 +420,27 @@ void PreferenceStore::commitBatch()
     }
 }
 
-PreferenceStore::WriteBatch::WriteBatch(PreferenceStore &store) : _store(store)
+void PreferenceStore::discardBatch()
+{
+    PendingWrites pending = std::move(*_pending);
+    _pending.reset();
+    putBack(pending.before);
+}
+
+void PreferenceStore::putBack(std::unordered_map<std::string, std::optional<ordered_json>> &before)
+{
+    for (auto &[name, value] : before) {
+        if (value)
+            _values[name] = std::move(*value);
+        else
+            _values.erase(name);
+        forgetText(name);
+    }
+}
+
+PreferenceStore::WriteBatch::WriteBatch(PreferenceStore &store, OnUnwind onUnwind)
+    : _store(store)
+    , _onUnwind(onUnwind)
 {
     Q_ASSERT(!_store._pending);
     _store._pending.emplace();
@@ -407,6 +450,10 @@ PreferenceStore::WriteBatch::~WriteBatch()
 {
     if (!_open)
         return;
+    if (_onUnwind == OnUnwind::Discard) {
+        _store.discardBatch();
+        return;
+    }
     try {
         _store.commitBatch();
     } catch (const StoreError &error) {

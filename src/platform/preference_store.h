@@ -64,6 +64,15 @@ public:
     /// value the app cannot read survives any later write of `key`. Returns whether a copy was made.
     bool keepCopy(const QString &key, const QString &backupKey);
 
+    /// Keeps the value of `key` (whatever its form) where no later write of `key` reaches it: under
+    /// "<key>.unreadable", or "<key>.unreadable-2", -3 ... when an earlier, different value already holds that
+    /// name. A backup is never overwritten; one that already holds the same value is reused. Returns the backup
+    /// key, empty when `key` holds nothing.
+    QString keepAside(const QString &key);
+    /// The same for records of the list `key` that the app cannot read: their texts, as stored, are kept as one
+    /// text list under the first backup name of `key` that is free or already holds that list.
+    QString keepRecordsAside(const QString &key, const std::vector<std::string> &records);
+
     /// Called with the key after each successful write or removal (tests watch which keys an operation writes).
     void setWriteObserver(std::function<void(const QString &key)> observer) { _writeObserver = std::move(observer); }
 
@@ -88,6 +97,9 @@ private:
     std::string_view textOf(const std::string &name, const nlohmann::ordered_json &value);
     void rememberBeforeBatch(const std::string &name);
     void commitBatch();
+    void discardBatch();
+    void putBack(std::unordered_map<std::string, std::optional<nlohmann::ordered_json>> &before);
+    QString keepValueAside(const QString &key, const nlohmann::ordered_json &value);
 
     QString _filePath;
     QString _setAsideFile;
@@ -124,7 +136,11 @@ private:
 class PreferenceStore::WriteBatch
 {
 public:
-    explicit WriteBatch(PreferenceStore &store);
+    /// What a batch ended without commit() does: write what it holds, or put every key back as it was before
+    /// the batch (an operation that failed half-way changes nothing).
+    enum class OnUnwind { Write, Discard };
+
+    explicit WriteBatch(PreferenceStore &store, OnUnwind onUnwind = OnUnwind::Write);
     ~WriteBatch();
     WriteBatch(const WriteBatch &) = delete;
     WriteBatch &operator=(const WriteBatch &) = delete;
@@ -133,5 +149,6 @@ public:
 
 private:
     PreferenceStore &_store;
+    OnUnwind _onUnwind;
     bool _open = true;
 };
