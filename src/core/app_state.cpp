@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char *kUnreadableSuffix = ".unreadable";
-
 // The stored records of a list, read straight from the store's text: thousands of them are parsed at every start.
 using Utf8List = std::vector<std::string_view>;
 
@@ -118,32 +116,34 @@ QList<LullabyTrack> AppState::builtInLullabies()
 
 void AppState::load()
 {
+    _unreadableData.clear();
+    _listsWithRecordsKeptAside.clear();
+    _loadError.reset();
+    _unreadableNoticeTaken = false;
+    bool stored = false;
     try {
         // A dozen keys change at every start: the store's file, thousands of entries long, is written once.
         PreferenceStore::WriteBatch writes(_preferences);
         loadFlagsAndIdentity();
         loadSettingsAndChildren();
         loadRecords();
-        _loadingKey.clear(); // a failed write is no unreadable value
+        rewriteListsWithRecordsKeptAside();
         writes.commit();
-    } catch (...) {
-        // Keep what could not be read where no later write can reach it, then make sure the camera has its
-        // identity and the state a child, so that the app runs with what was read and defaults for the rest.
-        if (!_loadingKey.isEmpty()) {
-            try {
-                if (_preferences.keepCopy(_loadingKey, _loadingKey + QLatin1String(kUnreadableSuffix)))
-                    qCWarning(lcCore).noquote() << "Velmora kept an unreadable value as" << _loadingKey + QLatin1String(kUnreadableSuffix);
-            } catch (const StoreError &error) {
-                qCWarning(lcCore).noquote() << "Velmora could not keep an unreadable value:" << error.message();
-            }
-        }
-        ensureIdentityAfterFailure();
-        ensureOneChildAfterFailure();
-        throw;
+        stored = true;
+    } catch (const StoreError &error) {
+        noteLoadError(error.message());
     }
-    _loadingKey.clear();
+    // The file refused the load's writes: the camera's identity is stored on its own where it can be.
+    if (!stored)
+        ensureIdentityAfterFailure();
+    for (const UnreadableData &data : std::as_const(_unreadableData)) {
+        qCWarning(lcCore).noquote() << "Velmora could not read the stored" << data.key << "and kept it as"
+                                    << data.keptAs;
+    }
     AndroidHomeWidgetService::update(_currentChildId);
     markLoaded();
+    if (_loadError)
+        throw StoreError(*_loadError);
 }
 
 void AppState::markLoaded()
@@ -154,11 +154,88 @@ void AppState::markLoaded()
     Q_EMIT changed();
 }
 
+void AppState::noteLoadError(const QString &message)
+{
+    qCWarning(lcCore).noquote() << "Velmora's stores refused a step of the load:" << message;
+    if (!_loadError)
+        _loadError = message;
+}
+
+// One stored key read on its own: a value of another form than the key's (or JSON the key's reader refuses) is
+// kept aside and the key takes `fallback`, so that the other keys still load and no later write loses the value.
+template<typename Read>
+auto AppState::readStored(const QString &name, Read read, decltype(read()) fallback) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const StoreError &) {
+    } catch (const JsonTypeError &) {
+    }
+    keepValueAside(name);
+    return fallback;
+}
+
+void AppState::keepValueAside(const QString &name)
+{
+    const QString keptAs = _preferences.keepAside(name);
+    if (keptAs.isEmpty())
+        return;
+    _preferences.remove(name); // the key reads as its default from now on; its value lives on under keptAs
+    _unreadableData.append({name, keptAs, 0});
+}
+
+// Each record of a stored list read on its own: a record that cannot be read is kept aside, as it was stored, and
+// the others load. The list is written again without it once the load has read everything.
+template<typename ReadRecord>
+void AppState::readStoredRecords(const QString &name, ReadRecord readRecord)
+{
+    const std::optional<Utf8List> texts =
+        readStored(name, [&] { return _preferences.getUtf8List(name); }, std::optional<Utf8List>());
+    if (!texts)
+        return;
+    std::vector<std::string> unreadable;
+    for (std::string_view text : *texts) {
+        try {
+            readRecord(parseJsonObject(text));
+        } catch (const JsonTypeError &) {
+            unreadable.emplace_back(text);
+        }
+    }
+    if (unreadable.empty())
+        return;
+    // The texts above are views into the store, valid until it changes: kept aside only now.
+    _unreadableData.append({name, _preferences.keepRecordsAside(name, unreadable), int(unreadable.size())});
+    _listsWithRecordsKeptAside.insert(name);
+}
+
+// The secure store during the load: a refusal is noted and the step goes on as if the key held nothing.
+std::optional<QString> AppState::readSecretAtLoad(const QString &secretKey)
+{
+    try {
+        return _secureStorage.read(secretKey);
+    } catch (const StoreError &error) {
+        noteLoadError(error.message());
+        return std::nullopt;
+    }
+}
+
+void AppState::writeSecretAtLoad(const QString &secretKey, const QString &value)
+{
+    try {
+        _secureStorage.write(secretKey, value);
+    } catch (const StoreError &error) {
+        noteLoadError(error.message());
+    }
+}
+
 void AppState::loadFlagsAndIdentity()
 {
     auto readBool = [this](const char *name) {
-        _loadingKey = key(name);
-        return _preferences.getBool(_loadingKey).value_or(false);
+        return readStored(key(name), [&] { return _preferences.getBool(key(name)); }, std::optional<bool>())
+            .value_or(false);
+    };
+    auto readText = [this](const char *name) {
+        return readStored(key(name), [&] { return _preferences.getString(key(name)); }, std::optional<QString>());
     };
     // 1-4: help flags; a coach finished before versions were kept counts as version 1 and shows again.
     _onboardingSeen = readBool("onboardingSeen");
@@ -166,45 +243,39 @@ void AppState::loadFlagsAndIdentity()
     _homeCoachSeen = readBool("homeCoachSeen");
     _trackerHelpSeen = readBool("trackerHelpSeen");
     _iosBackgroundNoticeSeen = readBool("iosBackgroundNoticeSeen");
-    _loadingKey = key("measurementUnitMode");
-    _measurementUnitMode = JsonRead::oneOf(_preferences.getString(_loadingKey), {"auto", "metric", "us"}, "auto");
-    _loadingKey = key("homeCoachVersionSeen");
-    _homeCoachVersionSeen = int(_preferences.getInt(_loadingKey).value_or(_homeCoachSeen ? 1 : 0));
+    _measurementUnitMode = JsonRead::oneOf(readText("measurementUnitMode"), {"auto", "metric", "us"}, "auto");
+    const std::optional<qint64> coachVersion = readStored(
+        key("homeCoachVersionSeen"), [&] { return _preferences.getInt(key("homeCoachVersionSeen")); },
+        std::optional<qint64>());
+    _homeCoachVersionSeen = int(coachVersion.value_or(_homeCoachSeen ? 1 : 0));
     _homeCoachSeen = _homeCoachVersionSeen >= kHomeCoachVersion;
 
     // 5-7: identity and server addresses.
-    _loadingKey = key("deviceId");
-    _deviceId = _preferences.getString(_loadingKey).value_or(QString());
+    _deviceId = readText("deviceId").value_or(QString());
     if (_deviceId.isEmpty())
         _deviceId = newUuidV4();
-    _loadingKey = key("deviceDisplayName");
-    _deviceName = _preferences.getString(_loadingKey).value_or(QString());
+    _deviceName = readText("deviceDisplayName").value_or(QString());
     if (_deviceName.isEmpty())
         _deviceName = _deviceIdentityService.defaultDisplayName();
-    _loadingKey = key("serverHttp");
-    _serverHttp = _sanitizeServerUrl(_preferences.getString(_loadingKey).value_or(defaultServerHttp()),
-                                     defaultServerHttp());
-    _loadingKey = key("serverWs");
-    _serverWs = _sanitizeServerUrl(_preferences.getString(_loadingKey).value_or(defaultServerWs()), defaultServerWs());
+    _serverHttp = _sanitizeServerUrl(readText("serverHttp").value_or(defaultServerHttp()), defaultServerHttp());
+    _serverWs = _sanitizeServerUrl(readText("serverWs").value_or(defaultServerWs()), defaultServerWs());
     _preferences.setString(key("serverHttp"), _serverHttp);
     _preferences.setString(key("serverWs"), _serverWs);
 
     // 8-9
     loadRoutingRegion();
-    _loadingKey = key("betaTestingEnabled");
-    _betaTestingEnabled = _preferences.getBool(_loadingKey).value_or(false);
+    _betaTestingEnabled = readBool("betaTestingEnabled");
 
     // 10-13: the camera's lasting identity, language, launch count.
-    _loadingKey = key("sourceStreamId");
-    _sourceStreamId = _preferences.getString(_loadingKey).value_or(QString());
+    _sourceStreamId = readText("sourceStreamId").value_or(QString());
     if (_sourceStreamId.isEmpty())
         _sourceStreamId = newUuidV4();
     _preferences.setString(key("sourceStreamId"), _sourceStreamId);
     _sourcePairingCode = _readSecretWithLegacyPreference(key("sourcePairingCode"));
-    _loadingKey = key("languageCode");
-    _locale = _preferences.getString(_loadingKey);
-    _loadingKey = key("launchCount");
-    _launchCount = int(_preferences.getInt(_loadingKey).value_or(0)) + 1;
+    _locale = readText("languageCode");
+    const std::optional<qint64> launches =
+        readStored(key("launchCount"), [&] { return _preferences.getInt(key("launchCount")); }, std::optional<qint64>());
+    _launchCount = int(launches.value_or(0)) + 1;
     _preferences.setInt(key("launchCount"), _launchCount);
     _preferences.setString(key("deviceId"), _deviceId);
     _preferences.setString(key("deviceDisplayName"), _deviceName);
@@ -212,16 +283,16 @@ void AppState::loadFlagsAndIdentity()
 
 void AppState::loadRoutingRegion()
 {
-    _loadingKey = key("routingRegion");
-    const QString stored = _preferences.getString(_loadingKey).value_or(QString());
+    auto read = [this](const char *name, auto getter) {
+        return readStored(key(name), [&] { return (_preferences.*getter)(key(name)); },
+                          decltype((_preferences.*getter)(key(name)))());
+    };
+    const QString stored = read("routingRegion", &PreferenceStore::getString).value_or(QString());
     if (!stored.isEmpty()) {
         _routingRegion = RoutingRegionService::regionForId(stored).id;
-        _loadingKey = key("routingLatitude");
-        _routingLatitude = _preferences.getDouble(_loadingKey);
-        _loadingKey = key("routingLongitude");
-        _routingLongitude = _preferences.getDouble(_loadingKey);
-        _loadingKey = key("routingRegionAutoDetected");
-        _routingRegionAutoDetected = _preferences.getBool(_loadingKey).value_or(false);
+        _routingLatitude = read("routingLatitude", &PreferenceStore::getDouble);
+        _routingLongitude = read("routingLongitude", &PreferenceStore::getDouble);
+        _routingRegionAutoDetected = read("routingRegionAutoDetected", &PreferenceStore::getBool).value_or(false);
         return;
     }
     const RoutingRegion &region = RoutingRegionService::regionForId(RoutingRegionService::regionForLocale());
@@ -232,18 +303,24 @@ void AppState::loadRoutingRegion()
     detectRoutingRegion();
 }
 
+// The secret under `secretKey`, else a copy an older version kept in the preferences (moved to the secure store
+// now), else a new one. A secure store that refuses leaves that older copy where it is: this run uses it and a
+// later one moves it.
 QString AppState::_readSecretWithLegacyPreference(const QString &secretKey)
 {
-    // Only an unreadable preference is kept aside: a refusing secure store must not copy an old secret anywhere.
-    _loadingKey.clear();
-    QString result = _secureStorage.read(secretKey).value_or(QString());
-    if (result.isEmpty()) {
-        _loadingKey = secretKey;
-        result = _preferences.getString(secretKey).value_or(QString());
-        _loadingKey.clear();
-        if (result.isEmpty())
-            result = newUuidV4();
-        _secureStorage.write(secretKey, result);
+    const QString legacy =
+        readStored(secretKey, [&] { return _preferences.getString(secretKey); }, std::optional<QString>())
+            .value_or(QString());
+    QString result;
+    try {
+        result = _secureStorage.read(secretKey).value_or(QString());
+        if (result.isEmpty()) {
+            result = legacy.isEmpty() ? newUuidV4() : legacy;
+            _secureStorage.write(secretKey, result);
+        }
+    } catch (const StoreError &error) {
+        noteLoadError(error.message());
+        return !result.isEmpty() ? result : legacy.isEmpty() ? newUuidV4() : legacy;
     }
     // Without a keychain the secure copy ends with this run: an older copy stays until a keychain holds it.
     if (!_secureStorage.keepsSecretsForThisRunOnly())
@@ -288,13 +365,13 @@ BabyMonitorSettings AppState::readSettingsObjectWithCredentials(Json object, con
 {
     for (const char *field : {"directConnectionPassword", "customStreamingBearerToken"}) {
         const QString secretKey = credentialKey(ownerKey, field);
-        if (const std::optional<QString> secret = _secureStorage.read(secretKey)) {
+        if (const std::optional<QString> secret = readSecretAtLoad(secretKey)) {
             object[field] = secret->toStdString();
             continue;
         }
         const QString legacy = JsonRead::textForm(object, field).value_or(QString());
         if (!legacy.isEmpty())
-            _secureStorage.write(secretKey, legacy);
+            writeSecretAtLoad(secretKey, legacy);
     }
     return BabyMonitorSettings::fromJson(object);
 }
@@ -318,26 +395,28 @@ BabyMonitorSettings AppState::_withDirectConnectionDefaults(const BabyMonitorSet
 void AppState::loadSettingsAndChildren()
 {
     // 14
-    _loadingKey = key("monitorSettings");
-    if (const std::optional<QString> stored = _preferences.getString(_loadingKey))
-        _monitorSettings = readSettingsWithCredentials(*stored, QLatin1String(kActiveSettingsOwner));
+    const QString settingsKey = key("monitorSettings");
+    _monitorSettings = readStored(settingsKey, [&] {
+        const std::optional<QString> stored = _preferences.getString(settingsKey);
+        return stored ? readSettingsWithCredentials(*stored, QLatin1String(kActiveSettingsOwner))
+                      : BabyMonitorSettings();
+    }, BabyMonitorSettings());
     _monitorSettings = _withDirectConnectionDefaults(_monitorSettings);
 
     // 15-17
-    _loadingKey = key("children");
     _children.clear();
-    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List())) {
-        Json object = parseJsonObject(text);
+    readStoredRecords(key("children"), [this](const Json &object) {
         ChildProfile child = ChildProfile::fromJson(object);
         const auto settings = object.find("settings");
         if (settings != object.end() && settings->is_object())
             child = child.copyWith(readSettingsObjectWithCredentials(*settings, childOwner(child.id())));
         _children.append(child);
-    }
+    });
     if (_children.isEmpty())
         _children.append(ChildProfile(newUuidV4(), _monitorSettings.babyName(), _monitorSettings));
-    _loadingKey = key("currentChildId");
-    _currentChildId = _preferences.getString(_loadingKey).value_or(QString());
+    _currentChildId = readStored(key("currentChildId"), [&] { return _preferences.getString(key("currentChildId")); },
+                                 std::optional<QString>())
+                          .value_or(QString());
     const bool known = std::any_of(_children.cbegin(), _children.cend(),
                                    [this](const ChildProfile &child) { return child.id() == _currentChildId; });
     if (!known)
@@ -350,95 +429,112 @@ void AppState::loadSettingsAndChildren()
     // 18
     _monitorSettings = _withDirectConnectionDefaults(currentChild().effectiveSettings(_monitorSettings));
     _updateCurrentChildSettings(_monitorSettings);
-    _loadingKey.clear();
-    _persistChildren();
-    _persistMonitorSettings();
+    try {
+        _persistChildren();
+        _persistMonitorSettings();
+    } catch (const StoreError &error) {
+        // A refusing keychain: the stored children and settings stay as they are, the run uses what was read.
+        noteLoadError(error.message());
+    }
 }
 
 void AppState::loadRecords()
 {
     // 19: saved cameras, their codes from the secure store (a legacy code in the JSON moves there).
-    _loadingKey = key("history");
     _history.clear();
     bool moved = false;
-    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List())) {
-        const StreamHistoryItem item = StreamHistoryItem::fromJson(parseJsonObject(text));
+    readStoredRecords(key("history"), [&](const Json &object) {
+        const StreamHistoryItem item = StreamHistoryItem::fromJson(object);
         if (item.streamId().isEmpty())
-            continue;
+            return;
         QString code;
-        if (const std::optional<QString> secret = _secureStorage.read(_historyCodeKey(item.streamId()))) {
+        if (const std::optional<QString> secret = readSecretAtLoad(_historyCodeKey(item.streamId()))) {
             code = *secret;
         } else {
             code = item.code();
             if (!code.isEmpty()) {
-                _secureStorage.write(_historyCodeKey(item.streamId()), code);
-                moved = true;
+                try {
+                    _secureStorage.write(_historyCodeKey(item.streamId()), code);
+                    moved = true;
+                } catch (const StoreError &error) {
+                    noteLoadError(error.message());
+                }
             }
         }
         StreamHistoryItem::Changes changes;
         changes.code = code;
         _history.append(item.copyWith(changes));
-    }
-    if (moved && !_secureStorage.keepsSecretsForThisRunOnly()) {
-        _loadingKey.clear();
-        _persistHistory();
-    }
+    });
+    if (moved && !_secureStorage.keepsSecretsForThisRunOnly())
+        _listsWithRecordsKeptAside.insert(key("history")); // written again below, without the moved codes
 
     // 20-22
-    _loadingKey = key("trackerEntries");
     _trackerEntries.clear();
-    const Utf8List trackerTexts = _preferences.getUtf8List(_loadingKey).value_or(Utf8List());
-    _trackerEntries.reserve(qsizetype(trackerTexts.size()));
-    for (std::string_view text : trackerTexts)
-        _trackerEntries.append(BabyTrackerEntry::fromJson(parseJsonObject(text)));
+    readStoredRecords(key("trackerEntries"),
+                      [this](const Json &object) { _trackerEntries.append(BabyTrackerEntry::fromJson(object)); });
     sortNewestFirst(_trackerEntries);
 
-    _loadingKey = key("monitorEventHistory");
     _monitorEventHistory.clear();
-    const Utf8List alertTexts = _preferences.getUtf8List(_loadingKey).value_or(Utf8List());
-    _monitorEventHistory.reserve(qsizetype(alertTexts.size()));
-    for (std::string_view text : alertTexts)
-        _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(parseJsonObject(text)));
+    readStoredRecords(key("monitorEventHistory"), [this](const Json &object) {
+        _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(object));
+    });
     sortNewestFirst(_monitorEventHistory);
 
-    _loadingKey = key("lullabies");
     _lullabies = builtInLullabies();
-    for (std::string_view text : _preferences.getUtf8List(_loadingKey).value_or(Utf8List())) {
-        const LullabyTrack track = LullabyTrack::fromJson(parseJsonObject(text));
+    readStoredRecords(key("lullabies"), [this](const Json &object) {
+        const LullabyTrack track = LullabyTrack::fromJson(object);
         if (!track.builtIn())
             _lullabies.append(track);
-    }
+    });
 
     // 23
-    _loadingKey = key("trustedViewerDeviceIds");
-    const QStringList ids = _preferences.getStringList(_loadingKey).value_or(QStringList());
+    const QStringList ids = readStored(key("trustedViewerDeviceIds"), [&] {
+        return _preferences.getStringList(key("trustedViewerDeviceIds"));
+    }, std::optional<QStringList>()).value_or(QStringList());
     _trustedViewerDeviceIds = QSet<QString>(ids.cbegin(), ids.cend());
-    _loadingKey = key("trustedViewerDeviceNames");
     _trustedViewerDeviceNames = _loadTrustedViewerDeviceNames();
 }
 
-QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames() const
+// The lists that lost unreadable records (kept aside) or moved codes to the secure store are written again now,
+// so that the next start reads them clean.
+void AppState::rewriteListsWithRecordsKeptAside()
 {
-    QHash<QString, QString> names;
-    std::optional<QString> text;
     try {
-        text = _preferences.getString(QStringLiteral("trustedViewerDeviceNames"));
-    } catch (const StoreError &) {
-        return names; // the content of this key never ends the load
+        if (_listsWithRecordsKeptAside.contains(key("history")))
+            _persistHistory();
+        if (_listsWithRecordsKeptAside.contains(key("trackerEntries")))
+            _persistTrackerEntries();
+        if (_listsWithRecordsKeptAside.contains(key("monitorEventHistory")))
+            _persistMonitorEventHistory();
+        if (_listsWithRecordsKeptAside.contains(key("lullabies")))
+            _persistLullabies();
+    } catch (const StoreError &error) {
+        noteLoadError(error.message());
     }
+}
+
+QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames()
+{
+    // Content that is no name map reads as no names (it never ends the load), but is kept aside: the next trusted
+    // device would otherwise write over it.
+    QHash<QString, QString> names;
+    const QString name = key("trustedViewerDeviceNames");
+    const std::optional<QString> text =
+        readStored(name, [&] { return _preferences.getString(name); }, std::optional<QString>());
     if (!text || text->isEmpty())
         return names;
     const std::optional<Json> json = tryParseJson(text->toUtf8());
-    if (!json || !json->is_object())
+    if (!json || !json->is_object()) {
+        keepValueAside(name);
         return names;
+    }
     for (const auto &item : json->items())
         names.insert(QString::fromStdString(item.key()), jsonToText(item.value()));
     return names;
 }
 
 // A camera must never publish with an empty stream id or pairing code, nor change its identity at every launch:
-// when the load stopped before it made or stored them, they are made and stored now. Each piece stands alone, so a
-// store that refuses still leaves the camera an identity for this run.
+// when the file refused the load's writes, the identity is stored key by key where that still works.
 void AppState::ensureIdentityAfterFailure()
 {
     auto ensureStored = [this](QString &value, const QString &name) {
@@ -454,55 +550,18 @@ void AppState::ensureIdentityAfterFailure()
     };
     ensureStored(_deviceId, key("deviceId"));
     ensureStored(_sourceStreamId, key("sourceStreamId"));
-    if (_sourcePairingCode.isEmpty())
-        ensurePairingCodeAfterFailure();
 }
 
-void AppState::ensurePairingCodeAfterFailure()
-{
-    const QString name = key("sourcePairingCode");
-    try {
-        _sourcePairingCode = _secureStorage.read(name).value_or(QString());
-    } catch (const StoreError &error) {
-        qCWarning(lcCore).noquote() << "Velmora could not read the pairing code:" << error.message();
-    }
-    // A code of an older version waits in the preferences until the secure store has taken it.
-    if (_sourcePairingCode.isEmpty())
-        _sourcePairingCode = _storedTextAfterFailure(name);
-    if (!_sourcePairingCode.isEmpty())
-        return;
-    _sourcePairingCode = newUuidV4();
-    try {
-        _secureStorage.write(name, _sourcePairingCode);
-    } catch (const StoreError &error) {
-        qCWarning(lcCore).noquote() << "Velmora could not store the pairing code:" << error.message();
-    }
-}
-
-// A stored text for the repairs after a failed load: an unreadable value is kept aside and reads as none.
+// A stored text for the repairs after a failed load: an unreadable value reads as none.
 QString AppState::_storedTextAfterFailure(const QString &name)
 {
     try {
         return _preferences.getString(name).value_or(QString());
     } catch (const StoreError &) {
-        try {
-            _preferences.keepCopy(name, name + QLatin1String(kUnreadableSuffix));
-        } catch (const StoreError &error) {
-            qCWarning(lcCore).noquote() << "Velmora could not keep an unreadable value:" << error.message();
-        }
         return QString();
     }
 }
 
-// A load that stopped before the children were read leaves none; the app needs one. It lives in memory only until
-// the next change of children or settings, so the unreadable stored value stays as it is until then.
-void AppState::ensureOneChildAfterFailure()
-{
-    if (!_children.isEmpty())
-        return;
-    _children.append(ChildProfile(newUuidV4(), _monitorSettings.babyName(), _monitorSettings));
-    _currentChildId = _children.first().id();
-}
 
 // ---- Queries ------------------------------------------------------------------------------------------------
 
@@ -575,6 +634,19 @@ bool AppState::canShowReviewPrompt() const
 bool AppState::keepsSecretsForThisRunOnly() const
 {
     return _secureStorage.keepsSecretsForThisRunOnly();
+}
+
+bool AppState::takeUnreadableDataNotice()
+{
+    if (_unreadableNoticeTaken || _unreadableData.isEmpty())
+        return false;
+    _unreadableNoticeTaken = true;
+    return true;
+}
+
+QString AppState::preferenceFilePath() const
+{
+    return _preferences.filePath();
 }
 
 bool AppState::takeSecretsForThisRunNotice()

@@ -27,9 +27,14 @@ class SecureStore;
  * identity, language, unit mode and first-time-help flags. It is the only user of the preference and secure
  * stores. Lives on the UI thread for the whole run.
  *
- * Every mutator changes memory, writes the affected keys in order and then emits changed(). A failing write
- * raises StoreError to the caller after the memory change; that operation then neither notifies nor runs its
- * later writes. markReviewPromptShown() writes without notifying; markLoaded() notifies without writing.
+ * Every mutator changes memory, writes the affected keys together and then emits changed(). A failing write
+ * raises StoreError to the caller and puts every field back as it was: an operation is either stored and
+ * notified, or changes nothing. markReviewPromptShown() writes without notifying; markLoaded() notifies without
+ * writing.
+ *
+ * The load reads every stored key on its own, and every record of a stored list on its own: a value or record
+ * that cannot be read is kept aside in the store (see PreferenceStore::keepAside), takes its default or is left
+ * out, and everything else loads. What was kept aside is listed by unreadableData() for the user to be told.
  */
 class AppState : public QObject
 {
@@ -56,8 +61,9 @@ public:
     AppState(PreferenceStore &preferences, SecureStore &secureStorage, RoutingRegionService routingRegionService,
              QObject *parent = nullptr);
 
-    /// Loads every stored value, migrating old forms, and marks the state loaded. Raises the first error of a
-    /// step (the state is then not marked loaded; the caller reports the error and calls markLoaded).
+    /// Loads every stored value, migrating old forms, and marks the state loaded. Values that cannot be read are
+    /// kept aside (unreadableData()) and never end the load. A store that refuses a read or a write does not end
+    /// it either: every step still runs, and the first such error is raised once the state is marked loaded.
     void load();
     void markLoaded();
 
@@ -116,6 +122,20 @@ public:
     /// True the first time it is asked in a run that keeps secrets in memory only: the screen that asks shows the
     /// notice, once per run.
     bool takeSecretsForThisRunNotice();
+
+    /// A stored value, or some records of a stored list, that the last load could not read, and the preference
+    /// key that now holds them as they were stored.
+    struct UnreadableData
+    {
+        QString key;
+        QString keptAs;
+        int records = 0; ///< 0: the whole value; else the number of records of the list kept aside
+    };
+    const QList<UnreadableData> &unreadableData() const { return _unreadableData; }
+    /// True the first time it is asked after a load that kept data aside: the app tells the user once.
+    bool takeUnreadableDataNotice();
+    /// The preference file, named to the user as the place where unreadable data was kept.
+    QString preferenceFilePath() const;
 
     // Saved cameras
     void saveHistory(const StreamHistoryItem &item);
@@ -179,16 +199,23 @@ private:
     void loadFlagsAndIdentity();
     void loadSettingsAndChildren();
     void loadRecords();
+    void rewriteListsWithRecordsKeptAside();
     void ensureIdentityAfterFailure();
-    void ensurePairingCodeAfterFailure();
     QString _storedTextAfterFailure(const QString &name);
-    void ensureOneChildAfterFailure();
     void loadRoutingRegion();
+    template<typename Read>
+    auto readStored(const QString &name, Read read, decltype(read()) fallback) -> decltype(read());
+    template<typename ReadRecord>
+    void readStoredRecords(const QString &name, ReadRecord readRecord);
+    void keepValueAside(const QString &name);
+    void noteLoadError(const QString &message);
+    std::optional<QString> readSecretAtLoad(const QString &key);
+    void writeSecretAtLoad(const QString &key, const QString &value);
     QString _readSecretWithLegacyPreference(const QString &key);
     BabyMonitorSettings readSettingsWithCredentials(const QString &text, const QString &ownerKey);
     BabyMonitorSettings readSettingsObjectWithCredentials(Json object, const QString &ownerKey);
     BabyMonitorSettings _withDirectConnectionDefaults(const BabyMonitorSettings &settings) const;
-    QHash<QString, QString> _loadTrustedViewerDeviceNames() const;
+    QHash<QString, QString> _loadTrustedViewerDeviceNames();
     static QString _sanitizeServerUrl(const QString &stored, const QString &fallback);
 
     // Persistence
@@ -201,10 +228,19 @@ private:
     void _persistTrustedViewerDevices();
     void _persistRoutingRegion();
     void writeCredentials(const BabyMonitorSettings &settings, const QString &ownerKey);
-    void removeCredentials(const QString &ownerKey);
+    void removeCredentialsAfterCommit(const QString &ownerKey);
+    void removeSecretsOfCommittedChange();
     void _updateCurrentChildSettings(const BabyMonitorSettings &settings);
     void applyDetectedRegion(const DetectedRoutingRegion &detected);
     void updateHomeWidget() const;
+
+    /// Runs one operation's memory changes and writes as one: the writes reach the file together, and when any of
+    /// them fails every field is put back and the error raised. `change` returns whether listeners are notified.
+    template<typename Change>
+    void transact(Change change);
+    struct Snapshot;
+    Snapshot snapshot() const;
+    void restore(Snapshot snapshot);
 
     PreferenceStore &_preferences;
     DeviceIdentityService _deviceIdentityService;
@@ -241,6 +277,10 @@ private:
     QSet<QString> _trustedViewerDeviceIds;
     QHash<QString, QString> _trustedViewerDeviceNames;
 
-    QString _loadingKey; ///< the preference key the load is reading, kept aside when it cannot be read
+    QList<UnreadableData> _unreadableData;
+    QSet<QString> _listsWithRecordsKeptAside;
+    std::optional<QString> _loadError; ///< the first refusal of a store during the load
     bool _secretsNoticeTaken = false;
+    bool _unreadableNoticeTaken = false;
+    QStringList _secretsToRemoveAfterCommit; ///< by the operation running, once its writes are stored
 };

@@ -2,6 +2,9 @@
 #include "core/app_state.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "core/core_log.h"
 
 #include "core/app_localizations.h"
 #include "models/uuid.h"
@@ -50,10 +53,23 @@ void AppState::writeCredentials(const BabyMonitorSettings &settings, const QStri
     _secureStorage.write(credentialKey(ownerKey, "customStreamingBearerToken"), settings.customStreamingBearerToken());
 }
 
-void AppState::removeCredentials(const QString &ownerKey)
+// Removed only once the operation is stored: a write that fails keeps the record, and so its secrets.
+void AppState::removeCredentialsAfterCommit(const QString &ownerKey)
 {
-    _secureStorage.remove(credentialKey(ownerKey, "directConnectionPassword"));
-    _secureStorage.remove(credentialKey(ownerKey, "customStreamingBearerToken"));
+    _secretsToRemoveAfterCommit.append(credentialKey(ownerKey, "directConnectionPassword"));
+    _secretsToRemoveAfterCommit.append(credentialKey(ownerKey, "customStreamingBearerToken"));
+}
+
+void AppState::removeSecretsOfCommittedChange()
+{
+    for (const QString &secretKey : std::exchange(_secretsToRemoveAfterCommit, {})) {
+        try {
+            _secureStorage.remove(secretKey);
+        } catch (const StoreError &error) {
+            // What it belonged to is gone from the store: a secret left behind is found by nothing.
+            qCWarning(lcCore).noquote() << "Velmora could not remove a secret it no longer uses:" << error.message();
+        }
+    }
 }
 
 void AppState::_persistHistory()
@@ -153,214 +169,322 @@ void AppState::updateHomeWidget() const
     AndroidHomeWidgetService::update(_currentChildId);
 }
 
+// ---- One operation at a time ------------------------------------------------------------------------------
+
+struct AppState::Snapshot
+{
+    QList<StreamHistoryItem> history;
+    QList<ChildProfile> children;
+    QList<BabyTrackerEntry> trackerEntries;
+    QList<MonitorEventHistoryEntry> monitorEventHistory;
+    QList<LullabyTrack> lullabies;
+    bool onboardingSeen, streamHelpSeen, homeCoachSeen, trackerHelpSeen, iosBackgroundNoticeSeen;
+    int homeCoachVersionSeen;
+    QString measurementUnitMode;
+    QString routingRegion;
+    std::optional<double> routingLatitude, routingLongitude;
+    bool routingRegionAutoDetected, betaTestingEnabled;
+    std::optional<QString> locale;
+    BabyMonitorSettings monitorSettings;
+    QString currentChildId, deviceName;
+    QSet<QString> trustedViewerDeviceIds;
+    QHash<QString, QString> trustedViewerDeviceNames;
+};
+
+// The lists are shared, not copied: only the one an operation changes is copied, when it changes it.
+AppState::Snapshot AppState::snapshot() const
+{
+    return Snapshot{_history, _children, _trackerEntries, _monitorEventHistory, _lullabies, _onboardingSeen,
+                    _streamHelpSeen, _homeCoachSeen, _trackerHelpSeen, _iosBackgroundNoticeSeen,
+                    _homeCoachVersionSeen, _measurementUnitMode, _routingRegion, _routingLatitude, _routingLongitude,
+                    _routingRegionAutoDetected, _betaTestingEnabled, _locale, _monitorSettings, _currentChildId,
+                    _deviceName, _trustedViewerDeviceIds, _trustedViewerDeviceNames};
+}
+
+void AppState::restore(Snapshot saved)
+{
+    _history = std::move(saved.history);
+    _children = std::move(saved.children);
+    _trackerEntries = std::move(saved.trackerEntries);
+    _monitorEventHistory = std::move(saved.monitorEventHistory);
+    _lullabies = std::move(saved.lullabies);
+    _onboardingSeen = saved.onboardingSeen;
+    _streamHelpSeen = saved.streamHelpSeen;
+    _homeCoachSeen = saved.homeCoachSeen;
+    _trackerHelpSeen = saved.trackerHelpSeen;
+    _iosBackgroundNoticeSeen = saved.iosBackgroundNoticeSeen;
+    _homeCoachVersionSeen = saved.homeCoachVersionSeen;
+    _measurementUnitMode = std::move(saved.measurementUnitMode);
+    _routingRegion = std::move(saved.routingRegion);
+    _routingLatitude = saved.routingLatitude;
+    _routingLongitude = saved.routingLongitude;
+    _routingRegionAutoDetected = saved.routingRegionAutoDetected;
+    _betaTestingEnabled = saved.betaTestingEnabled;
+    _locale = std::move(saved.locale);
+    _monitorSettings = std::move(saved.monitorSettings);
+    _currentChildId = std::move(saved.currentChildId);
+    _deviceName = std::move(saved.deviceName);
+    _trustedViewerDeviceIds = std::move(saved.trustedViewerDeviceIds);
+    _trustedViewerDeviceNames = std::move(saved.trustedViewerDeviceNames);
+}
+
+template<typename Change>
+void AppState::transact(Change change)
+{
+    Snapshot before = snapshot();
+    bool notify = false;
+    try {
+        PreferenceStore::WriteBatch writes(_preferences, PreferenceStore::WriteBatch::OnUnwind::Discard);
+        notify = change();
+        writes.commit();
+    } catch (...) {
+        _secretsToRemoveAfterCommit.clear();
+        restore(std::move(before));
+        throw;
+    }
+    removeSecretsOfCommittedChange();
+    if (notify)
+        Q_EMIT changed();
+}
+
 // ---- Saved cameras ----------------------------------------------------------------------------------------
 
 void AppState::saveHistory(const StreamHistoryItem &item)
 {
-    StreamHistoryItem saved = item;
-    const auto previous = std::find_if(_history.cbegin(), _history.cend(), [&](const StreamHistoryItem &existing) {
-        return existing.streamId() == item.streamId();
+    transact([&] {
+        StreamHistoryItem saved = item;
+        const auto previous = std::find_if(_history.cbegin(), _history.cend(), [&](const StreamHistoryItem &existing) {
+            return existing.streamId() == item.streamId();
+        });
+        const bool hasThumbnail = item.thumbnailBase64() && !item.thumbnailBase64()->isEmpty();
+        if (!hasThumbnail && previous != _history.cend() && previous->thumbnailBase64()) {
+            StreamHistoryItem::Changes keepThumbnail;
+            keepThumbnail.thumbnailBase64 = *previous->thumbnailBase64();
+            saved = item.copyWith(keepThumbnail);
+        }
+        _history.removeIf([&](const StreamHistoryItem &existing) { return existing.streamId() == item.streamId(); });
+        _history.insert(0, saved);
+        if (!item.code().isEmpty())
+            _secureStorage.write(_historyCodeKey(item.streamId()), item.code());
+        _persistHistory();
+        updateHomeWidget();
+        return true;
     });
-    const bool hasThumbnail = item.thumbnailBase64() && !item.thumbnailBase64()->isEmpty();
-    if (!hasThumbnail && previous != _history.cend() && previous->thumbnailBase64()) {
-        StreamHistoryItem::Changes keepThumbnail;
-        keepThumbnail.thumbnailBase64 = *previous->thumbnailBase64();
-        saved = item.copyWith(keepThumbnail);
-    }
-    _history.removeIf([&](const StreamHistoryItem &existing) { return existing.streamId() == item.streamId(); });
-    _history.insert(0, saved);
-    if (!item.code().isEmpty())
-        _secureStorage.write(_historyCodeKey(item.streamId()), item.code());
-    _persistHistory();
-    updateHomeWidget();
-    Q_EMIT changed();
 }
 
 void AppState::saveHistoryThumbnail(const QString &streamId, const QString &thumbnailBase64)
 {
-    if (streamId.isEmpty() || thumbnailBase64.isEmpty())
-        return;
-    const auto found = std::find_if(_history.begin(), _history.end(),
-                                    [&](const StreamHistoryItem &item) { return item.streamId() == streamId; });
-    if (found == _history.end())
-        return;
-    StreamHistoryItem::Changes changes;
-    changes.thumbnailBase64 = thumbnailBase64;
-    changes.lastConnected = Timestamp::now();
-    *found = found->copyWith(changes);
-    _persistHistory();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        if (streamId.isEmpty() || thumbnailBase64.isEmpty())
+            return false;
+        const auto found = std::find_if(_history.begin(), _history.end(),
+                                        [&](const StreamHistoryItem &item) { return item.streamId() == streamId; });
+        if (found == _history.end())
+            return false;
+        StreamHistoryItem::Changes changes;
+        changes.thumbnailBase64 = thumbnailBase64;
+        changes.lastConnected = Timestamp::now();
+        *found = found->copyWith(changes);
+        _persistHistory();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::removeHistoryItems(const QStringList &streamIds)
 {
-    if (streamIds.isEmpty())
-        return;
-    for (const QString &streamId : streamIds)
-        _secureStorage.remove(_historyCodeKey(streamId));
-    _history.removeIf([&](const StreamHistoryItem &item) { return streamIds.contains(item.streamId()); });
-    _persistHistory();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        if (streamIds.isEmpty())
+            return false;
+        for (const QString &streamId : streamIds)
+            _secretsToRemoveAfterCommit.append(_historyCodeKey(streamId));
+        _history.removeIf([&](const StreamHistoryItem &item) { return streamIds.contains(item.streamId()); });
+        _persistHistory();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 // ---- Children and monitor settings ------------------------------------------------------------------------
 
 void AppState::selectChild(const QString &childId)
 {
-    const auto found = std::find_if(_children.cbegin(), _children.cend(),
-                                    [&](const ChildProfile &child) { return child.id() == childId; });
-    if (found == _children.cend())
-        return;
-    _currentChildId = childId;
-    _monitorSettings = found->effectiveSettings(_monitorSettings);
-    _persistChildren();
-    _persistMonitorSettings();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        const auto found = std::find_if(_children.cbegin(), _children.cend(),
+                                        [&](const ChildProfile &child) { return child.id() == childId; });
+        if (found == _children.cend())
+            return false;
+        _currentChildId = childId;
+        _monitorSettings = found->effectiveSettings(_monitorSettings);
+        _persistChildren();
+        _persistMonitorSettings();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::addChild(const QString &name)
 {
-    const QString childName = nameOrBaby(name);
-    BabyMonitorSettings::Changes named;
-    named.babyName = childName;
-    const ChildProfile child(newUuidV4(), childName, _monitorSettings.copyWith(named));
-    _children.append(child);
-    _currentChildId = child.id();
-    _monitorSettings = child.effectiveSettings(_monitorSettings);
-    _persistChildren();
-    _persistMonitorSettings();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        const QString childName = nameOrBaby(name);
+        BabyMonitorSettings::Changes named;
+        named.babyName = childName;
+        const ChildProfile child(newUuidV4(), childName, _monitorSettings.copyWith(named));
+        _children.append(child);
+        _currentChildId = child.id();
+        _monitorSettings = child.effectiveSettings(_monitorSettings);
+        _persistChildren();
+        _persistMonitorSettings();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::removeChild(const QString &childId)
 {
-    if (_children.size() == 1)
-        return;
-    const bool existed = _children.removeIf([&](const ChildProfile &child) { return child.id() == childId; }) > 0;
-    if (existed)
-        removeCredentials(childOwner(childId));
-    const bool currentRemains = std::any_of(_children.cbegin(), _children.cend(),
-                                            [this](const ChildProfile &child) { return child.id() == _currentChildId; });
-    if (!currentRemains) {
-        _currentChildId = _children.first().id();
-        _monitorSettings = _children.first().effectiveSettings(_monitorSettings);
-        _persistMonitorSettings();
-    }
-    _persistChildren();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        if (_children.size() == 1)
+            return false;
+        const bool existed = _children.removeIf([&](const ChildProfile &child) { return child.id() == childId; }) > 0;
+        if (existed)
+            removeCredentialsAfterCommit(childOwner(childId));
+        const bool currentRemains = std::any_of(_children.cbegin(), _children.cend(),
+                                                [this](const ChildProfile &child) { return child.id() == _currentChildId; });
+        if (!currentRemains) {
+            _currentChildId = _children.first().id();
+            _monitorSettings = _children.first().effectiveSettings(_monitorSettings);
+            _persistMonitorSettings();
+        }
+        _persistChildren();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::updateChild(const QString &childId, const QString &name)
 {
-    const QString childName = nameOrBaby(name);
-    const auto found = std::find_if(_children.begin(), _children.end(),
-                                    [&](const ChildProfile &child) { return child.id() == childId; });
-    if (found == _children.end())
-        return;
-    BabyMonitorSettings::Changes named;
-    named.babyName = childName;
-    *found = found->copyWith(found->effectiveSettings(_monitorSettings).copyWith(named), childName);
-    if (childId == _currentChildId) {
-        _monitorSettings = found->effectiveSettings(_monitorSettings);
-        _persistMonitorSettings();
-    }
-    _persistChildren();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        const QString childName = nameOrBaby(name);
+        const auto found = std::find_if(_children.begin(), _children.end(),
+                                        [&](const ChildProfile &child) { return child.id() == childId; });
+        if (found == _children.end())
+            return false;
+        BabyMonitorSettings::Changes named;
+        named.babyName = childName;
+        *found = found->copyWith(found->effectiveSettings(_monitorSettings).copyWith(named), childName);
+        if (childId == _currentChildId) {
+            _monitorSettings = found->effectiveSettings(_monitorSettings);
+            _persistMonitorSettings();
+        }
+        _persistChildren();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::saveMonitorSettings(const BabyMonitorSettings &settings)
 {
-    BabyMonitorSettings::Changes named;
-    named.babyName = currentChild().name();
-    _monitorSettings = settings.copyWith(named);
-    _updateCurrentChildSettings(_monitorSettings);
-    _persistChildren();
-    _persistMonitorSettings();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        BabyMonitorSettings::Changes named;
+        named.babyName = currentChild().name();
+        _monitorSettings = settings.copyWith(named);
+        _updateCurrentChildSettings(_monitorSettings);
+        _persistChildren();
+        _persistMonitorSettings();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 // ---- Lullabies --------------------------------------------------------------------------------------------
 
 void AppState::addLullaby(const LullabyTrack &track)
 {
-    _lullabies.removeIf([&](const LullabyTrack &existing) { return existing.id() == track.id(); });
-    _lullabies.append(track);
-    _persistLullabies();
-    Q_EMIT changed();
+    transact([&] {
+        _lullabies.removeIf([&](const LullabyTrack &existing) { return existing.id() == track.id(); });
+        _lullabies.append(track);
+        _persistLullabies();
+        return true;
+    });
 }
 
 void AppState::removeLullaby(const QString &lullabyId)
 {
-    const bool wasSelected = _monitorSettings.selectedLullabyId() == lullabyId;
-    _lullabies.removeIf([&](const LullabyTrack &track) { return track.id() == lullabyId && !track.builtIn(); });
-    if (wasSelected) {
-        BabyMonitorSettings::Changes reset;
-        reset.selectedLullabyId = LullabyTrack::defaultTrack().id();
-        _monitorSettings = _monitorSettings.copyWith(reset);
-        _updateCurrentChildSettings(_monitorSettings);
-        _persistChildren();
-        _persistMonitorSettings();
-    }
-    _persistLullabies();
-    Q_EMIT changed();
+    transact([&] {
+        const bool wasSelected = _monitorSettings.selectedLullabyId() == lullabyId;
+        _lullabies.removeIf([&](const LullabyTrack &track) { return track.id() == lullabyId && !track.builtIn(); });
+        if (wasSelected) {
+            BabyMonitorSettings::Changes reset;
+            reset.selectedLullabyId = LullabyTrack::defaultTrack().id();
+            _monitorSettings = _monitorSettings.copyWith(reset);
+            _updateCurrentChildSettings(_monitorSettings);
+            _persistChildren();
+            _persistMonitorSettings();
+        }
+        _persistLullabies();
+        return true;
+    });
 }
 
 // ---- Trusted viewer devices -------------------------------------------------------------------------------
 
 void AppState::trustViewerDevice(const QString &deviceId, const QString &name)
 {
-    if (deviceId.isEmpty())
-        return;
-    _trustedViewerDeviceIds.insert(deviceId);
-    if (!name.trimmed().isEmpty())
-        _trustedViewerDeviceNames.insert(deviceId, name.trimmed());
-    _persistTrustedViewerDevices();
-    Q_EMIT changed();
+    transact([&] {
+        if (deviceId.isEmpty())
+            return false;
+        _trustedViewerDeviceIds.insert(deviceId);
+        if (!name.trimmed().isEmpty())
+            _trustedViewerDeviceNames.insert(deviceId, name.trimmed());
+        _persistTrustedViewerDevices();
+        return true;
+    });
 }
 
 void AppState::removeTrustedViewerDevice(const QString &deviceId)
 {
-    _trustedViewerDeviceIds.remove(deviceId);
-    _trustedViewerDeviceNames.remove(deviceId);
-    _persistTrustedViewerDevices();
-    Q_EMIT changed();
+    transact([&] {
+        _trustedViewerDeviceIds.remove(deviceId);
+        _trustedViewerDeviceNames.remove(deviceId);
+        _persistTrustedViewerDevices();
+        return true;
+    });
 }
 
 void AppState::clearTrustedViewerDevices()
 {
-    _trustedViewerDeviceIds.clear();
-    _trustedViewerDeviceNames.clear();
-    _preferences.remove(QStringLiteral("trustedViewerDeviceIds"));
-    _preferences.remove(QStringLiteral("trustedViewerDeviceNames"));
-    Q_EMIT changed();
+    transact([&] {
+        _trustedViewerDeviceIds.clear();
+        _trustedViewerDeviceNames.clear();
+        _preferences.remove(QStringLiteral("trustedViewerDeviceIds"));
+        _preferences.remove(QStringLiteral("trustedViewerDeviceNames"));
+        return true;
+    });
 }
 
 // ---- Tracker entries and alert events ---------------------------------------------------------------------
 
 void AppState::addTrackerEntry(BabyTrackerEntry::Fields entry)
 {
-    entry.id = newUuidV4();
-    entry.childId = _currentChildId;
-    entry.note = entry.note.trimmed();
-    _trackerEntries.insert(0, BabyTrackerEntry(std::move(entry)));
-    _persistTrackerEntries();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        entry.id = newUuidV4();
+        entry.childId = _currentChildId;
+        entry.note = entry.note.trimmed();
+        _trackerEntries.insert(0, BabyTrackerEntry(std::move(entry)));
+        _persistTrackerEntries();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::removeTrackerEntry(const QString &entryId)
 {
-    _trackerEntries.removeIf([&](const BabyTrackerEntry &entry) { return entry.id() == entryId; });
-    _persistTrackerEntries();
-    updateHomeWidget();
-    Q_EMIT changed();
+    transact([&] {
+        _trackerEntries.removeIf([&](const BabyTrackerEntry &entry) { return entry.id() == entryId; });
+        _persistTrackerEntries();
+        updateHomeWidget();
+        return true;
+    });
 }
 
 void AppState::addMonitorEventHistory(const QString &streamId, const QString &role, const QString &type, double score,
@@ -368,95 +492,114 @@ void AppState::addMonitorEventHistory(const QString &streamId, const QString &ro
                                       const std::optional<QString> &childName,
                                       const std::optional<QString> &streamName)
 {
-    const QString trimmedStreamId = streamId.trimmed();
-    if (trimmedStreamId.isEmpty())
-        return;
-    if (type != QLatin1String("sound") && type != QLatin1String("motion"))
-        return;
-    MonitorEventHistoryEntry::Fields fields;
-    fields.id = newUuidV4();
-    fields.streamId = trimmedStreamId;
-    fields.role = role;
-    fields.type = type;
-    fields.createdAt = Timestamp::now();
-    fields.score = std::clamp(score, 0.0, 1.0);
-    fields.threshold = std::clamp(threshold, 0.0, 1.0);
-    fields.childId = childId;
-    fields.childName = childName;
-    fields.streamName = streamName;
-    _monitorEventHistory.insert(0, MonitorEventHistoryEntry(fields));
-    if (_monitorEventHistory.size() > kMonitorEventHistoryLimit)
-        _monitorEventHistory.erase(_monitorEventHistory.begin() + kMonitorEventHistoryLimit, _monitorEventHistory.end());
-    _persistMonitorEventHistory();
-    Q_EMIT changed();
+    transact([&] {
+        const QString trimmedStreamId = streamId.trimmed();
+        if (trimmedStreamId.isEmpty())
+            return false;
+        if (type != QLatin1String("sound") && type != QLatin1String("motion"))
+            return false;
+        MonitorEventHistoryEntry::Fields fields;
+        fields.id = newUuidV4();
+        fields.streamId = trimmedStreamId;
+        fields.role = role;
+        fields.type = type;
+        fields.createdAt = Timestamp::now();
+        fields.score = std::clamp(score, 0.0, 1.0);
+        fields.threshold = std::clamp(threshold, 0.0, 1.0);
+        fields.childId = childId;
+        fields.childName = childName;
+        fields.streamName = streamName;
+        _monitorEventHistory.insert(0, MonitorEventHistoryEntry(fields));
+        if (_monitorEventHistory.size() > kMonitorEventHistoryLimit)
+            _monitorEventHistory.erase(_monitorEventHistory.begin() + kMonitorEventHistoryLimit, _monitorEventHistory.end());
+        _persistMonitorEventHistory();
+        return true;
+    });
 }
 
 // ---- First-time help and review prompt ----------------------------------------------------------------------
 
 void AppState::completeOnboarding()
 {
-    _onboardingSeen = true;
-    _preferences.setBool(QStringLiteral("onboardingSeen"), true);
-    Q_EMIT changed();
+    transact([&] {
+        _onboardingSeen = true;
+        _preferences.setBool(QStringLiteral("onboardingSeen"), true);
+        return true;
+    });
 }
 
 void AppState::markStreamHelpSeen()
 {
-    _streamHelpSeen = true;
-    _preferences.setBool(QStringLiteral("streamHelpSeen"), true);
-    Q_EMIT changed();
+    transact([&] {
+        _streamHelpSeen = true;
+        _preferences.setBool(QStringLiteral("streamHelpSeen"), true);
+        return true;
+    });
 }
 
 void AppState::markHomeCoachSeen()
 {
-    _homeCoachSeen = true;
-    _homeCoachVersionSeen = kHomeCoachVersion;
-    _preferences.setBool(QStringLiteral("homeCoachSeen"), true);
-    _preferences.setInt(QStringLiteral("homeCoachVersionSeen"), kHomeCoachVersion);
-    Q_EMIT changed();
+    transact([&] {
+        _homeCoachSeen = true;
+        _homeCoachVersionSeen = kHomeCoachVersion;
+        _preferences.setBool(QStringLiteral("homeCoachSeen"), true);
+        _preferences.setInt(QStringLiteral("homeCoachVersionSeen"), kHomeCoachVersion);
+        return true;
+    });
 }
 
 void AppState::markTrackerHelpSeen()
 {
-    _trackerHelpSeen = true;
-    _preferences.setBool(QStringLiteral("trackerHelpSeen"), true);
-    Q_EMIT changed();
+    transact([&] {
+        _trackerHelpSeen = true;
+        _preferences.setBool(QStringLiteral("trackerHelpSeen"), true);
+        return true;
+    });
 }
 
 void AppState::resetFirstTimeHelpItems()
 {
-    _onboardingSeen = _streamHelpSeen = _homeCoachSeen = _trackerHelpSeen = _iosBackgroundNoticeSeen = false;
-    _homeCoachVersionSeen = 0;
-    for (const char *flag : {"onboardingSeen", "streamHelpSeen", "homeCoachSeen", "trackerHelpSeen",
-                             "iosBackgroundNoticeSeen"})
-        _preferences.setBool(QLatin1String(flag), false);
-    _preferences.setInt(QStringLiteral("homeCoachVersionSeen"), 0);
-    Q_EMIT changed();
+    transact([&] {
+        _onboardingSeen = _streamHelpSeen = _homeCoachSeen = _trackerHelpSeen = _iosBackgroundNoticeSeen = false;
+        _homeCoachVersionSeen = 0;
+        for (const char *flag : {"onboardingSeen", "streamHelpSeen", "homeCoachSeen", "trackerHelpSeen",
+                                 "iosBackgroundNoticeSeen"})
+            _preferences.setBool(QLatin1String(flag), false);
+        _preferences.setInt(QStringLiteral("homeCoachVersionSeen"), 0);
+        return true;
+    });
 }
 
 void AppState::markReviewPromptShown()
 {
-    _preferences.setBool(QStringLiteral("reviewPromptShown"), true);
+    transact([&] {
+        _preferences.setBool(QStringLiteral("reviewPromptShown"), true);
+        return false;
+    });
 }
 
 // ---- General settings -------------------------------------------------------------------------------------
 
 void AppState::setBetaTestingEnabled(bool enabled)
 {
-    _betaTestingEnabled = enabled;
-    _preferences.setBool(QStringLiteral("betaTestingEnabled"), enabled);
-    Q_EMIT changed();
+    transact([&] {
+        _betaTestingEnabled = enabled;
+        _preferences.setBool(QStringLiteral("betaTestingEnabled"), enabled);
+        return true;
+    });
 }
 
 void AppState::setRoutingRegion(const QString &regionId)
 {
-    const RoutingRegion &region = RoutingRegionService::regionForId(regionId);
-    _routingRegion = region.id;
-    _routingLatitude = region.latitude;
-    _routingLongitude = region.longitude;
-    _routingRegionAutoDetected = false;
-    _persistRoutingRegion();
-    Q_EMIT changed();
+    transact([&] {
+        const RoutingRegion &region = RoutingRegionService::regionForId(regionId);
+        _routingRegion = region.id;
+        _routingLatitude = region.latitude;
+        _routingLongitude = region.longitude;
+        _routingRegionAutoDetected = false;
+        _persistRoutingRegion();
+        return true;
+    });
 }
 
 void AppState::detectRoutingRegion()
@@ -468,44 +611,51 @@ void AppState::detectRoutingRegion()
 
 void AppState::applyDetectedRegion(const DetectedRoutingRegion &detected)
 {
-    const RoutingRegion &region = RoutingRegionService::regionForId(detected.regionId);
-    _routingRegion = detected.regionId;
-    _routingLatitude = detected.latitude ? detected.latitude : region.latitude;
-    _routingLongitude = detected.longitude ? detected.longitude : region.longitude;
-    _routingRegionAutoDetected = true;
     try {
-        _persistRoutingRegion();
+        transact([&] {
+            const RoutingRegion &region = RoutingRegionService::regionForId(detected.regionId);
+            _routingRegion = detected.regionId;
+            _routingLatitude = detected.latitude ? detected.latitude : region.latitude;
+            _routingLongitude = detected.longitude ? detected.longitude : region.longitude;
+            _routingRegionAutoDetected = true;
+            _persistRoutingRegion();
+            return true;
+        });
     } catch (const StoreError &error) {
         // Nobody awaits a detection: its failure is reported, not thrown into the event loop.
         Q_EMIT routingRegionDetectionFailed(error.message());
-        return;
     }
-    Q_EMIT changed();
 }
 
 void AppState::setDeviceDisplayName(const QString &displayName)
 {
-    const QString trimmed = displayName.trimmed();
-    _deviceName = trimmed.isEmpty() ? QStringLiteral("Velmora device") : trimmed;
-    _preferences.setString(QStringLiteral("deviceDisplayName"), _deviceName);
-    Q_EMIT changed();
+    transact([&] {
+        const QString trimmed = displayName.trimmed();
+        _deviceName = trimmed.isEmpty() ? QStringLiteral("Velmora device") : trimmed;
+        _preferences.setString(QStringLiteral("deviceDisplayName"), _deviceName);
+        return true;
+    });
 }
 
 void AppState::setMeasurementUnitMode(const QString &mode)
 {
-    _measurementUnitMode = JsonRead::oneOf(mode, {"auto", "metric", "us"}, "auto");
-    _preferences.setString(QStringLiteral("measurementUnitMode"), _measurementUnitMode);
-    Q_EMIT changed();
+    transact([&] {
+        _measurementUnitMode = JsonRead::oneOf(mode, {"auto", "metric", "us"}, "auto");
+        _preferences.setString(QStringLiteral("measurementUnitMode"), _measurementUnitMode);
+        return true;
+    });
 }
 
 void AppState::setLocale(const std::optional<QString> &languageCode)
 {
-    // The plain code is kept (never a QLocale round trip, which would turn "no" into "nb").
-    _locale = languageCode ? std::optional<QString>(AppLocalizations::canonicalLanguageCode(*languageCode))
-                           : std::nullopt;
-    if (_locale)
-        _preferences.setString(QStringLiteral("languageCode"), *_locale);
-    else
-        _preferences.remove(QStringLiteral("languageCode"));
-    Q_EMIT changed();
+    transact([&] {
+        // The plain code is kept (never a QLocale round trip, which would turn "no" into "nb").
+        _locale = languageCode ? std::optional<QString>(AppLocalizations::canonicalLanguageCode(*languageCode))
+                               : std::nullopt;
+        if (_locale)
+            _preferences.setString(QStringLiteral("languageCode"), *_locale);
+        else
+            _preferences.remove(QStringLiteral("languageCode"));
+        return true;
+    });
 }

@@ -29,7 +29,7 @@ inline constexpr std::array kTextCatalogue = {
     "copyLink", "customStreamingFailed", "customStreamingServerMethodHelp", "customStreamingServerMissingHelp",
     "customStreamingStarted", "deny", "details", "directCastReady", "disableCloudBody", "disableCloudTitle",
     "dontShowAgain", "exclusiveConnectionBody", "exclusiveConnectionTitle", "exitBlackScreen", "ios",
-    "lightNotSupported", "pairingCodesForThisRunOnly", "linux", "localLanServerFailed", "localNetworkUrl", "mac",
+    "lightNotSupported", "pairingCodesForThisRunOnly", "unreadableDataKept", "alertSaveFailed", "profileInUse", "linux", "localLanServerFailed", "localNetworkUrl", "mac",
     "manualCastOnly",
     "manualConnectionIntro", "manualConnectionMethod", "manualConnectionMethodHelp", "manualConnectionPortHelp",
     "manualConnectionAndroidTitle", "manualConnectionAndroidStep1", "manualConnectionAndroidStep2",

@@ -50,7 +50,7 @@ private Q_SLOTS:
     void emptyStoreLoad();
     void legacySecretsMoveToTheSecureStore();
     void credentialsLiveOnlyInTheSecureStore();
-    void wrongStoredTypeStopsTheLoadAndKeepsTheValue();
+    void wrongStoredTypeCostsOnlyThatValue();
     void developmentServerAddressesBecomeTheDefaults_data();
     void developmentServerAddressesBecomeTheDefaults();
     void homeCoachVersionMigration();
@@ -68,7 +68,6 @@ private Q_SLOTS:
     void reviewPromptAndUnits();
     void failedWriteRaisesWithoutNotifying();
     void realKeyringRoundTrip();
-    void identityIsStoredWhenTheLoadFails_data();
     void identityIsStoredWhenTheLoadFails();
     void withoutAKeychainOnlySecretsAreLeftUnstored_data();
     void withoutAKeychainOnlySecretsAreLeftUnstored();
@@ -202,29 +201,25 @@ void TestAppState::credentialsLiveOnlyInTheSecureStore()
              state->monitorSettings().directConnectionPassword());
 }
 
-void TestAppState::wrongStoredTypeStopsTheLoadAndKeepsTheValue()
+// A value of the wrong form costs only that value: it is kept aside, takes its default, and the rest loads and is
+// written as usual.
+void TestAppState::wrongStoredTypeCostsOnlyThatValue()
 {
     _prefs->setString(QStringLiteral("monitorSettings"), QStringLiteral("[1]"));
     _prefs->setStringList(QStringLiteral("children"), {QStringLiteral(R"({"id":"c1","name":"Zoe"})")});
     _prefs->setBool(QStringLiteral("onboardingSeen"), true);
-    QStringList written;
-    _prefs->setWriteObserver([&](const QString &key) { written.append(key); });
     auto state = makeState();
-    QVERIFY_THROWS_EXCEPTION(JsonTypeError, state->load());
-    state->markLoaded();
+    state->load();
 
     QVERIFY(state->loaded());
-    QVERIFY(state->onboardingSeen());            // read before the failing step
-    QCOMPARE(state->launchCount(), 1);           // written before the failing step
-    QCOMPARE(state->monitorSettings().babyName(), QStringLiteral("Baby")); // defaults from the failing step on
-    QVERIFY(!written.contains(QStringLiteral("children")));
-    QVERIFY(!written.contains(QStringLiteral("monitorSettings")));
-    QCOMPARE(_prefs->getString(QStringLiteral("monitorSettings")), std::optional<QString>(QStringLiteral("[1]")));
+    QVERIFY(state->onboardingSeen());
+    QCOMPARE(state->launchCount(), 1);
+    QCOMPARE(state->currentChild().name(), QStringLiteral("Zoe"));
+    QCOMPARE(state->monitorSettings().babyName(), QStringLiteral("Zoe")); // defaults under the child's name
     QCOMPARE(_prefs->getString(QStringLiteral("monitorSettings.unreadable")),
              std::optional<QString>(QStringLiteral("[1]")));
-    // The app can run: it has a child and its camera identity.
-    QCOMPARE(state->children().size(), 1);
-    QCOMPARE(state->currentChild().id(), state->currentChildId());
+    QVERIFY(parseJsonObject(*_prefs->getString(QStringLiteral("monitorSettings"))).is_object());
+    QCOMPARE(state->unreadableData().size(), 1);
     QVERIFY(!state->sourceStreamId().isEmpty());
     QVERIFY(!state->sourcePairingCode().isEmpty());
 }
@@ -594,7 +589,7 @@ void TestAppState::failedWriteRaisesWithoutNotifying()
     _secure.setFailing(true);
     auto item = StreamHistoryItem::fromJson(parseJsonObject(QByteArray(R"({"streamId":"s1","code":"c1"})")));
     QVERIFY_THROWS_EXCEPTION(StoreError, state->saveHistory(item));
-    QCOMPARE(state->history().size(), 1); // the memory change stays
+    QVERIFY(state->history().isEmpty()); // nothing changed
     QCOMPARE(changed.count(), 0);
     QVERIFY(!_prefs->contains(QStringLiteral("history"))); // later writes skipped
 }
@@ -619,23 +614,12 @@ void TestAppState::realKeyringRoundTrip()
     keyring.remove(QStringLiteral("sourcePairingCode"));
 }
 
-void TestAppState::identityIsStoredWhenTheLoadFails_data()
-{
-    QTest::addColumn<bool>("secureStoreFails");
-    QTest::newRow("secure store refuses") << true;
-    QTest::newRow("unreadable value after the device id") << false;
-}
-
-// Whatever step of the load fails, the camera keeps one identity from launch to launch and never has an empty
+// With a keychain that refuses, the camera still keeps one identity from launch to launch and never has an empty
 // pairing code; a code of an older version still in the preferences is used and stays there.
 void TestAppState::identityIsStoredWhenTheLoadFails()
 {
-    QFETCH(bool, secureStoreFails);
     _prefs->setString(QStringLiteral("sourcePairingCode"), QStringLiteral("legacy-code"));
-    if (secureStoreFails)
-        _secure.setFailing(true);
-    else
-        _prefs->setBool(QStringLiteral("deviceDisplayName"), true);
+    _secure.setFailing(true);
     auto state = makeState();
     QVERIFY_THROWS_EXCEPTION(StoreError, state->load());
     state->markLoaded();

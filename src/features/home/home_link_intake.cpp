@@ -124,8 +124,8 @@ void HomeLinkIntake::_handlePendingWatchStream()
     AppState *appState = _flows ? _flows->appState() : nullptr;
     if (!item || item->streamId().isEmpty() || !appState)
         return;
-    // As it came: no route lookup and no message. A store that refuses it leaves the camera in the state for this
-    // run, and the viewer still opens, as after a pairing.
+    // As it came: no route lookup and no message. A store that refuses it leaves the saved cameras as they were,
+    // and the viewer still opens, as after a pairing.
     try {
         appState->saveHistory(*item);
     } catch (const std::exception &) {

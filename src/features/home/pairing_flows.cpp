@@ -234,8 +234,8 @@ void PairingFlows::_save(const StreamHistoryItem &item, bool announce)
         if (announce)
             _showSnack(_text(QStringLiteral("cameraAdded")));
     } catch (const std::exception &) {
-        // The state holds the camera for this run even when the stores refused it, so the viewer still opens; the
-        // user is told that it will not be there next time instead of being told it was added.
+        // The stores refused it, so the saved cameras stay as they were; the viewer still opens, and the user is
+        // told that the camera was not saved instead of being told it was added.
         _showSnack(_text(QStringLiteral("cameraSaveFailed")));
     }
     Q_EMIT viewerRequested(item);

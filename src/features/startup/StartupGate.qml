@@ -92,9 +92,45 @@ Item {
             fadeOut.createObject(root, { target: outgoing })
     }
 
+    // Told once, as the first page shows, when the load kept stored data aside that it could not read.
+    Dialog {
+        id: unreadableDataNotice
+        objectName: "unreadableDataNotice"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 32 : 360, 420)
+        modal: true
+        property alias text: noticeText.text
+        Label {
+            id: noticeText
+            objectName: "unreadableDataNoticeText"
+            width: parent.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+        }
+        footer: DialogButtonBox {
+            TextButton {
+                objectName: "unreadableDataNoticeOk"
+                text: root.texts.t("ok", root.texts.language)
+                onClicked: unreadableDataNotice.close()
+            }
+        }
+    }
+
+    function tellOfUnreadableData() {
+        const notice = root.gate.takeUnreadableDataNotice()
+        if (notice.length === 0)
+            return
+        unreadableDataNotice.text = notice
+        unreadableDataNotice.open()
+    }
+
     Connections {
         target: root.gate
-        function onPageChanged() { root.show(root.gate.page, true) }
+        function onPageChanged() {
+            root.show(root.gate.page, true)
+            root.tellOfUnreadableData()
+        }
         function onUpcomingPageChanged() { root.componentFor(root.gate.upcomingPage) }
     }
 

@@ -5,6 +5,8 @@
 #include "core/app_state.h"
 #include "core/app_texts.h"
 
+#include <QStringList>
+
 StartupGateState::StartupGateState(AppState &state, AppTexts &texts, std::unique_ptr<IntroTimer> timer,
                                    QObject *parent)
     : QObject(parent)
@@ -37,6 +39,19 @@ QString StartupGateState::featureText() const
     static const char *const kFeatureKeys[kFeatureCount] = {"startupFeature1", "startupFeature2", "startupFeature3",
                                                             "startupFeature4", "startupFeature5", "startupFeature6"};
     return _texts.t(QLatin1String(kFeatureKeys[_featureIndex]));
+}
+
+QString StartupGateState::takeUnreadableDataNotice()
+{
+    if (!_state.takeUnreadableDataNotice())
+        return {};
+    QStringList places;
+    for (const AppState::UnreadableData &data : _state.unreadableData())
+        places.append(data.keptAs);
+    return AppTexts::fill(_texts.t(QStringLiteral("unreadableDataKept")),
+                          {{QStringLiteral("file"), _state.preferenceFilePath()},
+                           {QStringLiteral("keys"), places.join(QStringLiteral(", "))}},
+                          _texts.language());
 }
 
 void StartupGateState::onIntroTimerFired()

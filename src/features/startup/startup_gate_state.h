@@ -51,6 +51,9 @@ public:
     int featureIndex() const { return _featureIndex; }
     /// The feature card's sentence in the current language.
     QString featureText() const;
+    /// Once, after a load that kept stored data aside it could not read: the sentence that tells the user so and
+    /// where it was kept, in the current language. Empty at every other call.
+    Q_INVOKABLE QString takeUnreadableDataNotice();
 
 Q_SIGNALS:
     void pageChanged();

@@ -781,8 +781,14 @@ void ViewerScreenState::_evaluateViewerAlerts()
             _cameraStatus.motionThreshold },
         options.soundAlertEnabled, options.motionAlertEnabled, _now());
     for (const ViewerAlertEvaluator::Record &record : records) {
-        _appStateRef.addMonitorEventHistory(_item.streamId(), QStringLiteral("viewer"), record.type, record.score,
-            record.threshold, _item.childId(), _item.childName(), _item.name());
+        try {
+            _appStateRef.addMonitorEventHistory(_item.streamId(), QStringLiteral("viewer"), record.type, record.score,
+                record.threshold, _item.childId(), _item.childName(), _item.name());
+        } catch (const std::exception &error) {
+            // The alert itself still sounds; only its line in the history is missing.
+            qCWarning(lcFeatures).noquote() << "Velmora could not record the alert:" << error.what();
+            Q_EMIT alertSnackBarRequested(_text(QStringLiteral("alertSaveFailed")));
+        }
         if (record.alert)
             _alertActions._triggerViewerAlert(
                 _text(record.type == QLatin1String("sound") ? QStringLiteral("soundAlert") : QStringLiteral("motionAlert")));

@@ -119,8 +119,12 @@ void ViewerWatchHandOff::_send(const WatchBridgeDevice &watch, const WatchAccess
     if (!_shown())
         return;
     if (sent) {
-        _appState.trustViewerDevice(WatchHandOffPayload::trustedViewerId(watch),
-            WatchHandOffPayload::trustedViewerName(watch, smartwatch));
+        try {
+            _appState.trustViewerDevice(WatchHandOffPayload::trustedViewerId(watch),
+                WatchHandOffPayload::trustedViewerName(watch, smartwatch));
+        } catch (const std::exception &) {
+            // The stream reached the watch; only its trust is not kept: the camera asks about it next time.
+        }
         Q_EMIT snackBarRequested(_translate(QStringLiteral("watchStreamSent")));
         return;
     }

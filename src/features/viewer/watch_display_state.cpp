@@ -141,7 +141,13 @@ void WatchDisplayState::cycleDisplayMode()
         return;
     BabyMonitorSettings::Changes changes;
     changes.watchDisplayMode = nextDisplayMode(displayMode());
-    _appState.saveMonitorSettings(_appState.monitorSettings().copyWith(changes));
+    try {
+        _appState.saveMonitorSettings(_appState.monitorSettings().copyWith(changes));
+    } catch (const std::exception &) {
+        if (_screen.isOpen())
+            showHint(_translate(QStringLiteral("settingsSaveFailed")));
+        return;
+    }
     if (_screen.isOpen())
         showHint(_translate(displayModeHintKey(*changes.watchDisplayMode)));
 }

@@ -1,0 +1,302 @@
+// What the app state does with stored data it cannot read, and with stores that refuse a write: over real files.
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QtTest>
+
+#include "core/app_state.h"
+#include "core/app_texts.h"
+#include "features/startup/startup_gate_state.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preference_store.h"
+#include "platform/store_error.h"
+#include "store_snapshot.h"
+#include "support/temp_app_folders.h"
+
+namespace {
+
+QUrl unreachableGeoService()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+Json text(const std::string &record)
+{
+    return Json(record);
+}
+
+// Two children, Ana (c1) with 41 tracker entries and Ben (c2) with 70, stored newest first. `badEntry`: the
+// index of an entry whose diaperWet is the text "yes", or -1.
+Json familyValues(int badEntry)
+{
+    Json values = Json::object();
+    values["children"] = Json::array({text(R"({"id":"c1","name":"Ana"})"), text(R"({"id":"c2","name":"Ben"})")});
+    values["currentChildId"] = "c1";
+    values["onboardingSeen"] = true;
+    Json entries = Json::array();
+    for (int i = 0; i < 111; ++i) {
+        const QDateTime at = QDateTime(QDate(2026, 3, 1), QTime(12, 0)).addSecs(-60 * i);
+        Json entry = {{"id", "t" + std::to_string(i)},
+                      {"childId", i < 41 ? "c1" : "c2"},
+                      {"type", "diaper"},
+                      {"createdAt", at.toString(Qt::ISODateWithMs).toStdString()},
+                      {"note", ""},
+                      {"imagePaths", Json::array()},
+                      {"feedingType", "milk"},
+                      {"diaperWet", true},
+                      {"diaperDirty", false}};
+        if (i == badEntry)
+            entry["diaperWet"] = "yes";
+        entries.push_back(entry.dump());
+    }
+    values["trackerEntries"] = entries;
+    return values;
+}
+
+void writeStoreFile(const QString &path, const Json &values)
+{
+    const Json doc = {{"format", "velmora-preferences"}, {"version", 1}, {"values", values}};
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray::fromStdString(doc.dump()));
+}
+
+} // namespace
+
+class TestAppStateRecovery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void unreadableDataIsKeptAsideAndNothingElseIsLost_data();
+    void unreadableDataIsKeptAsideAndNothingElseIsLost();
+    void aBackupIsNeverOverwritten();
+    void theNoticeIsInTheAppsLanguageAndShownOnce();
+    void aFailedWriteChangesNothing_data();
+    void aFailedWriteChangesNothing();
+
+private:
+    QString prefsFile() const { return _folders->path(QStringLiteral("profile/prefs.json")); }
+    std::unique_ptr<AppState> loadState();
+    void blockWrites();
+    void unblockWrites();
+
+    std::unique_ptr<TempAppFolders> _folders;
+    std::unique_ptr<PreferenceStore> _prefs;
+    MemorySecureStore _secure;
+};
+
+void TestAppStateRecovery::init()
+{
+    _folders = std::make_unique<TempAppFolders>();
+    _secure = MemorySecureStore();
+}
+
+void TestAppStateRecovery::cleanup()
+{
+    _prefs.reset();
+    _folders.reset();
+}
+
+std::unique_ptr<AppState> TestAppStateRecovery::loadState()
+{
+    _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(prefsFile()));
+    auto state = std::make_unique<AppState>(*_prefs, _secure, RoutingRegionService(unreachableGeoService()));
+    state->load();
+    return state;
+}
+
+// The store's folder becomes a plain file: no write can reach the store (the tests run as root, to whom a
+// read-only folder is no obstacle).
+void TestAppStateRecovery::blockWrites()
+{
+    const QString folder = QFileInfo(prefsFile()).absolutePath();
+    QVERIFY(QDir().rename(folder, folder + QStringLiteral(".moved")));
+    QFile blocker(folder);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+}
+
+void TestAppStateRecovery::unblockWrites()
+{
+    const QString folder = QFileInfo(prefsFile()).absolutePath();
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(QDir().rename(folder + QStringLiteral(".moved"), folder));
+}
+
+void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost_data()
+{
+    QTest::addColumn<QByteArray>("values");
+    QTest::addColumn<QString>("keptAs");
+    QTest::addColumn<QString>("keptValue");
+    QTest::addColumn<QStringList>("childNames");
+    QTest::addColumn<int>("trackerEntries");
+    QTest::addColumn<bool>("onboardingSeen");
+
+    Json scalar = familyValues(-1);
+    scalar["onboardingSeen"] = 1;
+    QTest::newRow("wrongly typed scalar") << QByteArray::fromStdString(scalar.dump())
+                                          << "onboardingSeen.unreadable" << "1" << QStringList{"Ana", "Ben"} << 111
+                                          << false;
+    Json list = familyValues(-1);
+    list["children"] = 7;
+    QTest::newRow("wrongly typed list") << QByteArray::fromStdString(list.dump()) << "children.unreadable" << "7"
+                                        << QStringList{"Baby"} << 111 << true;
+    const Json record = familyValues(40);
+    const std::string badText = record["trackerEntries"][40].get<std::string>();
+    QTest::newRow("one malformed record among many")
+        << QByteArray::fromStdString(record.dump()) << "trackerEntries.unreadable"
+        << QString::fromStdString(Json::array({badText}).dump()) << QStringList{"Ana", "Ben"} << 110 << true;
+}
+
+// Everything readable loads; what is not is kept aside as it was stored; the following adds, edits and deletes
+// lose nothing of either; the next start finds it all again and has nothing new to tell.
+void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost()
+{
+    QFETCH(QByteArray, values);
+    QFETCH(QString, keptAs);
+    QFETCH(QString, keptValue);
+    QFETCH(QStringList, childNames);
+    QFETCH(int, trackerEntries);
+    QFETCH(bool, onboardingSeen);
+    writeStoreFile(prefsFile(), Json::parse(values.toStdString()));
+
+    auto state = loadState();
+    QVERIFY(state->loaded());
+    QStringList names;
+    for (const ChildProfile &child : state->children())
+        names.append(child.name());
+    QCOMPARE(names, childNames);
+    QCOMPARE(state->trackerEntries().size(), trackerEntries);
+    QCOMPARE(state->onboardingSeen(), onboardingSeen);
+    QVERIFY(!state->deviceId().isEmpty() && !state->sourceStreamId().isEmpty());
+    QVERIFY(!state->sourcePairingCode().isEmpty());
+    QCOMPARE(state->unreadableData().size(), 1);
+    QCOMPARE(state->unreadableData().first().keptAs, keptAs);
+    QVERIFY(state->takeUnreadableDataNotice());
+    QVERIFY(!state->takeUnreadableDataNotice());
+    QCOMPARE(readStoreFile(prefsFile()).value(keptAs), keptValue);
+
+    // An add, an edit and a delete of each kind of thing the fixtures hold.
+    BabyTrackerEntry::Fields note;
+    note.type = QStringLiteral("note");
+    note.note = QStringLiteral("after the repair");
+    state->addTrackerEntry(note);
+    state->removeTrackerEntry(QStringLiteral("t100"));
+    state->addChild(QStringLiteral("Cleo"));
+    state->updateChild(state->children().first().id(), QStringLiteral("Renamed"));
+
+    const auto stored = readStoreFile(prefsFile());
+    QCOMPARE(stored.value(keptAs), keptValue);
+    QCOMPARE(int(Json::parse(stored.value(QStringLiteral("trackerEntries")).toStdString()).size()), trackerEntries);
+    QCOMPARE(int(Json::parse(stored.value(QStringLiteral("children")).toStdString()).size()), childNames.size() + 1);
+
+    state.reset();
+    auto restarted = loadState();
+    QVERIFY(restarted->unreadableData().isEmpty());
+    QVERIFY(!restarted->takeUnreadableDataNotice());
+    QCOMPARE(restarted->trackerEntries().size(), trackerEntries);
+    QCOMPARE(restarted->children().size(), childNames.size() + 1);
+    if (childNames.size() == 2)
+        QCOMPARE(restarted->trackerEntriesForChild(QStringLiteral("c2")).size(), 69); // t100 was Ben's
+    QCOMPARE(readStoreFile(prefsFile()).value(keptAs), keptValue);
+}
+
+// A value kept aside at one start and another unreadable value of the same key at a later one: both are kept.
+void TestAppStateRecovery::aBackupIsNeverOverwritten()
+{
+    Json values = familyValues(-1);
+    values["launchCount"] = "three";
+    writeStoreFile(prefsFile(), values);
+    loadState();
+    _prefs->setString(QStringLiteral("launchCount"), QStringLiteral("four"));
+    _prefs.reset();
+
+    auto state = loadState();
+    QCOMPARE(state->unreadableData().first().keptAs, QStringLiteral("launchCount.unreadable-2"));
+    const auto stored = readStoreFile(prefsFile());
+    QCOMPARE(stored.value(QStringLiteral("launchCount.unreadable")), QStringLiteral("\"three\""));
+    QCOMPARE(stored.value(QStringLiteral("launchCount.unreadable-2")), QStringLiteral("\"four\""));
+    QCOMPARE(state->launchCount(), 1);
+}
+
+void TestAppStateRecovery::theNoticeIsInTheAppsLanguageAndShownOnce()
+{
+    Json values = familyValues(40);
+    values["languageCode"] = "de";
+    writeStoreFile(prefsFile(), values);
+    _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(prefsFile()));
+    AppState state(*_prefs, _secure, RoutingRegionService(unreachableGeoService()));
+    AppTexts texts;
+    texts.setLanguage(QStringLiteral("de"));
+    StartupGateState gate(state, texts);
+    QCOMPARE(gate.takeUnreadableDataNotice(), QString()); // nothing to tell before the load
+    state.load();
+
+    const QString notice = gate.takeUnreadableDataNotice();
+    QVERIFY2(notice.startsWith(QStringLiteral("Einige gespeicherte Daten")), qPrintable(notice));
+    QVERIFY(notice.contains(prefsFile()));
+    QVERIFY(notice.contains(QStringLiteral("trackerEntries.unreadable")));
+    QCOMPARE(gate.takeUnreadableDataNotice(), QString());
+}
+
+void TestAppStateRecovery::aFailedWriteChangesNothing_data()
+{
+    QTest::addColumn<bool>("secureStoreFails");
+    QTest::newRow("the preference file cannot be written") << false;
+    QTest::newRow("the keychain refuses") << true;
+}
+
+// Choosing a child, saving a camera and recording an alert with a store that refuses: each raises, nothing in
+// memory changes and nothing is announced; once the store works again the same operations are stored.
+void TestAppStateRecovery::aFailedWriteChangesNothing()
+{
+    QFETCH(bool, secureStoreFails);
+    writeStoreFile(prefsFile(), familyValues(-1));
+    auto state = loadState();
+    QSignalSpy changed(state.get(), &AppState::changed);
+    const auto camera =
+        StreamHistoryItem::fromJson(parseJsonObject(QByteArray(R"({"streamId":"s1","code":"c1","name":"Crib"})")));
+    if (secureStoreFails)
+        _secure.setFailing(true);
+    else
+        blockWrites();
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, state->selectChild(QStringLiteral("c2")));
+    QCOMPARE(state->currentChildId(), QStringLiteral("c1"));
+    QCOMPARE(state->monitorSettings().babyName(), QStringLiteral("Ana"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, state->saveHistory(camera));
+    QVERIFY(state->history().isEmpty());
+    if (!secureStoreFails) {
+        QVERIFY_THROWS_EXCEPTION(StoreError,
+                                 state->addMonitorEventHistory(QStringLiteral("s1"), QStringLiteral("viewer"),
+                                                               QStringLiteral("sound"), 0.9, 0.5, {}, {}, {}));
+        QVERIFY(state->monitorEventHistory().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(StoreError, state->removeChild(QStringLiteral("c2")));
+        QCOMPARE(state->children().size(), 2);
+        QVERIFY(_secure.values().contains(QStringLiteral("child:c2.directConnectionPassword")));
+    }
+    QCOMPARE(changed.count(), 0);
+
+    if (secureStoreFails)
+        _secure.setFailing(false);
+    else
+        unblockWrites();
+    state->selectChild(QStringLiteral("c2"));
+    state->saveHistory(camera);
+    QCOMPARE(changed.count(), 2);
+    const auto stored = readStoreFile(prefsFile());
+    QCOMPARE(stored.value(QStringLiteral("currentChildId")), QStringLiteral("\"c2\""));
+    QVERIFY(stored.value(QStringLiteral("history")).contains(QStringLiteral("Crib")));
+}
+
+QTEST_GUILESS_MAIN(TestAppStateRecovery)
+#include "tst_app_state_recovery.moc"
