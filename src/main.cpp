@@ -9,9 +9,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/app_state.h"
+#include "core/app_texts.h"
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
+#include "features/startup/app_language.h"
 #include "platform/desktop_deep_links.h"
+#include "platform/link_hand_over.h"
+#include "platform/profile_lock.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/media/media_runtime.h"
 #include "platform/platform_log.h"
@@ -20,6 +24,45 @@
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
+
+namespace {
+
+// The one window of a start that found its profile held by another instance.
+int showProfileInUse(QGuiApplication &app, qint64 holderPid)
+{
+    AppTexts texts;
+    texts.setLanguage(AppLanguage::resolve(std::nullopt, QLocale::system().uiLanguages()));
+    const QString message = texts.t(QStringLiteral("profileInUse"));
+    qCritical().noquote() << message << "(process" << holderPid << "holds the profile)";
+    QQmlApplicationEngine engine;
+    engine.setInitialProperties({{QStringLiteral("message"), message}, {QStringLiteral("okText"), texts.t(QStringLiteral("ok"))}});
+    engine.loadData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        ApplicationWindow {
+            required property string message
+            required property string okText
+            visible: true
+            width: 380
+            height: 170
+            title: "Velmora"
+            Label {
+                anchors.fill: parent
+                anchors.margins: 20
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: message
+            }
+            footer: DialogButtonBox {
+                Button { text: okText; onClicked: Qt.exit(1) }
+            }
+            onClosing: Qt.exit(1)
+        }
+    )");
+    return engine.rootObjects().isEmpty() ? 1 : app.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,9 +86,20 @@ int main(int argc, char *argv[])
     if (parser.positionalArguments().size() > 1)
         parser.showHelp(1);
     // One app per user: a later start hands its link to the running one and ends.
-    const std::unique_ptr<DesktopDeepLinks> deepLinks = DesktopDeepLinks::claim(parser.positionalArguments().value(0));
+    const QString link = parser.positionalArguments().value(0);
+    const std::unique_ptr<DesktopDeepLinks> deepLinks = DesktopDeepLinks::claim(link);
     if (!deepLinks)
         return 0;
+    // One app per profile, too: a start in another session of the same user hands its link to the app that holds
+    // the profile, or says that the profile is in use, and ends before it reads or writes any of it.
+    ProfileLock profileLock;
+    if (!profileLock.tryLock()) {
+        const QString holder = profileLock.holderHandOverPath();
+        if (!holder.isEmpty() && LinkHandOver::handOver(link, holder))
+            return 0;
+        return showProfileInUse(app, profileLock.holderPid());
+    }
+    profileLock.publishHandOverPath(deepLinks->handOverPath());
 
     // The store's values are in memory from here on; the state reads them synchronously.
     std::optional<PreferenceStore> preferences;

@@ -24,6 +24,8 @@ public:
 
     /// Each link handed over brings `window` up: restored when minimised, raised and activated.
     void raiseOnLink(QWindow *window);
+    /// The socket this run takes links on (empty when it could not make one).
+    QString handOverPath() const { return _handOver.serverPath(); }
 
 private:
     explicit DesktopDeepLinks(const QString &initialLink);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+class QLockFile;
+
+/**
+ * One app instance writes a profile at a time: a lock file in the profile's config folder, held for the whole
+ * run. A second instance on the same profile (a second login of the same user, with its own runtime folder) finds
+ * it held, hands its link to the holder through the hand-over socket the holder named beside the lock, or else
+ * tells the user that the profile is in use; either way it ends without writing anything of the profile.
+ *
+ * A lock left by an instance that ended abruptly is taken over (QLockFile checks that its process still runs).
+ */
+class ProfileLock
+{
+public:
+    /// The lock of the default profile: "<config>/Velmora/profile.lock".
+    static QString defaultPath();
+
+    explicit ProfileLock(const QString &path = defaultPath());
+    ~ProfileLock();
+    ProfileLock(const ProfileLock &) = delete;
+    ProfileLock &operator=(const ProfileLock &) = delete;
+
+    /// Takes the lock at once or not at all; true when this instance holds it now.
+    bool tryLock();
+    /// Names the holder's link hand-over socket for later instances (after tryLock() succeeded).
+    void publishHandOverPath(const QString &socketPath);
+    /// The hand-over socket the holder published; empty when it published none.
+    QString holderHandOverPath() const;
+    /// The process id of the holder as the lock file says, 0 when unknown.
+    qint64 holderPid() const;
+
+private:
+    QString handOverNotePath() const;
+
+    QString _path;
+    std::unique_ptr<QLockFile> _lock;
+};
