@@ -65,6 +65,7 @@ SettingsTabPage {
             text: root.connections.networkName
             maximumLength: root.connections.networkNameMaxLength
             onEdited: text => root.connections.typeNetworkName(text)
+            onLeft: root.connections.finishTyping()
         }
         SettingsTextField {
             fieldName: "directPasswordField"
@@ -76,6 +77,7 @@ SettingsTabPage {
             maximumLength: root.connections.networkPasswordMaxLength
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             onEdited: text => root.connections.typeNetworkPassword(text)
+            onLeft: root.connections.finishTyping()
         }
         Rectangle {
             Layout.fillWidth: true
@@ -164,6 +166,7 @@ SettingsTabPage {
                 text: root.connections.publishUrl
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => root.connections.typePublishUrl(text)
+                onLeft: root.connections.finishTyping()
             }
             SettingsTextField {
                 fieldName: "customPlaybackUrlField"
@@ -173,6 +176,7 @@ SettingsTabPage {
                 text: root.connections.playbackUrl
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => root.connections.typePlaybackUrl(text)
+                onLeft: root.connections.finishTyping()
             }
             SettingsTextField {
                 fieldName: "customTokenField"
@@ -183,6 +187,7 @@ SettingsTabPage {
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onEdited: text => root.connections.typeBearerToken(text)
+                onLeft: root.connections.finishTyping()
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -39,6 +39,11 @@ void ConnectionsSettingsState::_edit(const BabyMonitorSettings::Changes &changes
     _workingCopy.edit(changes);
 }
 
+void ConnectionsSettingsState::finishTyping()
+{
+    _workingCopy.finishTyping();
+}
+
 QString ConnectionsSettingsState::portText() const
 {
     return QString::number(_settings().localNetworkPort());
@@ -110,13 +115,13 @@ void ConnectionsSettingsState::submitPort(const QString &text)
 void ConnectionsSettingsState::typeNetworkName(const QString &text)
 {
     if (const std::optional<QString> name = ConnectionSettingsRules::networkName(text))
-        _edit({ .directConnectionSsid = *name });
+        _workingCopy.editTyped({ .directConnectionSsid = *name });
 }
 
 void ConnectionsSettingsState::typeNetworkPassword(const QString &text)
 {
     if (const std::optional<QString> password = ConnectionSettingsRules::networkPassword(text))
-        _edit({ .directConnectionPassword = *password });
+        _workingCopy.editTyped({ .directConnectionPassword = *password });
 }
 
 void ConnectionsSettingsState::setCustomServerEnabled(bool on)
@@ -137,17 +142,17 @@ void ConnectionsSettingsState::chooseServerType(const QString &type)
 
 void ConnectionsSettingsState::typePublishUrl(const QString &text)
 {
-    _edit({ .customStreamingPublishUrl = text.trimmed() });
+    _workingCopy.editTyped({ .customStreamingPublishUrl = text.trimmed() });
 }
 
 void ConnectionsSettingsState::typePlaybackUrl(const QString &text)
 {
-    _edit({ .customStreamingPlaybackUrl = text.trimmed() });
+    _workingCopy.editTyped({ .customStreamingPlaybackUrl = text.trimmed() });
 }
 
 void ConnectionsSettingsState::typeBearerToken(const QString &text)
 {
-    _edit({ .customStreamingBearerToken = text.trimmed() });
+    _workingCopy.editTyped({ .customStreamingBearerToken = text.trimmed() });
 }
 
 void ConnectionsSettingsState::setUseSsl(bool on)

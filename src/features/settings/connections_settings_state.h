@@ -71,6 +71,8 @@ public:
     Q_INVOKABLE void typePublishUrl(const QString &text);
     Q_INVOKABLE void typePlaybackUrl(const QString &text);
     Q_INVOKABLE void typeBearerToken(const QString &text);
+    /// A text field was left: what was typed in it is saved now rather than when typing would have paused.
+    Q_INVOKABLE void finishTyping();
     Q_INVOKABLE void setUseSsl(bool on);
     Q_INVOKABLE void setLowLatency(bool on);
 

@@ -40,6 +40,7 @@ bool SettingsContext::store(const std::function<void(AppState &)> &operation)
 {
     if (!_appState)
         return false;
+    Q_EMIT aboutToStore();
     try {
         operation(*_appState);
         return true;

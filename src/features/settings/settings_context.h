@@ -11,9 +11,9 @@
 
 /**
  * What every part of the settings page shares: the app state it edits, the text lookup, and the one way a change
- * is stored. AppState changes its memory before a write can fail and then neither notifies nor goes on, so a failed
- * store is told here (a snack bar with the error) and announced as a change, which makes every control re-read what
- * AppState now holds for this run. UI thread only; owned by the page.
+ * is stored. A change AppState could not store changes nothing there, so a failed store is told here (a snack bar
+ * with the error) and announced as a change, which makes every control re-read what AppState holds. UI thread only;
+ * owned by the page.
  */
 class SettingsContext : public QObject
 {
@@ -41,6 +41,8 @@ Q_SIGNALS:
     /// The interface language changed: texts made here are made again.
     void languageChanged();
     void snackRequested(const QString &text);
+    /// An operation is about to be stored: a text still being typed is saved first, in its order.
+    void aboutToStore();
 
 private:
     void _reportFailure(const QString &error);
