@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <QTimer>
+
 #include "core/core_log.h"
 
 #include "core/app_localizations.h"
@@ -231,6 +233,10 @@ void AppState::restore(Snapshot saved)
 template<typename Change>
 void AppState::transact(Change change)
 {
+    // A keychain call waits in an event loop of its own: what that loop runs (a timer, a reply, a click) may ask
+    // for another change while one is half stored. It waits for none, so it is refused rather than mixed in.
+    if (_preferences.batchOpen())
+        throw StoreError(QStringLiteral("another change is being stored"));
     Snapshot before = snapshot();
     bool notify = false;
     try {
@@ -611,6 +617,12 @@ void AppState::detectRoutingRegion()
 
 void AppState::applyDetectedRegion(const DetectedRoutingRegion &detected)
 {
+    // A detection that completes while the load or an operation is being stored (inside a keychain call's own
+    // event loop) is stored right after it.
+    if (_preferences.batchOpen()) {
+        QTimer::singleShot(10, this, [this, detected] { applyDetectedRegion(detected); });
+        return;
+    }
     try {
         transact([&] {
             const RoutingRegion &region = RoutingRegionService::regionForId(detected.regionId);

@@ -77,6 +77,8 @@ public:
     void setWriteObserver(std::function<void(const QString &key)> observer) { _writeObserver = std::move(observer); }
 
     class WriteBatch;
+    /// True while a WriteBatch gathers changes (batches do not nest).
+    bool batchOpen() const { return _pending.has_value(); }
 
 private:
     struct PendingWrites
