@@ -243,6 +243,7 @@ void AppState::loadFlagsAndIdentity()
     _homeCoachSeen = readBool("homeCoachSeen");
     _trackerHelpSeen = readBool("trackerHelpSeen");
     _iosBackgroundNoticeSeen = readBool("iosBackgroundNoticeSeen");
+    readBool("reviewPromptShown"); // read on demand; a value of another form is kept aside now like any other
     _measurementUnitMode = JsonRead::oneOf(readText("measurementUnitMode"), {"auto", "metric", "us"}, "auto");
     const std::optional<qint64> coachVersion = readStored(
         key("homeCoachVersionSeen"), [&] { return _preferences.getInt(key("homeCoachVersionSeen")); },

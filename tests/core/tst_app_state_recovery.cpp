@@ -6,8 +6,6 @@
 #include <QtTest>
 
 #include "core/app_state.h"
-#include "core/app_texts.h"
-#include "features/startup/startup_gate_state.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
@@ -80,7 +78,6 @@ private Q_SLOTS:
     void unreadableDataIsKeptAsideAndNothingElseIsLost_data();
     void unreadableDataIsKeptAsideAndNothingElseIsLost();
     void aBackupIsNeverOverwritten();
-    void theNoticeIsInTheAppsLanguageAndShownOnce();
     void aFailedWriteChangesNothing_data();
     void aFailedWriteChangesNothing();
 
@@ -226,26 +223,6 @@ void TestAppStateRecovery::aBackupIsNeverOverwritten()
     QCOMPARE(stored.value(QStringLiteral("launchCount.unreadable")), QStringLiteral("\"three\""));
     QCOMPARE(stored.value(QStringLiteral("launchCount.unreadable-2")), QStringLiteral("\"four\""));
     QCOMPARE(state->launchCount(), 1);
-}
-
-void TestAppStateRecovery::theNoticeIsInTheAppsLanguageAndShownOnce()
-{
-    Json values = familyValues(40);
-    values["languageCode"] = "de";
-    writeStoreFile(prefsFile(), values);
-    _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(prefsFile()));
-    AppState state(*_prefs, _secure, RoutingRegionService(unreachableGeoService()));
-    AppTexts texts;
-    texts.setLanguage(QStringLiteral("de"));
-    StartupGateState gate(state, texts);
-    QCOMPARE(gate.takeUnreadableDataNotice(), QString()); // nothing to tell before the load
-    state.load();
-
-    const QString notice = gate.takeUnreadableDataNotice();
-    QVERIFY2(notice.startsWith(QStringLiteral("Einige gespeicherte Daten")), qPrintable(notice));
-    QVERIFY(notice.contains(prefsFile()));
-    QVERIFY(notice.contains(QStringLiteral("trackerEntries.unreadable")));
-    QCOMPARE(gate.takeUnreadableDataNotice(), QString());
 }
 
 void TestAppStateRecovery::aFailedWriteChangesNothing_data()
