@@ -14,7 +14,6 @@
 #include "features/startup/app_shell.h"
 #include "features/startup/app_language.h"
 #include "platform/desktop_deep_links.h"
-#include "platform/link_hand_over.h"
 #include "platform/profile_lock.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/media/media_runtime.h"
@@ -93,13 +92,14 @@ int main(int argc, char *argv[])
     // One app per profile, too: a start in another session of the same user hands its link to the app that holds
     // the profile, or says that the profile is in use, and ends before it reads or writes any of it.
     ProfileLock profileLock;
-    if (!profileLock.tryLock()) {
-        const QString holder = profileLock.holderHandOverPath();
-        if (!holder.isEmpty() && LinkHandOver::handOver(link, holder))
-            return 0;
+    switch (profileLock.claim(link, deepLinks->handOverPath())) {
+    case ProfileLock::Claim::Held:
+        break;
+    case ProfileLock::Claim::HandedOver:
+        return 0;
+    case ProfileLock::Claim::InUse:
         return showProfileInUse(app, profileLock.holderPid());
     }
-    profileLock.publishHandOverPath(deepLinks->handOverPath());
 
     // The store's values are in memory from here on; the state reads them synchronously.
     std::optional<PreferenceStore> preferences;

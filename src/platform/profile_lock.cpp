@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "platform/link_hand_over.h"
 #include "platform/platform_log.h"
 
 QString ProfileLock::defaultPath()
@@ -27,6 +28,18 @@ ProfileLock::~ProfileLock()
 {
     if (_lock->isLocked())
         QFile::remove(handOverNotePath());
+}
+
+ProfileLock::Claim ProfileLock::claim(const QString &link, const QString &ownHandOverPath)
+{
+    if (tryLock()) {
+        publishHandOverPath(ownHandOverPath);
+        return Claim::Held;
+    }
+    const QString holder = holderHandOverPath();
+    if (!holder.isEmpty() && LinkHandOver::handOver(link, holder))
+        return Claim::HandedOver;
+    return Claim::InUse;
 }
 
 bool ProfileLock::tryLock()

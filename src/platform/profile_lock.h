@@ -20,11 +20,21 @@ public:
     /// The lock of the default profile: "<config>/Velmora/profile.lock".
     static QString defaultPath();
 
+    /// What a start of the app does about the profile.
+    enum class Claim {
+        Held,       ///< this start holds the profile now and goes on
+        HandedOver, ///< another instance holds it and took this start's link: this start ends
+        InUse,      ///< another instance holds it and could not be reached: this start says so and ends
+    };
+
     explicit ProfileLock(const QString &path = defaultPath());
     ~ProfileLock();
     ProfileLock(const ProfileLock &) = delete;
     ProfileLock &operator=(const ProfileLock &) = delete;
 
+    /// Takes the profile for this start, naming `ownHandOverPath` to later starts, or hands `link` to the instance
+    /// that holds it.
+    Claim claim(const QString &link, const QString &ownHandOverPath);
     /// Takes the lock at once or not at all; true when this instance holds it now.
     bool tryLock();
     /// Names the holder's link hand-over socket for later instances (after tryLock() succeeded).

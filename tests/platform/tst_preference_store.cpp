@@ -43,6 +43,7 @@ private Q_SLOTS:
     void nonFiniteDoubleRefused();
     void batchWritesTheFileOnce();
     void failedBatchPutsEveryKeyBack();
+    void discardingBatchLeavesStoreAndFileAsTheyWere();
     void reopenedFileIsRewrittenInTheStoresOwnForm_data();
     void reopenedFileIsRewrittenInTheStoresOwnForm();
 };
@@ -287,6 +288,30 @@ void TestPreferenceStore::failedBatchPutsEveryKeyBack()
     QVERIFY(!store.contains(QStringLiteral("added")));
     QCOMPARE(store.getInt(QStringLiteral("removed")), std::optional<qint64>(7));
     QVERIFY(written.isEmpty());
+}
+
+// An operation that fails half-way (an exception through its batch) changes neither the memory nor the file.
+void TestPreferenceStore::discardingBatchLeavesStoreAndFileAsTheyWere()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    PreferenceStore store = PreferenceStore::open(file);
+    store.setString(QStringLiteral("kept"), QStringLiteral("old"));
+    QStringList written;
+    store.setWriteObserver([&](const QString &key) { written.append(key); });
+    try {
+        PreferenceStore::WriteBatch batch(store, PreferenceStore::WriteBatch::OnUnwind::Discard);
+        store.setString(QStringLiteral("kept"), QStringLiteral("new"));
+        store.setBool(QStringLiteral("added"), true);
+        QVERIFY(store.batchOpen());
+        throw StoreError(QStringLiteral("the keychain refused"));
+    } catch (const StoreError &) {
+    }
+    QVERIFY(!store.batchOpen());
+    QCOMPARE(store.getString(QStringLiteral("kept")), std::optional<QString>(QStringLiteral("old")));
+    QVERIFY(!store.contains(QStringLiteral("added")));
+    QVERIFY(written.isEmpty());
+    QCOMPARE(PreferenceStore::open(file).keys(), QStringList{QStringLiteral("kept")});
 }
 
 void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm_data()

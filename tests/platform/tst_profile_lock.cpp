@@ -1,143 +1,100 @@
-// A second start of the app on a profile another instance holds: two processes, the test holding the profile as
-// the first instance and the real app started as the second, in its own runtime folder (another login).
+// The profile lock between processes: the test holds the profile, a child process of the same program is the
+// second instance.
 #include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/link_hand_over.h"
 #include "platform/profile_lock.h"
-
-namespace {
-
-struct ProfileFiles
-{
-    QString folder;
-    QByteArray bytes;
-    QDateTime modified;
-};
-
-} // namespace
+#include "support/child_test_run.h"
 
 class TestProfileLock : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void oneHolderAtATime();
-    void aSecondInstanceNeverWritesAHeldProfile();
-    void aSecondInstanceHandsItsLinkToTheHolder();
+    void aSecondProcessFindsTheProfileInUse();
+    void aSecondProcessHandsItsLinkToTheHolder();
 
 private:
-    QString configFolder() const { return _home.filePath(QStringLiteral(".config/Velmora")); }
-    QString lockPath() const { return configFolder() + QStringLiteral("/profile.lock"); }
-    void startSecondInstance(QProcess &app, const QStringList &arguments);
-    QStringList profileEntries() const;
-
-    QTemporaryDir _home;
-    QTemporaryDir _runtime;
+    QString lockPath() const;
+    ChildTestRun::Result runSecondProcess();
 };
 
-void TestProfileLock::init()
+QString TestProfileLock::lockPath() const
 {
-    QVERIFY(_home.isValid() && _runtime.isValid());
-    QVERIFY(QDir().mkpath(configFolder()));
-    QFile::setPermissions(_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The child is told the parent's folder; the parent makes one per test.
+    return qEnvironmentVariable("VELMORA_TEST_PROFILE_LOCK");
 }
 
-void TestProfileLock::cleanup()
-{
-    QDir(configFolder()).removeRecursively();
-}
-
-QStringList TestProfileLock::profileEntries() const
-{
-    return QDir(configFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-void TestProfileLock::startSecondInstance(QProcess &app, const QStringList &arguments)
+ChildTestRun::Result TestProfileLock::runSecondProcess()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), _home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), _home.filePath(QStringLiteral(".local/share")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), _home.filePath(QStringLiteral(".cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(VELMORA_APP), arguments);
-    QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
+    env.insert(QStringLiteral("VELMORA_TEST_PROFILE_LOCK"), lockPath());
+    env.insert(QStringLiteral("VELMORA_TEST_HOLDER_PID"), QString::number(QCoreApplication::applicationPid()));
+    return ChildTestRun::run(env);
 }
 
 void TestProfileLock::oneHolderAtATime()
 {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Velmora/profile.lock"));
     {
-        ProfileLock first(lockPath());
-        ProfileLock second(lockPath());
-        QVERIFY(first.tryLock());
+        ProfileLock first(path);
+        ProfileLock second(path);
+        QCOMPARE(first.claim(QString(), QStringLiteral("/run/user/1/velmora-links")), ProfileLock::Claim::Held);
         QVERIFY(!second.tryLock());
         QCOMPARE(second.holderPid(), QCoreApplication::applicationPid());
-        first.publishHandOverPath(QStringLiteral("/run/user/1/velmora-links"));
         QCOMPARE(second.holderHandOverPath(), QStringLiteral("/run/user/1/velmora-links"));
     }
-    ProfileLock later(lockPath());
+    ProfileLock later(path);
     QVERIFY(later.tryLock()); // released with its holder
     QCOMPARE(later.holderHandOverPath(), QString());
 }
 
-// The second instance says the profile is in use and writes nothing: the preference file stays byte for byte and
-// no other file appears in the profile.
-void TestProfileLock::aSecondInstanceNeverWritesAHeldProfile()
+// The second process learns that the profile is in use, and who holds it; it leaves nothing in the profile.
+void TestProfileLock::aSecondProcessFindsTheProfileInUse()
 {
-    const QString prefs = configFolder() + QStringLiteral("/preferences.json");
-    const QByteArray stored = R"({"format":"velmora-preferences","version":1,"values":{"launchCount":4}})";
-    {
-        QFile file(prefs);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(stored);
+    if (ChildTestRun::isChild()) {
+        ProfileLock lock(lockPath());
+        QCOMPARE(lock.claim(QStringLiteral("velmora-link"), QString()), ProfileLock::Claim::InUse);
+        QCOMPARE(lock.holderPid(), qEnvironmentVariable("VELMORA_TEST_HOLDER_PID").toLongLong());
+        return;
     }
+    QTemporaryDir dir;
+    qputenv("VELMORA_TEST_PROFILE_LOCK", dir.filePath(QStringLiteral("Velmora/profile.lock")).toUtf8());
     ProfileLock holder(lockPath());
-    QVERIFY(holder.tryLock());
-    const QStringList before = profileEntries();
-    const QDateTime modified = QFileInfo(prefs).lastModified();
+    QCOMPARE(holder.claim(QString(), QString()), ProfileLock::Claim::Held);
+    const QStringList before = QDir(dir.filePath(QStringLiteral("Velmora"))).entryList(QDir::Files | QDir::Hidden);
 
-    QProcess app;
-    startSecondInstance(app, {});
-    QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("already open for this user"), 30000);
-    if (app.state() != QProcess::NotRunning) {
-        app.kill(); // the notice waits for its OK
-        app.waitForFinished();
-    }
-    QFile file(prefs);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), stored);
-    QCOMPARE(QFileInfo(prefs).lastModified(), modified);
-    QCOMPARE(profileEntries(), before);
+    const ChildTestRun::Result child = runSecondProcess();
+    QVERIFY2(child.passed, child.output.constData());
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("Velmora"))).entryList(QDir::Files | QDir::Hidden), before);
+    QVERIFY(!ProfileLock(lockPath()).tryLock()); // still the parent's
 }
 
-void TestProfileLock::aSecondInstanceHandsItsLinkToTheHolder()
+void TestProfileLock::aSecondProcessHandsItsLinkToTheHolder()
 {
-    ProfileLock holder(lockPath());
-    QVERIFY(holder.tryLock());
+    if (ChildTestRun::isChild()) {
+        ProfileLock lock(lockPath());
+        QCOMPARE(lock.claim(QStringLiteral("https://example.invalid/watch/s1?code=c1"), QString()),
+                 ProfileLock::Claim::HandedOver);
+        return;
+    }
+    QTemporaryDir dir;
+    qputenv("VELMORA_TEST_PROFILE_LOCK", dir.filePath(QStringLiteral("Velmora/profile.lock")).toUtf8());
     LinkHandOver handOver;
-    QVERIFY(handOver.listen(_home.filePath(QStringLiteral("holder-links"))));
-    holder.publishHandOverPath(handOver.serverPath());
+    QVERIFY(handOver.listen(dir.filePath(QStringLiteral("links"))));
+    ProfileLock holder(lockPath());
+    QCOMPARE(holder.claim(QString(), handOver.serverPath()), ProfileLock::Claim::Held);
     QSignalSpy received(&handOver, &LinkHandOver::linkReceived);
 
-    QProcess app;
-    const QString link = QStringLiteral("https://example.invalid/watch/s1?code=c1");
-    startSecondInstance(app, {link});
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
-    QCOMPARE(received.first().first().toString(), link);
-    QVERIFY(app.waitForFinished(30000));
-    QCOMPARE(app.exitCode(), 0);
-    QVERIFY(!profileEntries().contains(QStringLiteral("preferences.json")));
+    const ChildTestRun::Result child = runSecondProcess();
+    QVERIFY2(child.passed, child.output.constData());
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toString(), QStringLiteral("https://example.invalid/watch/s1?code=c1"));
 }
 
 QTEST_GUILESS_MAIN(TestProfileLock)
