@@ -330,6 +330,7 @@ private Q_SLOTS:
         // Typed into the connections tab as they are, the addresses keep their placeholder for the camera.
         openScreen();
         _screen->connections()->typePublishUrl(at(1, "value"));
+        _screen->connections()->finishTyping(); // the field is left
         QCOMPARE(_f->state->monitorSettings().customStreamingPublishUrl(), at(1, "value"));
     }
 

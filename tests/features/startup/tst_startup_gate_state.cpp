@@ -118,9 +118,9 @@ private Q_SLOTS:
 
     void failedLoadStillOpensTheGate()
     {
-        // Flags are read before the settings, so the flag stored before the bad value still counts.
+        // A keychain that refuses fails the load; everything the preferences hold is still read.
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
-        _prefs->setString(QStringLiteral("monitorSettings"), QStringLiteral("[1]"));
+        _secure.setFailing(true);
         makeGate();
         _gate->start();
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Loading the stored state failed.*")));

@@ -6,6 +6,7 @@
 
 #include "core/app_state.h"
 #include "core/app_texts.h"
+#include "models/json_support.h"
 #include "features/startup/startup_gate_state.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
@@ -20,10 +21,14 @@ private Q_SLOTS:
         TempAppFolders folders;
         const QString path = folders.path(QStringLiteral("prefs.json"));
         {
+            // A readable imported lullaby and one without its name and source.
+            const Json readable = {{"id", "u1"}, {"name", "Mine"}, {"source", "/a.mp3"}};
+            const Json unreadable = {{"id", "u2"}};
+            const Json values = {{"languageCode", "de"}, {"lullabies", Json::array({readable.dump(), unreadable.dump()})}};
+            const Json doc = {{"format", "velmora-preferences"}, {"version", 1}, {"values", values}};
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(R"({"format":"velmora-preferences","version":1,"values":{"languageCode":"de",)"
-                       R"("lullabies":["{\"id\":\"u1\",\"name\":\"Mine\",\"source\":\"/a.mp3\"}","{\"id\":\"u2\"}"]}})");
+            file.write(QByteArray::fromStdString(doc.dump()));
         }
         PreferenceStore prefs = PreferenceStore::open(path);
         MemorySecureStore secure;
