@@ -334,6 +334,31 @@ private Q_SLOTS:
         QCOMPARE(_f->state->monitorSettings().customStreamingPublishUrl(), at(1, "value"));
     }
 
+    // Each key shows at once; the text is stored once typing pauses, at once when the field is left, and when
+    // the page closes: one write for a whole address, and nothing typed lost.
+    void typingIsStoredOncePausedLeftOrClosed()
+    {
+        openScreen();
+        ConnectionsSettingsState *c = _screen->connections();
+        QSignalSpy stored(_f->state.get(), &AppState::changed);
+        const QString url = QStringLiteral("https://media.test/live/nursery");
+        for (int length = 1; length <= url.size(); ++length)
+            c->typePlaybackUrl(url.left(length));
+        QCOMPARE(c->playbackUrl(), url);
+        QCOMPARE(stored.count(), 0);
+        QTRY_COMPARE(stored.count(), 1);
+        QCOMPARE(_f->state->monitorSettings().customStreamingPlaybackUrl(), url);
+
+        c->typePublishUrl(QStringLiteral("https://media.test/whip"));
+        c->finishTyping();
+        QCOMPARE(stored.count(), 2);
+        QCOMPARE(_f->state->monitorSettings().customStreamingPublishUrl(), QStringLiteral("https://media.test/whip"));
+
+        c->typeBearerToken(QStringLiteral("tok-2"));
+        _screen.reset();
+        QCOMPARE(_f->state->monitorSettings().customStreamingBearerToken(), QStringLiteral("tok-2"));
+    }
+
 private:
     void openScreen()
     {
