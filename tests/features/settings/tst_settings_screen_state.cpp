@@ -385,7 +385,7 @@ private Q_SLOTS:
         _screen->advanced()->detectRegion();
         QTRY_COMPARE(snack.size(), 1);
         QVERIFY(snack.first().first().toString().startsWith(_texts.t(QStringLiteral("settingsSaveFailed")) + ": "));
-        QVERIFY(_screen->advanced()->regionAutoDetected());
+        QVERIFY(!_screen->advanced()->regionAutoDetected()); // not stored, so not taken either
     }
 
 private:

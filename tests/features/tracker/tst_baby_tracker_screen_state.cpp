@@ -141,15 +141,17 @@ private Q_SLOTS:
         QCOMPARE(errors.count(), 1);
         QVERIFY2(errors.first().first().toString().startsWith("Could not save the change: "),
                  qPrintable(errors.first().first().toString()));
-        // The screen shows what the app state holds, and says that it was not kept.
-        QCOMPARE(notesOf(_screen->activityLog()).first(), QStringLiteral("lost"));
+        // A change that could not be stored changes nothing: the screen shows what the app state holds.
+        QCOMPARE(notesOf(_screen->activityLog()), QStringList{QStringLiteral("kept")});
 
         _screen->deleteEntry(_screen->activityLog().last().toMap().value("id").toString());
         QCOMPARE(errors.count(), 2);
+        QCOMPARE(notesOf(_screen->activityLog()), QStringList{QStringLiteral("kept")});
 
+        const QString childName = _screen->childName();
         _screen->childPicker()->add(QStringLiteral("Ada"));
         QCOMPARE(errors.count(), 3);
-        QCOMPARE(_screen->childName(), QStringLiteral("Ada"));
+        QCOMPARE(_screen->childName(), childName);
     }
 
     void childPickerAddsRenamesAndSelects()
