@@ -55,11 +55,15 @@ void AppState::writeCredentials(const BabyMonitorSettings &settings, const QStri
     _secureStorage.write(credentialKey(ownerKey, "customStreamingBearerToken"), settings.customStreamingBearerToken());
 }
 
-// Removed only once the operation is stored: a write that fails keeps the record, and so its secrets.
+// Removed only once the operation is stored: a write that fails keeps the record, and so its secrets. A keychain
+// that refuses even to read them fails the operation before anything changes.
 void AppState::removeCredentialsAfterCommit(const QString &ownerKey)
 {
-    _secretsToRemoveAfterCommit.append(credentialKey(ownerKey, "directConnectionPassword"));
-    _secretsToRemoveAfterCommit.append(credentialKey(ownerKey, "customStreamingBearerToken"));
+    for (const char *field : {"directConnectionPassword", "customStreamingBearerToken"}) {
+        const QString secretKey = credentialKey(ownerKey, field);
+        _secureStorage.read(secretKey);
+        _secretsToRemoveAfterCommit.append(secretKey);
+    }
 }
 
 void AppState::removeSecretsOfCommittedChange()
@@ -302,8 +306,10 @@ void AppState::removeHistoryItems(const QStringList &streamIds)
     transact([&] {
         if (streamIds.isEmpty())
             return false;
-        for (const QString &streamId : streamIds)
+        for (const QString &streamId : streamIds) {
+            _secureStorage.read(_historyCodeKey(streamId)); // a refusing keychain fails the removal here
             _secretsToRemoveAfterCommit.append(_historyCodeKey(streamId));
+        }
         _history.removeIf([&](const StreamHistoryItem &item) { return streamIds.contains(item.streamId()); });
         _persistHistory();
         updateHomeWidget();

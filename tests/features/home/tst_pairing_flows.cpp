@@ -238,8 +238,8 @@ void TestPairingFlows::aStoreThatRefusesTheCameraIsNotReportedAsAdded()
     _flows->connectFromPayload(cloudPayload(_server->httpUrl().toString()));
     QTRY_COMPARE(_seen->viewers.size(), 1);
     QCOMPARE(_seen->snacks, QStringList { "The camera is open for now but could not be saved on this device." });
-    // Held for this run: the viewer opens on it and the list shows it.
-    QCOMPARE(_app->appState->history().size(), 1);
+    // Not saved, so not in the list either; the viewer still opens on it.
+    QVERIFY(_app->appState->history().isEmpty());
     QCOMPARE(_seen->viewers.first().streamId(), kStream);
 }
 
