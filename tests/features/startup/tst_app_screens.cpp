@@ -168,10 +168,13 @@ private Q_SLOTS:
     {
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
         _prefs->setString(QStringLiteral("monitorSettings"), QStringLiteral("\"not an object\""));
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Loading the stored state failed.*")));
         start();
         QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 4000);
         QVERIFY(_state->loaded());
+        // The value was kept aside, and the parent is told where, over the first page.
+        QTRY_VERIFY(item("unreadableDataNoticeText") && item("unreadableDataNoticeText")->isVisible());
+        QVERIFY(item("unreadableDataNoticeText")->property("text").toString().contains(
+            QStringLiteral("monitorSettings.unreadable")));
     }
 
     void homeShowsTheBabyTrackerAsATabAndComesBack()
