@@ -275,6 +275,13 @@ private Q_SLOTS:
         CloudStandIn cloud;
         QVERIFY(cloud.start());
         TempAppFolders folders; // the program inherits this profile
+        // The profile is made with the stand-in's addresses, as the program then runs with them.
+        qputenv("VELMORA_API_BASE", cloud.httpBase().toUtf8());
+        qputenv("VELMORA_RELAY_URL", cloud.relayUrl().toUtf8());
+        auto unsetAddresses = qScopeGuard([] {
+            qunsetenv("VELMORA_API_BASE");
+            qunsetenv("VELMORA_RELAY_URL");
+        });
         QString streamId;
         QString code;
         {
@@ -289,15 +296,22 @@ private Q_SLOTS:
             streamId = state.sourceStreamId();
             code = state.sourcePairingCode();
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_API_BASE"), cloud.httpBase());
-        env.insert(QStringLiteral("VELMORA_RELAY_URL"), cloud.relayUrl());
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        auto stop = [](QProcess &program) {
+            if (program.state() == QProcess::NotRunning)
+                return;
+            program.terminate();
+            if (!program.waitForFinished(10000))
+                program.kill();
+            program.waitForFinished(5000);
+        };
         auto lookUp = [&] { return lookUpRoute(cloud.httpBase(), code, streamId); };
 
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), { QStringLiteral("--test-source") });
         QVERIFY(first.waitForStarted());
+        auto stopFirst = qScopeGuard([&] { stop(first); });
         QTRY_VERIFY_WITH_TIMEOUT(lookUp().has_value(), 30000);
         first.kill();
         QVERIFY(first.waitForFinished(10000));
@@ -306,11 +320,7 @@ private Q_SLOTS:
         second.setProcessEnvironment(env);
         second.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), { QStringLiteral("--test-source") });
         QVERIFY(second.waitForStarted());
-        auto stopSecond = qScopeGuard([&second] {
-            second.terminate();
-            if (!second.waitForFinished(10000))
-                second.kill();
-        });
+        auto stopSecond = qScopeGuard([&] { stop(second); });
         const std::optional<StreamRoute> route = lookUp();
         QVERIFY(route && route->serverWs());
         SignallingViewer viewer(*route->serverWs(), QStringLiteral("parent-phone"));
