@@ -12,7 +12,7 @@
 /**
  * The stand-in's memory of streams: each stream's pairing code (claimed by the first allocation or source
  * registration), the camera's metadata, its activity log and the watch tokens issued for it. Nothing is
- * written to disk; a restart forgets everything and cameras claim their streams again at their next start.
+ * written to disk; a restart forgets everything, and cameras claim their streams again when they reconnect.
  */
 class StreamRegistry
 {

@@ -105,8 +105,8 @@ void StreamScreenState::_handleSignal(const Json &message)
             if (admitted(from) && _viewerHandler)
                 _viewerHandler->setPeerVideoEnabled(from, videoEnabled);
         }
-        // "registered", "error", "closed" and everything else: the carriers report their own troubles this way;
-        // the camera keeps its label, client and viewers until the next renewal.
+        // "registered", "error", "closed" and everything else: the carriers report their own troubles this way; the
+        // camera keeps its label and viewers (the cloud client's loss is followed by _watchCloudCarrier).
     } catch (const JsonTypeError &) {
         // A field of another type than expected: the message is dropped.
     }
@@ -168,9 +168,14 @@ void StreamScreenState::_connectCloudClient(const Json &metadata)
 {
     const StreamSession &session = *_session;
     _signalingClient = std::make_unique<SignalingClient>(session.serverWs(), _clientId);
+    _cloudCarrierDown = false;
     // Subscribed before connecting, so the registration's answer is not missed.
+    const SignalingClient *client = _signalingClient.get();
     _signalingSubscription = connect(_signalingClient.get(), &SignalingClient::eventReceived, this,
-        [this](const Json &event) { _handleSignal(event); });
+        [this, client](const Json &event) {
+            _watchCloudCarrier(client, event);
+            _handleSignal(event);
+        });
 }
 
 QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSettings &settings)
@@ -217,6 +222,7 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
                         return;
                     }
                     _setCloudRouteError(allocationError, settings);
+                    _cloudCarrierConnected(allocationError);
                     _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
                         Json { { "command", "cloud_signaling_restarted" },
                             { "serverWs", _session->serverWs().toStdString() } });
@@ -253,6 +259,8 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
 
 void StreamScreenState::_stopCloudSignaling()
 {
+    _cancelCloudReclaim();
+    _cloudBackoff.reset();
     if (std::unique_ptr<SignalingClient> client = std::move(_signalingClient))
         client->close(); // says "leave"
     QObject::disconnect(_signalingSubscription);

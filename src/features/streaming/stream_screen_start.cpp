@@ -183,8 +183,10 @@ void StreamScreenState::_afterAllocation(const std::optional<StreamRoute> &route
     whenSettled(
         connecting, this,
         [this] {
-            if (_stillOpenOrEnd())
-                _guarded([this] { _afterSignalingConnect(); });
+            if (!_stillOpenOrEnd())
+                return;
+            _cloudCarrierConnected(_cloudRouteError);
+            _guarded([this] { _afterSignalingConnect(); });
         },
         [this](std::exception_ptr error) {
             if (!_stillOpenOrEnd())

@@ -36,6 +36,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
+    _cloudBackoff = RetryBackoff(_timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs);
     _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
@@ -69,7 +70,7 @@ void StreamScreenState::dispose()
     _sendSignal(Json { { "type", "stream-stopped" } });
 
     for (std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer })
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_cloudReclaimTimer })
         timer->reset();
     _pictureInPicture.stop();
     _stopLocalFrameBroadcast();
@@ -112,7 +113,8 @@ void StreamScreenState::dispose()
 bool StreamScreenState::anyTimerActive() const
 {
     for (const std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_frameBroadcastTimer }) {
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_frameBroadcastTimer,
+            &_cloudReclaimTimer }) {
         if (*timer && (*timer)->isActive())
             return true;
     }

@@ -26,6 +26,7 @@
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/retry_backoff.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "features/streaming/stream_statistics_model.h"
 #include "features/streaming/pairing_view.h"
@@ -132,6 +133,8 @@ public:
         PictureInPictureEntry::Timing pictureInPicture;
         int frameBroadcastMs = 500; ///< still frames to LAN and watch-display viewers
         int frameCaptureLimitMs = 900; ///< one still-frame capture
+        int cloudReclaimFirstMs = 1'000; ///< the first wait before claiming the cloud route again after its loss
+        int cloudReclaimLimitMs = 30'000; ///< the longest wait between two such attempts
     };
 
     static inline const QString kStarting = QStringLiteral("Starting");
@@ -148,6 +151,7 @@ public:
     {
         _timing = timing;
         _pictureInPicture.setTiming(timing.pictureInPicture);
+        _cloudBackoff = RetryBackoff(timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs);
     }
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
@@ -209,6 +213,8 @@ public:
     /// Renews the cloud carrier with a fresh allocation and client; finishes when the renewal has ended.
     QFuture<void> _restartCloudSignaling(const BabyMonitorSettings &settings);
     void _stopCloudSignaling();
+    /// An attempt to claim the cloud route again is waiting (the relay or the API server was lost).
+    bool cloudReclaimPending() const { return _cloudReclaimTimer && _cloudReclaimTimer->isActive(); }
 
     // Status and events
     void _sendStatus(bool refreshBattery = true);
@@ -507,6 +513,25 @@ private:
     BabyMonitorSettings _activeSettings() const;
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
     void _connectCloudClient(const Json &metadata);
+
+    // Claiming the cloud route again after an outage of the relay or the API server
+    /// Follows the current cloud client's socket: its end, or an opening that failed, starts a reclaim.
+    void _watchCloudCarrier(const SignalingClient *client, const Json &event);
+    /// The cloud client's socket has opened; without a working allocation the allocation alone is tried again.
+    void _cloudCarrierConnected(const std::optional<QString> &allocationError);
+    /// The allocation and the relay both answer again.
+    void _cloudRouteWorks();
+    /// Waits the backoff's next delay, then claims again; `reconnect` also makes a new relay client.
+    void _scheduleCloudReclaim(bool reconnect);
+    /// Allocates the stream again and, with `reconnect` (or when the route names another relay), registers anew.
+    void _reclaimCloudRoute(bool reconnect);
+    void _reconnectCloudCarrier(const Json &metadata, const std::optional<QString> &allocationError);
+    void _cancelCloudReclaim();
+    std::unique_ptr<QTimer> _cloudReclaimTimer;
+    bool _cloudReclaimReconnects = false; ///< the waiting attempt makes a new relay client too
+    bool _cloudCarrierDown = false; ///< the current client's socket has ended or never opened
+    quint64 _cloudCarrierGeneration = 0; ///< an attempt whose answer comes after a newer start or a stop is dropped
+    RetryBackoff _cloudBackoff { 1, 1 }; ///< made from the timing
     QString _text(const QString &key) const;
     /// "label: value" with the label of `key`, ordered for the language's direction.
     QString _labelled(const QString &key, const QString &value) const;
