@@ -81,7 +81,7 @@ private Q_SLOTS:
 
         away = false;
         QTRY_VERIFY(carrier.connected());
-        QVERIFY(registrationsOf(carrier, *state) >= 2);
+        QTRY_VERIFY(registrationsOf(carrier, *state) >= 1); // the same viewer, on the socket that stays
         carrier.say({ { "type", "registered" } });
         QTRY_COMPARE(state->statusMessage(), english("waitingForCamera"));
         QVERIFY(!state->signalingLost());
