@@ -36,15 +36,24 @@ public:
     CameraStation(TestLan &lan, const BabyMonitorSettings::Changes &settings, QProcessEnvironment extra = {})
         : _lan(lan)
     {
-        MemorySecureStore secrets; // the settings are no secrets; the code is the camera's to make
-        PreferenceStore prefs = PreferenceStore::open(PreferenceStore::defaultFilePath());
-        AppState state(prefs, secrets);
-        state.load();
-        state.saveMonitorSettings(state.monitorSettings().copyWith(settings));
-        streamId = state.sourceStreamId();
+        // The profile takes its server addresses from the environment when it is made.
+        for (const QString &name : extra.keys())
+            qputenv(name.toUtf8().constData(), extra.value(name).toUtf8());
+        {
+            MemorySecureStore secrets; // the settings are no secrets; the code is the camera's to make
+            PreferenceStore prefs = PreferenceStore::open(PreferenceStore::defaultFilePath());
+            AppState state(prefs, secrets);
+            state.load();
+            state.saveMonitorSettings(state.monitorSettings().copyWith(settings));
+            streamId = state.sourceStreamId();
+        }
+        for (const QString &name : extra.keys())
+            qunsetenv(name.toUtf8().constData());
 
         _env = QProcessEnvironment::systemEnvironment();
         _env.remove(QStringLiteral("QT_LOGGING_RULES"));
+        if (qEnvironmentVariableIsSet("VELMORA_OUTAGE_CAMERA_LOG"))
+            _env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.*.debug=true"));
         for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
             _env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
         _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _bus.address());
@@ -213,7 +222,12 @@ class TestViewerCameraOutage : public QObject
         state->initState();
         state->handleFirstFrame();
         const FrameMark opened(*state);
-        QTRY_VERIFY2_WITH_TIMEOUT(showsLivePicture(*state, opened), camera.output().constData(), 30000);
+        if (!QTest::qWaitFor([&] { return showsLivePicture(*state, opened); }, 30000)) {
+            // The whole of what the camera said (a failure message would be cut short); its debug lines too when
+            // VELMORA_OUTAGE_CAMERA_LOG is set.
+            qWarning().noquote() << "the camera said:" << camera.output();
+            QFAIL("no live picture from the camera");
+        }
         QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().streamTimeMillis.has_value(), 15000);
         QVERIFY(clockRuns(*state, clock));
         QVERIFY(!state->statusStale());
@@ -272,9 +286,6 @@ private Q_SLOTS:
 
     void cloudCameraOutages()
     {
-        if (!qEnvironmentVariableIsSet("VELMORA_CLOUD_OUTAGE_E2E"))
-            QSKIP("The camera process on a test host is not yet admitted on the stand-in here (its relay answers the "
-                  "viewer \"invalid stream\"); set VELMORA_CLOUD_OUTAGE_E2E to run it while that is looked into.");
         TestLan lan(1);
         QVERIFY2(lan.isUp(), qPrintable(lan.error()));
         const QString joined = lan.joinTestNamespace();
@@ -305,9 +316,6 @@ private Q_SLOTS:
     /// own words) and keeps trying.
     void cloudStandInRestarts()
     {
-        if (!qEnvironmentVariableIsSet("VELMORA_CLOUD_OUTAGE_E2E"))
-            QSKIP("The camera process on a test host is not yet admitted on the stand-in here (its relay answers the "
-                  "viewer \"invalid stream\"); set VELMORA_CLOUD_OUTAGE_E2E to run it while that is looked into.");
         TestLan lan(1);
         QVERIFY2(lan.isUp(), qPrintable(lan.error()));
         const QString joined = lan.joinTestNamespace();
