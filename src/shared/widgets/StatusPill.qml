@@ -46,9 +46,8 @@ ItemDelegate {
                 widest = Math.max(widest, lineMetrics.advanceWidth(line))
             return Math.ceil(widest) + 1
         }
-        implicitHeight: lineColumn.implicitHeight
+        implicitHeight: childrenRect.height
         Column {
-            id: lineColumn
             width: parent.width
             Repeater {
                 model: root.lines
