@@ -7,11 +7,11 @@
 inline constexpr std::array kTextCatalogue = {
     "activityLog", "addChild", "advanced", "apply", "battery", "brandTagline", "camera", "cameraZoom", "cancel",
     "children", "clear", "connect", "connectionCloud", "connectionDirect", "connectionDirectUnsupportedHelp",
-    "connectionLocalNetwork", "connectionQuality", "continue", "contrast", "copied", "sharedFileSaved", "currentCamera",
+    "connectionLocalNetwork", "connectionLost", "connectionQuality", "continue", "contrast", "copied", "sharedFileSaved", "currentCamera",
     "customStreamingServer", "customStreamingServerWarning", "degreesSuffix", "delete", "directManualConnect",
     "directManualConnectHelp", "editChild", "enablePinchZoom", "eventHistory", "faq", "flipHorizontal",
     "flipVertical", "invalidPairingCode", "last24Hours", "loading", "lullabies", "motion", "next", "nightLight",
-    "noActivityYet", "ok", "orientation", "pairingCode", "pinchZoomHelp", "playLullaby", "playVideo",
+    "noActivityYet", "notLive", "ok", "orientation", "pairingCode", "pinchZoomHelp", "playLullaby", "playVideo",
     "privacyPolicy", "qualityOverTime", "recording", "refresh", "reset", "saturation", "save", "scanQr",
     "searchLocalStreams", "selectCamera", "selectedLullaby", "settings", "share", "skip", "smartwatch", "snapshot",
     "sound", "statistics", "status", "stopLullaby", "stopVideo", "streamHelpBody", "streamSettings", "switchCamera",

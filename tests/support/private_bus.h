@@ -36,6 +36,8 @@ public:
         _daemon.waitForFinished(5000);
     }
     bool isUp() const { return !_address.isEmpty(); }
+    /// The bus's address, for the environment of a program that should use it.
+    const QString &address() const { return _address; }
     /// A connection of its own (the lock and each stub have one, as separate programs would).
     QDBusConnection connect()
     {

@@ -317,6 +317,8 @@ constexpr TextEntry kGermanBase[] = {
     {"babyTracker", "Baby-Tagebuch"},
     {"cameraAdded", "Kamera hinzugefügt"},
     {"cameraNotFound", "Kamera nicht gefunden. Prüfe, ob sie noch streamt."},
+    {"connectionLost", "Verbindung zur Kamera verloren. Verbinde erneut…"},
+    {"notLive", "Nicht live: kein Bild von der Kamera"},
     {"cameraSaveFailed", "Die Kamera ist vorerst geöffnet, konnte auf diesem Gerät aber nicht gespeichert werden."},
     {"camerasDeleted", "Kameras gelöscht"},
     {"camerasDeleteFailed", "Die Kameras konnten nicht gelöscht werden"},

@@ -317,6 +317,8 @@ constexpr TextEntry kEnglishBase[] = {
     {"babyTracker", "Baby tracker"},
     {"cameraAdded", "Camera added"},
     {"cameraNotFound", "Camera not found. Check that it is still streaming."},
+    {"connectionLost", "Connection to the camera lost. Reconnecting…"},
+    {"notLive", "Not live: no picture from the camera"},
     {"cameraSaveFailed", "The camera is open for now but could not be saved on this device."},
     {"camerasDeleted", "Cameras deleted"},
     {"camerasDeleteFailed", "The cameras could not be deleted"},

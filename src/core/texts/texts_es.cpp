@@ -317,6 +317,8 @@ constexpr TextEntry kSpanishBase[] = {
     {"babyTracker", "Diario del bebé"},
     {"cameraAdded", "Cámara añadida"},
     {"cameraNotFound", "No se encontró la cámara. Comprueba que siga transmitiendo."},
+    {"connectionLost", "Se perdió la conexión con la cámara. Reconectando…"},
+    {"notLive", "No está en directo: no llega imagen de la cámara"},
     {"cameraSaveFailed", "La cámara está abierta por ahora, pero no se pudo guardar en este dispositivo."},
     {"camerasDeleted", "Cámaras eliminadas"},
     {"camerasDeleteFailed", "No se pudieron eliminar las cámaras"},

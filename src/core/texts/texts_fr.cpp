@@ -317,6 +317,8 @@ constexpr TextEntry kFrenchBase[] = {
     {"babyTracker", "Suivi de bébé"},
     {"cameraAdded", "Caméra ajoutée"},
     {"cameraNotFound", "Caméra introuvable. Vérifiez qu'elle diffuse toujours."},
+    {"connectionLost", "Connexion à la caméra perdue. Reconnexion…"},
+    {"notLive", "Pas en direct : aucune image de la caméra"},
     {"cameraSaveFailed", "La caméra est ouverte pour l'instant, mais n'a pas pu être enregistrée sur cet appareil."},
     {"camerasDeleted", "Caméras supprimées"},
     {"camerasDeleteFailed", "Les caméras n'ont pas pu être supprimées"},

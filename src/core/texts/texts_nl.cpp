@@ -317,6 +317,8 @@ constexpr TextEntry kDutchBase[] = {
     {"babyTracker", "Babylogboek"},
     {"cameraAdded", "Camera toegevoegd"},
     {"cameraNotFound", "Camera niet gevonden. Controleer of hij nog streamt."},
+    {"connectionLost", "Verbinding met de camera verbroken. Opnieuw verbinden…"},
+    {"notLive", "Niet live: geen beeld van de camera"},
     {"cameraSaveFailed", "De camera is voorlopig open, maar kon niet op dit apparaat worden bewaard."},
     {"camerasDeleted", "Camera's verwijderd"},
     {"camerasDeleteFailed", "De camera's konden niet worden verwijderd"},

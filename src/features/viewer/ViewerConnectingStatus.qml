@@ -12,6 +12,8 @@ Item {
 
     required property string message
     required property string cancelText
+    /// False on an end state (the camera declined this device): nothing is under way any more.
+    property bool busy: true
     signal cancelled()
 
     ColumnLayout {
@@ -21,7 +23,8 @@ Item {
         BusyIndicator {
             objectName: "connectingSpinner"
             Layout.alignment: Qt.AlignHCenter
-            running: root.visible
+            running: root.visible && root.busy
+            visible: root.busy
             Material.accent: "white"
         }
         Label {

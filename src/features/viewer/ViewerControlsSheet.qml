@@ -21,6 +21,8 @@ DraggableSheet {
     // The full sound and motion meters; a tap on them opens the alerts sheet.
     ViewerTelemetryMeters {
         objectName: "fullMeters"
+        // The camera's last levels, faded while they are not current.
+        opacity: root.screenState.statusStale ? 0.45 : 1
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: Math.min(340, root.width - 32)
         soundLevel: root.screenState.soundLevel

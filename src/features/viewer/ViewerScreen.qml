@@ -236,6 +236,7 @@ Page {
                 anchors.fill: parent
                 visible: root.content === ViewerScreenState.Connecting
                 message: root.screenState.statusMessage
+                busy: !root.screenState.finalState
                 cancelText: root.tr("cancel")
                 onCancelled: root.closeRequested()
             }
@@ -264,6 +265,8 @@ Page {
             readonly property var entries: root.screenState.statusPillLines
             lines: entries.map(line => root.texts.labelled(line.labelKey, line.value, root.texts.language))
             onClicked: root.openActiveViewers()
+            // The camera's last values, faded while they are not current.
+            opacity: root.screenState.statusStale ? 0.55 : 1
         }
 
         Column {
@@ -274,6 +277,8 @@ Page {
             visible: !root.pip
             StreamTimeOverlay {
                 objectName: "timeOverlay"
+                // Stands at the time last seen while the camera is not seen live.
+                opacity: root.screenState.statusStale ? 0.55 : 1
                 visible: root.screenState.showTimeOverlay
                 time: root.screenState.streamTime
             }
@@ -284,6 +289,30 @@ Page {
                 label: root.screenState.qualityOverlayLabel
                 samples: root.screenState.qualityScores
                 footer: root.tr("qualityOverTime")
+            }
+        }
+
+        // The picture is not live: said over it, so that a frozen frame is never taken for the camera's view now.
+        Rectangle {
+            objectName: "notLiveBadge"
+            visible: root.screenState.notLiveText !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.verticalCenter
+            anchors.bottomMargin: root.pip ? -height / 2 : 40
+            width: Math.min(notLiveLabel.implicitWidth + 32, parent.width - 24)
+            height: notLiveLabel.implicitHeight + 20
+            radius: 12
+            color: Qt.rgba(0.6, 0.05, 0.05, 0.8)
+            Label {
+                id: notLiveLabel
+                objectName: "notLiveText"
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: root.screenState.notLiveText
+                color: "white"
+                font.pixelSize: root.pip ? 12 : Theme.titleMedium
             }
         }
 
@@ -324,6 +353,7 @@ Page {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 6
+            opacity: root.screenState.statusStale ? 0.45 : 1
             soundLevel: root.screenState.soundLevel
             soundThreshold: root.screenState.soundThreshold
             motionScore: root.screenState.motionScore

@@ -7,6 +7,7 @@ list(APPEND FEATURE_SOURCES
     features/viewer/lullaby_choice.h features/viewer/lullaby_choice.cpp
     features/viewer/connection_status_history.h features/viewer/connection_status_history.cpp
     features/viewer/receive_rate_meter.h features/viewer/receive_rate_meter.cpp
+    features/viewer/receive_watchdog.h features/viewer/receive_watchdog.cpp
     features/viewer/viewer_peer_holder.h features/viewer/viewer_peer_holder.cpp
     features/viewer/history_thumbnail.h features/viewer/history_thumbnail.cpp
     features/viewer/viewer_screen_options.h

@@ -1,5 +1,7 @@
 #include "features/viewer/viewer_screen_state.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QLocale>
 
@@ -30,6 +32,12 @@
 namespace {
 
 constexpr int kVideoErrorSnackBarMs = 6000;
+
+// What a signalling carrier answers to a register for a stream (or a code) it does not know.
+bool isUnknownStreamError(const QString &message)
+{
+    return message == QLatin1String("invalid stream") || message == QLatin1String("stream not found");
+}
 
 std::optional<QString> textAt(const Json &object, const char *key)
 {
@@ -68,11 +76,15 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
     _clockTimer.setInterval(_timing.clockIntervalMs);
     _statsTimer.setInterval(_timing.statsIntervalMs);
     connect(&_clockTimer, &QTimer::timeout, this, [this] {
-        if (_open && _cameraStatus.showTimeOverlay && _cameraStatus.streamTimeMillis)
+        if (_open && _cameraStatus.showTimeOverlay && _cameraStatus.streamTimeMillis && !_streamTimeFrozenAt)
             Q_EMIT clockTicked();
     });
     connect(&_statsTimer, &QTimer::timeout, this, &ViewerScreenState::_sampleViewerStats);
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &ViewerScreenState::changed);
+    connect(&_watchdog, &ReceiveWatchdog::flowChanged, this, &ViewerScreenState::_handleReceiveFlow);
+    connect(&_watchdog, &ReceiveWatchdog::mediaArrived, this, [this] { _lastMediaAt = _now(); });
+    _reconnectTimer.setSingleShot(true);
+    connect(&_reconnectTimer, &QTimer::timeout, this, &ViewerScreenState::_openSignaling);
 
     connect(&_peers, &ViewerPeerHolder::answerReady, this, &ViewerScreenState::_sendAnswer);
     connect(&_peers, &ViewerPeerHolder::currentChanged, this, &ViewerScreenState::offerAnswered);
@@ -169,6 +181,7 @@ void ViewerScreenState::setTiming(const Timing &timing)
     _thumbnail->setTiming(timing.thumbnail);
     _commands.setEventDeadline(std::chrono::milliseconds(timing.commandEventDeadlineMs));
     _alertActions.setFlashMs(timing.alertFlashMs);
+    _watchdog.setTiming(timing.receive);
     if (_fallbackFramePoller)
         _fallbackFramePoller->setTiming(timing.stillFrames);
 }
@@ -253,22 +266,141 @@ void ViewerScreenState::_afterDirectBinding(bool watchDisplay)
 {
     if (!_open)
         return;
-    const Json metadata = VelmoraProtocol::clientMetadata(_appState->deviceId(), _appState->deviceName(),
+    _metadata = VelmoraProtocol::clientMetadata(_appState->deviceId(), _appState->deviceName(),
         QStringLiteral("viewer"), ViewerRoute::extraMetadata(_viewerClientId, watchDisplay));
+    _openSignaling();
+}
+
+// The first client of the screen, and each one that replaces a lost one (same client id: the camera takes it for
+// the same viewer and offers again).
+void ViewerScreenState::_openSignaling()
+{
+    if (!_open || _rejected)
+        return;
+    const bool first = _signalingAttempts == 0;
+    ++_signalingAttempts;
+    if (_signaling) {
+        QObject::disconnect(_signalSubscription);
+        _signaling->close();
+        _signaling.release()->deleteLater();
+    }
     _signaling = std::make_unique<SignalingClient>(_item.serverWs(), _viewerClientId);
     _signaling->setOpenTimeout(std::chrono::milliseconds(_timing.signalingOpenMs));
     _signalSubscription
         = connect(_signaling.get(), &SignalingClient::eventReceived, this, &ViewerScreenState::_handleSignal);
+    if (!first)
+        qCInfo(lcFeatures) << "viewer opens its signalling again, try" << _signalingAttempts - 1;
     whenSettled(
-        _signaling->connect(_item.code(), metadata, QStringLiteral("viewer"), _item.streamId()), this,
-        [this] { _afterRegister(); },
-        [this](const std::exception_ptr &error) {
-            // An address that is no URI fails the call itself; it is shown as the error a failed socket emits.
-            if (_open)
-                _handleSignal(Json { { "type", "error" },
-                    { "message", toStdString(QStringLiteral("WebSocket connection failed: ") + exceptionText(error)) } });
-            _afterRegister();
+        _signaling->connect(_item.code(), _metadata, QStringLiteral("viewer"), _item.streamId()), this,
+        [this, first] {
+            _checkSignaling();
+            if (first)
+                _afterRegister();
+        },
+        [this, first](const std::exception_ptr &error) {
+            // An address that is no URI fails the call itself; it is shown as the error a failed socket emits, and
+            // nothing tries it again.
+            if (_open) {
+                _statusMessage = QStringLiteral("WebSocket connection failed: ") + exceptionText(error);
+                Q_EMIT changed();
+            }
+            if (first)
+                _afterRegister();
         });
+}
+
+// After every event that may mean the socket went (an error, its end) and after each opening: a socket that is
+// neither open nor opening any more is lost, unless the screen closed it itself.
+void ViewerScreenState::_checkSignaling()
+{
+    if (!_open || _rejected || !_signaling || _signaling->isClosed() || _signaling->isOpening())
+        return;
+    if (!_signaling->isOpen())
+        _handleSignalingLost();
+    else
+        _signalingEverOpen = true;
+}
+
+void ViewerScreenState::_handleSignalingLost()
+{
+    if (_reconnectTimer.isActive())
+        return;
+    if (!_signalingLost) {
+        _signalingLost = true;
+        qCInfo(lcFeatures) << "viewer lost its signalling socket";
+        // The camera's stop and its "not found" are the better news; a first connect keeps its own error.
+        const bool saysMore = _streamStopped || _statusMessage == _text(QStringLiteral("cameraNotFound"));
+        // A picture that still moves keeps moving (peer to peer it needs no carrier), but no longer reads as good.
+        const bool pictureMoves = rendererHasStream() && !_watchdog.stale();
+        if (_signalingEverOpen && !saysMore) {
+            _statusMessage = _text(QStringLiteral("connectionLost"));
+            _connection.setLabelAndSample(pictureMoves ? ConnectionLabels::kWeak : ConnectionLabels::kFailed);
+        }
+        if (!pictureMoves)
+            _freezeStreamTime(_lastMediaAt.value_or(_now()));
+        Q_EMIT changed();
+    }
+    _reconnectDelayMs = _reconnectDelayMs == 0 ? _timing.reconnectFirstMs
+                                               : std::min(_reconnectDelayMs * 2, _timing.reconnectMaxMs);
+    _reconnectTimer.start(_reconnectDelayMs);
+}
+
+void ViewerScreenState::_freezeStreamTime(const QDateTime &at)
+{
+    if (!_streamTimeFrozenAt || at < *_streamTimeFrozenAt)
+        _streamTimeFrozenAt = at;
+}
+
+quint64 ViewerScreenState::_mediaCount() const
+{
+    if (!_rendererPeer)
+        return 0;
+    return _rendererPeer->videoSink()->framesReceived() + _rendererPeer->audioLevelReadings();
+}
+
+void ViewerScreenState::_handleReceiveFlow(ReceiveWatchdog::Flow flow)
+{
+    if (!_open)
+        return;
+    switch (flow) {
+    case ReceiveWatchdog::Flow::Idle:
+        return;
+    case ReceiveWatchdog::Flow::Flowing:
+        if (!_mediaStale)
+            return; // armed for a new stream: its track sets the label
+        _mediaStale = false;
+        _streamTimeFrozenAt.reset();
+        qCInfo(lcFeatures) << "viewer receives the camera's media again";
+        _connection.setLabelAndSample(ConnectionLabels::kGood);
+        break;
+    case ReceiveWatchdog::Flow::Stalled:
+        _mediaStale = true;
+        qCInfo(lcFeatures) << "viewer receives no media from the camera";
+        _freezeStreamTime(_lastMediaAt.value_or(_now()));
+        _connection.setLabelAndSample(ConnectionLabels::kWeak);
+        break;
+    case ReceiveWatchdog::Flow::Lost:
+        _mediaStale = true;
+        qCInfo(lcFeatures) << "viewer lost the camera's media";
+        _freezeStreamTime(_lastMediaAt.value_or(_now()));
+        _connection.setLabelAndSample(ConnectionLabels::kFailed);
+        break;
+    }
+    Q_EMIT changed();
+}
+
+QString ViewerScreenState::notLiveText() const
+{
+    const PictureContent content = pictureContent();
+    if (content != PictureContent::Video && content != PictureContent::StillFrame)
+        return {};
+    if (content == PictureContent::Video && _watchdog.flow() == ReceiveWatchdog::Flow::Flowing)
+        return {}; // the picture moves
+    if ((_signalingLost && !_streamStopped) || _watchdog.flow() == ReceiveWatchdog::Flow::Lost)
+        return _text(QStringLiteral("connectionLost"));
+    if (_watchdog.flow() == ReceiveWatchdog::Flow::Stalled || _streamStopped)
+        return _text(QStringLiteral("notLive"));
+    return {};
 }
 
 void ViewerScreenState::_afterRegister()
@@ -318,6 +450,19 @@ void ViewerScreenState::_handleSignal(const Json &message)
     if (!_open || !message.is_object())
         return;
     const QString type = textAt(message, "type").value_or(QString());
+    const bool local = (type == QLatin1String("error") || type == QLatin1String("closed")) && _signaling
+        && !_signaling->isOpen();
+    if (_signalingLost && !local) {
+        // The carrier speaks on the new socket: the connection is back (a socket that only opens may still refuse).
+        _signalingLost = false;
+        if (_statusMessage == _text(QStringLiteral("connectionLost")))
+            _statusMessage = ConnectionLabels::kConnecting;
+        qCInfo(lcFeatures) << "viewer signalling works again";
+        Q_EMIT changed();
+    }
+    // The camera speaks: the carrier works, so a later loss starts its backoff from the beginning again.
+    if (type == QLatin1String("offer") || type == QLatin1String("status"))
+        _reconnectDelayMs = 0;
     if (type == QLatin1String("offer")) {
         _acceptOffer(message);
     } else if (type == QLatin1String("candidate")) {
@@ -338,20 +483,33 @@ void ViewerScreenState::_handleSignal(const Json &message)
         _statusMessage = _text(QStringLiteral("viewerApprovalPending"));
         Q_EMIT changed();
     } else if (type == QLatin1String("error")) {
-        _statusMessage = textAt(message, "message").value_or(ConnectionLabels::kError);
+        const QString text = textAt(message, "message").value_or(ConnectionLabels::kError);
+        qCDebug(lcFeatures).noquote() << "viewer signalling error:" << text;
+        if (isUnknownStreamError(text))
+            _statusMessage = _text(QStringLiteral("cameraNotFound"));
+        else if (!_signalingLost)
+            _statusMessage = text; // while repairing, the failed tries are not news: "lost" stays
         Q_EMIT changed();
+        QMetaObject::invokeMethod(this, &ViewerScreenState::_checkSignaling, Qt::QueuedConnection);
+    } else if (type == QLatin1String("closed")) {
+        // Only the client's own end of the socket counts; a carrier's frame of that type finds the socket open.
+        if (local)
+            _signalingEverOpen = true; // it ends only a socket that had opened
+        QMetaObject::invokeMethod(this, &ViewerScreenState::_checkSignaling, Qt::QueuedConnection);
     } else if (type == QLatin1String("source-left")) {
         _handleStreamStopped(false);
     } else if (type == QLatin1String("stream-stopped")) {
         _handleStreamStopped(true);
     } else if (type == QLatin1String("viewer-rejected")) {
         _statusMessage = _text(QStringLiteral("viewerRejected"));
+        _rejected = true;
+        _reconnectTimer.stop();
         Q_EMIT changed();
         // Nothing more arrives: the client says nothing once its close has begun.
         if (_signaling)
             _signaling->close();
     }
-    // "closed" and anything else: ignored; the viewer never reconnects.
+    // Anything else: ignored.
 }
 
 void ViewerScreenState::_acceptOffer(const Json &offer)
@@ -417,7 +575,9 @@ void ViewerScreenState::_handlePeerState(const QString &state)
     if (!_open)
         return;
     qCDebug(lcFeatures).noquote() << "viewer connection state: " << state;
-    _connection.setLabelAndSample(PeerConnectionSetup::_qualityFromConnectionState(state));
+    // A transport that still reads connected does not make media that stopped look good.
+    const QString label = PeerConnectionSetup::_qualityFromConnectionState(state);
+    _connection.setLabelAndSample(_mediaStale && label == ConnectionLabels::kGood ? _connection.label() : label);
     Q_EMIT changed();
 }
 
@@ -427,6 +587,11 @@ void ViewerScreenState::_handleTrack(ViewerPeer *peer, const QString &kind)
         return;
     qCDebug(lcFeatures).noquote() << "viewer onTrack kind=" << kind;
     _showOnRenderer(peer);
+    _mediaStale = false;
+    _streamStopped = false;
+    _streamTimeFrozenAt.reset();
+    _lastMediaAt = _now();
+    _watchdog.arm([this] { return _mediaCount(); });
     _firstFrameRendered = false;
     peer->videoSink()->resetFirstFrame();
     peer->setMuted(!_listenEnabled);
@@ -476,6 +641,10 @@ void ViewerScreenState::_handleStreamStopped(bool showDialog)
     const QString stopped = _text(QStringLiteral("streamStopped"));
     _statusMessage = stopped;
     _connection.setLabel(stopped);
+    _streamStopped = true;
+    _mediaStale = false;
+    _watchdog.disarm();
+    _freezeStreamTime(_lastMediaAt.value_or(_now()));
     _showOnRenderer(nullptr);
     _peers.closeAll();
     _thumbnail->cancel();
@@ -501,8 +670,11 @@ void ViewerScreenState::_handleStatus(const Json &status)
     const CameraStatusReader::Reading reading
         = CameraStatusReader::read(status, _cameraStatus, _fallbackFrame.has_value(), _now());
     _cameraStatus = reading.record;
-    if (reading.connectionLabel)
+    // The camera's own label says how it sends; while nothing arrives here the watchdog's label stays.
+    if (reading.connectionLabel && !_mediaStale)
         _connection.setLabel(*reading.connectionLabel);
+    if (!_mediaStale && !_streamStopped)
+        _streamTimeFrozenAt.reset();
     if (reading.qualitySampleDue)
         _connection._recordQualitySample();
     if (reading.telemetryTaken) {
@@ -556,7 +728,13 @@ std::optional<QDateTime> ViewerScreenState::_currentStreamTime() const
 {
     if (!_cameraStatus.streamTimeMillis || !_cameraStatus.streamTimeReceivedAt)
         return std::nullopt;
-    const qint64 elapsed = _cameraStatus.streamTimeReceivedAt->msecsTo(_now());
+    // While the camera is not seen live its clock stands at the time it was last seen.
+    const QDateTime now = _now();
+    if (_streamTimeFrozenAt && *_streamTimeFrozenAt < now) {
+        const qint64 elapsed = std::max<qint64>(0, _cameraStatus.streamTimeReceivedAt->msecsTo(*_streamTimeFrozenAt));
+        return QDateTime::fromMSecsSinceEpoch(*_cameraStatus.streamTimeMillis + elapsed);
+    }
+    const qint64 elapsed = _cameraStatus.streamTimeReceivedAt->msecsTo(now);
     return QDateTime::fromMSecsSinceEpoch(*_cameraStatus.streamTimeMillis + elapsed);
 }
 
@@ -828,7 +1006,7 @@ void ViewerScreenState::_playAlertSound()
 bool ViewerScreenState::anyTimerActive() const
 {
     return _clockTimer.isActive() || _statsTimer.isActive() || _pictureInPicture.waiting()
-        || _thumbnail->timerActive();
+        || _thumbnail->timerActive() || _reconnectTimer.isActive() || _watchdog.armed();
 }
 
 void ViewerScreenState::dispose()
@@ -842,8 +1020,9 @@ void ViewerScreenState::dispose()
     _observingLifecycle = false;
     QObject::disconnect(_signalSubscription);
     // 3. Timers.
-    for (QTimer *timer : { &_clockTimer, &_statsTimer })
+    for (QTimer *timer : { &_clockTimer, &_statsTimer, &_reconnectTimer })
         timer->stop();
+    _watchdog.disarm();
     _pictureInPicture.stop();
     _thumbnail->cancel();
     if (_fallbackFramePoller)

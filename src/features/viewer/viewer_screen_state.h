@@ -28,6 +28,7 @@
 #include "features/viewer/viewer_controls_model.h"
 #include "features/viewer/viewer_picture.h"
 #include "features/viewer/receive_rate_meter.h"
+#include "features/viewer/receive_watchdog.h"
 #include "features/viewer/still_frame.h"
 #include "features/viewer/viewer_alert_actions.h"
 #include "features/viewer/viewer_alert_evaluator.h"
@@ -60,7 +61,10 @@ class WatchDisplayState;
  * status reader and its record, the lullaby choice, the connection label history, the rate meter, the
  * thumbnail, the still-frame poller, and the alert evaluator with the alert actions. Lives on the UI thread; every
  * asynchronous step checks after its wait that the screen is still open.
- * There is no reconnect: after a stop the screen waits for the camera's next offer on the same client.
+ * Nothing frozen looks live: a receive watchdog turns the label "Weak" and then "Failed" when the camera's media
+ * stops, the camera's clock then stops at the time last seen and the status values read as stale. A lost
+ * signalling socket is said and opened again with a backoff (the camera's next offer makes the session live
+ * again); only a rejected viewer stays closed.
  */
 class ViewerScreenState : public QObject
 {
@@ -70,6 +74,13 @@ class ViewerScreenState : public QObject
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString streamId READ streamId CONSTANT)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
+    /// The picture on screen is not live (the media stopped, the camera stopped or the connection is lost): the
+    /// text to show over it; empty while it is live or no picture is shown.
+    Q_PROPERTY(QString notLiveText READ notLiveText NOTIFY changed)
+    /// The camera's last reported values (viewers, battery, meters) are not current any more.
+    Q_PROPERTY(bool statusStale READ statusStale NOTIFY changed)
+    /// The connecting view shows an end state (the camera declined this device): no spinner.
+    Q_PROPERTY(bool finalState READ finalState NOTIFY changed)
     Q_PROPERTY(QString connectionStatus READ connectionStatus NOTIFY changed)
     Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
     Q_PROPERTY(bool hasVideo READ rendererHasStream NOTIFY changed)
@@ -134,6 +145,10 @@ public:
         HistoryThumbnail::Timing thumbnail;
         FallbackFramePoller::Timing stillFrames;
         int alertFlashMs = ViewerAlertActions::kFlashMs;
+        ReceiveWatchdog::Timing receive;
+        /// A lost signalling socket is opened again after this, doubling per failed try up to reconnectMaxMs.
+        int reconnectFirstMs = 1000;
+        int reconnectMaxMs = 4000;
     };
 
     /// Where the screen hands over to the work of other screen parts (still frames, alerts, notifications, the
@@ -266,6 +281,16 @@ public:
     bool isOpen() const { return _open; }
     const QString &viewerClientId() const { return _viewerClientId; }
     const QString &statusMessage() const { return _statusMessage; }
+    QString notLiveText() const;
+    bool statusStale() const { return _signalingLost || _streamStopped || _watchdog.stale(); }
+    bool finalState() const { return _rejected; }
+    /// The signalling socket was lost and is being opened again.
+    bool signalingLost() const { return _signalingLost; }
+    /// A new signalling client is due (the backoff runs).
+    bool reconnectPending() const { return _reconnectTimer.isActive(); }
+    const ReceiveWatchdog &receiveWatchdog() const { return _watchdog; }
+    /// Signalling clients made so far (the first one and every reconnect).
+    int signalingAttempts() const { return _signalingAttempts; }
     const QString &connectionStatus() const { return _connection.label(); }
     const ConnectionStatusHistory &connection() const { return _connection; }
     QList<qreal> qualityScores() const { return _connection.scores(); }
@@ -363,6 +388,12 @@ Q_SIGNALS:
 
 private:
     void _afterDirectBinding(bool watchDisplay);
+    void _openSignaling();
+    void _checkSignaling();
+    void _handleSignalingLost();
+    void _handleReceiveFlow(ReceiveWatchdog::Flow flow);
+    void _freezeStreamTime(const QDateTime &at);
+    quint64 _mediaCount() const;
     void _afterRegister();
     void _sendSignal(const Json &message);
     void _handleCandidate(const Json &message);
@@ -409,6 +440,19 @@ private:
     LullabyChoice _lullabies;
     double _lullabyVolume = 0.65;
     ReceiveRateMeter _rates;
+    ReceiveWatchdog _watchdog;
+    std::optional<QDateTime> _lastMediaAt; ///< when the watchdog last saw media arrive
+    std::optional<QDateTime> _streamTimeFrozenAt; ///< the camera's clock stands at this local time while not live
+    bool _streamStopped = false;
+    // Signalling and its repair.
+    Json _metadata;
+    QTimer _reconnectTimer;
+    int _reconnectDelayMs = 0;
+    int _signalingAttempts = 0;
+    bool _signalingLost = false;
+    bool _signalingEverOpen = false;
+    bool _rejected = false;
+    bool _mediaStale = false; ///< the watchdog's label (Weak or Failed) is shown
     std::optional<QUrl> _webViewUrl; ///< a custom camera's playback page
     HistoryThumbnail *_thumbnail;
     MonitorCommandSender _commands;

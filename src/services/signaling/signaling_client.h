@@ -37,6 +37,10 @@ public:
     const QString &serverWs() const { return _serverWs; }
     const QString &clientId() const { return _clientId; }
     bool isClosed() const { return _closed; }
+    /// The socket is open (registered or about to be): a lost or never opened one reads false.
+    bool isOpen() const { return _socket && _socket->state() == QAbstractSocket::ConnectedState; }
+    /// connect() waits for the socket to open.
+    bool isOpening() const { return _connecting != nullptr; }
 
     /// For tests: the limit on the opening handshake.
     void setOpenTimeout(std::chrono::milliseconds timeout) { _openTimer.setInterval(timeout); }

@@ -10,6 +10,8 @@ inline const QString kUnknown = QStringLiteral("Unknown");
 inline const QString kConnecting = QStringLiteral("Connecting");
 inline const QString kLive = QStringLiteral("Live");
 inline const QString kLivePreview = QStringLiteral("Live preview");
+inline const QString kGood = QStringLiteral("Good");
+inline const QString kWeak = QStringLiteral("Weak");
 inline const QString kFailed = QStringLiteral("Failed");
 inline const QString kError = QStringLiteral("Error");
 

@@ -46,18 +46,22 @@ ItemDelegate {
                 widest = Math.max(widest, lineMetrics.advanceWidth(line))
             return Math.ceil(widest) + 1
         }
-        implicitHeight: root.lineHeight * root.lines.length
+        implicitHeight: childrenRect.height
         Column {
             width: parent.width
             Repeater {
                 model: root.lines
+                // A line too long for the pill goes on in a second one rather than losing its end.
                 Text {
                     required property string modelData
                     width: parent ? parent.width : 0
-                    height: root.lineHeight
                     text: modelData
                     color: "white"
                     font.pixelSize: 13
+                    lineHeight: root.lineHeight
+                    lineHeightMode: Text.FixedHeight
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
                     elide: Text.ElideRight
                 }
             }
