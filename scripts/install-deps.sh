@@ -27,6 +27,8 @@ packages=(
   # test and run-time tools
   dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl
   chromium chromium-driver python3 python3-zeroconf tzdata
+  # a real sound server for the tests that play sound (a null sink whose monitor the tests record)
+  pulseaudio pulseaudio-utils
   # the desktop entry of the app's link scheme: validated by the tests, registered by the install step and run.sh
   desktop-file-utils xdg-utils
   # fonts for the scripts of all 71 interface languages: DejaVu (Latin, Greek, Cyrillic, Armenian, Georgian, Hebrew),

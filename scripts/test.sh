@@ -38,6 +38,25 @@ print_crashed_threads() {
   ' "$1" >&2
 }
 
+# A real sound server for the tests that play sound: PulseAudio with only a null sink (tests add null sinks of their
+# own and record their monitors), on a socket in the suite's XDG_RUNTIME_DIR.
+start_sound_server() {
+  pulseaudio --daemonize=no --exit-idle-time=-1 --disallow-exit -n --log-target=stderr --log-level=error \
+    --load=module-native-protocol-unix --load="module-null-sink sink_name=velmora_null" 2>"$XDG_RUNTIME_DIR/pulse.log" &
+  sound_server=$!
+  trap 'kill "$sound_server" 2>/dev/null || true' EXIT
+  local waited=0
+  until pactl info >/dev/null 2>&1; do
+    if ((waited++ >= 100)); then
+      echo "== the sound server did not start:" >&2
+      cat "$XDG_RUNTIME_DIR/pulse.log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  export VELMORA_TEST_SOUND_SERVER=1
+}
+
 case "$stage" in
 outside)
   trap 'echo "== phases: $(IFS=,; echo "${phase_times[*]}")" >&2' EXIT
@@ -60,6 +79,7 @@ namespace)
 session)
   eval "$(printf %s velmora-test | gnome-keyring-daemon --unlock --components=secrets)"
   export VELMORA_TEST_KEYRING=1
+  start_sound_server
   status=0
   ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" "$@" || status=$?
   ((status == 0)) || print_crashed_threads "$build_dir/Testing/Temporary/LastTest.log"

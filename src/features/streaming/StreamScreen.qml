@@ -125,7 +125,14 @@ Page {
                     id: preview
                     objectName: "cameraPreview"
                     anchors.fill: parent
-                    fillMode: VideoOutput.PreserveAspectCrop
+                    // The picture covers the page (cropped) where the shapes are alike. A landscape camera in a tall
+                    // window would show only its middle third that way, and the preview is where the camera is
+                    // aimed: then the whole picture shows.
+                    readonly property real pictureAspect: sourceRect.height > 0 ? sourceRect.width / sourceRect.height : 0
+                    readonly property real pageAspect: height > 0 ? width / height : 0
+                    readonly property real coveredShare: pictureAspect > 0 && pageAspect > 0
+                        ? Math.min(pictureAspect, pageAspect) / Math.max(pictureAspect, pageAspect) : 1
+                    fillMode: coveredShare >= 0.75 ? VideoOutput.PreserveAspectCrop : VideoOutput.PreserveAspectFit
                     Component.onCompleted: root.screenState.setPreviewVideoSink(preview.videoSink)
                     Component.onDestruction: root.screenState.setPreviewVideoSink(null)
                 }

@@ -370,6 +370,7 @@ Page {
             label: root.screenState.media.recordingLabel
         }
         ViewerSnapshotPreview {
+            id: snapshotPreview
             visible: !root.pip && root.screenState.media.snapshotPreviewPath !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: controlsSheet.top
@@ -397,8 +398,10 @@ Page {
             id: snackBar
             property url link
             anchors.horizontalCenter: parent.horizontalCenter
-            anchors.bottom: parent.bottom
-            anchors.bottomMargin: 24
+            // Above the controls and the snapshot card, never over them: a control under a message would take one
+            // tap to close the message and a second to act.
+            anchors.bottom: snapshotPreview.visible ? snapshotPreview.top : controlsSheet.visible ? controlsSheet.top : parent.bottom
+            anchors.bottomMargin: 12
             onActionClicked: root.screenState.openVideoLink(link)
         }
     }
@@ -453,8 +456,9 @@ Page {
         property string sharePath
         parent: stack
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        // Above the controls and the snapshot card, as the other snack bar.
+        anchors.bottom: snapshotPreview.visible ? snapshotPreview.top : controlsSheet.visible ? controlsSheet.top : parent.bottom
+        anchors.bottomMargin: 12
         onActionClicked: root.screenState.media.shareCapture(sharePath)
     }
     ShareSheet {

@@ -45,6 +45,16 @@ int LullabySheetState::selectedIndex() const
     return -1;
 }
 
+// The camera's list may change under the open sheet. A working choice the new list lacks would show as no item (the
+// drop-down then shows its first) while Play sent the old id: the sheet takes the screen's choice, which the list
+// holds.
+void LullabySheetState::_followScreen()
+{
+    if (_screen && selectedIndex() < 0)
+        _selectedId = _screen->lullabies().lullabies.isEmpty() ? kDefaultLullabyId
+                                                               : _screen->lullabies().selectedLullabyId;
+}
+
 bool LullabySheetState::playing() const
 {
     return _screen && _screen->cameraStatus().lullabyPlaying;

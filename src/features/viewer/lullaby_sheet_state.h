@@ -39,6 +39,7 @@ public:
 
 protected:
     void _handleResult(bool stop) override;
+    void _followScreen() override;
     void _writeScreenVolume(double volume) override;
     void _sendVolume(double volume) override;
 

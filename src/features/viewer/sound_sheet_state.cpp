@@ -21,7 +21,10 @@ void SoundSheetState::setScreenState(ViewerScreenState *screen)
     _screen = screen;
     // Whether the sound plays, and the camera's lullabies, follow each status while the sheet is open.
     if (_screen)
-        connect(_screen, &ViewerScreenState::changed, this, &SoundSheetState::changed);
+        connect(_screen, &ViewerScreenState::changed, this, [this] {
+            _followScreen();
+            Q_EMIT changed();
+        });
     Q_EMIT screenStateChanged();
     load();
 }

@@ -65,6 +65,8 @@ protected:
     virtual void _writeScreenVolume(double volume) { Q_UNUSED(volume) }
     /// The slider let go while the sound plays.
     virtual void _sendVolume(double volume) { Q_UNUSED(volume) }
+    /// The screen changed (a status came) while this sheet may be open; runs before the sheet shows the change.
+    virtual void _followScreen() {}
     /// The timer's seconds, when there is one.
     static void _addTimer(Json &options, int minutes);
 

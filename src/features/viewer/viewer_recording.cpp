@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "features/features_log.h"
+#include "platform/media/session_description_check.h"
 #include "platform/media/stream_recorder.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
@@ -58,7 +59,8 @@ void ViewerRecording::_startRecording()
     connect(recorder, &StreamRecorder::finished, this, [this, recorder](const QString &file, bool complete) {
         _finished(recorder, file, complete);
     });
-    if (!recorder->start(path, peer->audioLevelReadings() > 0)) {
+    // The camera's sound is recorded whenever its stream has sound, even before the first of it has been measured.
+    if (!recorder->start(path, SessionDescriptionCheck::sendsMedia(peer->remoteDescription(), QStringLiteral("audio")))) {
         const QString error = recorder->errorString();
         delete recorder;
         _failed(error);

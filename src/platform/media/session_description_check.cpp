@@ -115,6 +115,21 @@ QString problemWithStructure(const GstSDPMessage *message)
     return {};
 }
 
+// The line's direction, else the session's, else sendrecv.
+QString mediaDirection(const GstSDPMessage *message, const GstSDPMedia *media)
+{
+    static const char *const kDirections[] = {"sendrecv", "sendonly", "recvonly", "inactive"};
+    for (const char *direction : kDirections) {
+        if (gst_sdp_media_get_attribute_val(media, direction))
+            return QString::fromLatin1(direction);
+    }
+    for (const char *direction : kDirections) {
+        if (gst_sdp_message_get_attribute_val(message, direction))
+            return QString::fromLatin1(direction);
+    }
+    return QStringLiteral("sendrecv");
+}
+
 QStringList formats(const GstSDPMedia *media)
 {
     QStringList list;
@@ -219,4 +234,22 @@ std::optional<int> SessionDescriptionCheck::payloadType(const QString &sdp, cons
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+bool SessionDescriptionCheck::sendsMedia(const QString &sdp, const QString &mediaKind)
+{
+    QString problem;
+    SdpPtr message = parse(sdp, &problem);
+    if (!message)
+        return false;
+    for (guint i = 0; i < gst_sdp_message_medias_len(message.get()); ++i) {
+        const GstSDPMedia *media = gst_sdp_message_get_media(message.get(), i);
+        if (QString::fromUtf8(gst_sdp_media_get_media(media)) != mediaKind)
+            continue;
+        if (rejected(message.get(), media))
+            return false;
+        const QString direction = mediaDirection(message.get(), media);
+        return direction == QLatin1String("sendrecv") || direction == QLatin1String("sendonly");
+    }
+    return false;
 }

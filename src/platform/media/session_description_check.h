@@ -27,4 +27,8 @@ QStringList mediaIds(const QString &sdp);
 /// The payload type of the first rtpmap for this encoding (e.g. "OPUS") on the first media line of this kind.
 std::optional<int> payloadType(const QString &sdp, const QString &mediaKind, const QString &encodingName);
 
+/// Whether the description's sender sends media of this kind: its first line of the kind is neither rejected nor
+/// recvonly or inactive.
+bool sendsMedia(const QString &sdp, const QString &mediaKind);
+
 } // namespace SessionDescriptionCheck

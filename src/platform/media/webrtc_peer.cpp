@@ -166,9 +166,21 @@ bool WebRtcPeer::play()
     return true;
 }
 
+// A receive chain's first pad before webrtcbin links it: it answers the latency query for the branch (live, nothing
+// added), else the query of the whole pipeline fails at start and no sink ever learns the latency.
+static GstPadProbeReturn answerLatencyWhileUnlinked(GstPad *pad, GstPadProbeInfo *info, gpointer)
+{
+    GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) != GST_QUERY_LATENCY || gst_pad_is_linked(pad))
+        return GST_PAD_PROBE_OK;
+    gst_query_set_latency(query, TRUE, 0, GST_CLOCK_TIME_NONE);
+    return GST_PAD_PROBE_HANDLED;
+}
+
 void WebRtcPeer::setReceiveChain(const QString &kind, GstElement *element)
 {
     GstPad *pad = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, &answerLatencyWhileUnlinked, nullptr, nullptr);
     std::lock_guard lock(_context->mutex);
     if (GstPad *old = _context->receivePads[kind])
         gst_object_unref(old);
@@ -561,7 +573,8 @@ void WebRtcPeer::correctKinds(QList<QVariantMap> &reports) const
 GstBusSyncReply WebRtcPeer::onBusSync(GstBus *, GstMessage *message, gpointer context)
 {
     const GstMessageType type = GST_MESSAGE_TYPE(message);
-    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING || type == GST_MESSAGE_ELEMENT) {
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING || type == GST_MESSAGE_ELEMENT
+        || type == GST_MESSAGE_LATENCY) {
         contextFrom(context).guard->postToOwner<WebRtcPeer>(
             [m = refMessage(message)](WebRtcPeer *self) { self->handleBusMessage(m.get()); });
     }
@@ -646,6 +659,10 @@ void WebRtcPeer::onPadAdded(GstElement *, GstPad *pad, gpointer data)
     }
     const bool linked = gst_pad_link(pad, target) == GST_PAD_LINK_OK;
     gst_object_unref(target);
+    // The pipeline's latency was reckoned without this branch (it had no input then): the sinks would play its
+    // samples at their arrival times, too late by the jitter buffer's latency.
+    if (linked)
+        gst_element_post_message(pipeline, gst_message_new_latency(GST_OBJECT(pipeline)));
     gst_object_unref(pipeline);
     if (linked && !kind.isEmpty())
         context.guard->postToOwner<WebRtcPeer>([kind](WebRtcPeer *self) { Q_EMIT self->remoteTrackAdded(kind); });
@@ -659,6 +676,11 @@ void WebRtcPeer::handleBusMessage(GstMessage *message)
     case GST_MESSAGE_ELEMENT:
         if (const GstStructure *structure = gst_message_get_structure(message))
             handleElementMessage(structure);
+        break;
+    case GST_MESSAGE_LATENCY:
+        // A receive chain was linked, or a jitter buffer changed its latency: every sink gets the new total, so
+        // that what they play is scheduled after it has arrived.
+        gst_bin_recalculate_latency(GST_BIN(_pipeline));
         break;
     case GST_MESSAGE_WARNING:
     case GST_MESSAGE_ERROR: {

@@ -132,6 +132,18 @@ private Q_SLOTS:
             QStringLiteral("Status: Local only\nViewers: 0\nBattery: 100%"));
         QCOMPARE(visibleControls(), 7);
 
+        // The landscape picture in the tall page shows whole (cover would leave its middle third); in the wide page,
+        // whose shape is close to the picture's, it covers the page.
+        QQuickItem *preview = item("cameraPreview");
+        QTRY_VERIFY_WITH_TIMEOUT(preview->property("sourceRect").toRectF().width() > 0, 10000);
+        const QRectF picture = preview->property("contentRect").toRectF();
+        if (width < 800)
+            QVERIFY2(picture.left() >= -0.5 && picture.right() <= preview->width() + 0.5,
+                qPrintable(QStringLiteral("%1 wide at %2").arg(picture.width()).arg(picture.left())));
+        else
+            QVERIFY2(picture.width() >= preview->width() - 0.5 && picture.height() >= preview->height() - 0.5,
+                qPrintable(QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height())));
+
         // The sheet starts at 0.24 of the page; a drag settles at the nearest of its three heights.
         QQuickItem *sheet = item("controlsSheet");
         QTRY_COMPARE(sheet->height(), 800 * 0.24);

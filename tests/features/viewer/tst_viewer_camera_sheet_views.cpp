@@ -157,15 +157,86 @@ private Q_SLOTS:
         QTRY_VERIFY(!item("cameraRow0"));
     }
 
+    // The camera's list comes (or changes) while the lullaby sheet is open: the lullaby the drop-down shows is the
+    // one Play sends and saves.
+    void lullabyShownIsTheOneSentWhenTheListChangesWhileOpen()
+    {
+        TestCarrier carrier;
+        QVERIFY(openScreen(QSize(420, 800), { .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl() }));
+        _state->handleFirstFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(carrier.types().contains("register"), 5000);
+        const auto shown = [this] { return item("lullabyChoice")->property("displayText").toString(); };
+        const auto playAndReadSent = [&] { return playLullaby(carrier); };
+
+        // Opened before the camera listed any: the default; then the list arrives without a choice.
+        activate("lullaby");
+        QTRY_VERIFY(item("soundPlay"));
+        QCOMPARE(shown(), english("lullaby"));
+        _state->_handleStatus(Json::parse(
+            R"({"type":"status","lullabies":[{"id":"twinkle","name":"Twinkle Twinkle Little Star"},{"id":"rain","name":"Rain"}]})"));
+        QTRY_COMPARE(shown(), QStringLiteral("Twinkle Twinkle Little Star"));
+        QCOMPARE(playAndReadSent(), QStringLiteral("lullaby:twinkle"));
+        QCOMPARE(_viewer->appState().monitorSettings().selectedLullabyId(), QStringLiteral("twinkle"));
+
+        // A lullaby chosen in the sheet stays while the list still holds it, and the camera's own choice changes.
+        activate("lullaby");
+        QTRY_VERIFY(item("soundPlay"));
+        click("lullabyChoice");
+        QTRY_VERIFY(item("lullabyItem1"));
+        click("lullabyItem1");
+        QTRY_COMPARE(shown(), QStringLiteral("Rain"));
+        _state->_handleStatus(Json::parse(R"({"type":"status","lullabies":[{"id":"moon","name":"Moon"},)"
+                                          R"({"id":"rain","name":"Rain"}],"selectedLullabyId":"moon"})"));
+        QCOMPARE(shown(), QStringLiteral("Rain"));
+        QCOMPARE(playAndReadSent(), QStringLiteral("lullaby:rain"));
+        QCOMPARE(_viewer->appState().monitorSettings().selectedLullabyId(), QStringLiteral("rain"));
+
+        // The list drops the lullaby shown: the sheet shows the camera's choice, and that is what is sent.
+        activate("lullaby");
+        QTRY_VERIFY(item("soundPlay"));
+        _state->_handleStatus(Json::parse(R"({"type":"status","lullabies":[{"id":"hush","name":"Hush"},)"
+                                          R"({"id":"moon","name":"Moon"}],"selectedLullabyId":"moon"})"));
+        QTRY_COMPARE(shown(), QStringLiteral("Moon"));
+        QCOMPARE(playAndReadSent(), QStringLiteral("lullaby:moon"));
+        QCOMPARE(_viewer->appState().monitorSettings().selectedLullabyId(), QStringLiteral("moon"));
+    }
+
 private:
+    /// Play in the open lullaby sheet: the lullaby command it sent.
+    QString playLullaby(const TestCarrier &carrier)
+    {
+        const size_t before = lullabyCommands(carrier).size();
+        click("soundPlay");
+        if (!QTest::qWaitFor([&] { return !item("soundPlay") && lullabyCommands(carrier).size() > before; }, 5000))
+            return QStringLiteral("(nothing sent)");
+        return lullabyCommands(carrier).back();
+    }
+    static std::vector<QString> lullabyCommands(const TestCarrier &carrier)
+    {
+        std::vector<QString> found;
+        for (const Json &frame : carrier.frames) {
+            const QString command = QString::fromStdString(frame.value("command", std::string()));
+            if (frame.value("type", "") == "monitor-command" && command.startsWith(QLatin1String("lullaby:")))
+                found.push_back(command);
+        }
+        return found;
+    }
     static QString screenshotDir()
     {
         return QStringLiteral(VELMORA_SCREENSHOT_DIR);
     }
-    bool openScreen(QSize size)
+    struct Carrier
     {
+        QString serverWs;
+        QString serverHttp;
+    };
+    /// The screen of a camera on `carrier` (by default a closed port: nothing answers).
+    bool openScreen(QSize size, const Carrier &carrier = {})
+    {
+        const bool closed = carrier.serverWs.isEmpty();
         const StreamHistoryItem camera = _viewer->save({ .name = "Nursery", .streamId = "stream-1", .code = "123456",
-            .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()), .connectionMethod = "cloud" });
+            .serverWs = closed ? QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()) : carrier.serverWs,
+            .serverHttp = carrier.serverHttp, .connectionMethod = closed ? "cloud" : "local" });
         _state = _viewer->open(camera, QSizeF(size));
         _engine = std::make_unique<QQmlApplicationEngine>();
         _engine->addImportPath(QStringLiteral("qrc:/"));

@@ -123,6 +123,16 @@ private Q_SLOTS:
         QVERIFY(snack->property("message").toString().startsWith(QStringLiteral("Recording saved: ") + _captures.path()));
         QVERIFY(shownOnScreen(findItem(snack, QLatin1String("snackBarAction"))));
         shoot(QStringLiteral("viewer-%1-recording-saved").arg(size));
+        // The message covers none of the controls: one tap on Snapshot takes a snapshot.
+        QVERIFY2(!sceneRect("captureSnackBar").intersects(sceneRect("controlsSheet")), "the message covers the controls");
+        QSignalSpy snapshots(&_state->media()->snapshots(), &ViewerSnapshot::snapshotWritten);
+        QQuickItem *snapshotButton = item("snapshotButton");
+        QVERIFY(shownOnScreen(snapshotButton));
+        QTest::mouseClick(_window, Qt::LeftButton, {},
+            snapshotButton->mapToScene(QPointF(snapshotButton->width() / 2, snapshotButton->height() / 2)).toPoint());
+        QTRY_COMPARE_WITH_TIMEOUT(snapshots.size(), 1, 5000);
+        QVERIFY(shownOnScreen(snack)); // and the message stays with its action
+        QTRY_VERIFY_WITH_TIMEOUT(!sceneRect("captureSnackBar").intersects(sceneRect("snapshotPreview")), 5000);
 
         // In picture-in-picture neither shows, though a recording goes on.
         _state->activateControl(QStringLiteral("record"));

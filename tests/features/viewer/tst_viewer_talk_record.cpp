@@ -227,6 +227,35 @@ private Q_SLOTS:
             qPrintable(report));
     }
 
+    // Started at the first picture, before the first measurement of the camera's sound (one each 100 ms): the file
+    // has the sound all the same.
+    void aRecordingStartedAtTheFirstPictureHasTheSound()
+    {
+        Session *session = nullptr;
+        quint64 readingsAtStart = 0;
+        Session s([&](ViewerPeer *peer) {
+            // Once the screen has taken the picture in (its own handlers of the signal run first).
+            QObject::connect(peer->videoSink(), &VideoFrameSink::firstFrameReceived, peer, [&, peer] {
+                QTimer::singleShot(0, peer, [&, peer] {
+                    readingsAtStart = peer->audioLevelReadings();
+                    session->state->activateControl(QStringLiteral("record"));
+                });
+            });
+        });
+        session = &s;
+        s.open(); // its first picture starts the recording
+        QTRY_VERIFY_WITH_TIMEOUT(s.state && s.state->_recording, 20000);
+        qInfo() << "sound readings when the recording started:" << readingsAtStart;
+        QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
+        QTRY_VERIFY_WITH_TIMEOUT(s.media().recorder().fileStarted(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 15000);
+        const QString path = s.media().recorder()._recordingPath();
+        s.state->activateControl(QStringLiteral("record"));
+        QCOMPARE(s.waitForSavedRecording(snacks), path);
+        const QString report = discover(path);
+        QVERIFY2(report.contains(QStringLiteral("audio")) && report.contains(QStringLiteral("Opus")), qPrintable(report));
+    }
+
     void aRecordingEndsByItselfOrWithTheSessionAndStillPlays()
     {
         Session s;

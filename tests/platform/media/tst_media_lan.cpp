@@ -3,8 +3,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <nlohmann/json.hpp>
-
+#include "probe_relay.h"
 #include "support/test_lan.h"
 
 using Json = nlohmann::json;
@@ -23,56 +22,6 @@ static QString probe()
     return QStringLiteral(VELMORA_TEST_BIN_DIR "/media_probe");
 }
 
-namespace {
-
-struct Relay
-{
-    QProcess *camera;
-    QProcess *viewer;
-    QList<Json> fromViewer;
-    QList<Json> fromCamera;
-
-    static QList<Json> readLines(QProcess *process)
-    {
-        QList<Json> lines;
-        while (process->canReadLine()) {
-            const Json message = Json::parse(process->readLine().toStdString(), nullptr, false);
-            if (message.is_object())
-                lines << message;
-        }
-        return lines;
-    }
-
-    void pump()
-    {
-        for (Json &message : readLines(camera)) {
-            fromCamera << message;
-            const std::string type = message.value("type", "");
-            if (type == "offer" || type == "candidate")
-                viewer->write(QByteArray::fromStdString(message.dump() + "\n"));
-        }
-        for (Json &message : readLines(viewer)) {
-            fromViewer << message;
-            const std::string type = message.value("type", "");
-            if (type == "answer" || type == "candidate") {
-                message["id"] = 1;
-                camera->write(QByteArray::fromStdString(message.dump() + "\n"));
-            }
-        }
-    }
-
-    std::optional<Json> lastFromViewer(const std::string &type) const
-    {
-        for (auto it = fromViewer.crbegin(); it != fromViewer.crend(); ++it) {
-            if (it->value("type", "") == type)
-                return *it;
-        }
-        return std::nullopt;
-    }
-};
-
-} // namespace
-
 void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()
 {
     if (geteuid() != 0)
@@ -83,7 +32,7 @@ void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()
     std::unique_ptr<QProcess> viewer(lan.start(1, probe(), {QStringLiteral("viewer")}));
     camera->setProcessChannelMode(QProcess::SeparateChannels);
     QVERIFY(camera->waitForStarted() && viewer->waitForStarted());
-    Relay relay{camera.get(), viewer.get(), {}, {}};
+    ProbeRelay relay{camera.get(), viewer.get(), {}, {}};
     // Gone before the relay: a process killed on a failed check still reads its last output while it goes.
     QObject relaying;
     QObject::connect(camera.get(), &QProcess::readyReadStandardOutput, &relaying, [&] { relay.pump(); });

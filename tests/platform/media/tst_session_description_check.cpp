@@ -49,6 +49,8 @@ private Q_SLOTS:
     void offers_data();
     void offers();
     void midsAndPayloads();
+    void sentMedia_data();
+    void sentMedia();
 };
 
 void TestSessionDescriptionCheck::answers_data()
@@ -129,6 +131,27 @@ void TestSessionDescriptionCheck::midsAndPayloads()
     QCOMPARE(SessionDescriptionCheck::mediaIds("garbage"), QStringList());
     QCOMPARE(SessionDescriptionCheck::payloadType(offer(), "audio", "opus"), std::optional<int>(111));
     QCOMPARE(SessionDescriptionCheck::payloadType(offer(), "video", "VP8"), std::nullopt);
+}
+
+void TestSessionDescriptionCheck::sentMedia_data()
+{
+    QTest::addColumn<QString>("sdp");
+    QTest::addColumn<bool>("sendsAudio");
+    QTest::newRow("bundled sendrecv line") << offer() << true;
+    QTest::newRow("sendonly") << QString(offer()).replace("a=sendrecv\r\na=rtpmap:111", "a=sendonly\r\na=rtpmap:111") << true;
+    QTest::newRow("recvonly") << QString(offer()).replace("a=sendrecv\r\na=rtpmap:111", "a=recvonly\r\na=rtpmap:111") << false;
+    QTest::newRow("inactive") << QString(offer()).replace("a=sendrecv\r\na=rtpmap:111", "a=inactive\r\na=rtpmap:111") << false;
+    QTest::newRow("rejected") << QString(offer()).remove("a=bundle-only\r\n") << false;
+    QTest::newRow("no audio line") << kHeader + media("video", 9, "96", "H264/90000", "video0", "actpass", "sendrecv", false)
+                                   << false;
+    QTest::newRow("garbage") << QStringLiteral("garbage") << false;
+}
+
+void TestSessionDescriptionCheck::sentMedia()
+{
+    QFETCH(QString, sdp);
+    QFETCH(bool, sendsAudio);
+    QCOMPARE(SessionDescriptionCheck::sendsMedia(sdp, "audio"), sendsAudio);
 }
 
 QTEST_GUILESS_MAIN(TestSessionDescriptionCheck)
