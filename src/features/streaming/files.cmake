@@ -9,7 +9,6 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_state.h features/streaming/stream_screen_state.cpp
     features/streaming/stream_screen_start.cpp
     features/streaming/stream_screen_signaling.cpp
-    features/streaming/retry_backoff.h
     features/streaming/stream_screen_cloud_reclaim.cpp
     features/streaming/stream_screen_status.cpp
     features/streaming/stream_screen_quality.cpp

@@ -26,7 +26,7 @@
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
 #include "features/streaming/ordered_map.h"
-#include "features/streaming/retry_backoff.h"
+#include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "features/streaming/stream_statistics_model.h"
 #include "features/streaming/pairing_view.h"

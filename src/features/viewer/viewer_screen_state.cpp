@@ -175,6 +175,7 @@ ViewerScreenState::~ViewerScreenState()
 void ViewerScreenState::setTiming(const Timing &timing)
 {
     _timing = timing;
+    _reconnectBackoff = RetryBackoff(timing.reconnectFirstMs, timing.reconnectMaxMs);
     _clockTimer.setInterval(timing.clockIntervalMs);
     _statsTimer.setInterval(timing.statsIntervalMs);
     _pictureInPicture.setTiming(timing.pictureInPicture);
@@ -340,9 +341,7 @@ void ViewerScreenState::_handleSignalingLost()
             _freezeStreamTime(_lastMediaAt.value_or(_now()));
         Q_EMIT changed();
     }
-    _reconnectDelayMs = _reconnectDelayMs == 0 ? _timing.reconnectFirstMs
-                                               : std::min(_reconnectDelayMs * 2, _timing.reconnectMaxMs);
-    _reconnectTimer.start(_reconnectDelayMs);
+    _reconnectTimer.start(_reconnectBackoff.nextDelayMs());
 }
 
 void ViewerScreenState::_freezeStreamTime(const QDateTime &at)
@@ -462,7 +461,7 @@ void ViewerScreenState::_handleSignal(const Json &message)
     }
     // The camera speaks: the carrier works, so a later loss starts its backoff from the beginning again.
     if (type == QLatin1String("offer") || type == QLatin1String("status"))
-        _reconnectDelayMs = 0;
+        _reconnectBackoff.reset();
     if (type == QLatin1String("offer")) {
         _acceptOffer(message);
     } else if (type == QLatin1String("candidate")) {

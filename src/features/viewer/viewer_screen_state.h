@@ -447,7 +447,7 @@ private:
     // Signalling and its repair.
     Json _metadata;
     QTimer _reconnectTimer;
-    int _reconnectDelayMs = 0;
+    RetryBackoff _reconnectBackoff { 1, 1 }; ///< made from the timing
     int _signalingAttempts = 0;
     bool _signalingLost = false;
     bool _signalingEverOpen = false;

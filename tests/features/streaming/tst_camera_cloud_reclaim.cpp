@@ -11,7 +11,7 @@
 #include <QtTest>
 
 #include "camera_test_fixture.h"
-#include "features/streaming/retry_backoff.h"
+#include "services/signaling/retry_backoff.h"
 #include "lan_test_camera.h"
 #include "platform/keychain_secure_store.h"
 #include "services/server/server_api.h"

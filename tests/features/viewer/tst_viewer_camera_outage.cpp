@@ -354,9 +354,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, restarted), 5000); // the picture never needed the relay
         QVERIFY(state->statusMessage() != QLatin1String("invalid stream"));
 
-        if (!qEnvironmentVariableIsSet("VELMORA_CAMERA_RECLAIMS_STREAM"))
-            QSKIP("The camera claiming its stream again after the relay's restart comes with the camera's own work; "
-                  "set VELMORA_CAMERA_RECLAIMS_STREAM (or drop this line) once it is in.");
         QTRY_VERIFY_WITH_TIMEOUT(!state->signalingLost() && !state->statusStale(), 30000);
         const FrameMark reclaimed(*state);
         QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, reclaimed), 5000);
