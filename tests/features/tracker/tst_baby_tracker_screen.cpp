@@ -310,10 +310,12 @@ private Q_SLOTS:
         QVERIFY(popupVisible("trackerChildPicker"));
         QTRY_COMPARE(itemIn(rowsNamed("childRow").last(), "childRowName")->property("text").toString(),
                      QStringLiteral("Noor"));
+        // A dialog still fading out takes the next click: the picker's rows answer once it is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("childNameDialog"), kUiWaitMs);
 
         // Cancel changes nothing.
         clickItem(itemIn(rowsNamed("childRow").first(), "editChild"));
-        QTRY_VERIFY(popupVisible("childNameDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("childNameDialog"), kUiWaitMs);
         typeText(QStringLiteral("xyz"));
         click("nameCancel");
         QTRY_VERIFY(!popupVisible("childNameDialog"));
