@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// Not `pragma ComponentBehavior: Bound`: MonthGrid (Qt 6.4) cannot give a bound delegate its cell's context and
+// warns "Cannot set property on internal context" for every day cell of every picker. The delegates here take
+// their cell's values as required properties and name outer objects by id, so they read the same unbound.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
