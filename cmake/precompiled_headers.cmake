@@ -13,9 +13,10 @@ set(VELMORA_PCH_JSON <nlohmann/json.hpp>)
 set(VELMORA_PCH_NETWORK <QHostAddress> <QNetworkAccessManager> <QNetworkReply> <QTcpSocket>)
 set(VELMORA_PCH_MEDIA <QColor> <QImage> <gst/gst.h>)
 set(VELMORA_PCH_QUICK <QtQml/qqmlregistration.h> <QQmlComponent> <QQmlEngine> <QQuickItem> <QQuickWindow>)
-set(VELMORA_PCH_TEST <QtTest> <QSignalSpy> <QTemporaryDir> <QProcess> <QGuiApplication> <QQmlApplicationEngine>)
+set(VELMORA_PCH_TEST <QtTest> <QSignalSpy> <QTemporaryDir> <QProcess>)
+set(VELMORA_PCH_TEST_QUICK <QGuiApplication> <QQmlApplicationEngine>)
 
-# velmora_precompile_layer(<target> <set>...): the named header sets (CORE, JSON, NETWORK, MEDIA, QUICK, TEST) as
+# velmora_precompile_layer(<target> <set>...): the named header sets (CORE, JSON, NETWORK, MEDIA, QUICK, TEST, TEST_QUICK) as
 # the target's precompiled header.
 function(velmora_precompile_layer target)
     set(headers)
