@@ -65,8 +65,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("returning");
         QTest::addColumn<QByteArray>("page");
-        QTest::newRow("first start") << false << QByteArray("OnboardingScreen.qml");
-        QTest::newRow("later start") << true << QByteArray("HomeScreen.qml");
+        QTest::newRow("first start") << false << QByteArray("OnboardingScreen");
+        QTest::newRow("later start") << true << QByteArray("HomeScreen");
     }
 
     void appStartsWithoutQmlWarnings()

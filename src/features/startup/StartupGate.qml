@@ -92,7 +92,7 @@ Item {
         incoming.height = Qt.binding(() => root.height)
         const outgoing = root.currentItem
         root.currentItem = incoming
-        console.info(startupLog, "start-up page shown:", pageFile(page))
+        console.info(startupLog, "start-up page shown:", incoming.objectName)
         if (!animated)
             return
         fadeIn.createObject(root, { target: incoming })
