@@ -212,7 +212,7 @@ private Q_SLOTS:
         for (const QString &key : _app.memorySecure().values().keys())
             QVERIFY2(!key.startsWith(QLatin1String("historyCode:")), qPrintable(key)); // the codes went too
         // As the next run reads the file.
-        QCOMPARE(PreferenceStore::open(preferencesPath()).getStringList(QStringLiteral("history")), std::optional(QStringList()));
+        QCOMPARE(_app.storedFile().getStringList(QStringLiteral("history")), std::optional(QStringList()));
     }
 
     void theStartButtonAsksForTheChildThenOpensTheStation()
