@@ -76,6 +76,8 @@ Item {
                 // MonthGrid counts months from 0.
                 month: choice.shownMonth - 1
                 year: choice.shownYear
+                // The cells read the grid and the choice by id, as unbound delegates do (see the top of the file).
+                // qmllint disable unqualified
                 delegate: AbstractButton {
                     id: cell
                     required property int year
@@ -109,6 +111,7 @@ Item {
                     }
                     onClicked: choice.pickDate(year, month + 1, day)
                 }
+                // qmllint enable unqualified
             }
         }
 
