@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
 # Configures (once) and builds the project into build/ with Ninja. Extra arguments go to CMake's configure step.
+#
+# VELMORA_CMAKE_ARGS: options for the first configure of a build folder (scripts/run.sh leaves the tests out).
+# VELMORA_BUILD_TARGETS: the targets to build (space-separated), instead of everything but the benchmarks.
+# VELMORA_BENCHMARKS=1: builds the benchmarks (bench/) as well; they are built only when asked for.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VELMORA_BUILD_DIR:-$root/build}
@@ -12,6 +16,12 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHD
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 
 if [[ ! -f "$build_dir/build.ninja" || $# -gt 0 ]]; then
-  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"
+  read -ra configure_args <<<"${VELMORA_CMAKE_ARGS:-}"
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${configure_args[@]}" "$@"
 fi
-cmake --build "$build_dir"
+read -ra targets <<<"${VELMORA_BUILD_TARGETS:-}"
+if [[ ${VELMORA_BENCHMARKS:-0} == 1 ]]; then
+  ((${#targets[@]})) || targets=(all)
+  targets+=(benchmarks)
+fi
+cmake --build "$build_dir" ${targets[@]+--target "${targets[@]}"}

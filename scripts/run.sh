@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds an optimised app (RelWithDebInfo, in build-release/; the tests keep build/) and
-# starts it. Arguments go to the app.
+# starts it. Arguments go to the app. Only the app, the camera entry and the cloud stand-in are built: no test
+# program, no benchmark.
 #
 # With no server address set (VELMORA_API_BASE and VELMORA_RELAY_URL empty), the cloud stand-in from server/ is
 # started on this computer for the app's run, on all interfaces, and the app is pointed at it by this computer's LAN
@@ -10,9 +11,10 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -z "${VELMORA_BUILD_DIR:-}" ]]; then
   export VELMORA_BUILD_DIR=$root/build-release VELMORA_BUILD_TYPE=${VELMORA_BUILD_TYPE:-RelWithDebInfo}
+  export VELMORA_CMAKE_ARGS="-DBUILD_TESTING=OFF ${VELMORA_CMAKE_ARGS:-}"
 fi
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+VELMORA_BUILD_TARGETS="velmora velmora-camera velmora-cloud" VELMORA_BENCHMARKS=0 "$root/scripts/build.sh"
 bin=$VELMORA_BUILD_DIR/bin
 # velmora: links (from a browser) open this build of the app.
 "$root/scripts/register-desktop-entry.sh" "$bin" || echo "run.sh: could not register the velmora: link handler" >&2

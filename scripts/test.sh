@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite. Arguments go to ctest (e.g. -L unit, -R tst_x).
+# The benchmarks are built too only with VELMORA_BENCHMARKS=1 (see scripts/build.sh).
 #
 # The suite runs in a network namespace of its own with only loopback up (no test can reach a real network; test
 # LAN hosts are made inside it), under a virtual X display (screenshot tests), in a D-Bus session with an unlocked

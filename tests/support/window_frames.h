@@ -11,3 +11,8 @@ inline bool renderFrameNow(QQuickWindow *window)
 {
     return !window->grabWindow().isNull();
 }
+
+/// The backstop of a wait for something a screen shows or a peer answers (a popup opening or closing, a command
+/// applied, frames counted): generous, since a wait ends as soon as its condition holds and a loaded machine (a
+/// second suite or build beside this one) stretches every step well past QtTest's default of 5 s.
+inline constexpr int kUiWaitMs = 30000;

@@ -125,7 +125,9 @@ Item {
             onShareClicked: recordings.shareItem(tile.path)
             onDeleteClicked: deleteDialog.ask(tile.path)
         }
-        footer: Item { width: 1; height: 24 }
+        // Room below the last row. A margin, not a footer: a footer component declared in a file with bound
+        // components is "not ready" for the view (Qt 6.4), which warns on every layout and shows nothing.
+        bottomMargin: 24
 
         // In the list's place while a listing is made, and when nothing shows.
         BusyIndicator {

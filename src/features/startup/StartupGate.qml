@@ -21,6 +21,13 @@ Item {
     property int waitingPage: -1
     property bool waitingAnimated
 
+    // Start-up tests and benchmarks read when a page is up (QT_LOGGING_RULES="velmora.features.info=true").
+    LoggingCategory {
+        id: startupLog
+        name: "velmora.features"
+        defaultLogLevel: LoggingCategory.Warning
+    }
+
     Component {
         id: intro
         BrandIntroScreen { gate: root.gate; texts: root.texts }
@@ -85,6 +92,7 @@ Item {
         incoming.height = Qt.binding(() => root.height)
         const outgoing = root.currentItem
         root.currentItem = incoming
+        console.info(startupLog, "start-up page shown:", incoming.objectName)
         if (!animated)
             return
         fadeIn.createObject(root, { target: incoming })

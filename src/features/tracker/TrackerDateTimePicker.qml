@@ -1,4 +1,6 @@
-pragma ComponentBehavior: Bound
+// Not `pragma ComponentBehavior: Bound`: MonthGrid (Qt 6.4) cannot give a bound delegate its cell's context and
+// warns "Cannot set property on internal context" for every day cell of every picker. The delegates here take
+// their cell's values as required properties and name outer objects by id, so they read the same unbound.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -74,6 +76,8 @@ Item {
                 // MonthGrid counts months from 0.
                 month: choice.shownMonth - 1
                 year: choice.shownYear
+                // The cells read the grid and the choice by id, as unbound delegates do (see the top of the file).
+                // qmllint disable unqualified
                 delegate: AbstractButton {
                     id: cell
                     required property int year
@@ -107,6 +111,7 @@ Item {
                     }
                     onClicked: choice.pickDate(year, month + 1, day)
                 }
+                // qmllint enable unqualified
             }
         }
 

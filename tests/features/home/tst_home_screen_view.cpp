@@ -10,15 +10,9 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include "core/app_state.h"
-#include "features/home/home_screen_state.h"
-#include "features/startup/app_bootstrap.h"
-#include "features/startup/app_shell.h"
 #include "features/streaming/camera_test_fixture.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preference_store.h"
+#include "home_view_fixture.h"
 #include "support/sample_nursery_picture.h"
-#include "support/temp_app_folders.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -27,17 +21,6 @@ namespace {
 
 // The hub's app bar and tab bar around the body.
 constexpr int kBarsHeight = 64 + 72;
-
-QQuickItem *find(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = find(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 Json healthOf(quint16 port, const QString &code)
 {
@@ -70,25 +53,15 @@ class TestHomeScreenView : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QDir().mkpath(screenshotDir()); }
     void init()
     {
-        _folders = std::make_unique<TempAppFolders>();
-        _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
-        _secure = MemorySecureStore();
-        _prefs->setBool(QStringLiteral("onboardingSeen"), true);
+        _app.reset();
+        _app.prefs().setBool(QStringLiteral("onboardingSeen"), true);
         // The first-run coach and the review prompt would cover the hub these tests drive.
-        _prefs->setInt(QStringLiteral("homeCoachVersionSeen"), 2);
-        _prefs->setBool(QStringLiteral("reviewPromptShown"), true);
+        _app.prefs().setInt(QStringLiteral("homeCoachVersionSeen"), 2);
+        _app.prefs().setBool(QStringLiteral("reviewPromptShown"), true);
     }
-    void cleanup()
-    {
-        _engine.reset();
-        _shell.reset();
-        _state.reset();
-        _prefs.reset();
-        _folders.reset();
-    }
+    void cleanup() { _app.stop(); }
 
     void windowAndBodyRules_data()
     {
@@ -113,140 +86,140 @@ private Q_SLOTS:
         QFETCH(bool, watch);
         QFETCH(bool, compact);
         QFETCH(bool, sideBySide);
-        start();
-        resize(width, height);
-        QTRY_COMPARE(item("watchWaitingPage")->isVisible(), watch);
-        QCOMPARE(item("homeHub")->isVisible(), !watch);
+        _app.start();
+        _app.resize(width, height);
+        QTRY_COMPARE(_app.item("watchWaitingPage")->isVisible(), watch);
+        QCOMPARE(_app.item("homeHub")->isVisible(), !watch);
         if (watch) {
-            QVERIFY(!item("drawerButton")->isVisible() && !item("homeTabBar")->isVisible());
+            QVERIFY(!_app.item("drawerButton")->isVisible() && !_app.item("homeTabBar")->isVisible());
             if (width == 259)
-                shoot(QStringLiteral("watch-page-259x400"));
+                _app.shoot(QStringLiteral("watch-page-259x400"));
             return;
         }
-        QQuickItem *body = item("homeBody");
+        QQuickItem *body = _app.item("homeBody");
         QTRY_COMPARE(body->width(), qreal(width));
         QCOMPARE(body->height(), qreal(height - kBarsHeight));
         QCOMPARE(body->property("compact").toBool(), compact);
         QCOMPARE(body->property("sideBySide").toBool(), sideBySide);
-        QCOMPARE(item("startTagline")->isVisible(), !compact);
-        QCOMPARE(item("featureTourButton")->isVisible(), !compact);
-        QCOMPARE(item("homeDivider")->isVisible(), sideBySide);
-        QTRY_COMPARE(item("startPanel")->width(), sideBySide ? 380.0 : qreal(width));
+        QCOMPARE(_app.item("startTagline")->isVisible(), !compact);
+        QCOMPARE(_app.item("featureTourButton")->isVisible(), !compact);
+        QCOMPARE(_app.item("homeDivider")->isVisible(), sideBySide);
+        QTRY_COMPARE(_app.item("startPanel")->width(), sideBySide ? 380.0 : qreal(width));
     }
 
     void aTapOnTheWatchPageLooksForAHandedOverCamera()
     {
-        start();
-        resize(259, 400);
-        QTRY_VERIFY(item("watchWaitingPage")->isVisible());
+        _app.start();
+        _app.resize(259, 400);
+        QTRY_VERIFY(_app.item("watchWaitingPage")->isVisible());
         // No camera was handed over: nothing happens, however often.
-        click("watchWaitingTap");
-        click("watchWaitingTap");
-        QCOMPARE(navigation()->property("depth").toInt(), 1);
-        resize(260, 400);
-        QTRY_VERIFY(item("homeHub")->isVisible());
+        _app.click("watchWaitingTap");
+        _app.click("watchWaitingTap");
+        QCOMPARE(_app.navigation()->property("depth").toInt(), 1);
+        _app.resize(260, 400);
+        QTRY_VERIFY(_app.item("homeHub")->isVisible());
     }
 
     void theAddButtonFloatsOnlyOnHomeWithACamera()
     {
-        start();
-        QVERIFY(!item("addCameraFab")->isVisible());
-        QVERIFY(item("emptyAddCameraButton")->isVisible());
-        shoot(QStringLiteral("home-empty-420x760"));
-        resize(1280, 800);
-        QTRY_VERIFY(item("homeBody")->property("sideBySide").toBool());
-        shoot(QStringLiteral("home-empty-1280x800"));
+        _app.start();
+        QVERIFY(!_app.item("addCameraFab")->isVisible());
+        QVERIFY(_app.item("emptyAddCameraButton")->isVisible());
+        _app.shoot(QStringLiteral("home-empty-420x760"));
+        _app.resize(1280, 800);
+        QTRY_VERIFY(_app.item("homeBody")->property("sideBySide").toBool());
+        _app.shoot(QStringLiteral("home-empty-1280x800"));
 
-        _state->saveHistory(camera(0, "cloud"));
-        QTRY_VERIFY(item("addCameraFab")->isVisible());
+        _app.state().saveHistory(camera(0, "cloud"));
+        QTRY_VERIFY(_app.item("addCameraFab")->isVisible());
         for (int tab : { 1, 2, 3 }) {
-            click(qPrintable(QStringLiteral("homeTab%1").arg(tab)));
-            QTRY_VERIFY(!item("addCameraFab")->isVisible());
+            _app.click(qPrintable(QStringLiteral("homeTab%1").arg(tab)));
+            QTRY_VERIFY(!_app.item("addCameraFab")->isVisible());
         }
-        QCOMPARE(item("homeTitle")->property("text").toString(), QStringLiteral("Works with"));
-        click("homeTab0");
-        QTRY_VERIFY(item("addCameraFab")->isVisible());
-        QCOMPARE(item("homeTitle")->property("text").toString(), QStringLiteral("Velmora"));
+        QCOMPARE(_app.item("homeTitle")->property("text").toString(), QStringLiteral("Works with"));
+        _app.click("homeTab0");
+        QTRY_VERIFY(_app.item("addCameraFab")->isVisible());
+        QCOMPARE(_app.item("homeTitle")->property("text").toString(), QStringLiteral("Velmora"));
     }
 
     void theDrawerSwitchesTabsAtOnceAndOpensPagesOnceClosed()
     {
-        start();
-        QObject *drawer = item("homeHub")->property("drawer").value<QObject *>();
-        click("drawerButton");
+        _app.start();
+        QObject *drawer = _app.item("homeHub")->property("drawer").value<QObject *>();
+        _app.click("drawerButton");
         QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
-        shoot(QStringLiteral("drawer-420x760"));
-        clickIn(drawer, "drawerTab2");
+        _app.shoot(QStringLiteral("drawer-420x760"));
+        _app.clickIn(drawer, "drawerTab2");
         // The tab switches in the same step that starts closing the drawer.
-        QCOMPARE(homeState()->selectedTab(), int(HomeScreenState::RecordingsTab));
+        QCOMPARE(_app.homeState()->selectedTab(), int(HomeScreenState::RecordingsTab));
         QTRY_VERIFY(!drawer->property("visible").toBool());
-        QVERIFY(item("recordingsScreen")->isVisible());
+        QVERIFY(_app.item("recordingsScreen")->isVisible());
 
-        click("drawerButton");
+        _app.click("drawerButton");
         QTRY_COMPARE(drawer->property("position").toReal(), 1.0);
         // Settings opens only after the drawer has gone: the drawer is no longer shown when the page is pushed.
         DrawerAtPush seen(drawer);
-        QObject::connect(navigation(), SIGNAL(depthChanged()), &seen, SLOT(record()));
-        clickIn(drawer, "drawerSettings");
-        QTRY_COMPARE(navigation()->property("depth").toInt(), 2);
+        QObject::connect(_app.navigation(), SIGNAL(depthChanged()), &seen, SLOT(record()));
+        _app.clickIn(drawer, "drawerSettings");
+        QTRY_COMPARE(_app.navigation()->property("depth").toInt(), 2);
         QCOMPARE(seen.shown, QList<bool> { false });
-        QTRY_VERIFY(!navigation()->property("busy").toBool());
-        click("settingsBack");
-        QTRY_COMPARE(navigation()->property("depth").toInt(), 1);
+        QTRY_VERIFY(!_app.navigation()->property("busy").toBool());
+        _app.click("settingsBack");
+        QTRY_COMPARE(_app.navigation()->property("depth").toInt(), 1);
     }
 
     void savedCamerasShowTheirRowsAndGoTogether()
     {
         {
-            AppState seed(*_prefs, _secure);
+            AppState seed(_app.prefs(), _app.secure());
             seed.load();
             for (const char *method : { "custom", "direct", "local", "cloud" })
                 seed.saveHistory(camera(int(seed.history().size()), method));
         }
-        start();
-        QTRY_VERIFY(item("savedCamera3"));
+        _app.start();
+        QTRY_VERIFY(_app.item("savedCamera3"));
         QCOMPARE(rowTexts(), (QStringList { "Nursery 3 | Cloud", "Nursery 2 | Local network", "Nursery 1 | Direct hotspot",
                                  "Nursery 0 | Custom streaming server" }));
         // The custom camera's picture; the broken Base64 of the direct one shows the fallback icon.
-        QTRY_COMPARE(findIn(item("savedCamera3"), "savedCameraThumbnail")->property("status").toInt(), 1);
-        QVERIFY(!findIn(item("savedCamera3"), "savedCameraFallbackIcon")->isVisible());
-        QVERIFY(findIn(item("savedCamera2"), "savedCameraFallbackIcon")->isVisible());
-        shoot(QStringLiteral("home-cameras-420x760"));
-        resize(1280, 800);
-        QTRY_VERIFY(item("homeBody")->property("sideBySide").toBool());
-        shoot(QStringLiteral("home-cameras-1280x800"));
-        resize(420, 760);
-        QTRY_COMPARE(item("homeBody")->width(), 420.0);
+        QTRY_COMPARE(_app.findIn(_app.item("savedCamera3"), "savedCameraThumbnail")->property("status").toInt(), 1);
+        QVERIFY(!_app.findIn(_app.item("savedCamera3"), "savedCameraFallbackIcon")->isVisible());
+        QVERIFY(_app.findIn(_app.item("savedCamera2"), "savedCameraFallbackIcon")->isVisible());
+        _app.shoot(QStringLiteral("home-cameras-420x760"));
+        _app.resize(1280, 800);
+        QTRY_VERIFY(_app.item("homeBody")->property("sideBySide").toBool());
+        _app.shoot(QStringLiteral("home-cameras-1280x800"));
+        _app.resize(420, 760);
+        QTRY_COMPARE(_app.item("homeBody")->width(), 420.0);
 
         // A long press starts picking; a tap then toggles instead of opening the viewer.
         longPress("savedCamera1");
-        QTRY_VERIFY(item("selectionBar")->isVisible());
-        click("savedCamera2");
-        QCOMPARE(item("selectionCount")->property("text").toString(), QStringLiteral("2 selected"));
-        QCOMPARE(navigation()->property("depth").toInt(), 1);
-        click("selectAllButton");
-        QCOMPARE(item("selectionCount")->property("text").toString(), QStringLiteral("4 selected"));
-        QTRY_COMPARE(item("selectionBar")->opacity(), 1.0);
-        shoot(QStringLiteral("home-selection-420x760"));
+        QTRY_VERIFY(_app.item("selectionBar")->isVisible());
+        _app.click("savedCamera2");
+        QCOMPARE(_app.item("selectionCount")->property("text").toString(), QStringLiteral("2 selected"));
+        QCOMPARE(_app.navigation()->property("depth").toInt(), 1);
+        _app.click("selectAllButton");
+        QCOMPARE(_app.item("selectionCount")->property("text").toString(), QStringLiteral("4 selected"));
+        QTRY_COMPARE(_app.item("selectionBar")->opacity(), 1.0);
+        _app.shoot(QStringLiteral("home-selection-420x760"));
 
-        click("deleteSelectedButton");
-        QTRY_VERIFY(shownPopup("deleteCamerasDialog"));
-        shoot(QStringLiteral("home-delete-confirmation"));
-        click("deleteCamerasConfirm");
-        QTRY_VERIFY(item("emptySavedCameras")->isVisible());
-        QTRY_VERIFY(!item("selectionBar")->isVisible());
-        QVERIFY(_state->history().isEmpty());
-        for (const QString &key : _secure.values().keys())
+        _app.click("deleteSelectedButton");
+        QTRY_VERIFY(_app.shownPopup("deleteCamerasDialog"));
+        _app.shoot(QStringLiteral("home-delete-confirmation"));
+        _app.click("deleteCamerasConfirm");
+        QTRY_VERIFY(_app.item("emptySavedCameras")->isVisible());
+        QTRY_VERIFY(!_app.item("selectionBar")->isVisible());
+        QVERIFY(_app.state().history().isEmpty());
+        for (const QString &key : _app.memorySecure().values().keys())
             QVERIFY2(!key.startsWith(QLatin1String("historyCode:")), qPrintable(key)); // the codes went too
         // As the next run reads the file.
-        QCOMPARE(PreferenceStore::open(preferencesPath()).getStringList(QStringLiteral("history")), std::optional(QStringList()));
+        QCOMPARE(_app.storedFile().getStringList(QStringLiteral("history")), std::optional(QStringList()));
     }
 
     void theStartButtonAsksForTheChildThenOpensTheStation()
     {
         const quint16 port = closedPort();
         {
-            AppState seed(*_prefs, _secure);
+            AppState seed(_app.prefs(), _app.secure());
             seed.load();
             // Both children's settings: the LAN route alone, no approval.
             seed.saveMonitorSettings(seed.monitorSettings().copyWith({ .requireViewerApproval = false,
@@ -254,49 +227,48 @@ private Q_SLOTS:
             seed.addChild(QStringLiteral("Second"));
             seed.selectChild(seed.children().first().id());
         }
-        start();
-        const QString second = _state->children()[1].id();
+        _app.start();
+        const QString second = _app.state().children()[1].id();
 
         // Cancel ends the road: nothing changes, nothing opens.
-        click("startCameraButton");
-        QTRY_VERIFY(shownPopup("childChoiceDialog"));
-        shoot(QStringLiteral("child-dialog-420x760"));
-        click("childChoiceCancel");
-        QTRY_VERIFY(!popup("childChoiceDialog"));
-        QCOMPARE(navigation()->property("depth").toInt(), 1);
-        QVERIFY(_state->currentChildId() != second);
+        _app.click("startCameraButton");
+        QTRY_VERIFY(_app.shownPopup("childChoiceDialog"));
+        _app.shoot(QStringLiteral("child-dialog-420x760"));
+        _app.click("childChoiceCancel");
+        QTRY_VERIFY(!_app.popup("childChoiceDialog"));
+        QCOMPARE(_app.navigation()->property("depth").toInt(), 1);
+        QVERIFY(_app.state().currentChildId() != second);
 
-        click("startCameraButton");
-        QTRY_VERIFY(item("childChoice1"));
-        click("childChoice1");
-        QCOMPARE(_state->currentChildId(), second);
-        QTRY_COMPARE(navigation()->property("depth").toInt(), 2);
-        QVERIFY(item("CameraStationScreen"));
+        _app.click("startCameraButton");
+        QTRY_VERIFY(_app.item("childChoice1"));
+        _app.click("childChoice1");
+        QCOMPARE(_app.state().currentChildId(), second);
+        QTRY_COMPARE(_app.navigation()->property("depth").toInt(), 2);
+        QVERIFY(_app.item("CameraStationScreen"));
         Json health;
-        QTRY_VERIFY_WITH_TIMEOUT((health = healthOf(port, _state->sourcePairingCode())).is_object()
-                && health.value("streamId", std::string()) == _state->sourceStreamId().toStdString(),
+        QTRY_VERIFY_WITH_TIMEOUT((health = healthOf(port, _app.state().sourcePairingCode())).is_object()
+                && health.value("streamId", std::string()) == _app.state().sourceStreamId().toStdString(),
             20000);
         // Stored as current for the next run too.
-        AppState restarted(*_prefs, _secure);
+        AppState restarted(_app.prefs(), _app.secure());
         restarted.load();
         QCOMPARE(restarted.currentChildId(), second);
     }
 
     void theFeatureTourListsSixEntries()
     {
-        start();
-        click("featureTourButton");
-        QTRY_VERIFY(shownPopup("featureTourDialog"));
-        QTRY_VERIFY(item("featureTourEntry5"));
-        QTRY_COMPARE(popup("featureTourDialog")->property("opacity").toReal(), 1.0);
-        shoot(QStringLiteral("feature-tour-420x760"));
-        click("featureTourOk");
-        QTRY_VERIFY(!popup("featureTourDialog"));
+        _app.start();
+        _app.click("featureTourButton");
+        QTRY_VERIFY(_app.shownPopup("featureTourDialog"));
+        QTRY_VERIFY(_app.item("featureTourEntry5"));
+        QTRY_COMPARE(_app.popup("featureTourDialog")->property("opacity").toReal(), 1.0);
+        _app.shoot(QStringLiteral("feature-tour-420x760"));
+        _app.click("featureTourOk");
+        QTRY_VERIFY(!_app.popup("featureTourDialog"));
     }
 
 private:
     static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
-    QString preferencesPath() const { return _folders->path(QStringLiteral("p.json")); }
 
     static StreamHistoryItem camera(int n, const char *method)
     {
@@ -314,100 +286,25 @@ private:
                 : (kind == QLatin1String("direct") ? std::optional<QString>(QStringLiteral("not base64!")) : std::nullopt) });
     }
 
-    void start()
-    {
-        _state = std::make_unique<AppState>(*_prefs, _secure);
-        _shell = std::make_unique<AppShell>(*_state, QStringList { QStringLiteral("en-US") });
-        AppShell::setInstance(_shell.get());
-        _engine = std::make_unique<QQmlApplicationEngine>();
-        _engine->addImportPath(QStringLiteral("qrc:/"));
-        _engine->load(QUrl(QStringLiteral("qrc:/Velmora/App/Main.qml")));
-        QVERIFY(!_engine->rootObjects().isEmpty());
-        _window = qobject_cast<QQuickWindow *>(_engine->rootObjects().first());
-        QVERIFY(_window);
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
-        bootstrapAfterFirstFrame(_window, *_state);
-        QTRY_VERIFY_WITH_TIMEOUT(item("HomeScreen") && item("HomeScreen")->opacity() == 1.0
-                && !item("BrandIntroScreen"),
-            6000);
-    }
-
-    void resize(int width, int height)
-    {
-        _window->resize(width, height);
-        QTRY_COMPARE(_window->contentItem()->size(), QSizeF(width, height));
-    }
-
-    QQuickItem *item(const char *name) const { return find(_window->contentItem(), QLatin1String(name)); }
-    static QQuickItem *findIn(QQuickItem *from, const char *name) { return find(from, QLatin1String(name)); }
-    QObject *navigation() const { return item("navigation"); }
-    // Dialogs are popups: objects of the root view, shown on its overlay.
-    QObject *popup(const char *name) const
-    {
-        return _engine->rootObjects().first()->findChild<QObject *>(QLatin1String(name));
-    }
-    bool shownPopup(const char *name) const
-    {
-        QObject *found = popup(name);
-        return found && found->property("visible").toBool();
-    }
-    HomeScreenState *homeState() const
-    {
-        return item("HomeScreen")->property("homeState").value<HomeScreenState *>();
-    }
-
     QStringList rowTexts() const
     {
         QStringList rows;
-        for (int n = 0; QQuickItem *row = item(qPrintable(QStringLiteral("savedCamera%1").arg(n))); ++n)
+        for (int n = 0; QQuickItem *row = _app.item(qPrintable(QStringLiteral("savedCamera%1").arg(n))); ++n)
             rows << row->property("title").toString() + QStringLiteral(" | ") + row->property("methodLabel").toString();
         return rows;
     }
 
-    void click(const char *name)
-    {
-        QQuickItem *target = item(name);
-        QVERIFY2(target, name);
-        clickAt(target);
-    }
-    // A control inside a popup (a drawer's items are not under the window's content item).
-    void clickIn(QObject *popup, const char *name)
-    {
-        QQuickItem *content = popup->property("contentItem").value<QQuickItem *>();
-        QVERIFY(content);
-        QQuickItem *target = find(content, QLatin1String(name));
-        QVERIFY2(target, name);
-        clickAt(target);
-    }
-    void clickAt(QQuickItem *target)
-    {
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        QTest::mouseClick(_window, Qt::LeftButton, {}, centre.toPoint());
-    }
     void longPress(const char *name)
     {
-        QQuickItem *target = item(name);
+        QQuickItem *target = _app.item(name);
         QVERIFY2(target, name);
-        const QPoint centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        QTest::mousePress(_window, Qt::LeftButton, {}, centre);
-        QTRY_VERIFY(item("selectionBar")->property("opacity").toReal() > 0);
-        QTest::mouseRelease(_window, Qt::LeftButton, {}, centre);
+        const QPoint centre = AppWindowHarness::centreOf(target);
+        QTest::mousePress(_app.window(), Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(_app.item("selectionBar")->property("opacity").toReal() > 0);
+        QTest::mouseRelease(_app.window(), Qt::LeftButton, {}, centre);
     }
 
-    void shoot(const QString &name)
-    {
-        const QImage image = _window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(QDir(screenshotDir()).filePath(name + QStringLiteral(".png"))));
-    }
-
-    std::unique_ptr<TempAppFolders> _folders;
-    std::unique_ptr<PreferenceStore> _prefs;
-    MemorySecureStore _secure;
-    std::unique_ptr<AppState> _state;
-    std::unique_ptr<AppShell> _shell;
-    std::unique_ptr<QQmlApplicationEngine> _engine;
-    QQuickWindow *_window = nullptr;
+    HomeViewFixture _app { screenshotDir() };
 };
 
 QTEST_MAIN(TestHomeScreenView)

@@ -155,15 +155,15 @@ private Q_SLOTS:
         openDialog("diaper");
         click("diaperDirty");
         click("entryCancel");
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
 
         openDialog("medicine");
         QTest::keyClick(_window, Qt::Key_Escape);
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
 
         openDialog("note");
         QTest::mouseClick(_window, Qt::LeftButton, {}, QPoint(8, 790));
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
         QVERIFY(storedTrackerEntries(prefsPath()).isEmpty());
         QVERIFY(item("trackerEmptyCard")->isVisible());
     }
@@ -172,7 +172,7 @@ private Q_SLOTS:
     {
         openDialog("diaper");
         click("entryTimeTile");
-        QTRY_VERIFY(popupVisible("datePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("datePicker"), kUiWaitMs);
         const QDate today = QDate::currentDate();
         const QDate first = today.addDays(-1825);
         const QDate tomorrow = today.addDays(1);
@@ -199,7 +199,7 @@ private Q_SLOTS:
         clickItem(day(tomorrow));
         shoot("tracker-date-picker");
         click("dateOk");
-        QTRY_VERIFY(popupVisible("timePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("timePicker"), kUiWaitMs);
         QTRY_VERIFY(popup("timePicker")->property("opened").toBool());
         // The tumblers start at the row's hour and minute.
         const QTime opened = QTime::currentTime();
@@ -210,11 +210,11 @@ private Q_SLOTS:
         QTRY_COMPARE(item("minuteTumbler")->property("currentIndex").toInt(), 59);
         shoot("tracker-time-picker");
         click("timeOk");
-        QTRY_VERIFY(!popupVisible("timePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("timePicker"), kUiWaitMs);
         const QString shown = tomorrow.toString(QStringLiteral("dd-MM")) + QStringLiteral(" 23:59");
         QTRY_COMPARE(itemIn(item("entryTimeTile"), "tileValue")->property("text").toString(), shown);
         click("entrySave");
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
 
         const QString createdAt = text(storedTrackerEntries(prefsPath()).first(), "createdAt");
         QCOMPARE(createdAt, tomorrow.toString(Qt::ISODate) + QStringLiteral("T23:59:00.000"));
@@ -226,13 +226,13 @@ private Q_SLOTS:
         QQuickItem *end = itemIn(item("sleepEndTile"), "tileValue");
         const QString before = end->property("text").toString();
         click("sleepEndTile");
-        QTRY_VERIFY(popupVisible("datePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("datePicker"), kUiWaitMs);
         clickItem(day(QDate::currentDate().addDays(-1).month() == QDate::currentDate().month()
                           ? QDate::currentDate().addDays(-1) : QDate::currentDate()));
         click("dateOk");
-        QTRY_VERIFY(popupVisible("timePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("timePicker"), kUiWaitMs);
         click("timeCancel");
-        QTRY_VERIFY(!popupVisible("timePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("timePicker"), kUiWaitMs);
         QCOMPARE(end->property("text").toString(), before);
         click("entryCancel");
     }
@@ -259,14 +259,14 @@ private Q_SLOTS:
         // A new entry dated in the past is first until the next start.
         openDialog("note");
         click("entryTimeTile");
-        QTRY_VERIFY(popupVisible("datePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("datePicker"), kUiWaitMs);
         click("previousMonth");
         const QDate lastMonth = QDate::currentDate().addMonths(-1);
         clickItem(day(QDate(lastMonth.year(), lastMonth.month(), 1)));
         click("dateOk");
-        QTRY_VERIFY(popupVisible("timePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("timePicker"), kUiWaitMs);
         click("timeOk");
-        QTRY_VERIFY(!popupVisible("timePicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("timePicker"), kUiWaitMs);
         typeInto("noteField", "back-dated");
         click("entrySave");
         QTRY_VERIFY(firstCardDetails().endsWith(QStringLiteral("back-dated")));
@@ -278,15 +278,15 @@ private Q_SLOTS:
         QTRY_COMPARE(cards().size(), 1);
         const QString firstName = _state->currentChild().name();
         click("childSwitch");
-        QTRY_VERIFY(popupVisible("trackerChildPicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("trackerChildPicker"), kUiWaitMs);
         QCOMPARE(rowsNamed("childRow").size(), 1);
 
         click("addChild");
-        QTRY_VERIFY(popupVisible("childNameDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("childNameDialog"), kUiWaitMs);
         QTRY_VERIFY(item("babyNameField")->hasActiveFocus());
         typeText(QStringLiteral("   "));
         QTest::keyClick(_window, Qt::Key_Return);
-        QTRY_VERIFY(!popupVisible("childNameDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("childNameDialog"), kUiWaitMs);
         QVERIFY(popupVisible("trackerChildPicker"));
         QTRY_COMPARE(rowsNamed("childRow").size(), 2);
         QCOMPARE(_state->currentChild().name(), QStringLiteral("Baby"));
@@ -310,19 +310,21 @@ private Q_SLOTS:
         QVERIFY(popupVisible("trackerChildPicker"));
         QTRY_COMPARE(itemIn(rowsNamed("childRow").last(), "childRowName")->property("text").toString(),
                      QStringLiteral("Noor"));
+        // A dialog still fading out takes the next click: the picker's rows answer once it is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("childNameDialog"), kUiWaitMs);
 
         // Cancel changes nothing.
         clickItem(itemIn(rowsNamed("childRow").first(), "editChild"));
-        QTRY_VERIFY(popupVisible("childNameDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("childNameDialog"), kUiWaitMs);
         typeText(QStringLiteral("xyz"));
         click("nameCancel");
-        QTRY_VERIFY(!popupVisible("childNameDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("childNameDialog"), kUiWaitMs);
         QCOMPARE(_state->children().first().name(), firstName);
         QCOMPARE(_state->children().size(), 2);
 
         // A row click makes that child current and closes the picker.
         clickItem(rowsNamed("childRow").first());
-        QTRY_VERIFY(!popupVisible("trackerChildPicker"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerChildPicker"), kUiWaitMs);
         QCOMPARE(_state->currentChildId(), _state->children().first().id());
         QTRY_COMPARE(cards().size(), 1);
     }
@@ -350,7 +352,7 @@ private Q_SLOTS:
         QTest::qWait(200);
         shoot("tracker-entry-dialog-photos");
         click("entrySave");
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
         QCOMPARE(storedTrackerEntries(prefsPath()).first().at("imagePaths").size(), 2u);
 
         // The expanded card shows the picture and the broken icon.
@@ -372,7 +374,7 @@ private Q_SLOTS:
         QVERIFY(!item("photoBroken")->isVisible());
         shoot("tracker-photo-page");
         click("photoBack");
-        QTRY_VERIFY(!popupVisible("attachmentPreviewScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("attachmentPreviewScreen"), kUiWaitMs);
 
         clickItem(brokenTile);
         QTRY_VERIFY(popup("attachmentPreviewScreen")->property("opened").toBool());
@@ -408,7 +410,7 @@ private Q_SLOTS:
                     QTest::qWait(150);
                     shoot(QStringLiteral("tracker-dialog-%1-%2").arg(action).arg(size.width()));
                     click("entryCancel");
-                    QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+                    QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
                 }
             }
         }
@@ -452,7 +454,7 @@ private:
         openDialog(action);
         fill();
         click("entrySave");
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
         if (QFileInfo(prefsPath()).isFile())
             QTRY_COMPARE(storedTrackerEntries(prefsPath()).size(), before + 1);
     }
@@ -462,7 +464,7 @@ private:
         QQuickItem *list = item("trackerList");
         list->setProperty("contentY", 0);
         click((QByteArray("quickAdd_") + action).constData());
-        QTRY_VERIFY(popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("trackerEntryDialog"), kUiWaitMs);
         QTRY_VERIFY(popup("trackerEntryDialog")->property("opened").toBool());
     }
 

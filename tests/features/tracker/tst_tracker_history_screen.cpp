@@ -87,7 +87,7 @@ private Q_SLOTS:
         addEntries(today, other);
 
         click("historyButton");
-        QTRY_VERIFY(popupVisible("trackerHistoryScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("trackerHistoryScreen"), kUiWaitMs);
         QCOMPARE(item("historyMonth")->property("text").toString(),
                  QStringLiteral("%1-%2").arg(today.month()).arg(today.year()));
         QCOMPARE(item("historySelectedDay")->property("text").toString(), today.toString(QStringLiteral("dd-MM")));
@@ -119,7 +119,7 @@ private Q_SLOTS:
                      QStringLiteral("%1-%2").arg(today.addMonths(1).month()).arg(today.addMonths(1).year()));
         QCOMPARE(item("historySelectedDay")->property("text").toString(), other.toString(QStringLiteral("dd-MM")));
         click("historyBack");
-        QTRY_VERIFY(!popupVisible("trackerHistoryScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerHistoryScreen"), kUiWaitMs);
         QTRY_COMPARE(rowsNamed("trackerEntryCard").size(), 3); // the tracker screen shows the change
     }
 

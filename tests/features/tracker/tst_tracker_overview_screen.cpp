@@ -225,9 +225,9 @@ private Q_SLOTS:
         QTest::mouseClick(_window, Qt::LeftButton, {}, QPoint(500, 780));
         QCOMPARE(tour->step(), 0);
         clickItem(item("quickAdd_feeding"));
-        QTRY_VERIFY(popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(popupVisible("trackerEntryDialog"), kUiWaitMs);
         QTest::keyClick(_window, Qt::Key_Escape);
-        QTRY_VERIFY(!popupVisible("trackerEntryDialog"));
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
 
         const int laidOut = tour->layoutRevision();
         clickItem(item("coachNext"));

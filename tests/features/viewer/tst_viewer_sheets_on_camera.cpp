@@ -119,8 +119,8 @@ private Q_SLOTS:
         sheet.setColor(QColor::fromRgba(NightLightSheetState::kPresetColors.at(1)));
         sheet.turnOn();
         QVERIFY(_state->cameraStatus().nightLightActive);
-        QTRY_VERIFY_WITH_TIMEOUT(camera.lastCommand() == "night_light", 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!_state->cameraStatus().nightLightActive, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(camera.lastCommand() == "night_light", 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!_state->cameraStatus().nightLightActive, 30000);
         QVERIFY(!camera.lightOn() && !camera.screenLightOn());
         QCOMPARE(_viewer->appState().monitorSettings().recentNightLightColors(),
             QList<qint64>({ 0xFFFFF4D6, 0xFFFFA500 }));

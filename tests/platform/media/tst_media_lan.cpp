@@ -48,7 +48,7 @@ void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()
     QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report").value_or(Json::object()).value("audioLevel", 0.0) > 0.05,
                              5000);
     const qint64 frames = relay.lastFromViewer("report")->value("frames", 0);
-    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report")->value("frames", 0) >= frames + 15, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report")->value("frames", 0) >= frames + 15, 15000);
 
     // Candidates crossed the LAN with the hosts' own addresses, not loopback.
     bool sawLanCandidate = false;

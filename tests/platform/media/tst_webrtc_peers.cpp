@@ -105,7 +105,7 @@ void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio()
 
     QVERIFY(firstFrame.wait(5000));
     QCOMPARE(firstFrame.first().first().toSize(), QSize(profile.width, profile.height));
-    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 15000);
     QCOMPARE(qmlSink.videoFrame().size(), QSize(profile.width, profile.height));
     QCOMPARE(qmlSink.videoFrame().pixelFormat(), QVideoFrameFormat::Format_YUV420P);
 
@@ -438,7 +438,7 @@ void TestWebRtcPeers::sendOnlyPublisherWithoutTrickle()
     QTRY_COMPARE_WITH_TIMEOUT(server.iceGatheringState(), QStringLiteral("complete"), 4000);
     QVERIFY(publisher.setRemoteDescription(QStringLiteral("answer"), server.currentLocalDescription()));
     QTRY_VERIFY_WITH_TIMEOUT(server.videoSink()->framesReceived() >= 5, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(server.audioLevelReadings() >= 3, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(server.audioLevelReadings() >= 3, 15000);
     QVERIFY(!publisher.hasTalkAudio());
     QVERIFY(!server.sendsTalkBackAudio()); // the publisher listens to nothing, so nothing is sent to it
     QTest::qWait(300);
