@@ -39,6 +39,7 @@
 #include "models/stream_history_item.h"
 #include "services/platform/background_mode_service.h"
 #include "services/server/event_log_entry.h"
+#include "services/signaling/retry_backoff.h"
 
 class ActiveViewersModel;
 class AlertSoundPlayer;
