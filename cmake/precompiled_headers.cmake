@@ -3,6 +3,10 @@
 # never our own, so an edit to one of ours rebuilds no precompiled header, and the generated header names no path
 # of this checkout (the compiler cache then serves one checkout's headers to another).
 
+# Measured on this project with GCC 12 (17 December 2026) the headers are large (265 MB for features, 365 MB for
+# the GUI tests), every file compiled with one reads all of it, and even a compiler-cache hit hashes the whole
+# header: a build's system time grew to nearly its user time. Whether they pay off against a build without them
+# is still to be measured on a two-core machine.
 option(VELMORA_PRECOMPILED_HEADERS "Compile with the layers' and the tests' precompiled headers" ON)
 
 set(VELMORA_PCH_CORE

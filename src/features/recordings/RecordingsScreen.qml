@@ -104,6 +104,10 @@ Item {
         anchors.right: parent.right
         anchors.top: controls.bottom
         anchors.bottom: parent.bottom
+        // Room below the last row. Not a footer: a footer component declared in a file with bound components is
+        // "not ready" for the view (Qt 6.4), which warns on every layout; not the list's bottomMargin either, which
+        // positionViewAtEnd leaves out (the list then never reads as at its end).
+        anchors.bottomMargin: 24
         clip: true
         spacing: 8
         // While a listing is made the spinner stands in for the rows.
@@ -125,9 +129,6 @@ Item {
             onShareClicked: recordings.shareItem(tile.path)
             onDeleteClicked: deleteDialog.ask(tile.path)
         }
-        // Room below the last row. A margin, not a footer: a footer component declared in a file with bound
-        // components is "not ready" for the view (Qt 6.4), which warns on every layout and shows nothing.
-        bottomMargin: 24
 
         // In the list's place while a listing is made, and when nothing shows.
         BusyIndicator {

@@ -65,7 +65,6 @@ SettingsTabPage {
             text: root.connections.networkName
             maximumLength: root.connections.networkNameMaxLength
             onEdited: text => root.connections.typeNetworkName(text)
-            onLeft: root.connections.finishTyping()
         }
         SettingsTextField {
             fieldName: "directPasswordField"
@@ -77,7 +76,6 @@ SettingsTabPage {
             maximumLength: root.connections.networkPasswordMaxLength
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             onEdited: text => root.connections.typeNetworkPassword(text)
-            onLeft: root.connections.finishTyping()
         }
         Rectangle {
             Layout.fillWidth: true
@@ -166,7 +164,6 @@ SettingsTabPage {
                 text: root.connections.publishUrl
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => root.connections.typePublishUrl(text)
-                onLeft: root.connections.finishTyping()
             }
             SettingsTextField {
                 fieldName: "customPlaybackUrlField"
@@ -176,7 +173,6 @@ SettingsTabPage {
                 text: root.connections.playbackUrl
                 inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                 onEdited: text => root.connections.typePlaybackUrl(text)
-                onLeft: root.connections.finishTyping()
             }
             SettingsTextField {
                 fieldName: "customTokenField"
@@ -187,7 +183,6 @@ SettingsTabPage {
                 echoMode: TextInput.Password
                 inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                 onEdited: text => root.connections.typeBearerToken(text)
-                onLeft: root.connections.finishTyping()
             }
             RowLayout {
                 Layout.fillWidth: true

@@ -19,8 +19,6 @@ ColumnLayout {
     readonly property bool rightToLeft: root.texts ? root.texts.rightToLeft : false
     signal edited(string text)
     signal submitted(string text)
-    // The field lost its focus or was submitted: the edits typed in it are complete.
-    signal left()
 
     Layout.fillWidth: true
     spacing: 0
@@ -38,7 +36,6 @@ ColumnLayout {
         rightPadding: root.rightToLeft ? 0 : help.width + 4
         onTextEdited: root.edited(input.text)
         onAccepted: root.submitted(input.text)
-        onEditingFinished: root.left()
         SettingsHelpIcon {
             id: help
             objectName: input.objectName + "Help"

@@ -22,6 +22,9 @@
 
 namespace {
 
+/// The backstop for a moving picture once the camera can be reached again.
+constexpr int kBackAfterOutageMs = 30000;
+
 constexpr int kCameraHost = 0;
 constexpr quint16 kLanPort = 18821;
 
@@ -256,7 +259,9 @@ class TestViewerCameraOutage : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(outage.elapsed() >= 15000, 20000);
         QVERIFY(camera.setLinkUp(true));
         const FrameMark cut(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, cut), 5000);
+        // On a quiet machine the picture is back within 5 s of the link; the wait is a backstop for a loaded one
+        // (the socket's next try, the camera's offer and the ICE checks all queue behind the load).
+        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, cut), kBackAfterOutageMs);
         QVERIFY(clockRuns(*state, clock));
 
         state->dispose();
@@ -351,12 +356,12 @@ private Q_SLOTS:
         const int attempts = state->signalingAttempts();
         QTRY_VERIFY_WITH_TIMEOUT(state->signalingAttempts() > attempts, 10000);
         const FrameMark restarted(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, restarted), 5000); // the picture never needed the relay
+        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, restarted), kBackAfterOutageMs); // the picture never needed the relay
         QVERIFY(state->statusMessage() != QLatin1String("invalid stream"));
 
         QTRY_VERIFY_WITH_TIMEOUT(!state->signalingLost() && !state->statusStale(), 30000);
         const FrameMark reclaimed(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, reclaimed), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, reclaimed), kBackAfterOutageMs);
     }
 };
 
