@@ -7,7 +7,7 @@
 # the GUI tests), every file compiled with one reads all of it, and even a compiler-cache hit hashes the whole
 # header: a build's system time grew to nearly its user time. Whether they pay off against a build without them
 # is still to be measured on a two-core machine.
-option(VELMORA_PRECOMPILED_HEADERS "Compile with the layers' and the tests' precompiled headers" ON)
+option(VELMORA_PRECOMPILED_HEADERS "Compile with the layers' and the tests' precompiled headers" OFF)
 
 set(VELMORA_PCH_CORE
     <algorithm> <functional> <memory> <optional> <vector>

@@ -10,13 +10,13 @@ QString stunHost()
     return configured.isEmpty() ? QString::fromLatin1(kDefaultStunHost) : configured;
 }
 
-Json _peerConnectionConfig(bool lan, const QString &stunHost)
+Json _peerConnectionConfig(bool lan, const QString &stunServer)
 {
     Json iceServers = Json::array();
     // Peers on the camera's own LAN server reach each other directly; nobody gets a TURN server or credentials.
     if (!lan)
         iceServers.push_back(
-            Json { { "urls", QStringLiteral("stun:%1:%2").arg(stunHost).arg(kStunPort).toStdString() } });
+            Json { { "urls", QStringLiteral("stun:%1:%2").arg(stunServer).arg(kStunPort).toStdString() } });
     Json config = Json::object();
     config["iceServers"] = std::move(iceServers);
     config["sdpSemantics"] = "unified-plan";

@@ -21,7 +21,7 @@ QString stunHost();
 
 /// No ICE servers on the LAN (`lan`), else the one public STUN server; unified plan; no candidate pool; never a
 /// TURN server or credentials.
-Json _peerConnectionConfig(bool lan, const QString &stunHost = stunHost());
+Json _peerConnectionConfig(bool lan, const QString &stunServer = stunHost());
 
 /// The media engine's form of that configuration. `loopback`: gather on 127.0.0.1 too (libnice skips it), for a
 /// peer whose other end is on this computer.

@@ -134,8 +134,10 @@ void TestTalkBackSound::talkBackAndTheCameraKeepPlayingThroughTalksAndPauses()
             faults << QStringLiteral("talk %1 is not heard within %2 ms").arg(talk + 1).arg(kPathDelayMs);
             continue;
         }
-        // The voice's seconds as the camera plays them, shifted by the path's delay.
-        faults << quietSeconds(cameraOut, onset, onset + (release - press),
+        // Every second from the voice's onset to the release carries it. The onset's delay is not the path's
+        // steady delay (the first talk also waits for the camera's talk-back chain to start), so the voice can end
+        // sooner after the release than it began after the press; the check ends at the release.
+        faults << quietSeconds(cameraOut, onset, release,
                                QStringLiteral("talk %1 (heard %2 ms after the press)").arg(talk + 1).arg(onset - press));
     }
     if (const double loudest = cameraOut.loudest(quietFrom, end); loudest > kSilenceDbfs)
