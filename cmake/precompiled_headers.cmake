@@ -3,11 +3,16 @@
 # never our own, so an edit to one of ours rebuilds no precompiled header, and the generated header names no path
 # of this checkout (the compiler cache then serves one checkout's headers to another).
 
-# Measured on this project with GCC 12 (17 December 2026) the headers are large (265 MB for features, 365 MB for
-# the GUI tests), every file compiled with one reads all of it, and even a compiler-cache hit hashes the whole
-# header: a build's system time grew to nearly its user time. Whether they pay off against a build without them
-# is still to be measured on a two-core machine.
-option(VELMORA_PRECOMPILED_HEADERS "Compile with the layers' and the tests' precompiled headers" OFF)
+# Measured on this project (17 December 2026), one features file: GCC 12's header is 252 MB, and a file compiled
+# with it saves 2.3 s of user time but pays 3.4 s more of system time (GCC maps the whole header into every
+# compile), so with GCC they are off. Clang's header is 37 MB, loaded as needed: the same file takes 9.2 s of CPU
+# with it against 12.0 s without (and 19.8 s with GCC), so with Clang they are on.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(velmora_pch_default ON)
+else()
+    set(velmora_pch_default OFF)
+endif()
+option(VELMORA_PRECOMPILED_HEADERS "Compile with the layers' and the tests' precompiled headers" ${velmora_pch_default})
 
 set(VELMORA_PCH_CORE
     <algorithm> <functional> <memory> <optional> <vector>

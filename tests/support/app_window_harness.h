@@ -45,16 +45,20 @@ public:
         _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
         _secrets = _makeSecrets();
     }
-    /// Ends the app as quitting would; the profile stays.
+    /// Ends the app as quitting would; the profile stays, and prefs() is then the file as the next run reads it.
     void stop()
     {
+        const bool wasRunning = _state != nullptr;
         _engine.reset();
         _shell.reset();
         _state.reset();
         _window = nullptr;
+        if (wasRunning)
+            _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
     }
 
-    QString preferencesPath() const { return _folders->path(QStringLiteral("p.json")); }
+    TempAppFolders &folders() { return *_folders; }
+    QString preferencesPath() const { return _folders->path(QStringLiteral("config/preferences.json")); }
     PreferenceStore &prefs() { return *_prefs; }
     SecureStore &secure() { return *_secrets; }
     /// The secrets in memory, when the profile keeps them there (the default).
@@ -65,6 +69,8 @@ public:
         return *memory;
     }
     AppState &state() { return *_state; }
+    /// A text of the running app's catalogue.
+    QString text(const char *key) const { return _shell->texts()->t(QLatin1String(key)); }
     QQuickWindow *window() const { return _window; }
     QQmlApplicationEngine *engine() const { return _engine.get(); }
     /// What the next run would read.

@@ -71,7 +71,7 @@ bool DevToolsBrowser::start(const QStringList &extraFlags)
     }
     const quint16 port = portFile.readLine().trimmed().toUShort();
     QString pageUrl;
-    QTest::qWaitFor([&] {
+    const bool listed = QTest::qWaitFor([&] {
         const auto list = RawHttpClient::request(port, "GET", "/json/list");
         const Json targets = Json::parse(list.body.toStdString(), nullptr, false);
         if (targets.is_array()) {
@@ -82,7 +82,7 @@ bool DevToolsBrowser::start(const QStringList &extraFlags)
         }
         return !pageUrl.isEmpty();
     }, 10000);
-    if (pageUrl.isEmpty()) {
+    if (!listed) {
         _error = QStringLiteral("chromium has no page to attach to");
         return false;
     }

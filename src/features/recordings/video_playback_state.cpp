@@ -58,7 +58,7 @@ void VideoPlaybackState::open()
         _player->setVideoOutput(_videoOutput);
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, &VideoPlaybackState::followStatus);
     connect(_player, &QMediaPlayer::playbackStateChanged, this, &VideoPlaybackState::playingChanged);
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString &message) {
+    connect(_player, &QMediaPlayer::errorOccurred, this, [](QMediaPlayer::Error, const QString &message) {
         qCWarning(lcFeatures).noquote() << "Velmora recording playback failed:" << message;
     });
     _player->setSource(QUrl::fromLocalFile(_path));

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include "peer_link.h"
 #include "peer_session.h"
@@ -269,20 +270,22 @@ void TestWebRtcPeers::threeViewersPauseResumeAndClose()
 }
 
 // Packets of the viewer's talk-back line the camera has received so far.
+// The answer is shared with the callback: on a loaded machine it can come after the wait has given up.
 static quint64 talkPacketsReceived(CameraPeer &camera)
 {
-    quint64 packets = 0;
-    bool done = false;
-    camera.getStats([&](const QList<QVariantMap> &reports) {
+    auto packets = std::make_shared<std::optional<quint64>>();
+    camera.getStats([packets](const QList<QVariantMap> &reports) {
+        quint64 received = 0;
         for (const QVariantMap &report : reports) {
             if (report.value(QStringLiteral("type")) == QLatin1String("inbound-rtp")
                 && report.value(QStringLiteral("kind")) == QLatin1String("audio"))
-                packets = report.value(QStringLiteral("packetsReceived")).toULongLong();
+                received = report.value(QStringLiteral("packetsReceived")).toULongLong();
         }
-        done = true;
+        *packets = received;
     });
-    QTest::qWaitFor([&] { return done; }, 5000);
-    return packets;
+    if (!QTest::qWaitFor([&] { return packets->has_value(); }, 30000))
+        return 0;
+    return **packets;
 }
 
 void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
@@ -340,7 +343,7 @@ void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
         viewerReports = reports;
         viewerDone = true;
     });
-    QTRY_VERIFY(cameraDone && viewerDone);
+    QTRY_VERIFY_WITH_TIMEOUT(cameraDone && viewerDone, 30000);
     if (qEnvironmentVariableIsSet("VELMORA_DUMP_STATS")) {
         for (const QVariantMap &r : cameraReports)
             qDebug() << "camera" << r;
