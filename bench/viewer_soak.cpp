@@ -8,21 +8,15 @@
 // (VELMORA_SOAK_CYCLES changes the count).
 #include <cstdio>
 
-#include <unistd.h>
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QSet>
 #include <QTest>
-#include <QThreadPool>
 
 #include "features/streaming/lan_test_camera.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/media_runtime.h"
 #include "support/cloud_stand_in.h"
 #include "support/devtools_browser.h"
+#include "support/process_counts.h"
 
 namespace {
 
@@ -30,121 +24,12 @@ constexpr int kDefaultCycles = 200;
 constexpr int kReportEvery = 20;
 constexpr int kJoinTimeoutMs = 20'000;
 constexpr int kLeaveTimeoutMs = 15'000;
-// GStreamer and libnice end their threads a little after their objects go: counts are read once they hold still.
-constexpr int kSteadyMs = 2'000;
-constexpr int kSettleLimitMs = 20'000;
 
-struct Counts
-{
-    QStringList threadNames;
-    QStringList descriptorKinds;
-    int descriptors = 0;
-    int threads = 0;
-    int tcpListening = 0;
-    int tcpOther = 0;
-    int udp = 0;
-    double rssMegabytes = 0;
-};
-
-int entriesOf(const QString &folder)
-{
-    return int(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
-}
-
-// Socket inodes of /proc/self/net/<table> (the namespace's), with whether each one listens.
-void readSocketTable(const QString &table, QHash<QByteArray, bool> &inodes)
-{
-    QFile file(QStringLiteral("/proc/self/net/") + table);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QList<QByteArray> fields = lines[i].simplified().split(' ');
-        if (fields.size() > 9)
-            inodes.insert(fields[9], fields[3] == "0A");
-    }
-}
-
-Counts count()
-{
-    Counts counts;
-    counts.descriptors = entriesOf(QStringLiteral("/proc/self/fd"));
-    counts.threads = entriesOf(QStringLiteral("/proc/self/task"));
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-        if (comm.open(QIODevice::ReadOnly))
-            counts.threadNames.append(QString::fromUtf8(comm.readAll().trimmed()));
-    }
-    QHash<QByteArray, bool> tcp;
-    QHash<QByteArray, bool> udp;
-    readSocketTable(QStringLiteral("tcp"), tcp);
-    readSocketTable(QStringLiteral("tcp6"), tcp);
-    readSocketTable(QStringLiteral("udp"), udp);
-    readSocketTable(QStringLiteral("udp6"), udp);
-    const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
-    for (const QString &fd : fds) {
-        char target[128] = {};
-        const ssize_t length = readlink(QFile::encodeName(QStringLiteral("/proc/self/fd/") + fd).constData(), target,
-                                        sizeof target - 1);
-        const QByteArray name(target, length > 0 ? length : 0);
-        counts.descriptorKinds.append(QString::fromUtf8(name.left(name.indexOf(':') > 0 ? name.indexOf(':') + 1 : name.size())));
-        if (!name.startsWith("socket:["))
-            continue;
-        const QByteArray inode = name.mid(8).chopped(1);
-        if (tcp.contains(inode))
-            ++(tcp.value(inode) ? counts.tcpListening : counts.tcpOther);
-        else if (udp.contains(inode))
-            ++counts.udp;
-    }
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (line.startsWith("VmRSS:"))
-                counts.rssMegabytes = line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        }
-    }
-    return counts;
-}
-
-// The counts once descriptors and threads have not changed for kSteadyMs (or at the limit).
-Counts settledCounts()
-{
-    // Qt's pool keeps an idle worker for half a minute after the last still frame; that one is no viewer's.
-    QThreadPool::globalInstance()->waitForDone();
-    QElapsedTimer limit;
-    limit.start();
-    Counts last = count();
-    QElapsedTimer steady;
-    steady.start();
-    while (steady.elapsed() < kSteadyMs && limit.elapsed() < kSettleLimitMs) {
-        QTest::qWait(250);
-        const Counts now = count();
-        if (now.descriptors != last.descriptors || now.threads != last.threads)
-            steady.restart();
-        last = now;
-    }
-    return last;
-}
-
-void print(const char *label, const Counts &c)
+void print(const char *label, const ProcessCounts &c)
 {
     std::printf("%-12s descriptors %5d  threads %4d  TCP listening %3d  TCP other %3d  UDP %4d  RSS %7.1f MB\n", label,
                 c.descriptors, c.threads, c.tcpListening, c.tcpOther, c.udp, c.rssMegabytes);
     std::fflush(stdout);
-}
-
-// What `end` has more of than `start`: the names of threads or the kinds of descriptors left over.
-QStringList leftOver(QStringList end, const QStringList &start)
-{
-    for (const QString &item : start)
-        end.removeOne(item);
-    end.sort();
-    return end;
-}
-
-double ratio(double end, double start)
-{
-    return start > 0 ? end / start : 0.0;
 }
 
 enum class Kind { Lan, Relay, Browser };
@@ -275,19 +160,19 @@ int main(int argc, char *argv[])
     int failures = 0;
     for (Kind kind : { Kind::Lan, Kind::Relay, Kind::Browser })
         failures += soak.cycle(-1, kind) ? 0 : 1;
-    const Counts start = settledCounts();
+    const ProcessCounts start = ProcessCounts::settled();
     std::printf("viewer soak: %d viewers join and leave the camera one after another (LAN engine, relay engine, Chromium)\n",
                 cycles);
     print("start", start);
 
     int kinds[3] = {};
-    Counts end = start;
+    ProcessCounts end = start;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         const Kind kind = kindOf(cycle);
         ++kinds[int(kind)];
         failures += soak.cycle(cycle, kind) ? 0 : 1;
         if ((cycle + 1) % kReportEvery == 0 || cycle + 1 == cycles) {
-            end = settledCounts();
+            end = ProcessCounts::settled();
             print(qPrintable(QStringLiteral("after %1").arg(cycle + 1)), end);
         }
     }

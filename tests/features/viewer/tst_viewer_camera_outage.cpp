@@ -2,20 +2,11 @@
 // on another, over the camera's LAN server and over the cloud stand-in, while the camera fails the way it does at
 // night: its process is killed, its network goes for a while, it comes back under the same stream id and code.
 // The viewer must never show a dead camera as live, and must be back by itself.
-#include <csignal>
-
-#include <QDBusConnectionInterface>
 #include <QElapsedTimer>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QUrlQuery>
 #include <QtTest>
 
-#include "core/app_state.h"
-#include "platform/memory_secure_store.h"
-#include "platform/preference_store.h"
+#include "camera_station.h"
 #include "support/cloud_stand_in.h"
-#include "support/private_bus.h"
 #include "support/temp_app_folders.h"
 #include "support/test_lan.h"
 #include "viewer_media_fixture.h"
@@ -25,137 +16,7 @@ namespace {
 /// The backstop for a moving picture once the camera can be reached again.
 constexpr int kBackAfterOutageMs = 30000;
 
-constexpr int kCameraHost = 0;
 constexpr quint16 kLanPort = 18821;
-
-/**
- * The camera station as a process on a test host, with a profile and a keychain of its own that outlive the
- * process, so that a restart finds the same stream id and pairing code. The keychain runs on a bus of the test's
- * own with a socket in the file system: the session's bus is out of reach from another network namespace.
- */
-class CameraStation
-{
-public:
-    CameraStation(TestLan &lan, const BabyMonitorSettings::Changes &settings, QProcessEnvironment extra = {})
-        : _lan(lan)
-    {
-        // The profile takes its server addresses from the environment when it is made.
-        for (const QString &name : extra.keys())
-            qputenv(name.toUtf8().constData(), extra.value(name).toUtf8());
-        {
-            MemorySecureStore secrets; // the settings are no secrets; the code is the camera's to make
-            PreferenceStore prefs = PreferenceStore::open(PreferenceStore::defaultFilePath());
-            AppState state(prefs, secrets);
-            state.load();
-            state.saveMonitorSettings(state.monitorSettings().copyWith(settings));
-            streamId = state.sourceStreamId();
-        }
-        for (const QString &name : extra.keys())
-            qunsetenv(name.toUtf8().constData());
-
-        _env = QProcessEnvironment::systemEnvironment();
-        _env.remove(QStringLiteral("QT_LOGGING_RULES"));
-        if (qEnvironmentVariableIsSet("VELMORA_OUTAGE_CAMERA_LOG"))
-            _env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.*.debug=true"));
-        for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
-            _env.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
-        _env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _bus.address());
-        // A runtime folder of its own: the session's keychain already has its control socket in the session's.
-        _env.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
-        _env.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
-        _env.insert(QStringLiteral("VELMORA_STUN_HOST"), QStringLiteral("127.0.0.1"));
-        _env.insert(extra);
-    }
-    ~CameraStation()
-    {
-        stop();
-        if (_keychain.state() != QProcess::NotRunning) {
-            _keychain.terminate();
-            if (!_keychain.waitForFinished(5000))
-                _keychain.kill();
-        }
-    }
-
-    /// The keychain, unlocked, on the camera's bus.
-    bool openKeychain()
-    {
-        if (!_bus.isUp())
-            return false;
-        _keychain.setProcessEnvironment(_env);
-        _keychain.start(QStringLiteral("gnome-keyring-daemon"),
-            { QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets") });
-        if (!_keychain.waitForStarted(5000))
-            return false;
-        _keychain.write("velmora-test");
-        _keychain.closeWriteChannel();
-        QDBusConnection bus = _bus.connect();
-        return QTest::qWaitFor(
-            [&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); },
-            15000);
-    }
-
-    /// Starts the station and waits for its LAN link, which names its stream and code.
-    bool start()
-    {
-        _output.clear();
-        // As TestLan::start does (`ip netns exec` runs the program itself), with the camera's environment.
-        _process = std::make_unique<QProcess>();
-        _process->setProcessEnvironment(_env);
-        _process->setProcessChannelMode(QProcess::MergedChannels);
-        _process->start(QStringLiteral("ip"), { QStringLiteral("netns"), QStringLiteral("exec"),
-                                                  _lan.namespaceName(kCameraHost), QStringLiteral(VELMORA_CAMERA_PROGRAM),
-                                                  QStringLiteral("--test-source") });
-        if (!_process->waitForStarted(5000))
-            return false;
-        static const QRegularExpression link(QStringLiteral("LAN viewer link: (\\S+)"));
-        QRegularExpressionMatch match;
-        if (!QTest::qWaitFor(
-                [&] { return (match = link.match(QString::fromUtf8(output()))).hasMatch(); }, 30000)) {
-            qWarning().noquote() << "the camera said:" << _output;
-            return false;
-        }
-        const QUrl url(match.captured(1));
-        code = QUrlQuery(url).queryItemValue(QStringLiteral("code"));
-        return url.path().endsWith(streamId) && !code.isEmpty();
-    }
-
-    /// A power cut: the process gets no chance to say goodbye.
-    void killHard()
-    {
-        if (!_process || _process->state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(_process->processId()), SIGKILL);
-        _process->waitForFinished(5000);
-    }
-    void stop()
-    {
-        if (!_process || _process->state() == QProcess::NotRunning)
-            return;
-        _process->terminate();
-        if (!_process->waitForFinished(10000))
-            _process->kill();
-        _process->waitForFinished(5000);
-    }
-    /// The camera host's network goes (`up` false) or comes back.
-    bool setLinkUp(bool up)
-    {
-        return _lan.run(kCameraHost, QStringLiteral("ip"),
-            { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), up ? QStringLiteral("up") : QStringLiteral("down") });
-    }
-    QByteArray output() { return _output += _process ? _process->readAll() : QByteArray(); }
-
-    QString streamId;
-    QString code;
-
-private:
-    TestLan &_lan;
-    PrivateBus _bus;
-    QTemporaryDir _runtime;
-    QProcess _keychain;
-    QProcessEnvironment _env;
-    std::unique_ptr<QProcess> _process;
-    QByteArray _output;
-};
 
 /// The viewer's clock, which a test moves on to see whether the camera's time shown moves with it.
 struct MovableClock
@@ -166,26 +27,6 @@ struct MovableClock
     }
     qint64 offsetMs = 0;
 };
-
-/// Where the picture was at one moment: its peer and how many frames that peer had decoded.
-struct FrameMark
-{
-    explicit FrameMark(const ViewerScreenState &state)
-        : peer(state.rendererPeer())
-        , frames(framesOf(state))
-    {
-    }
-    QPointer<ViewerPeer> peer;
-    quint64 frames;
-};
-
-/// The picture is live: frames arrived since `mark` (on its peer or a new one) and nothing says otherwise.
-bool showsLivePicture(const ViewerScreenState &state, const FrameMark &mark)
-{
-    const quint64 since = state.rendererPeer() == mark.peer ? mark.frames : 0;
-    return state.rendererPeer() && framesOf(state) > since + 5 && state.notLiveText().isEmpty()
-        && state.receiveWatchdog().flow() == ReceiveWatchdog::Flow::Flowing;
-}
 
 /// The screen does not show the camera as live: a mark over the frozen picture, or no picture at all.
 bool saysNotLive(const ViewerScreenState &state)
@@ -282,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(camera.start());
 
         ViewerInstallation viewer;
-        const QString address = lan.address(kCameraHost);
+        const QString address = lan.address(kCameraStationHost);
         const StreamHistoryItem item = viewer.save({ .name = "Nursery", .streamId = camera.streamId, .code = camera.code,
             .serverWs = QStringLiteral("ws://%1:%2/ws").arg(address).arg(kLanPort),
             .serverHttp = QStringLiteral("http://%1:%2").arg(address).arg(kLanPort), .connectionMethod = "local" });

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QPointer>
+
 #include "features/streaming/lan_test_camera.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
@@ -63,6 +65,26 @@ struct PeerCensus
 inline quint64 framesOf(const ViewerScreenState &state)
 {
     return state.rendererPeer() ? state.rendererPeer()->videoSink()->framesReceived() : 0;
+}
+
+/// Where the picture was at one moment: its peer and how many frames that peer had decoded.
+struct FrameMark
+{
+    explicit FrameMark(const ViewerScreenState &state)
+        : peer(state.rendererPeer())
+        , frames(framesOf(state))
+    {
+    }
+    QPointer<ViewerPeer> peer;
+    quint64 frames;
+};
+
+/// The picture is live: frames arrived since `mark` (on its peer or a new one) and nothing says otherwise.
+inline bool showsLivePicture(const ViewerScreenState &state, const FrameMark &mark)
+{
+    const quint64 since = state.rendererPeer() == mark.peer ? mark.frames : 0;
+    return state.rendererPeer() && framesOf(state) > since + 5 && state.notLiveText().isEmpty()
+        && state.receiveWatchdog().flow() == ReceiveWatchdog::Flow::Flowing;
 }
 
 /// The media section of `kind` in an SDP.
