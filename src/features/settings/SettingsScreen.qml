@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Features
 
@@ -48,6 +49,7 @@ Page {
                 }
                 Label {
                     objectName: "settingsTitle"
+                    textFormat: Text.PlainText
                     text: root.tr("settings")
                     font.pixelSize: Theme.titleLarge
                     color: Theme.surfaceForeground
@@ -63,9 +65,15 @@ Page {
                     Repeater {
                         model: settings.tabKeys
                         TabButton {
+                            id: tab
                             required property string modelData
                             objectName: "settingsTab_" + modelData
                             text: root.tr(modelData)
+                            contentItem: ControlText {
+                                control: tab
+                                highlightedColor: tab.Material.accentColor
+                                horizontalAlignment: Text.AlignHCenter
+                            }
                             font.capitalization: Font.MixedCase
                             width: implicitWidth
                         }

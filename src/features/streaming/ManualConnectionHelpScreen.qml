@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Features
 
@@ -37,6 +38,7 @@ FullScreenHelpPage {
         anchors.fill: parent
         spacing: 8
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -56,8 +58,14 @@ FullScreenHelpPage {
                 Repeater {
                     model: root.platforms
                     TabButton {
+                        id: tab
                         required property var modelData
                         text: root.tr(modelData.tab)
+                        contentItem: ControlText {
+                            control: tab
+                            highlightedColor: tab.Material.accentColor
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                         width: implicitWidth
                     }
                 }

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Features
 
@@ -45,6 +46,7 @@ Drawer {
 
         Label {
             objectName: "sheetTitle"
+            textFormat: Text.PlainText
             text: root.tr("streamSettings")
             font.pixelSize: Theme.titleLarge
             font.bold: true
@@ -60,9 +62,15 @@ Drawer {
                 Repeater {
                     model: sheet.tabKeys
                     TabButton {
+                        id: tab
                         required property string modelData
                         objectName: "tab_" + modelData
                         text: root.tr(modelData)
+                        contentItem: ControlText {
+                            control: tab
+                            highlightedColor: tab.Material.accentColor
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                         font.capitalization: Font.MixedCase
                         width: implicitWidth
                     }

@@ -2,7 +2,9 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Velmora.Features
 
 // A single-choice row of segments (a horizontal scroll when narrower than its row): `options` are
 // [{ value, text, icon }] (icon: an SVG of assets/icons, optional), the one whose value equals `current` is
@@ -29,6 +31,11 @@ Flickable {
                 required property var modelData
                 objectName: "segment_" + segment.modelData.value
                 text: segment.modelData.text
+                contentItem: BrandButtonContent {
+                    button: segment
+                    color: !segment.enabled ? segment.Material.hintTextColor
+                         : segment.checked ? segment.Material.primaryHighlightedTextColor : segment.Material.foreground
+                }
                 icon.source: segment.modelData.icon ? "qrc:/assets/icons/" + segment.modelData.icon + ".svg" : ""
                 font.capitalization: Font.MixedCase
                 checkable: true
