@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Features
 
@@ -63,7 +62,7 @@ FullScreenHelpPage {
                         text: root.tr(modelData.tab)
                         contentItem: ControlText {
                             control: tab
-                            highlightedColor: tab.Material.accentColor
+                            accentWhenChecked: true
                             horizontalAlignment: Text.AlignHCenter
                         }
                         width: implicitWidth

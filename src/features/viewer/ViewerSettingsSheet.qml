@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Features
 
@@ -68,7 +67,7 @@ Drawer {
                         text: root.tr(modelData)
                         contentItem: ControlText {
                             control: tab
-                            highlightedColor: tab.Material.accentColor
+                            accentWhenChecked: true
                             horizontalAlignment: Text.AlignHCenter
                         }
                         font.capitalization: Font.MixedCase

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Controls.impl
+import QtQuick.Templates as T
 
 // A dialog's title as plain text: Qt's own title label draws a title that looks like HTML as rich text, and our
 // titles carry names from outside. Looks as the style's title: bold, 16 pixels, on the dialog's colour.
 Label {
     id: root
-    required property Dialog popup
+    required property T.Dialog popup
     textFormat: Text.PlainText
     text: root.popup.title
     visible: root.popup.title !== ""

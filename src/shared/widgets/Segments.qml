@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Velmora.Features
 
@@ -31,10 +30,11 @@ Flickable {
                 required property var modelData
                 objectName: "segment_" + segment.modelData.value
                 text: segment.modelData.text
+                // Drawn by us: the button's own label would draw a text that looks like HTML as rich text.
                 contentItem: BrandButtonContent {
                     button: segment
-                    color: !segment.enabled ? segment.Material.hintTextColor
-                         : segment.checked ? segment.Material.primaryHighlightedTextColor : segment.Material.foreground
+                    color: segment.checked ? Theme.primaryForeground : Theme.surfaceForeground
+                    opacity: segment.enabled ? 1 : 0.38
                 }
                 icon.source: segment.modelData.icon ? "qrc:/assets/icons/" + segment.modelData.icon + ".svg" : ""
                 font.capitalization: Font.MixedCase
