@@ -128,7 +128,7 @@ Dialog {
             RowLayout {
                 visible: picker.includeAlpha
                 Layout.fillWidth: true
-                Label { text: "A"; font.weight: Font.Bold }
+                Label { textFormat: Text.PlainText; text: "A"; font.weight: Font.Bold }
                 Slider {
                     objectName: "alphaSlider"
                     Layout.fillWidth: true
@@ -139,6 +139,7 @@ Dialog {
                     onMoved: picker.alpha = value
                 }
                 Label {
+                    textFormat: Text.PlainText
                     text: picker.alphaByte
                     horizontalAlignment: Text.AlignRight
                     Layout.preferredWidth: 32
@@ -146,12 +147,14 @@ Dialog {
             }
             Label {
                 objectName: "transparencyText"
+                textFormat: Text.PlainText
                 visible: picker.includeAlpha
                 text: root.tr("transparency") + ": " + picker.transparencyPercent + "%"
                 color: Theme.surfaceVariantForeground
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: picker.recentColors.length > 0
                 text: root.tr("recentColors")
                 font.weight: Font.DemiBold

@@ -28,6 +28,7 @@ Page {
                 onClicked: root.closed()
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.title
                 elide: Text.ElideRight
                 font.bold: true
@@ -45,6 +46,7 @@ Page {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Label {
+                        textFormat: Text.PlainText
                         text: clearButton.text
                         font.capitalization: Font.AllUppercase
                         font.pixelSize: clearButton.font.pixelSize

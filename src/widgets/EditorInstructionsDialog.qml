@@ -17,6 +17,7 @@ Dialog {
     modal: true
 
     Label {
+        textFormat: Text.PlainText
         width: root.dialogWidth - root.leftPadding - root.rightPadding
         text: root.helpText
         wrapMode: Text.WordWrap

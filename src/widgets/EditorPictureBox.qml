@@ -46,6 +46,7 @@ Rectangle {
 
     Text {
         id: help
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

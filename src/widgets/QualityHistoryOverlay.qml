@@ -52,6 +52,7 @@ Rectangle {
 
             Text {
                 objectName: "qualityTitle"
+                textFormat: Text.PlainText
                 width: parent.width - icon.width - parent.spacing
                 text: root.title
                 color: "white"
@@ -64,6 +65,7 @@ Rectangle {
 
         Text {
             objectName: "qualityLabel"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.label
             color: chart.qualityColor
@@ -89,6 +91,7 @@ Rectangle {
 
         Text {
             objectName: "qualityFooter"
+            textFormat: Text.PlainText
             width: parent.width
             text: root.footer
             color: Qt.rgba(1, 1, 1, 0.72)

@@ -48,6 +48,7 @@ Rectangle {
         Text {
             id: label
             objectName: "timeText"
+            textFormat: Text.PlainText
             width: Math.ceil(widest.advanceWidth)
             text: clock.text
             color: "white"

@@ -25,6 +25,7 @@ Rectangle {
             color: Theme.surfaceVariantForeground
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.text
             wrapMode: Text.Wrap

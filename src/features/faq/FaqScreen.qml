@@ -39,6 +39,7 @@ Page {
                 onClicked: root.closeRequested()
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.tr("faq")
                 font.pixelSize: Theme.titleLarge
                 color: Theme.surfaceForeground
@@ -67,6 +68,7 @@ Page {
 
             Label {
                 objectName: "faqTitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.tr("faqTitle")
                 wrapMode: Text.Wrap
@@ -76,6 +78,7 @@ Page {
             }
             Label {
                 objectName: "faqSubtitle"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.tr("faqSubtitle")
                 wrapMode: Text.Wrap

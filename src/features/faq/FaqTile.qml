@@ -56,6 +56,7 @@ Rectangle {
                 spacing: 2
                 Label {
                     objectName: "faqQuestion"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.question
                     wrapMode: Text.Wrap
@@ -64,6 +65,7 @@ Rectangle {
                     color: Theme.surfaceForeground
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.category
                     wrapMode: Text.Wrap
@@ -81,6 +83,7 @@ Rectangle {
         }
         Label {
             objectName: "faqAnswer"
+            textFormat: Text.PlainText
             visible: root.expanded
             Layout.fillWidth: true
             text: root.answer

@@ -46,12 +46,14 @@ Popup {
         spacing: 12
         Label {
             objectName: "addCameraTitle"
+            textFormat: Text.PlainText
             text: root.question.title
             font.pixelSize: Theme.titleLarge
             font.bold: true
             color: Theme.surfaceForeground
         }
         Label {
+            textFormat: Text.PlainText
             text: root.question.text
             wrapMode: Text.Wrap
             color: Theme.surfaceVariantForeground
@@ -70,9 +72,9 @@ Popup {
                 SheetIcon { name: primary.option.icon; size: 40 }
                 ColumnLayout {
                     Layout.fillWidth: true
-                    Label { text: primary.option.title; color: Theme.primaryForeground; font.bold: true
+                    Label { textFormat: Text.PlainText; text: primary.option.title; color: Theme.primaryForeground; font.bold: true
                             font.pixelSize: Theme.titleMedium; Layout.fillWidth: true }
-                    Label { text: primary.option.subtitle; color: Theme.primaryForeground; wrapMode: Text.Wrap
+                    Label { textFormat: Text.PlainText; text: primary.option.subtitle; color: Theme.primaryForeground; wrapMode: Text.Wrap
                             Layout.fillWidth: true }
                 }
                 SheetIcon { name: "arrow_forward"; size: 24 }
@@ -98,9 +100,9 @@ Popup {
                     SheetIcon { name: tile.modelData.icon; size: 28 }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Label { text: tile.modelData.title; font.bold: true; color: Theme.surfaceForeground
+                        Label { textFormat: Text.PlainText; text: tile.modelData.title; font.bold: true; color: Theme.surfaceForeground
                                 Layout.fillWidth: true }
-                        Label { text: tile.modelData.subtitle; wrapMode: Text.Wrap
+                        Label { textFormat: Text.PlainText; text: tile.modelData.subtitle; wrapMode: Text.Wrap
                                 color: Theme.surfaceVariantForeground; Layout.fillWidth: true }
                     }
                     SheetIcon { name: "chevron_right"; size: 24 }

@@ -60,6 +60,7 @@ Dialog {
                             color: entry.modelData.current ? Theme.primary : Theme.surfaceVariantForeground
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: entry.modelData.name
                             elide: Text.ElideRight

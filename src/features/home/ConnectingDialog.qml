@@ -28,7 +28,7 @@ Dialog {
     RowLayout {
         spacing: 16
         BusyIndicator { running: true; Layout.preferredWidth: 32; Layout.preferredHeight: 32 }
-        Label { objectName: "connectingMessage"; text: root.message }
+        Label { textFormat: Text.PlainText; objectName: "connectingMessage"; text: root.message }
     }
     footer: DialogButtonBox {
         TextButton {

@@ -22,6 +22,7 @@ Dialog {
     onClosed: destroy()
 
     Label {
+        textFormat: Text.PlainText
         width: parent ? parent.width : implicitWidth
         wrapMode: Text.Wrap
         text: root.texts.fill(root.texts.t("deleteCamerasConfirm", root.texts.language), { count: root.count },

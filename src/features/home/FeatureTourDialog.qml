@@ -75,12 +75,14 @@ Dialog {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: root.texts.t(entry.modelData[1], root.texts.language)
                                 font.weight: Font.DemiBold
                                 wrapMode: Text.Wrap
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: root.texts.t(entry.modelData[2], root.texts.language)
                                 wrapMode: Text.Wrap

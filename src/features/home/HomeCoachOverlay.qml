@@ -119,6 +119,7 @@ Item {
             spacing: 8
             Label {
                 objectName: "homeCoachTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.tr(root.coach.titleKey)
                 font.pixelSize: Theme.titleLarge
@@ -127,6 +128,7 @@ Item {
                 color: Theme.surfaceForeground
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.tr(root.coach.bodyKey)
                 wrapMode: Text.Wrap

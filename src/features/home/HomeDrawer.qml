@@ -52,6 +52,7 @@ Drawer {
                 withShadow: true
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 20
                 Layout.topMargin: 6
                 text: "Velmora"
@@ -60,6 +61,7 @@ Drawer {
                 color: Theme.surfaceForeground
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.leftMargin: 20
                 Layout.rightMargin: 20
                 Layout.fillWidth: true

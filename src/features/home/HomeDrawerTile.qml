@@ -34,6 +34,7 @@ ItemDelegate {
             color: root.selected ? Theme.secondaryContainerForeground : Theme.surfaceVariantForeground
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             elide: Text.ElideRight

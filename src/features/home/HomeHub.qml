@@ -47,6 +47,7 @@ Page {
             BrandMark { size: 32 }
             Label {
                 objectName: "homeTitle"
+                textFormat: Text.PlainText
                 text: root.homeState.title
                 font.pixelSize: Theme.titleLarge
                 color: Theme.surfaceForeground
@@ -138,6 +139,7 @@ Page {
                             }
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.alignment: Qt.AlignHCenter
                             Layout.maximumWidth: tab.width - 4
                             text: root.texts.t(root.homeState.tabLabelKey(tab.index), root.texts.language)

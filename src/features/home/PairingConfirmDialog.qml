@@ -17,6 +17,7 @@ Dialog {
     modal: true
     visible: true
     title: question.title
+    header: DialogTitle { popup: root }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onClosed: {
@@ -35,6 +36,7 @@ Dialog {
         anchors.fill: parent
         Label {
             objectName: "pairingConfirmText"
+            textFormat: Text.PlainText
             text: root.question.text
             wrapMode: Text.Wrap
             Layout.fillWidth: true

@@ -17,6 +17,7 @@ Dialog {
     modal: true
     visible: true
     title: question.title
+    header: DialogTitle { popup: root }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     function connect() { root.question.submit(first.text, second.text) }
@@ -37,6 +38,7 @@ Dialog {
         anchors.fill: parent
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             visible: text.length > 0
             text: root.question.text
             wrapMode: Text.Wrap

@@ -70,6 +70,7 @@ Item {
         prompt: root.prompt
         title: root.tr("thanksTitle")
         Label {
+            textFormat: Text.PlainText
             width: parent ? parent.width : implicitWidth
             wrapMode: Text.Wrap
             text: root.tr("thanksBody")
@@ -90,6 +91,7 @@ Item {
         prompt: root.prompt
         title: root.tr("feedbackTitle")
         Label {
+            textFormat: Text.PlainText
             width: parent ? parent.width : implicitWidth
             wrapMode: Text.Wrap
             text: root.tr("feedbackBody")

@@ -15,6 +15,7 @@ Dialog {
     modal: true
     visible: true
     title: question.title
+    header: DialogTitle { popup: root }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     onClosed: {
@@ -32,7 +33,7 @@ Dialog {
     ColumnLayout {
         anchors.fill: parent
         spacing: 8
-        Label { text: root.question.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
+        Label { textFormat: Text.PlainText; text: root.question.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
         // A positioner holds the repeated items: Qt 6.4's layouts can read a delegate the repeater has just freed.
         Column {
             Layout.fillWidth: true
@@ -51,8 +52,8 @@ Dialog {
                         SheetIcon { name: row.modelData.icon; size: 24 }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            Label { text: row.modelData.title; font.bold: true; Layout.fillWidth: true }
-                            Label { text: row.modelData.subtitle; wrapMode: Text.WrapAnywhere; opacity: 0.75
+                            Label { textFormat: Text.PlainText; text: row.modelData.title; font.bold: true; Layout.fillWidth: true }
+                            Label { textFormat: Text.PlainText; text: row.modelData.subtitle; wrapMode: Text.WrapAnywhere; opacity: 0.75
                                     Layout.fillWidth: true }
                         }
                     }

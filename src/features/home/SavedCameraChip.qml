@@ -31,6 +31,7 @@ Rectangle {
             color: Theme.secondary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             elide: Text.ElideRight

@@ -120,6 +120,7 @@ ItemDelegate {
             spacing: root.compact ? 2 : 6
             Label {
                 objectName: "savedCameraTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.title
                 maximumLineCount: 1
@@ -130,6 +131,7 @@ ItemDelegate {
             }
             Label {
                 objectName: "savedCameraSubtitle"
+                textFormat: Text.PlainText
                 visible: root.compact
                 Layout.fillWidth: true
                 text: root.subtitle

@@ -57,6 +57,7 @@ Item {
             }
             Label {
                 objectName: "selectionCount"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.texts.fill(root.texts.t("camerasSelected", root.texts.language), { count: picked.count },
                                       root.texts.language)
@@ -135,6 +136,7 @@ Item {
                 Layout.alignment: Qt.AlignHCenter
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -144,6 +146,7 @@ Item {
                 color: Theme.surfaceForeground
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap

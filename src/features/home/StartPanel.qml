@@ -28,6 +28,7 @@ Item {
 
         Label {
             objectName: "startTagline"
+            textFormat: Text.PlainText
             visible: !root.compact
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

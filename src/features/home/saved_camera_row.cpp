@@ -3,6 +3,7 @@
 #include <QUrl>
 
 #include "core/app_texts.h"
+#include "core/display_name.h"
 
 namespace SavedCameraRow {
 
@@ -19,12 +20,12 @@ std::optional<QString> cleanOptionalText(const std::optional<QString> &value)
 QString historyTitle(const StreamHistoryItem &item, const AppTexts &texts)
 {
     if (const std::optional<QString> device = cleanOptionalText(item.deviceName()))
-        return *device;
+        return displayName(*device);
     const std::optional<QString> name = cleanOptionalText(item.name());
     // A name made from the stream id ("Camera 1a2b3c4d") says nothing the generic title does not.
     const QString idPrefix = item.streamId().size() >= 8 ? item.streamId().left(8) : QString();
     if (name && !idPrefix.isEmpty() && !name->toLower().contains(idPrefix.toLower()))
-        return *name;
+        return displayName(*name);
     return texts.t(QStringLiteral("camera"));
 }
 

@@ -1,5 +1,6 @@
 #include "features/home/saved_cameras_model.h"
 
+#include "core/display_name.h"
 #include "features/home/saved_camera_row.h"
 
 SavedCamerasModel::SavedCamerasModel(QObject *parent)
@@ -87,7 +88,7 @@ QVariant SavedCamerasModel::displayText(const StreamHistoryItem &item, int role)
 {
     switch (role) {
     case ChildNameRole:
-        return SavedCameraRow::cleanOptionalText(item.childName()).value_or(QString());
+        return displayName(SavedCameraRow::cleanOptionalText(item.childName()).value_or(QString()));
     case MethodIconRole:
         return SavedCameraRow::connectionMethodIcon(item.connectionMethod());
     case LocalAddressRole:

@@ -26,6 +26,7 @@ HistoryPanel {
         }
         Label {
             objectName: "visibleMonth"
+            textFormat: Text.PlainText
             text: root.history.visibleMonthText
             font.pixelSize: Theme.titleMedium
             font.bold: true

@@ -24,6 +24,7 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 4
         Label {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: root.modelData.day
             font.bold: true

@@ -44,6 +44,7 @@ HistoryPanel {
             }
             Label {
                 objectName: "selectedDay"
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 text: root.history.selectedDayText
                 font.pixelSize: Theme.bodyMedium
@@ -64,6 +65,7 @@ HistoryPanel {
 
     Label {
         objectName: "dayEmpty"
+        textFormat: Text.PlainText
         visible: root.history.dayTiles.length === 0
         text: root.texts.t("eventHistoryEmptyForDay", root.texts.language)
         horizontalAlignment: Text.AlignHCenter

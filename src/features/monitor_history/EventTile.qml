@@ -23,6 +23,7 @@ RowLayout {
         Layout.fillWidth: true
         Label {
             objectName: "eventTileTitle"
+            textFormat: Text.PlainText
             text: root.modelData.sound ? root.soundLabel : root.motionLabel
             font.pixelSize: Theme.bodyMedium
             font.weight: Font.DemiBold
@@ -31,6 +32,7 @@ RowLayout {
         }
         Label {
             objectName: "eventTileSubtitle"
+            textFormat: Text.PlainText
             text: root.modelData.subtitle
             font.pixelSize: 12
             color: Theme.surfaceVariantForeground

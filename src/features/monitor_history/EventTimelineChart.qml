@@ -49,6 +49,7 @@ HistoryPanel {
         HistoryLegendDot { dotColor: Theme.tertiary; label: root.motionLabel }
         Label {
             objectName: "timelineDay"
+            textFormat: Text.PlainText
             text: root.timeline.dayText
             font.pixelSize: 12
             color: Theme.surfaceVariantForeground
@@ -59,6 +60,7 @@ HistoryPanel {
         }
         Label {
             objectName: "timelineBucketLabel"
+            textFormat: Text.PlainText
             text: root.timeline.bucketLabel
             font.pixelSize: 12
             font.bold: true
@@ -105,6 +107,7 @@ HistoryPanel {
 
     Label {
         objectName: "timelineEmpty"
+        textFormat: Text.PlainText
         visible: root.timeline.empty
         text: root.texts.t("eventHistoryEmpty", root.texts.language)
         horizontalAlignment: Text.AlignHCenter

@@ -36,6 +36,7 @@ Rectangle {
             spacing: 4
             Layout.fillWidth: true
             Label {
+                textFormat: Text.PlainText
                 text: root.tr("eventHistoryTitle")
                 font.pixelSize: Theme.titleMedium
                 font.bold: true
@@ -44,6 +45,7 @@ Rectangle {
             }
             Label {
                 objectName: "historyTotals"
+                textFormat: Text.PlainText
                 text: root.tr("sound") + ": " + root.history.soundTotal + "  |  " + root.tr("motion") + ": "
                       + root.history.motionTotal
                 color: Theme.primaryContainerForeground

@@ -17,6 +17,7 @@ Row {
         color: root.dotColor
     }
     Label {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: root.label
         font.pixelSize: 12

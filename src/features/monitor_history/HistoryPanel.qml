@@ -27,6 +27,7 @@ Rectangle {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: root.title
             font.pixelSize: Theme.titleMedium
             font.bold: true

@@ -42,6 +42,7 @@ Page {
             }
             Label {
                 objectName: "historyTitle"
+                textFormat: Text.PlainText
                 text: root.title
                 font.pixelSize: Theme.titleLarge
                 color: Theme.surfaceForeground

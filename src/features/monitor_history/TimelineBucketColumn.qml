@@ -14,9 +14,11 @@ Item {
     implicitHeight: barAreaHeight + startLabel.implicitWidth + 8
 
     HoverHandler { id: hover }
-    ToolTip.visible: hover.hovered
-    ToolTip.delay: 200
-    ToolTip.text: root.modelData.tooltip
+    PlainToolTip {
+        visible: hover.hovered
+        delay: 200
+        text: root.modelData.tooltip
+    }
 
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -44,6 +46,7 @@ Item {
     Label {
         id: startLabel
         objectName: "bucketStart"
+        textFormat: Text.PlainText
         text: root.modelData.startLabel
         font.pixelSize: 11
         color: Theme.surfaceVariantForeground

@@ -54,6 +54,7 @@ Item {
                             icon: page.content.icon
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: page.content.title
                             horizontalAlignment: Text.AlignHCenter
@@ -63,6 +64,7 @@ Item {
                             color: Theme.surfaceForeground
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: page.content.body
                             horizontalAlignment: Text.AlignHCenter

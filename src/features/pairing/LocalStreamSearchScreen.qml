@@ -48,6 +48,7 @@ Page {
                 onClicked: root.backRequested()
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.texts.t("searchLocalStreams", root.texts.language)
                 font.pixelSize: Theme.titleLarge
                 color: Theme.surfaceForeground
@@ -76,6 +77,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
+            textFormat: Text.PlainText
             text: root.texts.t("searchingLocalStreams", root.texts.language)
             color: Theme.surfaceVariantForeground
             horizontalAlignment: Text.AlignHCenter
@@ -97,6 +99,7 @@ Page {
             Layout.alignment: Qt.AlignHCenter
         }
         Label {
+            textFormat: Text.PlainText
             text: root.texts.t("noLocalStreams", root.texts.language)
             color: Theme.surfaceForeground
             horizontalAlignment: Text.AlignHCenter
@@ -139,6 +142,7 @@ Page {
                     spacing: 2
                     Layout.fillWidth: true
                     Label {
+                        textFormat: Text.PlainText
                         text: row.modelData.name
                         font.pixelSize: Theme.titleMedium
                         color: Theme.surfaceForeground
@@ -147,6 +151,7 @@ Page {
                     }
                     Label {
                         objectName: "localSearchRowServer"
+                        textFormat: Text.PlainText
                         visible: row.modelData.serverHttp.length > 0
                         text: row.modelData.serverHttp
                         color: Theme.surfaceVariantForeground
@@ -155,6 +160,7 @@ Page {
                     }
                     Label {
                         objectName: "localSearchRowStream"
+                        textFormat: Text.PlainText
                         visible: row.modelData.streamId.length > 0
                         text: row.modelData.streamId
                         color: Theme.surfaceVariantForeground

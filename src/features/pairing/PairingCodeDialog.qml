@@ -38,6 +38,7 @@ Dialog {
         anchors.fill: parent
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: root.texts.t("pairingCodeOrQrHelp", root.texts.language)
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -49,6 +50,7 @@ Dialog {
             onClicked: root.closeWith(root.prompt.scanMarker)
         }
         Label {
+            textFormat: Text.PlainText
             text: root.texts.t("pairingCodeOrQr", root.texts.language)
             color: Theme.primary
             font.pixelSize: 12

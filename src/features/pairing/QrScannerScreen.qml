@@ -26,6 +26,7 @@ Page {
                 onClicked: root.backRequested()
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.texts.t("scanQr", root.texts.language)
                 font.pixelSize: Theme.titleLarge
                 color: Theme.surfaceForeground
@@ -35,6 +36,7 @@ Page {
     }
     Label {
         objectName: "qrScannerNotice"
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 24
         text: root.notice

@@ -84,6 +84,7 @@ Rectangle {
             spacing: 2
             Label {
                 objectName: "captureName"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.name
                 wrapMode: Text.WrapAnywhere
@@ -94,6 +95,7 @@ Rectangle {
             }
             Label {
                 objectName: "captureSubtitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: tile.subtitle
                 wrapMode: Text.Wrap

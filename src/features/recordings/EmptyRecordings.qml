@@ -42,6 +42,7 @@ Column {
     }
     Label {
         objectName: "recordingsEmptyTitle"
+        textFormat: Text.PlainText
         width: root.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -52,6 +53,7 @@ Column {
     }
     Label {
         objectName: "recordingsEmptyHint"
+        textFormat: Text.PlainText
         width: root.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

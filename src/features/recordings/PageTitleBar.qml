@@ -26,6 +26,7 @@ ToolBar {
             onClicked: root.backClicked()
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.title
             elide: Text.ElideRight

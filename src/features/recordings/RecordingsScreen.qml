@@ -66,6 +66,7 @@ Item {
             width: root.contentWidth
             spacing: 4
             Label {
+                textFormat: Text.PlainText
                 text: root.tr("child")
                 font.pixelSize: 12
                 color: Theme.surfaceVariantForeground
@@ -163,6 +164,7 @@ Item {
         title: root.tr("delete")
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         contentItem: Label {
+            textFormat: Text.PlainText
             wrapMode: Text.Wrap
             text: root.tr("deleteRecordingConfirm")
         }

@@ -18,11 +18,13 @@ SettingsTabPage {
         width: parent ? parent.width : implicitWidth
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: root.tr("routingRegion")
             font.pixelSize: Theme.titleLarge
             color: Theme.surfaceForeground
         }
         Label {
+            textFormat: Text.PlainText
             text: root.tr("routingRegionHelp")
             color: Theme.surfaceVariantForeground
             wrapMode: Text.WordWrap
@@ -37,6 +39,7 @@ SettingsTabPage {
         }
         Label {
             objectName: "regionCaption"
+            textFormat: Text.PlainText
             text: root.tr(root.advanced.regionAutoDetected ? "routingRegionAutoDetected" : "routingRegionManual")
             font.pixelSize: 12
             color: Theme.surfaceVariantForeground
@@ -50,6 +53,7 @@ SettingsTabPage {
             onClicked: root.advanced.detectRegion()
         }
         Label {
+            textFormat: Text.PlainText
             Layout.topMargin: 12
             text: root.tr("betaTesting")
             font.pixelSize: Theme.titleLarge

@@ -17,6 +17,7 @@ SettingsTabPage {
     RowLayout {
         width: parent ? parent.width : implicitWidth
         Label {
+            textFormat: Text.PlainText
             text: root.tr("children")
             font.pixelSize: Theme.titleLarge
             color: Theme.surfaceForeground
@@ -35,6 +36,7 @@ SettingsTabPage {
         }
     }
     Label {
+        textFormat: Text.PlainText
         width: parent ? parent.width : implicitWidth
         text: root.tr("childrenHelp")
         color: Theme.surfaceVariantForeground

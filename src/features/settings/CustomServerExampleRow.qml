@@ -27,6 +27,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 text: root.label
                 font.pixelSize: 12
                 color: Theme.primary
@@ -55,8 +56,10 @@ Rectangle {
             implicitHeight: 40
             padding: 8
             contentItem: SvgPicture { source: ":/assets/icons/content_copy.svg"; color: Theme.surfaceVariantForeground }
-            ToolTip.visible: hovered
-            ToolTip.text: root.copyTooltip
+            PlainToolTip {
+                visible: parent.hovered
+                text: root.copyTooltip
+            }
             onClicked: root.copyRequested()
         }
     }

@@ -40,6 +40,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 4
             Label {
+                textFormat: Text.PlainText
                 text: root.title
                 font.pixelSize: Theme.titleMedium
                 color: Theme.surfaceForeground
@@ -48,6 +49,7 @@ Rectangle {
             }
             Label {
                 objectName: root.objectName + "Body"
+                textFormat: Text.PlainText
                 text: root.body
                 color: Theme.surfaceVariantForeground
                 wrapMode: Text.WordWrap

@@ -43,6 +43,7 @@ FullScreenHelpPage {
             spacing: 12
             Label {
                 objectName: "customServerHelpIntro"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.tr("customStreamingServerHelpIntro")
                 wrapMode: Text.WordWrap
@@ -79,6 +80,7 @@ FullScreenHelpPage {
                     width: parent.width - 32
                     spacing: 8
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: root.tr("example")
                         font.pixelSize: Theme.titleMedium
@@ -86,6 +88,7 @@ FullScreenHelpPage {
                         color: Theme.surfaceForeground
                     }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         text: root.tr("customStreamingExample")
                         wrapMode: Text.WordWrap

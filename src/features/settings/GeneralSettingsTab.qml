@@ -48,6 +48,7 @@ SettingsTabPage {
         }
         Label {
             objectName: "unitsNote"
+            textFormat: Text.PlainText
             text: root.general.unitsNote
             color: Theme.surfaceVariantForeground
             wrapMode: Text.WordWrap
@@ -60,6 +61,7 @@ SettingsTabPage {
         iconName: "devices"
         texts: root.texts
         Label {
+            textFormat: Text.PlainText
             text: root.tr("deviceName")
             font.pixelSize: 12
             color: Theme.primary

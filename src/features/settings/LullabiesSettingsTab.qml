@@ -19,11 +19,13 @@ SettingsTabPage {
         width: parent ? parent.width : implicitWidth
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: root.tr("lullabies")
             font.pixelSize: Theme.titleLarge
             color: Theme.surfaceForeground
         }
         Label {
+            textFormat: Text.PlainText
             text: root.tr("lullabiesHelp")
             color: Theme.surfaceVariantForeground
             wrapMode: Text.WordWrap
@@ -77,7 +79,7 @@ SettingsTabPage {
                             color: Theme.primary
                         }
                         ToolTip.visible: hovered
-                        ToolTip.text: root.tr(card.modelData.previewing ? "stopLullaby" : "playLullaby")
+                        ToolTip.text: card.modelData.previewing ? root.tr("stopLullaby") : root.tr("playLullaby")
                         onClicked: root.lullabies.togglePreview(card.modelData.id)
                     }
                     ToolButton {

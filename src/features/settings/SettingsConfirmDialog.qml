@@ -21,6 +21,7 @@ Dialog {
     onClosed: destroy()
 
     Label {
+        textFormat: Text.PlainText
         width: parent ? parent.width : implicitWidth
         wrapMode: Text.Wrap
         text: root.text

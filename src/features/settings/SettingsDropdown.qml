@@ -25,6 +25,7 @@ ComboBox {
     topInset: root.label !== "" ? 14 : 0
     topPadding: root.label !== "" ? 20 : 0
     Label {
+        textFormat: Text.PlainText
         visible: root.label !== ""
         x: 12
         y: 0
@@ -33,11 +34,13 @@ ComboBox {
         color: Theme.primary
     }
     delegate: ItemDelegate {
+        id: option
         required property var modelData
         required property int index
         objectName: root.objectName + "_item" + index
         width: root.width
         text: modelData.label
+        contentItem: ControlText { control: option }
         highlighted: root.highlightedIndex === index
     }
     onActivated: index => {

@@ -13,8 +13,10 @@ ToolButton {
     implicitHeight: 40
     padding: 8
     contentItem: SvgPicture { source: ":/assets/icons/help_outline.svg"; color: Theme.surfaceVariantForeground }
-    ToolTip.visible: hovered
-    ToolTip.text: root.title
+    PlainToolTip {
+        visible: root.hovered
+        text: root.title
+    }
     onClicked: infoDialog.createObject(root, { title: root.title, text: root.helpText, texts: root.texts })
 
     Component {

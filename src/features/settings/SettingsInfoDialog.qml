@@ -26,6 +26,7 @@ Dialog {
         Label {
             id: body
             objectName: "settingsInfoText"
+            textFormat: Text.PlainText
             width: root.availableWidth
             wrapMode: Text.Wrap
             text: root.text

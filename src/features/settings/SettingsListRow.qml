@@ -36,6 +36,7 @@ ItemDelegate {
             Layout.fillWidth: true
             spacing: 2
             Label {
+                textFormat: Text.PlainText
                 text: root.title
                 font.pixelSize: Theme.titleMedium
                 font.bold: root.boldTitle
@@ -44,6 +45,7 @@ ItemDelegate {
                 Layout.fillWidth: true
             }
             Label {
+                textFormat: Text.PlainText
                 visible: root.subtitle !== ""
                 text: root.subtitle
                 color: Theme.surfaceVariantForeground

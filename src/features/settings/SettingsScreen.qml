@@ -48,6 +48,7 @@ Page {
                 }
                 Label {
                     objectName: "settingsTitle"
+                    textFormat: Text.PlainText
                     text: root.tr("settings")
                     font.pixelSize: Theme.titleLarge
                     color: Theme.surfaceForeground
@@ -63,9 +64,15 @@ Page {
                     Repeater {
                         model: settings.tabKeys
                         TabButton {
+                            id: tab
                             required property string modelData
                             objectName: "settingsTab_" + modelData
                             text: root.tr(modelData)
+                            contentItem: ControlText {
+                                control: tab
+                                accentWhenChecked: true
+                                horizontalAlignment: Text.AlignHCenter
+                            }
                             font.capitalization: Font.MixedCase
                             width: implicitWidth
                         }

@@ -42,6 +42,7 @@ Rectangle {
                 }
             }
             Label {
+                textFormat: Text.PlainText
                 text: root.title
                 font.pixelSize: Theme.titleMedium
                 font.weight: Font.DemiBold

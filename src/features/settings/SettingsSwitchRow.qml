@@ -19,6 +19,7 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 2
         Label {
+            textFormat: Text.PlainText
             text: root.title
             font.pixelSize: Theme.titleMedium
             color: Theme.surfaceForeground
@@ -26,6 +27,7 @@ RowLayout {
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             visible: root.subtitle !== ""
             text: root.subtitle
             color: Theme.surfaceVariantForeground

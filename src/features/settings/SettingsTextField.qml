@@ -23,6 +23,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 0
     Label {
+        textFormat: Text.PlainText
         text: root.label
         font.pixelSize: 12
         color: Theme.primary

@@ -17,17 +17,20 @@ SettingsTabPage {
         width: parent ? parent.width : implicitWidth
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: root.tr("smartwatch")
             font.pixelSize: Theme.titleLarge
             color: Theme.surfaceForeground
         }
         Label {
+            textFormat: Text.PlainText
             text: root.tr("smartwatchHelp")
             color: Theme.surfaceVariantForeground
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
         }
         Label {
+            textFormat: Text.PlainText
             text: root.tr("watchDisplayMode")
             font.pixelSize: Theme.titleMedium
             color: Theme.surfaceForeground

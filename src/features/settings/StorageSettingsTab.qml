@@ -26,11 +26,13 @@ SettingsTabPage {
         width: parent ? parent.width : implicitWidth
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: root.tr("storage")
             font.pixelSize: Theme.titleLarge
             color: Theme.surfaceForeground
         }
         Label {
+            textFormat: Text.PlainText
             text: root.tr("storageHelp")
             color: Theme.surfaceVariantForeground
             wrapMode: Text.WordWrap
@@ -57,6 +59,7 @@ SettingsTabPage {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
+                    textFormat: Text.PlainText
                     text: root.tr("captureStorageLocation")
                     font.pixelSize: Theme.titleMedium
                     color: Theme.surfaceForeground
@@ -65,6 +68,7 @@ SettingsTabPage {
                 }
                 Label {
                     objectName: "storageLocationText"
+                    textFormat: Text.PlainText
                     text: root.storage.locationText
                     color: Theme.surfaceVariantForeground
                     wrapMode: Text.WrapAtWordBoundaryOrAnywhere
@@ -73,6 +77,7 @@ SettingsTabPage {
             }
         }
         Label {
+            textFormat: Text.PlainText
             text: root.tr("storageAutoHelp")
             color: Theme.surfaceVariantForeground
             wrapMode: Text.WordWrap
@@ -86,6 +91,7 @@ SettingsTabPage {
             onClicked: folderDialog.open()
         }
         Label {
+            textFormat: Text.PlainText
             Layout.topMargin: 12
             text: root.tr("maxRecordLength")
             font.pixelSize: Theme.titleLarge

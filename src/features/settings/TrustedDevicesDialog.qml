@@ -33,6 +33,7 @@ Dialog {
             width: root.availableWidth
             Label {
                 objectName: "noTrustedDevices"
+                textFormat: Text.PlainText
                 visible: root.trustedDevices.count === 0
                 width: parent.width
                 wrapMode: Text.Wrap
@@ -68,6 +69,7 @@ Dialog {
                             spacing: 2
                             Label {
                                 objectName: "trustedDeviceTitle_" + deviceRow.index
+                                textFormat: Text.PlainText
                                 text: deviceRow.modelData.title
                                 font.bold: true
                                 elide: Text.ElideRight

@@ -29,6 +29,7 @@ Item {
             }
             Item { implicitHeight: 24 }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: "Velmora"
                 horizontalAlignment: Text.AlignHCenter
@@ -39,6 +40,7 @@ Item {
             Item { implicitHeight: 10 }
             Label {
                 objectName: "tagline"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.texts.t("brandTagline", root.texts.language)
                 horizontalAlignment: Text.AlignHCenter

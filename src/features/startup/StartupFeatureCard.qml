@@ -31,6 +31,7 @@ Rectangle {
         }
         Label {
             objectName: "featureText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.text
             wrapMode: Text.WordWrap

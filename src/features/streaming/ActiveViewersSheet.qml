@@ -30,6 +30,7 @@ BottomSheet {
 
         Label {
             objectName: "viewersTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.texts ? root.texts.fill("{label} ({count})", { label: root.tr("viewers"), count: root.viewers.count },
                                          root.texts.language) : "viewers"
@@ -38,6 +39,7 @@ BottomSheet {
         }
         Label {
             objectName: "noViewers"
+            textFormat: Text.PlainText
             visible: root.viewers.count === 0
             Layout.topMargin: 12
             Layout.bottomMargin: 12
@@ -91,6 +93,7 @@ BottomSheet {
                             Layout.fillWidth: true
                             spacing: 0
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: card.name
                                 font.bold: true
@@ -98,6 +101,7 @@ BottomSheet {
                                 maximumLineCount: 1
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: card.deviceType
                                 font.pixelSize: 12
@@ -118,6 +122,7 @@ BottomSheet {
                                 width: parent ? parent.width : 0
                                 spacing: 0
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.preferredWidth: 76
                                     Layout.alignment: Qt.AlignTop
                                     text: detail.modelData[0]
@@ -126,6 +131,7 @@ BottomSheet {
                                     color: Theme.outline
                                 }
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     Layout.alignment: Qt.AlignTop
                                     text: detail.modelData[1]

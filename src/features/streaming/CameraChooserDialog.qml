@@ -36,6 +36,7 @@ Drawer {
         spacing: 4
 
         Label {
+            textFormat: Text.PlainText
             text: root.tr("selectCamera")
             font.bold: true
             font.pixelSize: 18
@@ -75,12 +76,14 @@ Drawer {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
+                                textFormat: Text.PlainText
                                 text: row.modelData.label
                                 font.bold: true
                                 elide: Text.ElideRight
                                 Layout.fillWidth: true
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 text: row.modelData.current ? row.currentText + "\n" + row.modelData.details
                                                             : row.modelData.details
                                 opacity: 0.7

@@ -70,8 +70,8 @@ BottomSheet {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { text: result.modelData.name; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
-                    Label { text: result.modelData.message; wrapMode: Text.Wrap; Layout.fillWidth: true; color: Theme.surfaceVariantForeground }
+                    Label { textFormat: Text.PlainText; text: result.modelData.name; font.weight: Font.DemiBold; Layout.fillWidth: true; elide: Text.ElideRight }
+                    Label { textFormat: Text.PlainText; text: result.modelData.message; wrapMode: Text.Wrap; Layout.fillWidth: true; color: Theme.surfaceVariantForeground }
                 }
             }
         }
@@ -103,6 +103,7 @@ BottomSheet {
                 size: 28
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.tr("castDevices")
                 font.pixelSize: Theme.titleLarge
@@ -118,6 +119,7 @@ BottomSheet {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 8
             text: root.tr("castHelp")
@@ -125,6 +127,7 @@ BottomSheet {
         }
         Label {
             objectName: "castReceiverRequired"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 8
             visible: !root.sheet.hasConfiguredReceiver
@@ -145,6 +148,7 @@ BottomSheet {
             }
             Label {
                 objectName: "noCastDevices"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !root.sheet.scanning && root.sheet.targets.length === 0
                 text: root.tr("noCastDevices")
@@ -194,6 +198,7 @@ BottomSheet {
                                 Layout.fillWidth: true
                                 spacing: 8
                                 Label {
+                                    textFormat: Text.PlainText
                                     Layout.fillWidth: true
                                     text: row.title
                                     font.weight: Font.DemiBold
@@ -202,20 +207,25 @@ BottomSheet {
                                 SheetIcon {
                                     name: "volume_up_primary"
                                     size: 18
-                                    ToolTip.text: row.modelData.audioTooltip
-                                    ToolTip.visible: audioHover.hovered
+                                    PlainToolTip {
+                                        text: row.modelData.audioTooltip
+                                        visible: audioHover.hovered
+                                    }
                                     HoverHandler { id: audioHover }
                                 }
                                 SheetIcon {
                                     Layout.leftMargin: -4
                                     name: row.modelData.video ? "videocam_primary" : "videocam_off_primary"
                                     size: 18
-                                    ToolTip.text: row.modelData.videoTooltip
-                                    ToolTip.visible: videoHover.hovered
+                                    PlainToolTip {
+                                        text: row.modelData.videoTooltip
+                                        visible: videoHover.hovered
+                                    }
                                     HoverHandler { id: videoHover }
                                 }
                             }
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: row.subtitle
                                 wrapMode: Text.Wrap

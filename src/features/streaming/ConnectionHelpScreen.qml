@@ -40,6 +40,7 @@ FullScreenHelpPage {
             width: parent.width - 32
             spacing: 16
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.tr("connectionHelpIntro")
                 wrapMode: Text.WordWrap

@@ -42,6 +42,7 @@ Popup {
                     onClicked: root.close()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.title
                     elide: Text.ElideRight

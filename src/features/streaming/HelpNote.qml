@@ -29,6 +29,7 @@ Rectangle {
             color: Theme.primary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.text
             wrapMode: Text.WordWrap

@@ -37,6 +37,7 @@ FullScreenHelpPage {
         anchors.fill: parent
         spacing: 8
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -56,8 +57,14 @@ FullScreenHelpPage {
                 Repeater {
                     model: root.platforms
                     TabButton {
+                        id: tab
                         required property var modelData
                         text: root.tr(modelData.tab)
+                        contentItem: ControlText {
+                            control: tab
+                            accentWhenChecked: true
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                         width: implicitWidth
                     }
                 }

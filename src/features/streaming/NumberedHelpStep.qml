@@ -27,6 +27,7 @@ Item {
             color: Theme.primary
             Label {
                 objectName: "stepNumber"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: root.number
                 color: Theme.primaryForeground
@@ -35,6 +36,7 @@ Item {
             }
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.topMargin: 3
             text: root.text

@@ -17,6 +17,7 @@ Rectangle {
     color: "black"
 
     Label {
+        textFormat: Text.PlainText
         anchors.fill: parent
         anchors.margins: 24
         horizontalAlignment: Text.AlignHCenter

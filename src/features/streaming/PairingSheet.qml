@@ -42,6 +42,7 @@ BottomSheet {
         Label {
             id: title
             objectName: "pairingSheetTitle"
+            textFormat: Text.PlainText
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.right: parent.right

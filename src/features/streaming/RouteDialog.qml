@@ -27,9 +27,11 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: question ? question.title : ""
+    header: DialogTitle { popup: root }
 
     Label {
         objectName: "routeDialogText"
+        textFormat: Text.PlainText
         width: root.dialogWidth - root.leftPadding - root.rightPadding
         text: root.bodyText
         wrapMode: Text.WordWrap

@@ -67,6 +67,7 @@ Drawer {
                 Layout.rightMargin: tile.indicator ? tile.indicator.width + 8 : 0
                 spacing: 2
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: tile.text
                     wrapMode: Text.WordWrap
@@ -74,6 +75,7 @@ Drawer {
                     color: tile.enabled ? Theme.surfaceForeground : Theme.outline
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: tile.subtitle
                     wrapMode: Text.WordWrap
@@ -98,12 +100,14 @@ Drawer {
             spacing: 4
 
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.tr("connectionMethods")
                 font.pixelSize: Theme.titleLarge
                 color: Theme.surfaceForeground
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 Layout.bottomMargin: 8
                 text: root.tr("connectionMethodsHelp")
@@ -163,12 +167,14 @@ Drawer {
                         Layout.fillWidth: true
                         spacing: 2
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: root.tr("manualConnectionMethod")
                             font.pixelSize: Theme.titleMedium
                             color: Theme.surfaceForeground
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: root.tr("manualConnectionMethodHelp")
                             wrapMode: Text.WordWrap

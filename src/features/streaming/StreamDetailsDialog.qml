@@ -47,6 +47,7 @@ Dialog {
                     spacing: 6
 
                     Label {
+                        textFormat: Text.PlainText
                         Layout.alignment: Qt.AlignTop
                         text: row.label
                         font.weight: 800

@@ -22,6 +22,7 @@ Dialog {
         width: parent.width
         spacing: 12
         Label {
+            textFormat: Text.PlainText
             text: root.texts.t("streamHelpBody", root.texts.language)
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
@@ -29,6 +30,7 @@ Dialog {
         // "Your camera is live" is not the whole truth while viewers away from this network cannot connect.
         Label {
             objectName: "streamHelpCloudNotice"
+            textFormat: Text.PlainText
             visible: text !== ""
             text: root.screenState.cloudRouteNotice
             color: "#BA1A1A" // the theme's error colour (Material baseline)

@@ -203,6 +203,7 @@ Page {
                 color: Qt.rgba(0, 0, 0, 0.54)
                 Text {
                     id: zoomText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: root.screenState.zoomBadgeText
                     color: "white"
@@ -244,6 +245,7 @@ Page {
             visible: !root.pip && root.screenState.screenBlackout
             color: "black"
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 48
                 horizontalAlignment: Text.AlignHCenter
@@ -312,6 +314,7 @@ Page {
             Text {
                 id: noticeText
                 objectName: "cloudRouteNoticeText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, pillRow.width - 24)
                 wrapMode: Text.WordWrap
@@ -465,6 +468,7 @@ Page {
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Text {
             id: snackText
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: Math.min(implicitWidth, snackBar.parent.width - 64)
             wrapMode: Text.WordWrap

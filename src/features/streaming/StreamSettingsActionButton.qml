@@ -36,6 +36,7 @@ Button {
             color: action.labelColor
         }
         Label {
+            textFormat: Text.PlainText
             text: action.text
             color: action.labelColor
             // Two lines before an ellipsis: two actions share a row on a narrow window.

@@ -16,7 +16,7 @@ ColumnLayout {
     signal moved(real value)
     Layout.fillWidth: true
     spacing: 0
-    Label { text: slider.label + "  " + Number(control.value).toFixed(2) }
+    Label { textFormat: Text.PlainText; text: slider.label + "  " + Number(control.value).toFixed(2) }
     Slider {
         id: control
         objectName: "slider"

@@ -16,7 +16,7 @@ ColumnLayout {
     spacing: 0
     RowLayout {
         Layout.fillWidth: true
-        Label { text: tile.title; font.pixelSize: 16; Layout.fillWidth: true; wrapMode: Text.WordWrap }
+        Label { textFormat: Text.PlainText; text: tile.title; font.pixelSize: 16; Layout.fillWidth: true; wrapMode: Text.WordWrap }
         Switch {
             objectName: "switch"
             checked: tile.checked
@@ -24,6 +24,7 @@ ColumnLayout {
         }
     }
     Label {
+        textFormat: Text.PlainText
         visible: tile.help.length > 0
         text: tile.help
         opacity: 0.7

@@ -36,6 +36,7 @@ Item {
             color: "#BA1A1A" // the theme's error colour (Material baseline)
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -45,6 +46,7 @@ Item {
         }
         Label {
             objectName: "startErrorText"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

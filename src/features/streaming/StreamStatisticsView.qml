@@ -48,6 +48,7 @@ ListView {
 
             Text {
                 objectName: "statLabel"
+                textFormat: Text.PlainText
                 anchors.left: parent.left
                 anchors.leftMargin: 16
                 anchors.right: valueText.left
@@ -62,6 +63,7 @@ ListView {
             Text {
                 id: valueText
                 objectName: "statValue"
+                textFormat: Text.PlainText
                 anchors.right: parent.right
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter

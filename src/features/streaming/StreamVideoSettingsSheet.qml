@@ -43,6 +43,7 @@ Drawer {
 
         Label {
             objectName: "sheetTitle"
+            textFormat: Text.PlainText
             text: root.tr("streamSettings")
             font.pixelSize: Theme.titleLarge
             font.bold: true
@@ -57,9 +58,15 @@ Drawer {
                 Repeater {
                     model: root.state.tabKeys
                     TabButton {
+                        id: tab
                         required property string modelData
                         objectName: "tab_" + modelData
                         text: root.tr(modelData)
+                        contentItem: ControlText {
+                            control: tab
+                            accentWhenChecked: true
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                         font.capitalization: Font.MixedCase
                         width: implicitWidth
                     }
@@ -146,8 +153,8 @@ Drawer {
                 objectName: "page_streaming"
                 anchors.fill: parent
                 visible: pages.currentKey === "streaming"
-                Label { text: root.tr("streamingHelp"); wrapMode: Text.WordWrap; Layout.fillWidth: true; opacity: 0.7 }
-                Label { text: root.tr("streamQuality"); font.bold: true; font.pixelSize: Theme.titleMedium }
+                Label { textFormat: Text.PlainText; text: root.tr("streamingHelp"); wrapMode: Text.WordWrap; Layout.fillWidth: true; opacity: 0.7 }
+                Label { textFormat: Text.PlainText; text: root.tr("streamQuality"); font.bold: true; font.pixelSize: Theme.titleMedium }
                 Segments {
                     objectName: "streamQuality"
                     options: [{ value: "dataSaver", text: root.tr("qualityDataSaver"), icon: "data_saver" },
@@ -158,6 +165,7 @@ Drawer {
                 }
                 Label {
                     objectName: "qualityDescription"
+                    textFormat: Text.PlainText
                     text: root.tr(root.state.streamQualityDescriptionKey)
                     font.pixelSize: 12
                     wrapMode: Text.WordWrap
@@ -233,8 +241,8 @@ Drawer {
                 objectName: "page_motion"
                 anchors.fill: parent
                 visible: pages.currentKey === "motion"
-                Label { text: root.tr("motionArea"); font.bold: true; font.pixelSize: Theme.titleMedium }
-                Label { text: root.tr("motionDetectionHelp"); wrapMode: Text.WordWrap; Layout.fillWidth: true; opacity: 0.7 }
+                Label { textFormat: Text.PlainText; text: root.tr("motionArea"); font.bold: true; font.pixelSize: Theme.titleMedium }
+                Label { textFormat: Text.PlainText; text: root.tr("motionDetectionHelp"); wrapMode: Text.WordWrap; Layout.fillWidth: true; opacity: 0.7 }
                 RowLayout {
                     Layout.fillWidth: true
                     StreamSettingsActionButton {
@@ -264,6 +272,7 @@ Drawer {
                 }
                 Label {
                     objectName: "dangerZoneCount"
+                    textFormat: Text.PlainText
                     text: root.tr("dangerZoneCount").replace("{count}", String(root.state.dangerZoneCount))
                 }
                 RowLayout {
@@ -305,8 +314,8 @@ Drawer {
                         Layout.fillWidth: true
                         Layout.topMargin: 6
                         Layout.bottomMargin: 6
-                        Label { text: row.label; Layout.fillWidth: true }
-                        Label { text: row.value; font.bold: true }
+                        Label { textFormat: Text.PlainText; text: row.label; Layout.fillWidth: true }
+                        Label { textFormat: Text.PlainText; text: row.value; font.bold: true }
                     }
                 }
             }
@@ -314,6 +323,7 @@ Drawer {
 
         Label {
             objectName: "saveError"
+            textFormat: Text.PlainText
             visible: root.state.errorText.length > 0
             text: root.texts ? root.texts.labelled("streamSettings", root.state.errorText, root.texts.language)
                             : root.state.errorText

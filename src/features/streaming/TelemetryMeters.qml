@@ -44,6 +44,7 @@ Item {
         spacing: 8
         MeterIcon { name: row.glyph; tint: bar.levelColor }
         Text {
+            textFormat: Text.PlainText
             text: row.label
             color: "white"
             font.pixelSize: 13
@@ -58,6 +59,7 @@ Item {
         }
         Text {
             objectName: "percentText"
+            textFormat: Text.PlainText
             text: Math.round(bar.shown * 100) + "%"
             color: bar.levelColor
             font.pixelSize: 13

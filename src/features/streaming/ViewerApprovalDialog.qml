@@ -34,6 +34,7 @@ Dialog {
         spacing: 12
         Label {
             objectName: "approvalMessage"
+            textFormat: Text.PlainText
             text: (root.request ? root.request.deviceName : "") + " "
                 + root.texts.t("viewerRequestMessage", root.texts.language)
             wrapMode: Text.WordWrap

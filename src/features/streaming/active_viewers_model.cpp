@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/display_name.h"
+
 ActiveViewersModel::ActiveViewersModel(
     QList<ActiveViewerInfo> viewers, const QLocale &locale, bool use24HourClock, QObject *parent)
     : QAbstractListModel(parent)
@@ -28,9 +30,9 @@ QVariant ActiveViewersModel::data(const QModelIndex &index, int role) const
     case ClientIdRole:
         return viewer.clientId();
     case NameRole:
-        return viewer.name();
+        return displayName(viewer.name());
     case DeviceTypeRole:
-        return viewer.deviceType();
+        return displayName(viewer.deviceType());
     case StartedRole:
         return formatStarted(viewer.startedAt(), _locale, _use24HourClock);
     case IpAddressRole:

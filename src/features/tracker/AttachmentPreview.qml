@@ -55,6 +55,7 @@ Rectangle {
         Label {
             id: nameLabel
             objectName: "attachmentName"
+            textFormat: Text.PlainText
             anchors.fill: parent
             anchors.leftMargin: 4
             anchors.rightMargin: 4

@@ -56,6 +56,7 @@ Popup {
                 }
                 Label {
                     objectName: "photoTitle"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.fileName
                     elide: Text.ElideMiddle

@@ -111,6 +111,7 @@ Item {
             // 7. The activity log.
             Label {
                 objectName: "activityLogTitle"
+                textFormat: Text.PlainText
                 text: root.tr("activityLog")
                 font.pixelSize: Theme.titleMedium
                 font.weight: Font.DemiBold
@@ -126,6 +127,7 @@ Item {
                 border.color: Theme.outlineVariant
                 Label {
                     id: emptyText
+                    textFormat: Text.PlainText
                     anchors.fill: parent
                     anchors.margins: 16
                     text: root.tr("trackerEmpty")

@@ -16,6 +16,7 @@ Row {
         color: root.legend.secondary ? Theme.tertiary : Theme.primary
     }
     Label {
+        textFormat: Text.PlainText
         anchors.verticalCenter: parent.verticalCenter
         text: root.legend.label
         font.pixelSize: 12

@@ -25,6 +25,7 @@ ItemDelegate {
             color: Theme.primary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.label
             elide: Text.ElideRight
@@ -32,6 +33,7 @@ ItemDelegate {
         }
         Label {
             objectName: "tileValue"
+            textFormat: Text.PlainText
             text: root.valueText
             font.weight: Font.DemiBold
             color: Theme.surfaceForeground

@@ -20,6 +20,7 @@ ShareableChartCard {
 
     Label {
         objectName: "noActivity"
+        textFormat: Text.PlainText
         visible: root.page.empty
         anchors.centerIn: parent
         text: root.texts.t("noActivityYet", root.texts.language)
@@ -46,6 +47,7 @@ ShareableChartCard {
                     spacing: 4
                     Label {
                         objectName: "valueLabel"
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: slot.modelData.valueLabel
@@ -81,6 +83,7 @@ ShareableChartCard {
                         }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: slot.modelData.label

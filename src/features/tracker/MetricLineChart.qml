@@ -19,6 +19,7 @@ ShareableChartCard {
 
     Label {
         objectName: "noActivity"
+        textFormat: Text.PlainText
         visible: root.page.empty
         anchors.centerIn: parent
         text: root.texts.t("noActivityYet", root.texts.language)

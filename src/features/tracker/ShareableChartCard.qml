@@ -48,6 +48,7 @@ Rectangle {
                 color: Theme.primary
             }
             Label {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.title
                 font.pixelSize: Theme.titleMedium

@@ -25,6 +25,7 @@ Rectangle {
             color: Theme.primary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.tile.label
             elide: Text.ElideRight
@@ -33,6 +34,7 @@ Rectangle {
         }
         Label {
             objectName: "tileCount"
+            textFormat: Text.PlainText
             text: root.tile.count
             font.pixelSize: Theme.titleLarge
             font.weight: Font.Bold

@@ -36,6 +36,7 @@ ShareableChartCard {
                     anchors.bottom: parent.bottom
                     spacing: 4
                     Label {
+                        textFormat: Text.PlainText
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: slot.modelData.count
                         font.pixelSize: 11
@@ -52,6 +53,7 @@ ShareableChartCard {
                         Behavior on height { NumberAnimation { duration: 220 } }
                     }
                     Label {
+                        textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: slot.modelData.label

@@ -21,6 +21,7 @@ Rectangle {
     border.color: Theme.primary
 
     Label {
+        textFormat: Text.PlainText
         visible: !root.blank
         anchors.centerIn: parent
         text: root.modelData.day

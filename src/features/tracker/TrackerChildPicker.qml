@@ -59,6 +59,7 @@ Dialog {
                         }
                         Label {
                             objectName: "childRowName"
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData.name
                             elide: Text.ElideRight

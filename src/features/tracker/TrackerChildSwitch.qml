@@ -27,6 +27,7 @@ AbstractButton {
         }
         Label {
             objectName: "childName"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.childName
             elide: Text.ElideRight

@@ -26,6 +26,7 @@ Pane {
         spacing: 8
         Label {
             objectName: "coachCounter"
+            textFormat: Text.PlainText
             text: root.tour.counter
             font.pixelSize: 12
             font.weight: Font.Bold
@@ -33,6 +34,7 @@ Pane {
         }
         Label {
             objectName: "coachTitle"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.tour.title
             font.pixelSize: Theme.titleLarge
@@ -41,6 +43,7 @@ Pane {
             color: Theme.surfaceForeground
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.tour.body
             wrapMode: Text.Wrap

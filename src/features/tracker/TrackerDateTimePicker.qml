@@ -46,6 +46,7 @@ Item {
                 }
                 Label {
                     objectName: "shownMonth"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     text: choice.shownMonthTitle
@@ -62,6 +63,7 @@ Item {
             DayOfWeekRow {
                 Layout.fillWidth: true
                 delegate: Label {
+                    textFormat: Text.PlainText
                     required property string shortName
                     text: shortName
                     horizontalAlignment: Text.AlignHCenter
@@ -103,6 +105,7 @@ Item {
                                 ? Theme.withOpacity(Theme.primary, 0.1) : "transparent"
                     }
                     contentItem: Label {
+                        textFormat: Text.PlainText
                         text: cell.day
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
@@ -139,6 +142,7 @@ Item {
         modal: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         title: choice.pickedDateText
+        header: DialogTitle { popup: timePage }
         width: Math.min(320, (parent ? parent.width : 320) - 32)
 
         RowLayout {
@@ -153,6 +157,7 @@ Item {
                 implicitWidth: 88
             }
             Label {
+                textFormat: Text.PlainText
                 text: ":"
                 font.pixelSize: Theme.titleLarge
             }

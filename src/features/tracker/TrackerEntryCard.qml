@@ -52,6 +52,7 @@ Rectangle {
                 spacing: 2
                 Label {
                     objectName: "entryTitle"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.entry.title
                     font.pixelSize: Theme.titleMedium
@@ -61,6 +62,7 @@ Rectangle {
                 }
                 Label {
                     objectName: "entryDetails"
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.entry.details
                     wrapMode: Text.Wrap

@@ -26,6 +26,7 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: root.tr("tracker" + dialogState.action)
+    header: DialogTitle { popup: root }
     readonly property real dialogWidth: Math.min(460, (parent ? parent.width : 460) - 32)
     width: dialogWidth
     height: Math.min(implicitHeight, (parent ? parent.height : 800) - 32)
@@ -85,6 +86,7 @@ Dialog {
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: dialogState.showsFeeding
                 text: root.tr("feedingType")
                 color: Theme.surfaceVariantForeground
@@ -98,10 +100,12 @@ Dialog {
                 displayText: root.tr("feedingType" + dialogState.feedingType)
                 currentIndex: dialogState.feedingTypeIndex
                 delegate: ItemDelegate {
+                    id: feedingItem
                     required property string modelData
                     required property int index
                     width: feedingKind.width
                     text: root.tr("feedingType" + modelData)
+                    contentItem: ControlText { control: feedingItem }
                     highlighted: feedingKind.highlightedIndex === index
                 }
                 onActivated: index => dialogState.feedingType = dialogState.feedingKinds[index]

@@ -10,8 +10,10 @@ AbstractButton {
     implicitWidth: 48
     implicitHeight: 48
     hoverEnabled: true
-    ToolTip.visible: hovered && tooltip.length > 0
-    ToolTip.text: tooltip
+    PlainToolTip {
+        visible: root.hovered && root.tooltip.length > 0
+        text: root.tooltip
+    }
     background: Rectangle {
         radius: 24
         color: root.down ? Qt.darker(Theme.primaryContainer, 1.12)

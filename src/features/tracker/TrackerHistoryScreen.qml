@@ -55,6 +55,7 @@ Popup {
                     onClicked: root.close()
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.tr("trackerHistory")
                     font.pixelSize: Theme.titleLarge
@@ -92,6 +93,7 @@ Popup {
                     }
                     Label {
                         objectName: "historyMonth"
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: history.visibleMonthText
                         horizontalAlignment: Text.AlignHCenter
@@ -127,6 +129,7 @@ Popup {
 
                 Label {
                     objectName: "historySelectedDay"
+                    textFormat: Text.PlainText
                     Layout.topMargin: 8
                     text: history.selectedDayText
                     font.pixelSize: Theme.titleMedium
@@ -143,6 +146,7 @@ Popup {
                     border.color: Theme.outlineVariant
                     Label {
                         id: noEntries
+                        textFormat: Text.PlainText
                         anchors.fill: parent
                         anchors.margins: 16
                         text: root.tr("trackerNoEntriesForDay")

@@ -21,6 +21,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.tr("trackerSummary")
             font.pixelSize: Theme.titleMedium
@@ -51,6 +52,7 @@ ColumnLayout {
                 }
                 Label {
                     objectName: "periodLabel"
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.overview.periodLabel
                     color: Theme.surfaceForeground
@@ -68,10 +70,23 @@ ColumnLayout {
                         objectName: "period_" + modelData.period
                         text: modelData.label
                         // The selected one has a check; the others an empty space of the same width.
-                        icon.source: modelData.selected ? "qrc:/assets/icons/check.svg" : ""
-                        icon.width: 20
-                        icon.height: 20
-                        leftPadding: modelData.selected ? 12 : 12 + 20 + 8
+                        leftPadding: 12
+                        contentItem: Row {
+                            spacing: 8
+                            SvgPicture {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 20
+                                height: 20
+                                opacity: item.modelData.selected ? 1 : 0
+                                source: ":/assets/icons/check.svg"
+                                color: label.color
+                            }
+                            ControlText {
+                                id: label
+                                anchors.verticalCenter: parent.verticalCenter
+                                control: item
+                            }
+                        }
                         onTriggered: root.overview.selectedPeriod = modelData.period
                     }
                 }

@@ -29,6 +29,7 @@ AbstractButton {
             color: Theme.primaryContainerForeground
         }
         Label {
+            textFormat: Text.PlainText
             text: root.text
             font: root.font
             color: Theme.primaryContainerForeground

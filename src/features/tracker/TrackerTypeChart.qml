@@ -34,6 +34,7 @@ ShareableChartCard {
                     color: Theme.primary
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: 110
                     text: row.modelData.label
                     elide: Text.ElideRight
@@ -53,6 +54,7 @@ ShareableChartCard {
                     }
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.preferredWidth: 32
                     horizontalAlignment: Text.AlignRight
                     text: row.modelData.count

@@ -22,6 +22,7 @@ ColumnLayout {
     RowLayout {
         Layout.fillWidth: true
         Label {
+            textFormat: Text.PlainText
             text: root.label
             font.pixelSize: Theme.bodyMedium
             Layout.fillWidth: true
@@ -29,6 +30,7 @@ ColumnLayout {
         }
         Label {
             objectName: "meterPercent"
+            textFormat: Text.PlainText
             text: Math.round(root.shownLevel * 100) + "%"
             color: root.levelColor
             font.pixelSize: Theme.bodyMedium

@@ -29,6 +29,7 @@ BottomSheet {
         spacing: 4
 
         Label {
+            textFormat: Text.PlainText
             Layout.leftMargin: 6
             Layout.bottomMargin: 8
             text: root.tr("selectCamera")
@@ -67,6 +68,7 @@ BottomSheet {
                             Layout.fillWidth: true
                             spacing: 2
                             Label {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: row.modelData.label !== "" ? row.modelData.label : root.tr("camera")
                                 font.pixelSize: Theme.titleMedium
@@ -74,6 +76,7 @@ BottomSheet {
                             }
                             Label {
                                 objectName: "cameraSubtitle"
+                                textFormat: Text.PlainText
                                 visible: text !== ""
                                 Layout.fillWidth: true
                                 text: row.subtitle

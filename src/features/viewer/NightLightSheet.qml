@@ -61,6 +61,7 @@ BottomSheet {
             spacing: 12
 
             Label {
+                textFormat: Text.PlainText
                 text: root.tr("nightLight")
                 font.pixelSize: Theme.titleLarge
                 font.weight: Font.DemiBold
@@ -79,7 +80,7 @@ BottomSheet {
                 lightColor: root.sheet.previewColor
                 flashlight: !root.sheet.screenMode
             }
-            Label { text: root.tr("brightness"); font.weight: Font.DemiBold }
+            Label { textFormat: Text.PlainText; text: root.tr("brightness"); font.weight: Font.DemiBold }
             Slider {
                 objectName: "brightnessSlider"
                 Layout.fillWidth: true
@@ -90,6 +91,7 @@ BottomSheet {
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: root.sheet.screenMode
                 text: root.tr("color")
                 font.weight: Font.DemiBold
@@ -135,6 +137,7 @@ BottomSheet {
             }
 
             Label {
+                textFormat: Text.PlainText
                 visible: root.sheet.screenMode && root.sheet.recentColors.length > 0
                 text: root.tr("recentColors")
                 font.weight: Font.DemiBold

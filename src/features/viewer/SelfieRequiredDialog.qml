@@ -28,6 +28,7 @@ Dialog {
 
     Label {
         objectName: "selfieText"
+        textFormat: Text.PlainText
         width: parent.width
         text: root.tr("videoOnlyInSelfie")
         wrapMode: Text.WordWrap

@@ -37,6 +37,7 @@ BottomSheet {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: root.tr(root.titleKey)
             font.pixelSize: Theme.titleLarge
             font.weight: Font.DemiBold
@@ -52,6 +53,7 @@ BottomSheet {
             topInset: 14
             topPadding: 20
             Label {
+                textFormat: Text.PlainText
                 x: 12
                 y: 0
                 text: root.tr("selectedLullaby")
@@ -60,11 +62,13 @@ BottomSheet {
             }
             displayText: currentIndex >= 0 ? choice.nameOf(root.lullabySheet.items[currentIndex]) : ""
             delegate: ItemDelegate {
+                id: lullabyItem
                 required property var modelData
                 required property int index
                 objectName: "lullabyItem" + index
                 width: choice.width
                 text: choice.nameOf(modelData)
+                contentItem: ControlText { control: lullabyItem }
                 highlighted: choice.highlightedIndex === index
             }
             function nameOf(item) { return item && item.name ? item.name : root.tr("lullaby") }
@@ -76,6 +80,7 @@ BottomSheet {
         }
         Label {
             objectName: "volumeText"
+            textFormat: Text.PlainText
             text: root.tr("volume") + ": " + root.sheet.volumePercent + "%"
         }
         Slider {
@@ -90,7 +95,7 @@ BottomSheet {
                     root.sheet.releaseVolume(value)
             }
         }
-        Label { text: root.tr("timer"); font.weight: Font.DemiBold }
+        Label { textFormat: Text.PlainText; text: root.tr("timer"); font.weight: Font.DemiBold }
         Segments {
             objectName: "timerChoice"
             current: root.sheet.timerMinutes

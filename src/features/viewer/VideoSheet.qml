@@ -38,6 +38,7 @@ BottomSheet {
         spacing: 12
 
         Label {
+            textFormat: Text.PlainText
             text: root.tr("playVideo")
             font.pixelSize: Theme.titleLarge
             font.weight: Font.DemiBold
@@ -78,6 +79,7 @@ BottomSheet {
             onToggled: root.sheet.repeat = checked
         }
         Label {
+            textFormat: Text.PlainText
             visible: root.sheet.shownHistory.length > 0
             text: root.tr("previousVideos")
             font.weight: Font.DemiBold
@@ -103,6 +105,7 @@ BottomSheet {
                             color: Theme.primary
                         }
                         Label {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.modelData
                             elide: Text.ElideRight

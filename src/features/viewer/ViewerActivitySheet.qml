@@ -44,6 +44,7 @@ Drawer {
 
         Label {
             objectName: "sheetTitle"
+            textFormat: Text.PlainText
             text: root.tr("activityLog")
             font.pixelSize: Theme.titleLarge
             font.bold: true
@@ -51,6 +52,7 @@ Drawer {
 
         Label {
             objectName: "noActivity"
+            textFormat: Text.PlainText
             visible: events.count === 0
             text: root.tr("noActivityYet")
             wrapMode: Text.WordWrap
@@ -94,6 +96,7 @@ Drawer {
                         Layout.fillWidth: true
                         Label {
                             objectName: "activityTitle"
+                            textFormat: Text.PlainText
                             text: row.title
                             font.pixelSize: Theme.titleMedium
                             elide: Text.ElideRight
@@ -101,6 +104,7 @@ Drawer {
                         }
                         Label {
                             objectName: "activitySubtitle"
+                            textFormat: Text.PlainText
                             visible: text.length > 0
                             text: row.subtitle
                             opacity: 0.7

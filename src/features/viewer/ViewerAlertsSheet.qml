@@ -42,6 +42,7 @@ Drawer {
         signal toggled(bool on)
         Layout.fillWidth: true
         Label {
+            textFormat: Text.PlainText
             text: row.title
             font.pixelSize: Theme.titleMedium
             wrapMode: Text.WordWrap
@@ -65,6 +66,7 @@ Drawer {
         spacing: 8
 
         Label {
+            textFormat: Text.PlainText
             text: root.tr("alerts")
             font.pixelSize: Theme.titleLarge
             font.weight: Font.DemiBold

@@ -29,6 +29,7 @@ Item {
         }
         Label {
             objectName: "connectingMessage"
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap

@@ -43,6 +43,25 @@ Item {
         function onEventHistoryRequested(streamId, role, title) { root.openEventHistory(streamId, role, title) }
     }
 
+    // Leaving the foreground with video: the pages pushed above the viewer close with their sheets and dialogs
+    // (the screen closes its own).
+    function closePagesAbove() {
+        const view = root.StackView.view
+        if (!view || view.currentItem === root)
+            return
+        for (let index = view.depth - 1; index >= 0; --index) {
+            const page = view.get(index, StackView.DontLoad)
+            if (page === root)
+                break
+            OpenPopups.closeAllUnder(page)
+        }
+        view.pop(root, StackView.Immediate)
+    }
+    Connections {
+        target: session.screenState
+        function onRoutesAboveViewerDismissRequested() { root.closePagesAbove() }
+    }
+
     // A minimised or hidden window leaves the foreground; losing focus does not.
     Connections {
         target: root.Window.window

@@ -38,6 +38,7 @@ Rectangle {
         }
         Label {
             objectName: "recordingLabel"
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.label
             color: "white"

@@ -55,7 +55,6 @@ Page {
         screenState: root.screenState
         texts: root.texts
         onSnackBarRequested: (text) => {
-            snackBar.link = ""
             snackBar.show(text)
         }
     }
@@ -106,6 +105,7 @@ Page {
             }
             Label {
                 objectName: "viewerTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.screenState.name
                 color: "white"
@@ -139,9 +139,11 @@ Page {
         property string tip
         icon.source: "qrc:/assets/icons/" + iconName + ".svg"
         icon.color: "white"
-        ToolTip.visible: hovered
-        ToolTip.text: tip
-        ToolTip.delay: 300
+        PlainToolTip {
+            visible: action.hovered
+            text: action.tip
+            delay: 300
+        }
     }
 
     Connections {
@@ -163,17 +165,17 @@ Page {
         function onStreamStoppedDialogRequested(title, body, okText) { stoppedDialog.show(title, body, okText) }
         function onCustomMediaOnlyDialogRequested(title, text, okText) { mediaOnlyDialog.show(title, text, okText) }
         function onAlertSnackBarRequested(text) {
-            snackBar.link = ""
             snackBar.show(text)
         }
+        // The camera's video error has a bar of its own: an alert or another note never takes its place (nor its
+        // "open the video" action).
         function onVideoErrorSnackBarRequested(text, link, actionText, durationMs) {
-            snackBar.link = link
-            snackBar.show(text, actionText, durationMs)
+            videoErrorSnackBar.link = link
+            videoErrorSnackBar.show(text, actionText, durationMs)
         }
-        function onRoutesAboveViewerDismissRequested() {
-            stoppedDialog.close()
-            mediaOnlyDialog.close()
-        }
+        // Leaving the foreground with video: every sheet and dialog of the screen closes (the page that holds
+        // the screen pops what was pushed above it).
+        function onRoutesAboveViewerDismissRequested() { OpenPopups.closeAllUnder(root) }
     }
 
     Item {
@@ -306,6 +308,7 @@ Page {
             Label {
                 id: notLiveLabel
                 objectName: "notLiveText"
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 32
                 horizontalAlignment: Text.AlignHCenter
@@ -336,6 +339,7 @@ Page {
                     color: "white"
                 }
                 Label {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.tr("video")
                     color: "white"
@@ -396,12 +400,20 @@ Page {
 
         SnackBar {
             id: snackBar
-            property url link
             anchors.horizontalCenter: parent.horizontalCenter
             // Above the controls and the snapshot card, never over them: a control under a message would take one
             // tap to close the message and a second to act.
             anchors.bottom: snapshotPreview.visible ? snapshotPreview.top : controlsSheet.visible ? controlsSheet.top : parent.bottom
             anchors.bottomMargin: 12
+        }
+        // The video error stays beside the other notes: above them while one shows.
+        SnackBar {
+            id: videoErrorSnackBar
+            objectName: "videoErrorSnackBar"
+            property url link
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: snackBar.visible ? snackBar.top : snackBar.bottom
+            anchors.bottomMargin: snackBar.visible ? 8 : 0
             onActionClicked: root.screenState.openVideoLink(link)
         }
     }
@@ -433,7 +445,6 @@ Page {
         sheetState: root.screenState.shareSheet
         texts: root.texts
         onShared: {
-            snackBar.link = ""
             snackBar.show(root.tr("copied"))
         }
     }
@@ -444,7 +455,6 @@ Page {
     Connections {
         target: root.screenState.watchHandOff
         function onSnackBarRequested(text) {
-            snackBar.link = ""
             snackBar.show(text)
         }
     }
@@ -491,11 +501,13 @@ Page {
             dialog.open()
         }
         modal: true
+        header: DialogTitle { popup: dialog }
         anchors.centerIn: Overlay.overlay
         width: Math.min(420, (parent ? parent.width : 420) - 32)
         Label {
             id: body
             objectName: "dialogText"
+            textFormat: Text.PlainText
             width: parent.width
             wrapMode: Text.WordWrap
         }

@@ -45,6 +45,7 @@ Drawer {
 
         Label {
             objectName: "sheetTitle"
+            textFormat: Text.PlainText
             text: root.tr("streamSettings")
             font.pixelSize: Theme.titleLarge
             font.bold: true
@@ -60,9 +61,15 @@ Drawer {
                 Repeater {
                     model: sheet.tabKeys
                     TabButton {
+                        id: tab
                         required property string modelData
                         objectName: "tab_" + modelData
                         text: root.tr(modelData)
+                        contentItem: ControlText {
+                            control: tab
+                            accentWhenChecked: true
+                            horizontalAlignment: Text.AlignHCenter
+                        }
                         font.capitalization: Font.MixedCase
                         width: implicitWidth
                     }

@@ -39,6 +39,7 @@ BottomSheet {
 
             Label {
                 objectName: "shareTitle"
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: root.tr("shareStream")
                 font.pixelSize: Theme.titleLarge

@@ -35,6 +35,7 @@ Rectangle {
             clip: true
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.savedText
             color: "white"

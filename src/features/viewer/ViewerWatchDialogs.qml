@@ -44,6 +44,7 @@ Item {
         Label {
             objectName: "dialogText"
             id: bodyLabel
+            textFormat: Text.PlainText
             width: dialog.availableWidth
             wrapMode: Text.WordWrap
         }
@@ -100,8 +101,8 @@ Item {
                         ColumnLayout {
                             spacing: 2
                             Layout.fillWidth: true
-                            Label { text: row.modelData.name; font.pixelSize: Theme.titleMedium }
-                            Label { text: row.modelData.detail; color: Theme.surfaceVariantForeground }
+                            Label { textFormat: Text.PlainText; text: row.modelData.name; font.pixelSize: Theme.titleMedium }
+                            Label { textFormat: Text.PlainText; text: row.modelData.detail; color: Theme.surfaceVariantForeground }
                         }
                     }
                     onClicked: {
@@ -145,11 +146,13 @@ Item {
                 width: parent.width
                 spacing: 8
                 Label {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: root.tr("watchFallbackBody")
                     wrapMode: Text.WordWrap
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.topMargin: 8
                     text: root.tr("pairingCode")
                     font.pixelSize: Theme.titleMedium
@@ -166,6 +169,7 @@ Item {
                     font.pixelSize: Theme.bodyMedium
                 }
                 Label {
+                    textFormat: Text.PlainText
                     Layout.topMargin: 8
                     text: root.tr("webLink")
                     font.pixelSize: Theme.titleMedium

@@ -88,6 +88,7 @@ Rectangle {
             Material.accent: "white"
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -142,6 +143,7 @@ Rectangle {
             color: row.tint
         }
         Text {
+            textFormat: Text.PlainText
             text: row.label
             color: "white"
             elide: Text.ElideRight
@@ -157,6 +159,7 @@ Rectangle {
         }
         Text {
             objectName: "watchPercent"
+            textFormat: Text.PlainText
             text: Math.round(Math.max(0, Math.min(1, row.value)) * 100) + "%"
             color: row.tint
             horizontalAlignment: Text.AlignRight
@@ -234,6 +237,7 @@ Rectangle {
             color: root.panelColor
             Text {
                 id: hintText
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: Math.min(implicitWidth, parent.width - 20)
                 text: root.watch.hint

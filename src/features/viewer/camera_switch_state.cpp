@@ -1,5 +1,6 @@
 #include "features/viewer/camera_switch_state.h"
 
+#include "core/display_name.h"
 #include "features/viewer/viewer_screen_state.h"
 
 CameraSwitchState::CameraSwitchState(QObject *parent)
@@ -29,8 +30,13 @@ QVariantList CameraSwitchState::cameras() const
 {
     QVariantList list;
     if (_screen) {
-        for (const CameraSummary &camera : _screen->cameraStatus().cameras)
-            list.append(camera.toVariantMap());
+        for (const CameraSummary &camera : _screen->cameraStatus().cameras) {
+            // The camera names its cameras: each shown on one line.
+            QVariantMap row = camera.toVariantMap();
+            for (const char *key : { "label", "details" })
+                row.insert(QLatin1String(key), displayName(row.value(QLatin1String(key)).toString()));
+            list.append(row);
+        }
     }
     return list;
 }

@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "core/display_name.h"
+
 namespace {
 
 QString textOrEmpty(const Json &object, const char *key)
@@ -41,6 +43,6 @@ QVariantList LullabyChoice::toVariantList() const
 {
     QVariantList list;
     for (const Entry &entry : lullabies)
-        list.append(QVariantMap { { QStringLiteral("id"), entry.id }, { QStringLiteral("name"), entry.name } });
+        list.append(QVariantMap { { QStringLiteral("id"), entry.id }, { QStringLiteral("name"), displayName(entry.name) } });
     return list;
 }

@@ -7,6 +7,7 @@
 
 #include "core/app_localizations.h"
 #include "core/app_state.h"
+#include "core/display_name.h"
 #include "features/features_log.h"
 #include "features/streaming/active_viewers_model.h"
 #include "features/viewer/viewer_status_pill.h"
@@ -715,8 +716,11 @@ void ViewerScreenState::_sampleViewerStats()
     if (!_open || !peer)
         return;
     QPointer<ViewerScreenState> self(this);
-    peer->getStats([self](const QList<QVariantMap> &reports) {
-        if (!self || !self->_open || reports.isEmpty())
+    // An answer without reports is a sample too (the rates fall to 0). Only a read that failed leaves the values:
+    // a peer that went or closed meanwhile answers with nothing it could read.
+    QPointer<ViewerPeer> sampled(peer);
+    peer->getStats([self, sampled](const QList<QVariantMap> &reports) {
+        if (!self || !self->_open || !sampled || sampled->isClosed())
             return;
         self->_rates.sample(reports, self->_now());
         Q_EMIT self->changed();
@@ -846,12 +850,17 @@ ViewerScreenState::PictureContent ViewerScreenState::pictureContent() const
     return PictureContent::Connecting;
 }
 
+QString ViewerScreenState::shownName() const
+{
+    return displayName(_item.name());
+}
+
 QVariantList ViewerScreenState::statusPillLines() const
 {
     const QString method = _text(ViewerStatusPill::connectionMethodLabelKey(_item.connectionMethod()));
     QVariantList lines;
     for (const ViewerStatusPill::Line &line : ViewerStatusPill::lines(options, _cameraStatus, _connection.label(), method))
-        lines.append(QVariantMap { { QStringLiteral("labelKey"), line.labelKey }, { QStringLiteral("value"), line.value } });
+        lines.append(QVariantMap { { QStringLiteral("labelKey"), line.labelKey }, { QStringLiteral("value"), displayName(line.value) } });
     return lines;
 }
 

@@ -72,7 +72,8 @@ class ViewerScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the viewer screen's session")
-    Q_PROPERTY(QString name READ name CONSTANT)
+    /// The camera's name as shown (one line, no directional tricks).
+    Q_PROPERTY(QString name READ shownName CONSTANT)
     Q_PROPERTY(QString streamId READ streamId CONSTANT)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
     /// The picture on screen is not live (the media stopped, the camera stopped or the connection is lost): the
@@ -277,6 +278,7 @@ public:
 
     // What the views and the tests read
     const QString &name() const { return _item.name(); }
+    QString shownName() const;
     const QString &streamId() const { return _item.streamId(); }
     const StreamHistoryItem &item() const { return _item; }
     bool isOpen() const { return _open; }

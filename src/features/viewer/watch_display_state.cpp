@@ -131,7 +131,9 @@ void WatchDisplayState::tapListen()
 {
     if (!_screen.isOpen())
         return;
-    _screen.activateControl(QStringLiteral("listen"));
+    // Listening is this device's own: it works for every camera, a custom server's too (whose camera controls
+    // say they are not available).
+    _screen.media()->preferences()._toggleListen();
     showHint(_translate(_screen._listenEnabled ? QStringLiteral("listen") : QStringLiteral("off")));
 }
 

@@ -39,6 +39,7 @@ AbstractButton {
         }
         Label {
             objectName: "platformName"
+            textFormat: Text.PlainText
             text: root.name
             font.pixelSize: Theme.titleMedium
             font.weight: Font.Bold
@@ -56,6 +57,7 @@ AbstractButton {
             color: Theme.tertiary
             Label {
                 id: badge
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: root.comingSoonText
                 font.pixelSize: 11

@@ -27,6 +27,7 @@ Rectangle {
             color: Theme.primary
         }
         Label {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: root.texts.t("downloadsShareBody", root.texts.language)
             wrapMode: Text.Wrap

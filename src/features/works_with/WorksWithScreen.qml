@@ -40,6 +40,7 @@ Item {
 
             Label {
                 objectName: "worksWithBody"
+                textFormat: Text.PlainText
                 width: parent.width
                 text: root.tr("worksWithBody")
                 wrapMode: Text.Wrap

@@ -32,6 +32,7 @@ Item {
         }
         Label {
             id: label
+            textFormat: Text.PlainText
             visible: root.hasText
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, parent.width - (root.hasIcon ? 26 : 0))

@@ -25,6 +25,7 @@ Item {
             color: root.color
         }
         Label {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             font: root.font

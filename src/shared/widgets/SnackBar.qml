@@ -38,6 +38,7 @@ Rectangle {
         spacing: 8
         Label {
             id: label
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             color: "white"
             wrapMode: Text.Wrap

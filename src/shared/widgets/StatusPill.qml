@@ -53,6 +53,7 @@ ItemDelegate {
                 model: root.lines
                 // A line too long for the pill goes on in a second one rather than losing its end.
                 Text {
+                    textFormat: Text.PlainText
                     required property string modelData
                     width: parent ? parent.width : 0
                     text: modelData

@@ -6,6 +6,7 @@ list(APPEND FEATURE_SOURCES
     shared/widgets/share_sheet_state.h shared/widgets/share_sheet_state.cpp
     shared/widgets/file_share_foreign.h
     shared/widgets/coach_geometry.h shared/widgets/coach_geometry.cpp
+    shared/widgets/open_popups.h shared/widgets/open_popups.cpp
 )
 list(APPEND FEATURE_QML
     shared/widgets/Theme.qml
@@ -30,6 +31,9 @@ list(APPEND FEATURE_QML
     shared/widgets/DraggableSheet.qml
     shared/widgets/CentredFlow.qml
     shared/widgets/Segments.qml
+    shared/widgets/DialogTitle.qml
+    shared/widgets/PlainToolTip.qml
+    shared/widgets/ControlText.qml
 )
 # The brand picture and the icons, served at qrc:/assets/...
 list(APPEND FEATURE_ASSETS

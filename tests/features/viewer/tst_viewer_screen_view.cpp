@@ -10,6 +10,8 @@
 #include <QtTest>
 
 #include "features/startup/app_shell.h"
+#include "features/viewer/viewer_screen_session.h"
+#include "support/window_frames.h"
 #include "platform/media/media_runtime.h"
 #include "viewer_media_fixture.h"
 
@@ -26,6 +28,45 @@ QQuickItem *findItem(QQuickItem *from, QLatin1String name)
             return found;
     }
     return nullptr;
+}
+
+void collectItems(QQuickItem *from, QList<QQuickItem *> &items)
+{
+    items.append(from);
+    for (QQuickItem *child : from->childItems())
+        collectItems(child, items);
+}
+
+/// Every item of the window, the popups' too (they are drawn in the window's overlay, under its content item).
+QList<QQuickItem *> itemsOf(QQuickWindow *window)
+{
+    QList<QQuickItem *> items;
+    collectItems(window->contentItem(), items);
+    return items;
+}
+
+/// The items of the window that draw a text (Text, Label, the controls' own labels, text edits and fields).
+QList<QQuickItem *> textItemsOf(QQuickWindow *window)
+{
+    QList<QQuickItem *> texts;
+    for (QQuickItem *item : itemsOf(window)) {
+        if (item->inherits("QQuickText") || item->inherits("QQuickTextEdit") || item->inherits("QQuickTextInput"))
+            texts.append(item);
+    }
+    return texts;
+}
+
+/// The popups shown now: the visible items of the window's overlay (a popup's item, a modal popup's dimmer).
+int shownInOverlay(QQuickWindow *window)
+{
+    int shown = 0;
+    for (QQuickItem *child : window->contentItem()->childItems()) {
+        if (!child->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *popup : child->childItems())
+            shown += popup->isVisible() ? 1 : 0;
+    }
+    return shown;
 }
 
 bool shownOnScreen(QQuickItem *item)
@@ -265,6 +306,187 @@ private Q_SLOTS:
         shoot(QStringLiteral("viewer-narrow-video-off"));
     }
 
+
+    /// A camera that sends markup (names, errors, statuses, viewers, cameras, lullabies, its log) and a name that
+    /// breaks lines and reverses itself: every text is drawn as the text it is, on one line where it is a name, and
+    /// nothing the camera names is fetched. A label of Qt's own guessing, given the same markup, does fetch (the
+    /// check would see it).
+    void hostileCameraTextsAreDrawnAsTextAndLoadNothing()
+    {
+        TestCarrier carrier;
+        const auto markup = [&carrier](const QString &what) {
+            return QStringLiteral("<b>Bold</b><img src=\"%1\">")
+                .arg(carrier.server.httpUrl(QStringLiteral("/%1.png").arg(what)).toString());
+        };
+        carrier.server.setHandler([&markup](const QHttpServerRequest &request) {
+            if (!request.url().path().endsWith(QLatin1String("/events")))
+                return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound);
+            const Json event { { "type", markup("eventType").toStdString() },
+                { "createdAt", "2026-01-05T08:00:00.000Z" },
+                { "data", Json { { "message", markup("eventData").toStdString() } } } };
+            return QHttpServerResponse(QByteArray("application/json"),
+                QByteArray::fromStdString(Json { { "events", Json::array({ event }) } }.dump()));
+        });
+        const QString name = markup("name") + QStringLiteral("\nNursery\r\n\u202Egnp.exe");
+        QVERIFY(openScreen(_viewer->save({ .name = name, .streamId = "s-1", .code = "123456",
+                               .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(),
+                               .connectionMethod = "cloud" }),
+            420, 800));
+        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 5000);
+        carrier.say(Json { { "type", "error" }, { "message", markup("error").toStdString() } });
+        QTRY_VERIFY(_state->statusMessage().contains(QLatin1String("error.png")));
+        carrier.say(Json { { "type", "status" }, { "quality", markup("quality").toStdString() },
+            { "streamQualityLabel", markup("qualityLabel").toStdString() },
+            { "activeYoutubeErrorMessage", markup("videoError").toStdString() },
+            { "activeYoutubeUrl", "https://www.youtube.com/watch?v=dQw4w9WgXcQ" }, { "viewers", 2 },
+            { "viewerDetails", Json::array({ Json { { "clientId", "c-1" }, { "name", markup("viewer").toStdString() },
+                                   { "deviceType", markup("device").toStdString() } } }) },
+            { "cameras", Json::array({ Json { { "deviceId", "d-1" }, { "label", markup("camera").toStdString() } },
+                             Json { { "deviceId", "d-2" }, { "label", "Rear" } } }) },
+            { "lullabies", Json::array({ Json { { "id", "l-1" }, { "name", markup("lullaby").toStdString() } } }) },
+            { "selectedLullabyId", "l-1" } });
+        QTRY_VERIFY(_state->connectionStatus().contains(QLatin1String("quality.png")));
+        carrier.say(Json { { "type", "baby-event" } });
+        QTRY_VERIFY_WITH_TIMEOUT(!_state->activityEvents().isEmpty(), 5000);
+        // The sheets that show what the camera sent: the viewers, the log, the camera picker, the lullaby.
+        QObject *screen = _root->findChild<QObject *>(QStringLiteral("ViewerScreen"));
+        QVERIFY(QMetaObject::invokeMethod(screen, "openActiveViewers"));
+        for (const char *control : { "activityLog", "switchCamera", "lullaby" })
+            Q_EMIT _state->controlRequested(QLatin1String(control));
+
+        // Each of them is on screen, as its text.
+        QStringList shown;
+        const QStringList expected { "name", "error", "quality", "videoError", "viewer", "device", "camera",
+            "eventType", "lullaby" };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ([&] {
+                shown.clear();
+                for (QQuickItem *text : textItemsOf(_window)) {
+                    const QString drawn = text->property("text").toString();
+                    for (const QString &what : expected) {
+                        if (drawn.contains(what + QStringLiteral(".png")) && text->isVisible() && !shown.contains(what))
+                            shown.append(what);
+                    }
+                }
+                return shown.size() == expected.size();
+            }()),
+            kUiWaitMs);
+        QStringList rich;
+        for (QQuickItem *text : textItemsOf(_window)) {
+            const QString drawn = text->property("text").toString();
+            if (drawn.contains(QLatin1String(".png")) && text->property("textFormat").toInt() != Qt::PlainText)
+                rich.append(QString::fromLatin1(text->metaObject()->className()) + QLatin1Char(' ') + drawn);
+        }
+        QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QLatin1Char('\n'))));
+
+        // The name is one line, without its line breaks and its reversal.
+        QQuickItem *title = item("viewerTitle");
+        QCOMPARE(title->property("lineCount").toInt(), 1);
+        QCOMPARE(title->property("text").toString(), markup("name") + QStringLiteral(" Nursery gnp.exe"));
+        shoot(QStringLiteral("viewer-narrow-hostile-texts"));
+
+        // What Qt draws as rich text it fetches: such a label shows that a fetch would have been seen.
+        QQmlComponent guessing(_engine.get());
+        guessing.setData(QStringLiteral("import QtQuick\nText { text: '%1' }").arg(markup("control")).toUtf8(), QUrl());
+        std::unique_ptr<QObject> control(guessing.create());
+        QVERIFY2(control, qPrintable(guessing.errorString()));
+        qobject_cast<QQuickItem *>(control.get())->setParentItem(_window->contentItem());
+        const auto fetched = [&carrier] {
+            QStringList paths;
+            for (const LoopbackHttpServer::Request &request : carrier.server.requests()) {
+                if (request.path.endsWith(QLatin1String(".png")))
+                    paths.append(request.path);
+            }
+            return paths;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(fetched().contains(QStringLiteral("/control.png")), kUiWaitMs);
+        QCOMPARE(fetched(), QStringList { QStringLiteral("/control.png") });
+    }
+
+    /// Leaving the foreground while video plays closes every sheet and dialog of the screen and the page pushed
+    /// above it; the viewer is on top again.
+    void sheetsAndPagesAboveCloseWhenHidden()
+    {
+        QVERIFY(startCamera());
+        QVERIFY(openPage(_viewer->save(lanCamera()), 1280, 800));
+        ViewerScreenState &state = *_pageState;
+        QTRY_VERIFY_WITH_TIMEOUT(framesOf(state) > 10, 15000);
+        QObject *screen = _root->findChild<QObject *>(QStringLiteral("ViewerScreen"));
+        QObject *pages = _root->findChild<QObject *>(QStringLiteral("pages"));
+        QVERIFY(screen && pages);
+
+        // Every sheet and dialog the screen has, all at once, and the event history pushed above it.
+        const QStringList sheets { "alertsSheet", "settingsSheet", "activitySheet", "shareSheet", "nightLightSheet",
+            "lullabySheet", "whiteNoiseSheet", "noWatchDialog", "customMediaOnlyDialog" };
+        for (const char *control : { "alerts", "streamSettings", "activityLog", "share", "nightLight", "lullaby",
+                 "whiteNoise", "openOnWatch" })
+            Q_EMIT state.controlRequested(QLatin1String(control));
+        QVERIFY(QMetaObject::invokeMethod(screen, "openActiveViewers"));
+        Q_EMIT state.customMediaOnlyDialogRequested(QStringLiteral("Custom server"), QStringLiteral("Not here"),
+            QStringLiteral("OK"));
+        QVERIFY(QMetaObject::invokeMethod(screen, "openEventHistory"));
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        for (const QString &name : sheets) {
+            QObject *sheet = _root->findChild<QObject *>(name);
+            QVERIFY2(sheet, qPrintable(name));
+            QTRY_VERIFY2(sheet->property("opened").toBool(), qPrintable(name));
+        }
+        const int shownBefore = shownInOverlay(_window);
+        QVERIFY2(shownBefore >= sheets.size() + 1, QByteArray::number(shownBefore)); // and the viewers' sheet
+        shoot(QStringLiteral("viewer-wide-everything-open"));
+
+        // The window goes out of sight: nothing is left above the viewer.
+        _window->hide();
+        QTRY_COMPARE(shownInOverlay(_window), 0);
+        for (const QString &name : sheets)
+            QVERIFY2(!_root->findChild<QObject *>(name)->property("visible").toBool(), qPrintable(name));
+        QCOMPARE(pages->property("depth").toInt(), 1);
+        QCOMPARE(pages->property("currentItem").value<QObject *>()->objectName(), QStringLiteral("ViewerPage"));
+        QTRY_VERIFY(!state.enteringPictureInPicture());
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    /// The camera's video error keeps its bar and its action beside an alert, both readable.
+    void videoErrorStaysBesideAnAlert()
+    {
+        TestCarrier carrier;
+        QVERIFY(openScreen(_viewer->save({ .name = "Nursery", .streamId = "s-1", .code = "123456",
+                               .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(),
+                               .connectionMethod = "cloud" }),
+            420, 800, [](ViewerScreenState &state) {
+                state.setHooks({ .initNotifications = [] {} });
+                state.setAlertSound([] {});
+                ViewerScreenOptions options = state.options;
+                options.soundAlertEnabled = true;
+                state.setOptions(options);
+            }));
+        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 5000);
+        carrier.say(Json { { "type", "status" }, { "activeYoutubeErrorMessage", "This video is unavailable" },
+            { "activeYoutubeUrl", "https://www.youtube.com/watch?v=dQw4w9WgXcQ" } });
+        QQuickItem *videoError = item("videoErrorSnackBar");
+        QTRY_VERIFY(shownOnScreen(videoError));
+        QCOMPARE(videoError->property("message").toString(), QStringLiteral("This video is unavailable"));
+        QQuickItem *action = findItem(videoError, QLatin1String("snackBarAction"));
+        QVERIFY(shownOnScreen(action));
+        QCOMPARE(action->property("text").toString(), english("openInYoutube"));
+
+        carrier.say(Json { { "type", "status" }, { "activeYoutubeErrorMessage", "This video is unavailable" },
+            { "activeYoutubeUrl", "https://www.youtube.com/watch?v=dQw4w9WgXcQ" }, { "soundLevel", 0.9 },
+            { "soundThreshold", 0.35 } });
+        QQuickItem *alert = item("snackBar");
+        QTRY_VERIFY(shownOnScreen(alert));
+        QCOMPARE(alert->property("message").toString(), english("soundAlert"));
+        QVERIFY(shownOnScreen(videoError));
+        QCOMPARE(videoError->property("message").toString(), QStringLiteral("This video is unavailable"));
+        QVERIFY(shownOnScreen(action));
+        // One above the other, not over each other.
+        const QRectF errorBox = videoError->mapRectToScene(QRectF(0, 0, videoError->width(), videoError->height()));
+        const QRectF alertBox = alert->mapRectToScene(QRectF(0, 0, alert->width(), alert->height()));
+        QVERIFY(!errorBox.intersects(alertBox));
+        shoot(QStringLiteral("viewer-narrow-video-error-and-alert"));
+    }
+
 private:
     static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
 
@@ -282,12 +504,15 @@ private:
             .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(_camera->port), .connectionMethod = "local" };
     }
 
-    bool openScreen(const StreamHistoryItem &savedCamera, int width, int height)
+    bool openScreen(const StreamHistoryItem &savedCamera, int width, int height,
+        const std::function<void(ViewerScreenState &)> &prepare = {})
     {
         _state = _viewer->open(savedCamera, QSizeF(width, height));
         _state->setLoopbackIce(true);
         if (_channel)
             _state->setBackgroundModeService(BackgroundModeService(_channel));
+        if (prepare)
+            prepare(*_state);
         _engine = std::make_unique<QQmlApplicationEngine>();
         _engine->addImportPath(QStringLiteral("qrc:/"));
         QQmlComponent component(_engine.get());
@@ -309,6 +534,40 @@ private:
         }
         _root.reset(made);
         _window = qobject_cast<QQuickWindow *>(made);
+        return _window && QTest::qWaitForWindowExposed(_window);
+    }
+
+    /// The viewer as the navigation shows it: its page pushed on a stack, which makes the screen's state.
+    bool openPage(const StreamHistoryItem &savedCamera, int width, int height)
+    {
+        _engine = std::make_unique<QQmlApplicationEngine>();
+        _engine->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(_engine.get());
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Velmora.Features\n"
+                          "ApplicationWindow { id: w; visible: true; color: 'black'\n"
+                          "  property var savedCamera\n"
+                          "  StackView { id: pages; objectName: 'pages'; anchors.fill: parent }\n"
+                          "  Component.onCompleted: pages.push('qrc:/Velmora/Features/ViewerPage.qml',"
+                          " { item: w.savedCamera }) }",
+            QUrl());
+        if (component.isError()) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        QObject *made = component.createWithInitialProperties({ { "savedCamera", QVariant::fromValue(savedCamera) },
+            { "width", width }, { "height", height } });
+        if (!made) {
+            qWarning() << component.errorString();
+            return false;
+        }
+        _root.reset(made);
+        _window = qobject_cast<QQuickWindow *>(made);
+        auto *session = made->findChild<ViewerScreenSession *>();
+        if (!session || !session->screenState())
+            return false;
+        // The page's own state, before it connects (after the first frame).
+        _pageState = session->screenState();
+        _pageState->setLoopbackIce(true);
         return _window && QTest::qWaitForWindowExposed(_window);
     }
 
@@ -366,6 +625,7 @@ private:
     std::unique_ptr<LanCamera> _camera;
     std::shared_ptr<PlatformChannel> _channel;
     std::unique_ptr<ViewerScreenState> _state;
+    QPointer<ViewerScreenState> _pageState;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::unique_ptr<QObject> _root;
     QQuickWindow *_window = nullptr;

@@ -7,6 +7,28 @@
 
 namespace {
 
+/// A viewer peer whose statistics can be told to answer with no reports at all.
+class ReportlessPeer : public ViewerPeer
+{
+public:
+    ReportlessPeer(const Config &config, QObject *parent, std::shared_ptr<bool> noReports)
+        : ViewerPeer(config, parent)
+        , _noReports(std::move(noReports))
+    {
+    }
+
+protected:
+    void amendStats(QList<QVariantMap> &reports) const override
+    {
+        ViewerPeer::amendStats(reports);
+        if (*_noReports)
+            reports.clear();
+    }
+
+private:
+    std::shared_ptr<bool> _noReports;
+};
+
 struct Row
 {
     QString icon;
@@ -64,9 +86,14 @@ private Q_SLOTS:
             .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(camera.port),
             .serverHttp = httpBase,
             .connectionMethod = "local" }));
-        PeerCensus census;
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
-        openViewer(*state, census);
+        const auto noReports = std::make_shared<bool>(false);
+        state->setLoopbackIce(true);
+        state->setPeerFactory([noReports](const WebRtcPeer::Config &config, QObject *parent) -> ViewerPeer * {
+            return new ReportlessPeer(config, parent, noReports);
+        });
+        state->initState();
+        state->handleFirstFrame();
         QVERIFY(answered.wait(15000));
         QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 15000);
         ViewerSettingsSheetState sheet;
@@ -93,6 +120,11 @@ private Q_SLOTS:
         const QString video = sheet.statistics()->data(sheet.statistics()->index(1), StreamStatisticsModel::ValueRole).toString();
         QVERIFY2(audio.endsWith("/s") && !audio.startsWith("0 B"), qPrintable(audio));
         QVERIFY2(video.endsWith("/s") && !video.startsWith("0 B"), qPrintable(video));
+        // An answer without reports is a sample too: the rates fall to 0 instead of staying as they were.
+        *noReports = true;
+        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() == 0 && state->videoKbps() == 0, 5000);
+        *noReports = false;
+        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() > 0 && state->videoKbps() > 0, 5000);
 
         // Rotation 90: the camera stores a quarter turn and its next status tells the viewer.
         sheet.copyFromScreen();

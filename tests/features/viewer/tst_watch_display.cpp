@@ -151,19 +151,29 @@ private Q_SLOTS:
         state->dispose();
     }
 
-    // The listening button takes the screen's own listen control, then hints its new state.
+    // The listening button flips this device's listening, then hints its new state; for a custom server's camera
+    // too, whose camera controls are not available (listening is not one of them).
+    void listenButton_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("cloud") << "cloud";
+        QTest::newRow("custom server") << "custom";
+    }
     void listenButton()
     {
+        QFETCH(QString, method);
         ViewerInstallation viewer;
-        auto state = open(viewer);
-        QStringList requested;
-        // The screen's own listen control does the flipping.
-        connect(state.get(), &ViewerScreenState::controlRequested, state.get(),
-            [&](const QString &name) { requested.append(name); });
+        StreamHistoryItem::Fields fields = camera();
+        fields.connectionMethod = method;
+        fields.serverHttp = QStringLiteral("http://127.0.0.1:%1/play").arg(closedPort());
+        auto state = viewer.open(viewer.save(fields));
+        state->setHooks({ .initNotifications = [] {} });
+        state->initState();
+        QSignalSpy mediaOnly(state.get(), &ViewerScreenState::customMediaOnlyDialogRequested);
         WatchDisplayState &watch = *state->watchDisplay();
         QVERIFY(watch.listening());
         watch.tapListen();
-        QCOMPARE(requested, QStringList { "listen" });
+        QCOMPARE(mediaOnly.size(), 0);
         QVERIFY(!watch.listening());
         QCOMPARE(watch.hint(), QStringLiteral("Off"));
         watch.tapListen();
