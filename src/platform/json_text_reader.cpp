@@ -67,7 +67,39 @@ std::optional<ordered_json> readWith(simdjson::dom::parser &parser, std::string_
     return toOrderedJson(root);
 }
 
+// Reads JSON text for its first fault only: every value is passed over, so nothing is built or kept.
+class FaultFinder final : public nlohmann::json_sax<ordered_json>
+{
+public:
+    std::string fault;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t &) override { return true; }
+    bool string(string_t &) override { return true; }
+    bool binary(binary_t &) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t &) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error) override
+    {
+        fault = error.what();
+        return false;
+    }
+};
+
 } // namespace
+
+std::string jsonTextFault(std::string_view utf8)
+{
+    FaultFinder finder;
+    ordered_json::sax_parse(utf8.begin(), utf8.end(), &finder);
+    return finder.fault;
+}
 
 std::optional<ordered_json> readJsonText(std::string_view utf8)
 {

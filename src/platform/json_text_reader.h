@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -25,3 +26,8 @@ constexpr std::size_t kJsonTextPadding = 64;
 /// past the text, the text is read in place instead of copied, which for a document megabytes long is most of the
 /// memory the reading would touch.
 std::optional<nlohmann::ordered_json> readJsonText(std::string_view utf8, std::size_t bufferSize);
+
+/// The first fault nlohmann's parser finds in `utf8`: a syntax error, or a number beyond what a double holds (which
+/// its reading raises as out_of_range, not as a parse error). Read without raising and without building a value, so
+/// any text from anyone may be given; empty for text that parses. Depth is not checked.
+std::string jsonTextFault(std::string_view utf8);

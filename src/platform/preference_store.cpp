@@ -51,7 +51,9 @@ std::optional<ordered_json> parseStoreDocument(const QByteArray &bytes)
     if (!read)
         return std::nullopt;
     ordered_json &doc = *read;
-    if (!doc.is_object() || doc.value("format", std::string()) != kFormatName)
+    // A "format" of another kind names no store of ours either (and must not raise).
+    const auto format = doc.is_object() ? doc.find("format") : doc.end();
+    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string &>() != kFormatName)
         return std::nullopt;
     auto values = doc.find("values");
     if (values == doc.end() || !values->is_object())

@@ -1,5 +1,5 @@
 // The fast JSON reader must give nlohmann's answer for every text: the same values with the same number forms
-// and key order, and a refusal where nlohmann refuses.
+// and key order, and a refusal where nlohmann refuses, with the fault nlohmann names.
 #include <QTest>
 
 #include <string>
@@ -99,6 +99,15 @@ void TestJsonTextReader::answersAsNlohmann()
         const ordered_json expected = ordered_json::parse(utf8.begin(), utf8.end(), nullptr, false);
         QCOMPARE(numberForms(*read), numberForms(expected));
     }
+    // The fault is the one nlohmann's own reading raises (out_of_range for 1e400, else a parse error), found
+    // without raising; none for a text that reads.
+    std::string raised;
+    try {
+        (void)ordered_json::parse(utf8);
+    } catch (const ordered_json::exception &error) {
+        raised = error.what();
+    }
+    QCOMPARE(QByteArray::fromStdString(jsonTextFault(utf8)), QByteArray::fromStdString(raised));
 }
 
 // simdjson does not keep the sign of an integer zero: "-0" reads as the unsigned 0, which equals nlohmann's signed

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void readingAnotherFormRaises_data();
     void readingAnotherFormRaises();
     void removeAndMissingKeys();
+    void unreadableFileIsSetAsideNotOverwritten_data();
     void unreadableFileIsSetAsideNotOverwritten();
     void failedWriteRaisesAndKeepsMemory();
     void killedWriterLeavesAReadableFile();
@@ -145,11 +146,20 @@ void TestPreferenceStore::removeAndMissingKeys()
     QCOMPARE(PreferenceStore::open(file).keys(), QStringList{QStringLiteral("b")});
 }
 
+void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten_data()
+{
+    QTest::addColumn<QByteArray>("broken");
+    QTest::newRow("cut off") << QByteArray(R"({"format": "velmora-preferences", "values": {"a": tru)");
+    QTest::newRow("format not a text") << QByteArray(R"({"format": 5, "values": {"a": true}})");
+    QTest::newRow("not an object") << QByteArray(R"(["velmora-preferences"])");
+    QTest::newRow("number beyond a double") << QByteArray(R"({"format": "velmora-preferences", "values": {"a": 1e400}})");
+}
+
 void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten()
 {
+    QFETCH(QByteArray, broken);
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("p.json"));
-    const QByteArray broken = "{\"format\": \"velmora-preferences\", \"values\": {\"a\": tru";
     {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));

@@ -133,7 +133,8 @@ private Q_SLOTS:
         QCOMPARE(log.at(0).streamId(), _streamId);
         QCOMPARE(log.at(1).type(), QStringLiteral("stream_started"));
         QVERIFY(log.at(0).id() != log.at(1).id());
-        QVERIFY(log.at(1).createdAt() <= log.at(0).createdAt());
+        QVERIFY(log.at(1).createdAtTime() && log.at(0).createdAtTime());
+        QVERIFY(*log.at(1).createdAtTime() <= *log.at(0).createdAtTime());
         QVERIFY(await(api.activity(newUuidV4(), _streamId)).isEmpty());
         QVERIFY(await(api.activity(QString(), _streamId)).isEmpty());
     }

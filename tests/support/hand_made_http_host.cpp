@@ -46,6 +46,9 @@ void HandMadeHttpHost::_answer(QTcpSocket *socket)
     switch (_mode) {
     case Mode::Silent:
         return;
+    case Mode::Held:
+        _held.append(socket);
+        return;
     case Mode::Frame:
         socket->write(QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nx-tavrin-stream-time: ")
             + QByteArray::number(_streamTime) + QByteArrayLiteral("\r\nContent-Length: ")
@@ -89,4 +92,14 @@ void HandMadeHttpHost::_feed(QTcpSocket *socket)
     written += kChunkBytes;
     socket->setProperty("written", written);
     _mostWritten = std::max(_mostWritten, written);
+}
+
+void HandMadeHttpHost::answerHeld(int index, const QByteArray &json)
+{
+    QTcpSocket *socket = _held.value(index);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket->write(QByteArrayLiteral("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: ")
+        + QByteArray::number(json.size()) + QByteArrayLiteral("\r\nConnection: close\r\n\r\n") + json);
+    socket->disconnectFromHost();
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -22,6 +23,7 @@ public:
         EndlessFlood, ///< 200 chunked without end, as fast as the client reads
         Trickle, ///< 200 chunked without end, one byte every 20 ms
         Frame, ///< 200 with the frame body and its stream-time header
+        Held, ///< keeps each request waiting until answerHeld()
     };
 
     explicit HandMadeHttpHost(QObject *parent = nullptr);
@@ -40,6 +42,10 @@ public:
     int mostOpenAtOnce() const { return _mostOpen; }
     qint64 mostWrittenToOne() const { return _mostWritten; }
     const QList<QByteArray> &requestLines() const { return _requestLines; }
+    /// The requests held so far (Held mode), answered ones included, in the order they came.
+    int held() const { return int(_held.size()); }
+    /// Answers the held request of that number with 200 and a JSON body, and closes its connection.
+    void answerHeld(int index, const QByteArray &json);
 
     static constexpr qint64 kFloodBytes = 100LL * 1024 * 1024;
 
@@ -57,4 +63,5 @@ private:
     int _mostOpen = 0;
     qint64 _mostWritten = 0;
     QList<QByteArray> _requestLines;
+    QList<QPointer<QTcpSocket>> _held;
 };

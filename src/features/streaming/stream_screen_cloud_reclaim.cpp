@@ -17,7 +17,9 @@ const QLatin1String kOpeningFailed("WebSocket connection failed: ");
 /// The event says that the client's socket is gone: it ended, or it never opened.
 bool endsTheSocket(const Json &event)
 {
-    const std::string type = event.value("type", std::string());
+    // A relay's own frame may carry a "type" of any kind; only a text can name the socket's end.
+    const auto found = event.find("type");
+    const std::string type = found != event.end() && found->is_string() ? found->get<std::string>() : std::string();
     if (type == "closed")
         return true;
     if (type != "error")

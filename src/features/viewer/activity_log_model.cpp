@@ -37,7 +37,7 @@ void ActivityLogModel::setEvents(const QList<EventLogEntry> &events)
     for (const EventLogEntry &event : events.mid(0, kMaxRows)) {
         const QString type = event.type();
         _rows.append({ ActivityLogText::icon(type), ActivityLogText::title(type),
-            ActivityLogText::subtitle(ActivityLogText::time(event.createdAt().toIsoString(), now),
+            ActivityLogText::subtitle(ActivityLogText::time(event.createdAt(), now),
                 ActivityLogText::details(type, event.data())) });
     }
     endResetModel();

@@ -16,6 +16,7 @@ list(APPEND FEATURE_SOURCES
     features/viewer/viewer_status_pill.h features/viewer/viewer_status_pill.cpp
     features/viewer/viewer_picture.h features/viewer/viewer_picture.cpp
     features/viewer/monitor_command_sender.h features/viewer/monitor_command_sender.cpp
+    features/viewer/latest_message_gate.h features/viewer/latest_message_gate.cpp
     features/viewer/viewer_screen_state.h features/viewer/viewer_screen_state.cpp
     features/viewer/viewer_screen_session.h features/viewer/viewer_screen_session.cpp
 )

@@ -86,6 +86,8 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
     connect(&_watchdog, &ReceiveWatchdog::mediaArrived, this, [this] { _lastMediaAt = _now(); });
     _reconnectTimer.setSingleShot(true);
     connect(&_reconnectTimer, &QTimer::timeout, this, &ViewerScreenState::_openSignaling);
+    connect(&_statusGate, &LatestMessageGate::passed, this, &ViewerScreenState::_handleStatus);
+    connect(&_stillFrameGate, &LatestMessageGate::passed, this, &ViewerScreenState::_passStillFrame);
 
     connect(&_peers, &ViewerPeerHolder::answerReady, this, &ViewerScreenState::_sendAnswer);
     connect(&_peers, &ViewerPeerHolder::currentChanged, this, &ViewerScreenState::offerAnswered);
@@ -184,6 +186,8 @@ void ViewerScreenState::setTiming(const Timing &timing)
     _commands.setEventDeadline(std::chrono::milliseconds(timing.commandEventDeadlineMs));
     _alertActions.setFlashMs(timing.alertFlashMs);
     _watchdog.setTiming(timing.receive);
+    _statusGate.setGapMs(timing.latestMessageGapMs);
+    _stillFrameGate.setGapMs(timing.latestMessageGapMs);
     if (_fallbackFramePoller)
         _fallbackFramePoller->setTiming(timing.stillFrames);
 }
@@ -421,16 +425,32 @@ void ViewerScreenState::_refreshActivity(std::function<void()> done)
             done();
         return;
     }
+    if (done)
+        _activityWaiters.append(std::move(done));
+    if (_activityFetching) {
+        _activityAgain = true;
+        return;
+    }
+    _fetchActivity();
+}
+
+void ViewerScreenState::_fetchActivity()
+{
+    _activityFetching = true;
+    _activityAgain = false;
     const ServerApi api(_item.serverHttp(), std::chrono::milliseconds(_timing.activityDeadlineMs));
-    auto finish = [this, done](std::optional<QList<EventLogEntry>> events) {
+    auto finish = [this, waiters = std::exchange(_activityWaiters, {})](std::optional<QList<EventLogEntry>> events) {
         if (!_open)
             return;
+        _activityFetching = false;
         if (events) {
-            _activityEvents = *events;
+            _activityEvents = std::move(*events);
             Q_EMIT changed();
         }
-        if (done)
+        for (const std::function<void()> &done : waiters)
             done();
+        if (_open && _activityAgain && !_activityFetching)
+            _fetchActivity();
     };
     // A failed fetch is not shown: the log stays as it was.
     whenSettled(
@@ -468,12 +488,9 @@ void ViewerScreenState::_handleSignal(const Json &message)
     } else if (type == QLatin1String("candidate")) {
         _handleCandidate(message);
     } else if (type == QLatin1String("fallback-frame")) {
-        if (_hooks.handleFallbackFrame)
-            _hooks.handleFallbackFrame(message);
-        else
-            _handleFallbackFrame(message);
+        _stillFrameGate.offer(message);
     } else if (type == QLatin1String("status")) {
-        _handleStatus(message);
+        _statusGate.offer(message);
     } else if (type == QLatin1String("baby-event")) {
         _refreshActivity();
     } else if (type == QLatin1String("registered")) {
@@ -496,10 +513,11 @@ void ViewerScreenState::_handleSignal(const Json &message)
         if (local)
             _signalingEverOpen = true; // it ends only a socket that had opened
         QMetaObject::invokeMethod(this, &ViewerScreenState::_checkSignaling, Qt::QueuedConnection);
-    } else if (type == QLatin1String("source-left")) {
-        _handleStreamStopped(false);
-    } else if (type == QLatin1String("stream-stopped")) {
-        _handleStreamStopped(true);
+    } else if (type == QLatin1String("source-left") || type == QLatin1String("stream-stopped")) {
+        // What the camera sent before it stopped is taken before the stop, not after it.
+        _statusGate.flush();
+        _stillFrameGate.flush();
+        _handleStreamStopped(type == QLatin1String("stream-stopped"));
     } else if (type == QLatin1String("viewer-rejected")) {
         _statusMessage = _text(QStringLiteral("viewerRejected"));
         _rejected = true;
@@ -914,6 +932,16 @@ void ViewerScreenState::_takePolledFrame(const QByteArray &png, std::optional<qi
     Q_EMIT changed();
 }
 
+void ViewerScreenState::_passStillFrame(const Json &message)
+{
+    if (!_open)
+        return;
+    if (_hooks.handleFallbackFrame)
+        _hooks.handleFallbackFrame(message);
+    else
+        _handleFallbackFrame(message);
+}
+
 void ViewerScreenState::_handleFallbackFrame(const Json &message)
 {
     const std::optional<PushedStillFrame> frame = PushedStillFrame::read(message);
@@ -1030,6 +1058,8 @@ void ViewerScreenState::dispose()
     // 3. Timers.
     for (QTimer *timer : { &_clockTimer, &_statsTimer, &_reconnectTimer })
         timer->stop();
+    _statusGate.clear();
+    _stillFrameGate.clear();
     _watchdog.disarm();
     _pictureInPicture.stop();
     _thumbnail->cancel();

@@ -22,6 +22,7 @@
 #include "features/viewer/connection_status_history.h"
 #include "features/viewer/fallback_frame_poller.h"
 #include "features/viewer/history_thumbnail.h"
+#include "features/viewer/latest_message_gate.h"
 #include "features/viewer/lullaby_choice.h"
 #include "features/viewer/viewer_media_actions.h"
 #include "features/viewer/monitor_command_sender.h"
@@ -151,6 +152,8 @@ public:
         /// A lost signalling socket is opened again after this, doubling per failed try up to reconnectMaxMs.
         int reconnectFirstMs = 1000;
         int reconnectMaxMs = 4000;
+        /// Of a flood of statuses (or of pushed still frames) the newest is taken at most once in this time.
+        int latestMessageGapMs = LatestMessageGate::kDefaultGapMs;
     };
 
     /// Where the screen hands over to the work of other screen parts (still frames, alerts, notifications, the
@@ -307,6 +310,7 @@ public:
     void setLullabyVolume(double volume);
     void setSelectedLullabyId(const QString &id);
     const QList<EventLogEntry> &activityEvents() const { return _activityEvents; }
+    const LatestMessageGate &statusGate() const { return _statusGate; }
     const ReceiveRateMeter &receiveRates() const { return _rates; }
     double audioKbps() const { return _rates.audioKbps(); }
     double videoKbps() const { return _rates.videoKbps(); }
@@ -398,6 +402,8 @@ private:
     void _freezeStreamTime(const QDateTime &at);
     quint64 _mediaCount() const;
     void _afterRegister();
+    void _fetchActivity();
+    void _passStillFrame(const Json &message);
     void _sendSignal(const Json &message);
     void _handleCandidate(const Json &message);
     void _sendAnswer(const QString &target, const QString &sdp);
@@ -440,6 +446,14 @@ private:
     bool _streamStoppedDialogShown = false;
     AppState *_appState = nullptr; ///< taken at connect
     QList<EventLogEntry> _activityEvents;
+    // One activity fetch at a time, so an older answer never replaces a newer one; the events announced while it
+    // runs are fetched once more after it, and the steps that wait for a fetch wait for that one.
+    bool _activityFetching = false;
+    bool _activityAgain = false;
+    QList<std::function<void()>> _activityWaiters;
+    // Only the newest status and pushed still frame count: a flood of them is taken in at the gates' pace.
+    LatestMessageGate _statusGate;
+    LatestMessageGate _stillFrameGate;
     LullabyChoice _lullabies;
     double _lullabyVolume = 0.65;
     ReceiveRateMeter _rates;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// A geolocation answer is a few hundred bytes; a longer one is no answer of that service.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
 // The region of a geolocation answer; none when the answer is not a 200 with a JSON object.
 std::optional<DetectedRoutingRegion> status200Region(const HttpResponse &response)
 {
@@ -104,7 +107,7 @@ void RoutingRegionService::detectCurrentRegion(QObject *context, std::function<v
     url.setPath(url.path().endsWith(QLatin1Char('/')) ? url.path() + QStringLiteral("json/")
                                                       : url.path() + QStringLiteral("/json/"));
     whenSettled(
-        HttpClient(timeout).get(url), context,
+        HttpClient(timeout, kMaxAnswerBytes).get(url), context,
         [done, fallback](const HttpResponse &response) { done(status200Region(response).value_or(fallback)); },
         [done, fallback](std::exception_ptr) { done(fallback); });
 }

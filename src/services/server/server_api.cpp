@@ -22,9 +22,15 @@ template <typename T> QFuture<T> failedFuture(const ServerApiError &error)
 template <typename T> QFuture<T> withApiErrors(QFuture<T> future)
 {
     return future.onFailed([](const HttpError &error) -> T {
-        throw ServerApiError(
-            error.kind() == HttpError::Kind::Timeout ? ServerApiError::Kind::Timeout : ServerApiError::Kind::Transport,
-            error.message());
+        switch (error.kind()) {
+        case HttpError::Kind::Timeout:
+            throw ServerApiError(ServerApiError::Kind::Timeout, error.message());
+        case HttpError::Kind::TooLarge:
+            throw ServerApiError(ServerApiError::Kind::Format, error.message());
+        case HttpError::Kind::Transport:
+            break;
+        }
+        throw ServerApiError(ServerApiError::Kind::Transport, error.message());
     });
 }
 
@@ -116,7 +122,7 @@ QFuture<std::optional<StreamRoute>> ServerApi::streamRoute(
     using Result = std::optional<StreamRoute>;
     try {
         const QUrl url = address(QStringLiteral("/api/streams/%1/route").arg(streamId), routeQuery(metadata, code));
-        return withApiErrors(HttpClient(_deadline).get(url).then(routeOf));
+        return withApiErrors(HttpClient(_deadline, kMaxAnswerBytes).get(url).then(routeOf));
     } catch (const ServerApiError &error) {
         return failedFuture<Result>(error);
     }
@@ -138,7 +144,7 @@ QFuture<std::optional<StreamRoute>> ServerApi::allocateStream(const Json &client
     }
     try {
         const QUrl url = address(QStringLiteral("/api/streams/allocate"), std::nullopt);
-        return withApiErrors(HttpClient(_deadline).post(url, utf8Json(body), kJsonContent).then(routeOf));
+        return withApiErrors(HttpClient(_deadline, kMaxAnswerBytes).post(url, utf8Json(body), kJsonContent).then(routeOf));
     } catch (const ServerApiError &error) {
         return failedFuture<Result>(error);
     }
@@ -153,7 +159,7 @@ QFuture<void> ServerApi::logEvent(
     try {
         const QUrl url = eventsAddress(code, streamId);
         return withApiErrors(
-            HttpClient(_deadline).post(url, utf8Json(body), kJsonContent).then([](const HttpResponse &) {}));
+            HttpClient(_deadline, kMaxAnswerBytes).post(url, utf8Json(body), kJsonContent).then([](const HttpResponse &) {}));
     } catch (const ServerApiError &error) {
         return failedFuture<void>(error);
     }
@@ -164,7 +170,7 @@ QFuture<QList<EventLogEntry>> ServerApi::activity(const QString &code, const QSt
     using Result = QList<EventLogEntry>;
     try {
         const QUrl url = eventsAddress(code, streamId);
-        return withApiErrors(HttpClient(_deadline).get(url).then([](const HttpResponse &response) {
+        return withApiErrors(HttpClient(_deadline, kMaxAnswerBytes).get(url).then([](const HttpResponse &response) {
             Result entries;
             if (response.status != kStatusOk)
                 return entries;
@@ -174,14 +180,10 @@ QFuture<QList<EventLogEntry>> ServerApi::activity(const QString &code, const QSt
                 return entries;
             if (!events->is_array())
                 throw ServerApiError(ServerApiError::Kind::Type, QStringLiteral("\"events\" is not a list"));
+            // Each entry is read on its own: one odd entry neither fails the log nor hides the others.
             for (const Json &item : *events) {
-                if (!item.is_object())
-                    continue;
-                try {
+                if (item.is_object())
                     entries.append(EventLogEntry::fromJson(item));
-                } catch (const JsonTypeError &error) {
-                    throw ServerApiError(ServerApiError::Kind::Type, error.message());
-                }
             }
             return entries;
         }));
@@ -200,7 +202,7 @@ QFuture<std::optional<Json>> ServerApi::createWatchAccessToken(
     try {
         const QUrl url = address(
             QStringLiteral("/api/streams/%1/watch-token").arg(streamId), Query { { QStringLiteral("code"), code } });
-        return withApiErrors(HttpClient(_deadline)
+        return withApiErrors(HttpClient(_deadline, kMaxAnswerBytes)
                                  .post(url, utf8Json(body), kJsonContent)
                                  .then([](const HttpResponse &response) -> Result {
                                      if (response.status != kStatusOk)

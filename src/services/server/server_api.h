@@ -19,14 +19,19 @@ struct HttpResponse;
  * HTTP client of a stream server: the API server in the cloud, or a camera's LAN server, which answers the route
  * and event-log paths in the same form. Made per use with one base address; keeps no other state.
  *
- * Every call gives up after the deadline (8 s). Only a 200 answer counts: any other status yields nothing (an
- * empty list for the activity). Time-outs, transport failures, a base that is not a URL and a 200 answer that is
- * not a JSON object finish the future with a ServerApiError.
+ * Every call gives up after the deadline (8 s), and stops reading an answer longer than kMaxAnswerBytes: a server
+ * (a camera's LAN server is anyone's on the network) cannot make the app hold an answer of any size. Only a 200
+ * answer counts: any other status yields nothing (an empty list for the activity). Time-outs, transport failures,
+ * a longer answer, a base that is not a URL and a 200 answer that is not a JSON object finish the future with a
+ * ServerApiError.
  */
 class ServerApi
 {
 public:
     static constexpr std::chrono::milliseconds kRequestDeadline { 8000 };
+    /// The servers answer an activity log of their newest 100 entries, tens of kilobytes, and the other answers are
+    /// smaller still; reading an answer of this size costs about 30 times as much memory on the way.
+    static constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 
     explicit ServerApi(QString serverHttp, std::chrono::milliseconds deadline = kRequestDeadline);
 

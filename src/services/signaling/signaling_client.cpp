@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "platform/json_text_reader.h"
 #include "services/services_log.h"
 
 namespace {
@@ -149,15 +150,12 @@ void SignalingClient::handleText(const QString &text)
     const QByteArray utf8 = text.toUtf8();
     std::optional<Json> parsed = tryParseJson(utf8); // depth-limited: relay frames come from the network
     if (!parsed) {
-        QString reason = QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth);
-        try {
-            (void)Json::parse(utf8.constBegin(), utf8.constEnd(), [](int depth, Json::parse_event_t, Json &) {
-                return depth < kMaxJsonDepth; // keep nothing deep; only the syntax error's text is wanted
-            });
-        } catch (const Json::parse_error &error) {
-            reason = QString::fromUtf8(error.what());
-        }
-        emitError(QStringLiteral("Invalid server message: ") + reason);
+        // The reason is read without raising: a number beyond a double's range is as much the sender's fault as
+        // a syntax error, and neither may end the app. Text without either fault was refused for its depth.
+        const std::string fault = jsonTextFault(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        emitError(QStringLiteral("Invalid server message: ")
+            + (fault.empty() ? QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxJsonDepth)
+                             : QString::fromStdString(fault)));
         return;
     }
     Json value = std::move(*parsed);

@@ -18,7 +18,7 @@ QString localIso(const QDate &date, const QTime &time)
 
 EventLogEntry entry(const QString &type, const Json &data, const QDateTime &at)
 {
-    return EventLogEntry(Json(), QStringLiteral("s-1"), type, data, Timestamp::fromDateTime(at));
+    return EventLogEntry(Json(), QStringLiteral("s-1"), type, data, Timestamp::fromDateTime(at).toIsoString());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "features/startup/app_shell.h"
+#include "support/window_frames.h"
 #include "viewer_test_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -156,6 +157,42 @@ private Q_SLOTS:
         QCOMPARE(visible("noActivity")->property("text").toString(), english("noActivityYet"));
         QVERIFY(!visible("activityRow0"));
         shoot("viewer_activity_empty_420x800");
+    }
+
+    /// Entries of odd fields among good ones: each is shown as far as it reads, and the good ones around it stay.
+    void activitySheetWithMalformedEntries()
+    {
+        const QString now = Timestamp::now().toIsoString();
+        const Json log = Json::parse(QStringLiteral(R"({"ok":true,"events":[
+            {"type":"monitor_command","data":{"command":"night_light"},"createdAt":"%1"},
+            {"type":"sound_detected","data":"loud","createdAt":"%1"},
+            {"type":{"odd":true},"data":{"note":"kept"}},
+            {"type":"viewer_left","createdAt":"yesterday"},
+            {"type":7,"createdAt":1700000000000},
+            {"type":"motion_detected","data":{"motionScore":0.5},"createdAt":"%1"}]})")
+                                         .arg(now)
+                                         .toStdString());
+        QVERIFY(showScreen(QSize(420, 800), log));
+        QTRY_COMPARE_WITH_TIMEOUT(_state->activityEvents().size(), 6, kUiWaitMs);
+        click("activityLogAction");
+        QObject *sheet = _root->findChild<QObject *>("activitySheet");
+        QTRY_COMPARE(sheet->property("position").toReal(), 1.0);
+        QVERIFY(!visible("noActivity"));
+        const auto row = [this](int index, const char *part) {
+            QQuickItem *item = visible(qPrintable(QStringLiteral("activityRow%1").arg(index)));
+            return item ? item->findChild<QQuickItem *>(part)->property("text").toString() : QStringLiteral("<none>");
+        };
+        const QString clock = Timestamp::parse(now)->toLocal().toDateTime().toString(QStringLiteral("HH:mm:ss"));
+        QCOMPARE(row(0, "activitySubtitle"), clock + " - Command: night_light");
+        QCOMPARE(row(1, "activityTitle"), "Sound detected");
+        QCOMPARE(row(1, "activitySubtitle"), clock); // data that is no map has no details
+        QCOMPARE(row(2, "activityTitle"), "Event"); // a type that is no text reads as none
+        QCOMPARE(row(2, "activitySubtitle"), "note: kept"); // and no time: no time text, never "now"
+        QCOMPARE(row(3, "activitySubtitle"), "yesterday"); // a time that does not read is shown as it came
+        QCOMPARE(row(4, "activityTitle"), "7");
+        QCOMPARE(row(4, "activitySubtitle"), "");
+        QCOMPARE(row(5, "activitySubtitle"), clock + " - Motion: 50%");
+        shoot("viewer_activity_malformed_420x800");
     }
 
 private:

@@ -243,12 +243,24 @@ private Q_SLOTS:
             << QByteArray(R"({"events":[1,{"type":"x"},"y",{"id":"e2","type":"z","data":{"a":1},)"
                           R"("createdAt":"2026-01-02T03:04:05.000Z"}]})")
             << QStringList { "x", "z" } << -1;
+        // An entry of odd fields is read as far as it reads; the entries around it stay.
+        QTest::newRow("odd fields read as absent")
+            << 200
+            << QByteArray(R"({"events":[{"type":"a","data":5,"createdAt":7,"id":{"n":1}},{"type":["x"]},{"type":3},)"
+                          R"({"type":null,"data":[1]},{"type":"b","streamId":4}]})")
+            << QStringList { "a", "", "3", "", "b" } << -1;
         QTest::newRow("events null") << 200 << QByteArray(R"({"events":null})") << QStringList {} << -1;
         QTest::newRow("events absent") << 200 << QByteArray(R"({"ok":true})") << QStringList {} << -1;
         QTest::newRow("500") << 500 << QByteArray(R"({"events":[{"type":"x"}]})") << QStringList {} << -1;
         QTest::newRow("events not a list")
             << 200 << QByteArray(R"({"events":"x"})") << QStringList {} << int(ServerApiError::Kind::Type);
         QTest::newRow("not JSON") << 200 << QByteArray("{") << QStringList {} << int(ServerApiError::Kind::Format);
+        // A server cannot make the app hold an answer of any size: the answer ends where the limit is passed.
+        const QByteArray log = R"({"events":[{"type":"x"}]})";
+        QTest::newRow("as long as the limit")
+            << 200 << log + QByteArray(ServerApi::kMaxAnswerBytes - log.size(), ' ') << QStringList { "x" } << -1;
+        QTest::newRow("longer than the limit") << 200 << log + QByteArray(ServerApi::kMaxAnswerBytes, ' ')
+                                              << QStringList {} << int(ServerApiError::Kind::Format);
     }
 
     void activityAnswers()
@@ -271,8 +283,15 @@ private Q_SLOTS:
             const EventLogEntry &entry = future.result().at(1);
             QCOMPARE(entry.id(), Json("e2"));
             QCOMPARE(entry.data(), Json({ { "a", 1 } }));
-            QCOMPARE(entry.createdAt().toIsoString(), QStringLiteral("2026-01-02T03:04:05.000Z"));
+            QCOMPARE(entry.createdAt(), QStringLiteral("2026-01-02T03:04:05.000Z"));
             QVERIFY(future.result().at(0).data().is_object()); // absent data reads as {}
+        }
+        if (types.size() == 5) {
+            const EventLogEntry &odd = future.result().at(0);
+            QCOMPARE(odd.data(), Json::object());
+            QCOMPARE(odd.createdAt(), QString());
+            QVERIFY(odd.id().is_null());
+            QCOMPARE(future.result().at(4).streamId(), QString());
         }
     }
 

@@ -215,14 +215,19 @@ private Q_SLOTS:
         EventLog log(client);
         QVERIFY(settle(client.connect("k", Json::object(), "viewer", "s")));
         QTRY_VERIFY(relay.socket());
-        for (const char *text : { "[1,2]", "not json", "42", "{\"type\":" })
-            relay.socket()->sendTextMessage(QString::fromLatin1(text));
+        // A number beyond a double is refused as out of range, not as a syntax error; the reason must not raise.
+        const QString deep = QString(100, u'[') + QString(100, u']');
+        for (const QString &text : { QStringLiteral("[1,2]"), QStringLiteral("not json"), QStringLiteral("42"),
+                 QStringLiteral("{\"type\":"), QStringLiteral(R"({"type":"status","soundLevel":1e400})"), deep })
+            relay.socket()->sendTextMessage(text);
         relay.socket()->sendBinaryMessage(QByteArray(R"({"type":"binary"})"));
         relay.socket()->sendTextMessage(QStringLiteral(R"({"type":"offer","zeta":1,"alpha":2})"));
-        QTRY_COMPARE(log.events.size(), size_t(5));
-        QCOMPARE(log.types(), (QStringList { "error", "error", "error", "error", "offer" }));
-        for (int i = 0; i < 4; ++i)
+        QTRY_COMPARE(log.events.size(), size_t(7));
+        QCOMPARE(log.types(), (QStringList { "error", "error", "error", "error", "error", "error", "offer" }));
+        for (int i = 0; i < 6; ++i)
             QVERIFY2(log.message(i).startsWith("Invalid server message: "), qPrintable(log.message(i)));
+        QVERIFY2(log.message(4).contains("number overflow"), qPrintable(log.message(4)));
+        QVERIFY2(log.message(5).contains("nested deeper than 64"), qPrintable(log.message(5)));
         QCOMPARE(dumpJson(log.events.back()), QStringLiteral(R"({"type":"offer","zeta":1,"alpha":2})"));
         QVERIFY(!relay.disconnected);
     }

@@ -1,0 +1,233 @@
+// The viewer against a camera of the test's own that sends what a broken or hostile camera could: frames that are
+// not JSON or not the protocol, numbers beyond any range, floods of statuses and events, an activity log of any size.
+// The screen stays open and takes the camera's next good message as if nothing had happened.
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include "support/hand_made_http_host.h"
+#include "support/process_memory.h"
+#include "support/window_frames.h"
+#include "viewer_test_fixture.h"
+
+namespace {
+
+StreamHistoryItem::Fields camera(const TestCarrier &carrier, const QString &serverHttp)
+{
+    return { .name = "Nursery", .streamId = "stream-1", .code = "123456", .serverWs = carrier.wsUrl(),
+        .serverHttp = serverHttp, .connectionMethod = "cloud" };
+}
+
+std::unique_ptr<ViewerScreenState> openOn(ViewerInstallation &viewer, const TestCarrier &carrier,
+    const QString &serverHttp, ViewerScreenState::Hooks hooks = {})
+{
+    auto state = viewer.open(viewer.save(camera(carrier, serverHttp)));
+    state->setHooks(std::move(hooks));
+    state->initState();
+    state->handleFirstFrame();
+    return state;
+}
+
+/// A log of one entry whose command names the answer, so that the test can tell the answers apart.
+QByteArray logNamed(const char *name)
+{
+    return dumpJson(Json { { "ok", true },
+                        { "events",
+                            Json::array({ Json { { "type", "monitor_command" }, { "data", Json { { "command", name } } },
+                                { "createdAt", "2026-12-16T10:00:00.000" } } }) } })
+        .toUtf8();
+}
+
+QString shownCommand(const ViewerScreenState &state)
+{
+    const QList<EventLogEntry> &events = state.activityEvents();
+    return events.isEmpty() ? QString() : textOf(events.first().data(), "command");
+}
+
+/// The camera says `text` as it is, then a good status: once the status is taken, the frame has been handled.
+void sayThenGoodStatus(TestCarrier &carrier, const ViewerScreenState &state, const QString &text, int viewers)
+{
+    carrier.sockets.back()->sendTextMessage(text);
+    carrier.say(Json { { "type", "status" }, { "viewers", viewers } });
+    QTRY_COMPARE_WITH_TIMEOUT(state.cameraStatus().viewerCount, std::optional(viewers), kUiWaitMs);
+}
+
+} // namespace
+
+class TestViewerHostileCamera : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    /// An activity log answer of 100 MiB is not taken: the reading stops at the limit, the log stays as it was,
+    /// and the memory it took goes back.
+    void oversizedActivityAnswerIsCutShort()
+    {
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        HandMadeHttpHost server;
+        server.setMode(HandMadeHttpHost::Mode::Flood);
+        const qint64 peakBefore = processMemoryKib("VmHWM");
+        auto state = openOn(viewer, carrier, server.url());
+        QSignalSpy finished(state.get(), &ViewerScreenState::connectFinished);
+        QVERIFY(finished.wait(kUiWaitMs));
+        QVERIFY(state->activityEvents().isEmpty());
+        QVERIFY(state->isOpen());
+        QTRY_COMPARE(server.openNow(), 0);
+        const qint64 growthKib = processMemoryKib("VmHWM") - peakBefore;
+        qInfo() << "written" << server.mostWrittenToOne() / 1024 << "KiB; peak grew by" << growthKib << "KiB";
+        QVERIFY2(server.mostWrittenToOne() < HandMadeHttpHost::kFloodBytes / 4,
+            qPrintable(QString::number(server.mostWrittenToOne())));
+        QVERIFY2(growthKib < 48 * 1024, qPrintable(QString::number(growthKib)));
+        state->dispose();
+    }
+
+    void hostileFramesLeaveTheScreenUp_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused"); // not a JSON object: the screen says so
+        const auto row = [](const char *name, const char *text, bool refused = false) {
+            QTest::newRow(name) << QString::fromUtf8(text) << refused;
+        };
+        // Numbers beyond a double: nlohmann refuses them as out of range, not as a syntax error.
+        row("status 1e400", R"({"type":"status","soundLevel":1e400})", true);
+        row("status -1e400", R"({"type":"status","motionScore":-1e400})", true);
+        row("bare 1e400", "1e400", true);
+        row("baby-event 1e400", R"({"type":"baby-event","data":{"score":1e400}})", true);
+        row("offer 1e400", R"({"type":"offer","from":"cam","description":{"sdp":"v=0","type":"offer"},"x":1e400})", true);
+        row("too deep", QByteArray(200, '[').append(QByteArray(200, ']')).constData(), true);
+        row("cut off", "{\"type\":\"status\",\"quality\":\"Go", true);
+        row("lone surrogate", R"({"type":"status","quality":"\ud800"})", true);
+        // JSON of the wrong kinds everywhere.
+        row("type a number", R"({"type":5})");
+        row("type an object", R"({"type":{"status":true}})");
+        row("status of wrong kinds",
+            R"({"type":"status","quality":5,"viewers":"many","batteryPercent":1.5,"soundLevel":"loud"})");
+        row("status of huge values",
+            R"({"type":"status","streamTimeMillis":1e308,"batteryPercent":99999999999999999999,)"
+            R"("viewers":-9223372036854775809,"soundLevel":1e308,"soundThreshold":-1e308})");
+        row("status times at the ends", R"({"type":"status","streamTimeMillis":-9223372036854775808})");
+        row("status lists of odd items",
+            R"({"type":"status","viewerDetails":[1,null,{"clientId":5,"startedAt":1e308,"name":[1]}],)"
+            R"("cameras":[{"deviceId":1e308,"label":{}},"x"],"lullabies":[{"id":[1]},{"id":7,"name":null}],)"
+            R"("streamVideoSettings":{"cameraZoom":"x","dangerZones":[1,{"left":"a"}]}})");
+        row("offer of wrong kinds", R"({"type":"offer","from":7,"description":"sdp","lullabies":"x"})");
+        row("offer without sdp text", R"({"type":"offer","from":"cam","description":{"sdp":5,"type":[]}})");
+        row("candidate of wrong kinds", R"({"type":"candidate","candidate":{"candidate":5,"sdpMLineIndex":1e300}})");
+        row("candidate index beyond int", R"({"type":"candidate","candidate":{"candidate":"c","sdpMLineIndex":99999999999}})");
+        row("still frame of wrong kinds", R"({"type":"fallback-frame","image":5,"streamTimeMillis":"now"})");
+        row("still frame not Base64", R"({"type":"fallback-frame","image":"%%%","streamTimeMillis":1e308})");
+        row("still frame of huge time", R"({"type":"fallback-frame","image":"iVBORw0=","streamTimeMillis":1e300})");
+        row("error without text", R"({"type":"error","message":{"text":"x"}})");
+        row("baby-event of odd data", R"({"type":"baby-event","data":[1e308]})");
+        row("registered of odd fields", R"({"type":"registered","clientId":[],"role":1})");
+    }
+    void hostileFramesLeaveTheScreenUp()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        auto state = openOn(viewer, carrier, carrier.httpUrl());
+        QTRY_VERIFY(carrier.connected());
+        sayThenGoodStatus(carrier, *state, text, 7);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(state->isOpen());
+        QVERIFY(!state->signalingLost());
+        if (refused)
+            QVERIFY2(state->statusMessage().startsWith("Invalid server message: "), qPrintable(state->statusMessage()));
+        // Still the same session: a second good status is taken too.
+        carrier.say(Json { { "type", "status" }, { "viewers", 8 }, { "quality", "Good" } });
+        QTRY_COMPARE(state->cameraStatus().viewerCount, std::optional(8));
+        QCOMPARE(state->connectionStatus(), "Good");
+        state->dispose();
+    }
+
+    /// A camera that sends statuses as fast as it can: the screen takes the newest at its own pace, keeps its UI
+    /// timers firing, and ends with the camera's last status.
+    void statusFloodIsTakenAtTheScreensPace()
+    {
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        int taken = 0;
+        ViewerScreenState::Hooks hooks;
+        hooks.evaluateViewerAlerts = [&taken] { ++taken; };
+        auto state = openOn(viewer, carrier, carrier.httpUrl(), hooks);
+        QTRY_VERIFY(carrier.connected());
+
+        QTimer uiTimer;
+        QElapsedTimer sinceTick;
+        qint64 longestGapMs = 0;
+        connect(&uiTimer, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.restart());
+        });
+        constexpr int kStatuses = 10000;
+        constexpr int kPerBatch = 10; // about 2000 a second
+        int sent = 0;
+        QTimer sender;
+        QElapsedTimer flood;
+        connect(&sender, &QTimer::timeout, [&] {
+            for (int i = 0; i < kPerBatch && sent < kStatuses; ++i) {
+                ++sent;
+                carrier.say(Json { { "type", "status" }, { "viewers", sent }, { "soundLevel", (sent % 100) / 100.0 },
+                    { "streamQualityLabel", std::string(512, 'q') } });
+            }
+            if (sent == kStatuses)
+                sender.stop();
+        });
+        sinceTick.start();
+        uiTimer.start(20);
+        flood.start();
+        sender.start(5);
+        QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().viewerCount, std::optional(kStatuses), kUiWaitMs);
+        const qint64 elapsedMs = flood.elapsed();
+        uiTimer.stop();
+        qInfo() << "took" << taken << "of" << kStatuses << "statuses in" << elapsedMs << "ms; longest UI gap"
+                << longestGapMs << "ms";
+        // At most one status per gap of 50 ms (and the first at once), never one per status sent.
+        QVERIFY2(taken <= elapsedMs / LatestMessageGate::kDefaultGapMs + 2, qPrintable(QString::number(taken)));
+        QVERIFY(state->statusGate().dropped() >= quint64(kStatuses - taken));
+        QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+        state->dispose();
+    }
+
+    /// One activity fetch at a time: the events the camera announces while one runs are fetched once after it, so
+    /// the answer shown is always that of the newest fetch.
+    void activityFetchesOneAtATimeAndTheNewestWins()
+    {
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        HandMadeHttpHost server;
+        server.setMode(HandMadeHttpHost::Mode::Held);
+        auto state = openOn(viewer, carrier, server.url());
+        QSignalSpy finished(state.get(), &ViewerScreenState::connectFinished);
+        QTRY_VERIFY(carrier.connected());
+        QTRY_COMPARE(server.held(), 1); // the connect step's fetch
+
+        for (int i = 0; i < 50; ++i)
+            carrier.say(Json { { "type", "baby-event" }, { "eventType", "sound_detected" } });
+        sayThenGoodStatus(carrier, *state, QStringLiteral("{}"), 1);
+        QCOMPARE(server.held(), 1);
+
+        server.answerHeld(0, logNamed("first"));
+        QTRY_COMPARE(shownCommand(*state), "first");
+        QCOMPARE(finished.size(), 1); // the connect step waited for its own fetch
+        QTRY_COMPARE(server.held(), 2); // one more for the fifty events
+
+        carrier.say(Json { { "type", "baby-event" } });
+        sayThenGoodStatus(carrier, *state, QStringLiteral("{}"), 2);
+        QCOMPARE(server.held(), 2);
+        server.answerHeld(1, logNamed("second"));
+        QTRY_COMPARE(shownCommand(*state), "second");
+        QTRY_COMPARE(server.held(), 3);
+        server.answerHeld(2, logNamed("third"));
+        QTRY_COMPARE(shownCommand(*state), "third");
+        QCOMPARE(server.mostOpenAtOnce(), 1);
+        sayThenGoodStatus(carrier, *state, QStringLiteral("{}"), 3);
+        QCOMPARE(server.held(), 3); // nothing announced since: no fetch
+        state->dispose();
+    }
+
+};
+
+QTEST_MAIN(TestViewerHostileCamera)
+#include "tst_viewer_hostile_camera.moc"
