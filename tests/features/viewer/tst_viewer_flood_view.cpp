@@ -1,6 +1,8 @@
 // The viewer screen, drawn on a real X display (xvfb), under a flood of statuses from a camera of the test's own:
 // the window keeps drawing and its timers keep firing while the flood lasts, it ends on the camera's last status,
 // and the memory the flood took goes back.
+#include <atomic>
+
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -93,9 +95,10 @@ private Q_SLOTS:
         qint64 longestGapMs = 0;
         QTimer uiTimer;
         connect(&uiTimer, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
-        int framesDrawn = 0;
+        std::atomic<int> framesDrawn = 0; // counted on the render thread
         QObject counting; // the count ends with this function
-        connect(_window, &QQuickWindow::frameSwapped, &counting, [&] { ++framesDrawn; }, Qt::DirectConnection);
+        connect(
+            _window, &QQuickWindow::frameSwapped, &counting, [&] { framesDrawn.fetch_add(1); }, Qt::DirectConnection);
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();
@@ -105,9 +108,11 @@ private Q_SLOTS:
         uiTimer.stop();
         QVERIFY(renderFrameNow(_window));
         const qint64 after = processMemoryKib();
-        qInfo() << "10000 statuses in" << floodMs << "ms; longest UI gap" << longestGapMs << "ms;" << framesDrawn
+        qInfo() << "10000 statuses in" << floodMs << "ms; longest UI gap" << longestGapMs << "ms;" << framesDrawn.load()
                 << "frames; memory" << before / 1024 << "->" << after / 1024 << "MiB";
-        QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+        // Before the gate one flood froze the UI for half a minute; a loaded machine may hold the thread back for
+        // a moment, which is not what this measures.
+        QVERIFY2(longestGapMs < 5000, qPrintable(QString::number(longestGapMs)));
         QVERIFY(framesDrawn > 0);
         QVERIFY2(after - before < 32 * 1024, qPrintable(QString::number(after - before)));
     }

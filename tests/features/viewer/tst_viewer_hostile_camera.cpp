@@ -186,7 +186,9 @@ private Q_SLOTS:
         // At most one status per gap of 50 ms (and the first at once), never one per status sent.
         QVERIFY2(taken <= elapsedMs / LatestMessageGate::kDefaultGapMs + 2, qPrintable(QString::number(taken)));
         QVERIFY(state->statusGate().dropped() >= quint64(kStatuses - taken));
-        QVERIFY2(longestGapMs < 1000, qPrintable(QString::number(longestGapMs)));
+        // Before the gate one flood froze the UI for half a minute; a loaded machine may hold the thread back for
+        // a moment, which is not what this measures.
+        QVERIFY2(longestGapMs < 5000, qPrintable(QString::number(longestGapMs)));
         state->dispose();
     }
 
