@@ -24,7 +24,8 @@ Item {
         return item.mapToItem(root, 0, 0, item.width, item.height)
     }
 
-    visible: root.tour.overlayShown
+    // Laid over another item than the screen's own, it goes with the screen, not only with the tour.
+    visible: root.tour.overlayShown && root.tour.screenShown
 
     CoachBackdrop {
         anchors.fill: parent
