@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -72,13 +70,13 @@ Page {
     // recordings list the folders as they are then, the tracker starts at its first period and chart page, and
     // what a tab still had under way (an export, its tour) ends with it.
     Loader {
-        id: tab
+        id: tabBody
         objectName: "homeTabs"
         anchors.fill: parent
         sourceComponent: [homeTab, trackerTab, recordingsTab, worksWithTab][root.homeState.selectedTab] ?? null
     }
-    readonly property HomeBody body: tab.item as HomeBody
-    readonly property BabyTrackerScreen tracker: tab.item as BabyTrackerScreen
+    readonly property HomeBody body: tabBody.item as HomeBody
+    readonly property BabyTrackerScreen tracker: tabBody.item as BabyTrackerScreen
     // The tracker's tour is over the whole window: while it shows, the drawer cannot be pulled out either.
     readonly property bool trackerTourShown: root.tracker !== null && root.tracker.tourShown
 

@@ -219,13 +219,18 @@ Item {
     // The first-run tour: started after the first frame, each step's target scrolled into view first.
     TrackerCoachOverlay {
         id: coach
-        parent: root.coachLayer ?? root
         anchors.fill: parent
         z: 10
         tour: tracker.tour
         texts: root.texts
         page: root.coachBackdropSource ?? list
         targets: [root.quickAddAnchor, root.historyButtonAnchor, root.chartPagerAnchor, root.exportButtonAnchor]
+    }
+    Binding {
+        target: coach
+        property: "parent"
+        value: root.coachLayer
+        when: root.coachLayer !== null
     }
     Binding {
         target: tracker.tour

@@ -24,8 +24,7 @@ Item {
         return item.mapToItem(root, 0, 0, item.width, item.height)
     }
 
-    // Laid over another item than the screen's own, it goes with the screen, not only with the tour.
-    visible: root.tour.overlayShown && root.tour.screenShown
+    visible: root.tour.overlayShown
 
     CoachBackdrop {
         anchors.fill: parent

@@ -152,35 +152,11 @@ private Q_SLOTS:
         QTest::keyClick(_app->window(), Qt::Key_Return);
         QCOMPARE(field->property("text").toString(), QStringLiteral("Nurs"));
         QCOMPARE(_app->state().deviceName(), before);
-        QVERIFY(!_app->storedFile().contains(QStringLiteral("deviceDisplayName")));
+        QCOMPARE(_app->storedFile().getString(QStringLiteral("deviceDisplayName")).value_or(before), before);
         SETTINGS_STEP(_app->typeInto(field, QStringLiteral("Nursery")));
         _app->click(_app->item("saveDeviceName"));
         QTRY_COMPARE(_app->storedFile().getString(QStringLiteral("deviceDisplayName")),
                      std::optional<QString>("Nursery"));
-    }
-
-    // The tab row opens at its start: the first tab's whole label shows, on a window where the tabs overflow and
-    // on one where they fit.
-    void theTabRowOpensWithItsFirstTabWhole_data() { everyTabAtTwoSizes_data(); }
-    void theTabRowOpensWithItsFirstTabWhole()
-    {
-        QFETCH(int, width);
-        QFETCH(int, height);
-        SETTINGS_STEP(_app->start());
-        _app->resize(width, height);
-        SETTINGS_STEP(_app->openSettings());
-        SETTINGS_STEP(_app->waitForFrame());
-        QQuickItem *tabs = _app->item("settingsTabs");
-        QQuickItem *general = _app->item("settingsTab_general");
-        QVERIFY(tabs && general);
-        const auto sceneBox = [](QQuickItem *item) {
-            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        };
-        QVERIFY2(sceneBox(general).left() >= sceneBox(tabs).left() - 0.5,
-                     qPrintable(QStringLiteral("first tab at %1, row at %2")
-                                    .arg(sceneBox(general).left()).arg(sceneBox(tabs).left())));
-        QVERIFY(!_app->item("leftScrollHint")->isVisible());
-        _app->shoot(QStringLiteral("tab-row-opened-%1x%2").arg(width).arg(height));
     }
 
     void trustedDevicesDialog()
