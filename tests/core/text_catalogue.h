@@ -86,7 +86,7 @@ inline constexpr std::array kTextCatalogue = {
     "directConnectionPassword", "directConnectionPasswordHelp", "directConnectionSsid", "directConnectionSsidHelp",
     "dockerCommand", "enableCustomStreamingServer", "example", "general", "language", "legal", "localFile",
     "localNetwork", "localNetworkPort", "localNetworkPortHelp", "lullabiesHelp", "lullabyAdded",
-    "lullabyImportFailed", "lullabyPlayFailed", "maxRecordLength", "measurementUnits", "measurementUnitsAuto",
+    "lullabyImportFailed", "allFiles", "lullabyPlayFailed", "maxRecordLength", "measurementUnits", "measurementUnitsAuto",
     "measurementUnitsHelp", "measurementUnitsMetric", "measurementUnitsResolvedMetric",
     "measurementUnitsResolvedUs", "measurementUnitsUs", "noTrustedDevices", "openFaq", "recordLength1Hour",
     "recordLengthMinutes", "remove", "removeChild", "resetFirstTimeHelp", "resetFirstTimeHelpBody",

@@ -450,6 +450,7 @@ constexpr TextEntry kGermanBase[] = {
     {"lullabiesHelp", "Wähle das Schlaflied, das auf der Kamera läuft, oder füge eigene Audiodateien hinzu."},
     {"lullabyAdded", "Schlaflied hinzugefügt"},
     {"lullabyImportFailed", "Diese Datei konnte nicht hinzugefügt werden."},
+    {"allFiles", "Alle Dateien"},
     {"lullabyPlayFailed", "Das Schlaflied konnte nicht abgespielt werden."},
     {"maxRecordLength", "Maximale Aufnahmedauer"},
     {"measurementUnits", "Maßeinheiten"},

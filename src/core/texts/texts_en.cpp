@@ -450,6 +450,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"lullabiesHelp", "Choose the lullaby that plays on the camera, or add your own audio files."},
     {"lullabyAdded", "Lullaby added"},
     {"lullabyImportFailed", "Could not add that file."},
+    {"allFiles", "All files"},
     {"lullabyPlayFailed", "Could not play the lullaby."},
     {"maxRecordLength", "Maximum recording length"},
     {"measurementUnits", "Units"},

@@ -450,6 +450,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"lullabiesHelp", "Elige la nana que suena en la cámara o añade tus propios archivos de audio."},
     {"lullabyAdded", "Nana añadida"},
     {"lullabyImportFailed", "No se pudo añadir ese archivo."},
+    {"allFiles", "Todos los archivos"},
     {"lullabyPlayFailed", "No se pudo reproducir la nana."},
     {"maxRecordLength", "Duración máxima de grabación"},
     {"measurementUnits", "Unidades"},

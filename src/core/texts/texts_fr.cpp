@@ -450,6 +450,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"lullabiesHelp", "Choisissez la berceuse jouée sur la caméra, ou ajoutez vos propres fichiers audio."},
     {"lullabyAdded", "Berceuse ajoutée"},
     {"lullabyImportFailed", "Impossible d'ajouter ce fichier."},
+    {"allFiles", "Tous les fichiers"},
     {"lullabyPlayFailed", "Impossible de jouer la berceuse."},
     {"maxRecordLength", "Durée maximale d'enregistrement"},
     {"measurementUnits", "Unités"},

@@ -450,6 +450,7 @@ constexpr TextEntry kDutchBase[] = {
     {"lullabiesHelp", "Kies het slaapliedje dat op de camera speelt, of voeg je eigen audiobestanden toe."},
     {"lullabyAdded", "Slaapliedje toegevoegd"},
     {"lullabyImportFailed", "Dat bestand kon niet worden toegevoegd."},
+    {"allFiles", "Alle bestanden"},
     {"lullabyPlayFailed", "Het slaapliedje kon niet worden afgespeeld."},
     {"maxRecordLength", "Maximale opnameduur"},
     {"measurementUnits", "Eenheden"},

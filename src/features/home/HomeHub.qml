@@ -1,5 +1,3 @@
-pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -17,8 +15,10 @@ Page {
     readonly property AppTexts texts: AppShell.texts
     readonly property alias drawer: drawer
     // What the first-run coach frames.
-    readonly property Item coachStartTarget: body.startTarget
-    readonly property Item coachEmptyListTarget: body.emptyListTarget
+    readonly property Item coachStartTarget: root.body ? root.body.startTarget : null
+    readonly property Item coachEmptyListTarget: root.body ? root.body.emptyListTarget : null
+    // Where the tracker's tour lays its overlay: above this hub, so that it dims the app bar and the tab bar too.
+    property Item coachLayer
     readonly property Item coachAddButtonTarget: fab
     signal viewerRequested(var item)
     signal settingsRequested()
@@ -67,20 +67,43 @@ Page {
         }
     }
 
-    StackLayout {
+    // Only the selected tab exists: each is made anew when it is shown and let go when another is chosen, so the
+    // recordings list the folders as they are then, the tracker starts at its first period and chart page, and
+    // what a tab still had under way (an export, its tour) ends with it.
+    Loader {
+        id: tabBody
         objectName: "homeTabs"
         anchors.fill: parent
-        currentIndex: root.homeState.selectedTab
+        sourceComponent: [homeTab, trackerTab, recordingsTab, worksWithTab][root.homeState.selectedTab] ?? null
+    }
+    readonly property HomeBody body: tabBody.item as HomeBody
+    readonly property BabyTrackerScreen tracker: tabBody.item as BabyTrackerScreen
+    // The tracker's tour is over the whole window: while it shows, the drawer cannot be pulled out either.
+    readonly property bool trackerTourShown: root.tracker !== null && root.tracker.tourShown
+
+    Component {
+        id: homeTab
         HomeBody {
-            id: body
             homeState: root.homeState
             flows: root.flows
             startFlow: root.startFlow
             onViewerRequested: item => root.viewerRequested(item)
             onSnackRequested: text => root.snackRequested(text)
         }
-        BabyTrackerScreen {}
+    }
+    Component {
+        id: trackerTab
+        BabyTrackerScreen {
+            coachLayer: root.coachLayer
+            coachBackdropSource: root
+        }
+    }
+    Component {
+        id: recordingsTab
         RecordingsScreen {}
+    }
+    Component {
+        id: worksWithTab
         WorksWithScreen { onSnackRequested: text => root.snackRequested(text) }
     }
 
@@ -157,7 +180,7 @@ Page {
     HomeDrawer {
         id: drawer
         height: root.height
-        interactive: !root.homeState.coach.shown
+        interactive: !root.homeState.coach.shown && !root.trackerTourShown
         homeState: root.homeState
         texts: root.texts
         // A tab closes the drawer and switches at once; a page opens only once the drawer has gone.

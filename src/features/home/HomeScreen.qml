@@ -59,13 +59,17 @@ Item {
     }
 
     // A saved camera (tapped, just paired, or handed over): its viewer, not waited for; the link intake hears when
-    // it has gone.
-    function openViewer(item) {
-        const page = root.push("qrc:/Velmora/Features/ViewerPage.qml", { item: item })
-        if (page)
+    // it has gone. What the pairing has to say about it (added, or not saved) shows on the viewer, where the parent
+    // is looking by then.
+    function openViewer(item, notice) {
+        const page = root.push("qrc:/Velmora/Features/ViewerPage.qml", { item: item, notice: notice || "" })
+        if (page) {
             page.StackView.removed.connect(() => links.viewerClosed())
-        else
+        } else {
+            if (notice)
+                snack.show(notice)
             links.viewerClosed()
+        }
     }
     // The settings can reset the first-time help, and then the gate replaces this home by the onboarding while
     // the page is open: its way back holds on to the stack, not to this home.
@@ -91,6 +95,7 @@ Item {
         homeState: home
         flows: pairing
         startFlow: starter
+        coachLayer: root
         onViewerRequested: item => root.openViewer(item)
         onSettingsRequested: root.openSettings()
         onFaqRequested: root.openFaq()
@@ -121,7 +126,7 @@ Item {
         anchors.fill: parent
         flows: pairing
         texts: AppShell.texts
-        onViewerRequested: item => root.openViewer(item)
+        onViewerRequested: (item, notice) => root.openViewer(item, notice)
     }
     SnackBar {
         id: snack

@@ -44,19 +44,37 @@ Dialog {
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
+        // Each field's label stands above it and stays while the user types; the address field's hint is its
+        // placeholder, which typing replaces.
+        Label {
+            objectName: root.local ? "localAddressLabel" : "streamOrLinkLabel"
+            text: root.texts.t(root.local ? "localNetworkAddress" : "streamOrLink", root.texts.language)
+            font.pixelSize: 12
+            color: Theme.primary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
         TextField {
             id: first
             objectName: root.local ? "localAddressField" : "streamOrLinkField"
             Layout.fillWidth: true
-            placeholderText: root.texts.t(root.local ? "localNetworkAddress" : "streamOrLink", root.texts.language)
-                             + (root.local ? "  192.168.1.50:8787" : "")
+            Layout.topMargin: -8
+            placeholderText: root.local ? "192.168.1.50:8787" : ""
             inputMethodHints: root.local ? Qt.ImhUrlCharactersOnly : Qt.ImhNone
+        }
+        Label {
+            objectName: root.local ? "localCodeLabel" : "manualCodeLabel"
+            text: root.texts.t(root.local ? "pairingCode" : "pairingCodeOptional", root.texts.language)
+            font.pixelSize: 12
+            color: Theme.primary
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
         }
         TextField {
             id: second
             objectName: root.local ? "localCodeField" : "manualCodeField"
             Layout.fillWidth: true
-            placeholderText: root.texts.t(root.local ? "pairingCode" : "pairingCodeOptional", root.texts.language)
+            Layout.topMargin: -8
             // Only the address form connects on Enter; the manual fields have no submit action.
             onAccepted: if (root.local) root.connect()
         }

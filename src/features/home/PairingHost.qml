@@ -10,8 +10,8 @@ Item {
     id: root
     required property PairingFlows flows
     required property AppTexts texts
-    // A camera was paired; the home opens the viewer on it.
-    signal viewerRequested(var item)
+    // A camera was paired; the home opens the viewer on it and shows the notice there.
+    signal viewerRequested(var item, string notice)
 
     function componentFor(kind) {
         switch (kind) {
@@ -40,7 +40,7 @@ Item {
         function onQuestionAsked(question) { root.show(question) }
         function onLoadingShown(handle) { connecting.createObject(root, { handle: handle }) }
         function onSnackRequested(text) { snack.show(text) }
-        function onViewerRequested(item) { root.viewerRequested(item) }
+        function onViewerRequested(item, notice) { root.viewerRequested(item, notice) }
     }
 
     Component { id: addSheet; AddCameraSheet { texts: root.texts } }

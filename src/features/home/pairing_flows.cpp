@@ -229,16 +229,17 @@ void PairingFlows::_finishLookup(
 
 void PairingFlows::_save(const StreamHistoryItem &item, bool announce)
 {
+    QString notice;
     try {
         _appState->saveHistory(item);
         if (announce)
-            _showSnack(_text(QStringLiteral("cameraAdded")));
+            notice = _text(QStringLiteral("cameraAdded"));
     } catch (const std::exception &) {
         // The stores refused it, so the saved cameras stay as they were; the viewer still opens, and the user is
         // told that the camera was not saved instead of being told it was added.
-        _showSnack(_text(QStringLiteral("cameraSaveFailed")));
+        notice = _text(QStringLiteral("cameraSaveFailed"));
     }
-    Q_EMIT viewerRequested(item);
+    Q_EMIT viewerRequested(item, notice);
 }
 
 // ---- local-network pairing ----

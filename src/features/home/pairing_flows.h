@@ -27,7 +27,7 @@ Q_DECLARE_METATYPE(StreamHistoryItem)
  * Dialogs are PairingQuestions the view answers, the connecting dialog a LoadingHandle, messages snack texts.
  * A flow that waits (for an answer, a lookup, a camera's LAN server) goes on only while this object lives, so a
  * home screen that closes ends its flows silently. A saved camera is handed on with viewerRequested(); the home
- * opens the viewer on it.
+ * opens the viewer on it and shows the notice that goes with it there, since the viewer then covers the home.
  */
 class PairingFlows : public QObject
 {
@@ -67,8 +67,9 @@ Q_SIGNALS:
     void questionAsked(PairingQuestion *question);
     void loadingShown(LoadingHandle *handle);
     void snackRequested(const QString &text);
-    /// A camera was paired (and saved, as far as the stores allowed): open the viewer on it.
-    void viewerRequested(const StreamHistoryItem &item);
+    /// A camera was paired (and saved, as far as the stores allowed): open the viewer on it, showing `notice`
+    /// ("camera added", "could not be saved", or empty for nothing to say) on it.
+    void viewerRequested(const StreamHistoryItem &item, const QString &notice);
     /// The last waiting flow went on to its end (isBusy() turned false).
     void settled();
 

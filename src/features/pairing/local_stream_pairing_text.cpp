@@ -64,13 +64,20 @@ std::optional<QrPairingData> fromLink(const QString &text)
 std::optional<QString> LocalStreamPairingText::_payloadForPairingInput(
     const DiscoveredVelmoraStream &camera, const QString &input)
 {
+    const std::optional<QString> code = codeForPairingInput(camera, input);
+    return code ? _payloadWithCode(camera, *code) : std::nullopt;
+}
+
+std::optional<QString> LocalStreamPairingText::codeForPairingInput(
+    const DiscoveredVelmoraStream &camera, const QString &input)
+{
     const QString trimmed = input.trimmed();
     if (PairingPayloadReader::isPairingUuid(trimmed))
-        return _payloadWithCode(camera, trimmed);
+        return trimmed;
     const std::optional<QrPairingData> pairing = _decodeQrPairingData(trimmed);
     if (!pairing || pairing->streamId != camera.streamId)
         return std::nullopt;
-    return _payloadWithCode(camera, pairing->code);
+    return pairing->code;
 }
 
 std::optional<QrPairingData> LocalStreamPairingText::_decodeQrPairingData(const QString &text)

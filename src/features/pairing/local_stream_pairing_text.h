@@ -29,6 +29,10 @@ public:
     /// pairing of this camera's stream, or the camera's payload cannot carry a code.
     static std::optional<QString> _payloadForPairingInput(const DiscoveredVelmoraStream &camera, const QString &input);
 
+    /// The pairing code in the user's input for `camera`: the input itself when it is a code, else the code of a
+    /// QR text or link of this camera's stream; std::nullopt for anything else.
+    static std::optional<QString> codeForPairingInput(const DiscoveredVelmoraStream &camera, const QString &input);
+
     /// The stream id and code of a full or compact pairing JSON, or of a watch link; both must be UUIDs.
     static std::optional<QrPairingData> _decodeQrPairingData(const QString &text);
 

@@ -117,9 +117,14 @@ void LocalStreamSearchScreenState::_answerCode(const DiscoveredVelmoraStream &ca
 {
     if (!input || input->isEmpty())
         return;
-    const std::optional<QString> pairing = LocalStreamPairingText::_payloadForPairingInput(camera, *input);
-    if (!pairing)
+    const std::optional<QString> code = LocalStreamPairingText::codeForPairingInput(camera, *input);
+    if (!code)
         return _showSnack(_text("qrDoesNotMatchStream"));
+    // The code is right for this camera, but its beacon names no web address to look its route up on (and
+    // the code goes nowhere else): the camera cannot be reached this way.
+    const std::optional<QString> pairing = LocalStreamPairingText::_payloadWithCode(camera, *code);
+    if (!pairing)
+        return _showSnack(_text("cameraNotFound"));
     Q_EMIT pairingChosen(*pairing);
 }
 

@@ -70,8 +70,8 @@ SettingsTabPage {
             id: deviceName
             objectName: "deviceNameField"
             Layout.fillWidth: true
+            // Saved by its button only: Enter in the middle of typing keeps the name as it was.
             text: root.general.initialDeviceName
-            onAccepted: root.general.saveDeviceName(deviceName.text)
         }
         OutlinedButton {
             objectName: "saveDeviceName"

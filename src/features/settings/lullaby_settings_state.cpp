@@ -1,6 +1,8 @@
 #include "features/settings/lullaby_settings_state.h"
 
 #include <QFile>
+#include <QMimeDatabase>
+#include <QSet>
 
 #include "features/features_log.h"
 #include "features/settings/lullaby_importer.h"
@@ -9,9 +11,26 @@
 
 namespace {
 
-const QStringList kAudioExtensions { QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
-    QStringLiteral("wav"), QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("opus"),
-    QStringLiteral("flac"), QStringLiteral("wma"), QStringLiteral("aif"), QStringLiteral("aiff") };
+/// The file-name patterns of every audio type the system knows, each also in capitals.
+QStringList audioPatterns()
+{
+    QStringList patterns;
+    QSet<QString> seen;
+    for (const QMimeType &type : QMimeDatabase().allMimeTypes()) {
+        if (!type.name().startsWith(QLatin1String("audio/")))
+            continue;
+        for (const QString &pattern : type.globPatterns()) {
+            for (const QString &form : { pattern, pattern.toUpper() }) {
+                if (!seen.contains(form)) {
+                    seen.insert(form);
+                    patterns.append(form);
+                }
+            }
+        }
+    }
+    patterns.sort();
+    return patterns;
+}
 
 } // namespace
 
@@ -65,11 +84,12 @@ QVariantList LullabySettingsState::tracks() const
 
 QStringList LullabySettingsState::audioFileFilters() const
 {
-    // Both cases: a picker may match patterns case-sensitively, and "Sleep.MP3" is an audio file too.
-    QStringList patterns;
-    for (const QString &extension : kAudioExtensions)
-        patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
-    return { QStringLiteral("%1 (%2)").arg(_context.text(QStringLiteral("lullabies")), patterns.join(QLatin1Char(' '))) };
+    // Audio files by the system's own list of audio types, in both cases (a picker may match patterns
+    // case-sensitively, and "Sleep.MP3" is an audio file too); then every file, for audio whose name says nothing
+    // of its kind ("music", "tune.verylongext"), which is stored with the ".audio" extension.
+    static const QString patterns = audioPatterns().join(QLatin1Char(' '));
+    return { QStringLiteral("%1 (%2)").arg(_context.text(QStringLiteral("lullabies")), patterns),
+        QStringLiteral("%1 (*)").arg(_context.text(QStringLiteral("allFiles"))) };
 }
 
 std::optional<LullabyTrack> LullabySettingsState::_track(const QString &lullabyId) const

@@ -19,6 +19,11 @@ Item {
     property Item historyButtonAnchor: historyButton
     property Item chartPagerAnchor: overview.pager
     property Item exportButtonAnchor: exportButton
+    // Where the tour lays its overlay and what it blurs: the whole window's content when a host gives them (the
+    // home hub puts it above its app bar and tab bar), else this screen.
+    property Item coachLayer
+    property Item coachBackdropSource
+    readonly property bool tourShown: coach.visible
 
     function tr(key) { return root.texts.t(key, root.texts.language) }
 
@@ -220,13 +225,26 @@ Item {
         z: 10
         tour: tracker.tour
         texts: root.texts
-        page: list
+        page: root.coachBackdropSource ?? list
         targets: [root.quickAddAnchor, root.historyButtonAnchor, root.chartPagerAnchor, root.exportButtonAnchor]
+    }
+    Binding {
+        target: coach
+        property: "parent"
+        value: root.coachLayer
+        when: root.coachLayer !== null
     }
     Binding {
         target: tracker.tour
         property: "screenShown"
         value: root.visible
+    }
+    // A screen taken out of the window (its tab let go, waiting to be deleted) is gone: an export that finishes
+    // then says nothing and offers nothing. A page pushed above it leaves it in the window.
+    Binding {
+        target: tracker.exporter
+        property: "screenShown"
+        value: root.Window.window !== null
     }
     Connections {
         target: root.Window.window

@@ -22,8 +22,20 @@ void TrackerExportState::_exportTracker(const QString &childName, const QList<Ba
                 [this](const std::exception_ptr &error) { fail(exceptionText(error)); });
 }
 
+void TrackerExportState::setScreenShown(bool shown)
+{
+    if (shown == _screenShown)
+        return;
+    _screenShown = shown;
+    Q_EMIT screenShownChanged();
+}
+
 void TrackerExportState::finished(const TrackerExportResult &result)
 {
+    if (!_screenShown) {
+        setExporting(false);
+        return;
+    }
     if (!result.ok()) {
         fail(result.error);
         return;
@@ -47,6 +59,8 @@ void TrackerExportState::shareClosed(const QString &error)
 
 void TrackerExportState::fail(const QString &error)
 {
+    if (!_screenShown)
+        return setExporting(false);
     Q_EMIT snackRequested(t("exportTrackerFailed") + QStringLiteral(": ") + error);
     setExporting(false);
 }

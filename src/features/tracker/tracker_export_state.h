@@ -13,8 +13,8 @@
 /**
  * The tracker screen's export: runs the export service, says how it went and offers the file for sharing,
  * one export at a time (`exporting` holds the button until the share sheet closes). Owned by the screen's
- * state: when the screen goes while the file is being written, the file is still written but nothing is said
- * or offered.
+ * state: when the screen goes while the file is being written (the state destroyed, or the screen no longer
+ * shown when the file is done), the file is still written but nothing is said or offered.
  */
 class TrackerExportState : public QObject
 {
@@ -22,6 +22,7 @@ class TrackerExportState : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("Part of the tracker screen's state")
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
+    Q_PROPERTY(bool screenShown READ screenShown WRITE setScreenShown NOTIFY screenShownChanged)
 
 public:
     explicit TrackerExportState(QObject *parent = nullptr);
@@ -29,6 +30,8 @@ public:
     void setTexts(AppTexts *texts) { _texts = texts; }
     BabyTrackerExportService &service() { return _service; }
     bool exporting() const { return _exporting; }
+    bool screenShown() const { return _screenShown; }
+    void setScreenShown(bool shown);
 
     void _exportTracker(const QString &childName, const QList<BabyTrackerEntry> &entries);
     /// The share sheet closed: `error` is why the file could not be shared, empty when it was or was dismissed.
@@ -36,6 +39,7 @@ public:
 
 Q_SIGNALS:
     void exportingChanged();
+    void screenShownChanged();
     void snackRequested(const QString &message);
     void shareRequested(const QString &filePath, const QString &text);
 
@@ -49,4 +53,5 @@ private:
     BabyTrackerExportService _service;
     bool _exporting = false;
     bool _sharing = false;
+    bool _screenShown = true;
 };

@@ -10,6 +10,8 @@ Item {
 
     // The saved camera (a StreamHistoryItem), given when the page is pushed.
     required property var item
+    // What the road here has to say (a camera just added, or one that could not be saved); empty for none.
+    property string notice
 
     ViewerScreenSession {
         id: session
@@ -71,5 +73,18 @@ Item {
         }
     }
 
-    Component.onCompleted: showScreen()
+    SnackBar {
+        id: noticeBar
+        objectName: "viewerPageNotice"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 96
+        z: 20
+    }
+
+    Component.onCompleted: {
+        showScreen()
+        if (root.notice)
+            noticeBar.show(root.notice)
+    }
 }

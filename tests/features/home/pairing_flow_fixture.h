@@ -26,7 +26,10 @@ public:
         });
         QObject::connect(&flows, &PairingFlows::snackRequested, &flows, [this](const QString &text) { snacks.append(text); });
         QObject::connect(&flows, &PairingFlows::viewerRequested, &flows,
-            [this](const StreamHistoryItem &item) { viewers.append(item); });
+            [this](const StreamHistoryItem &item, const QString &notice) {
+                viewers.append(item);
+                notices.append(notice);
+            });
     }
 
     PairingQuestion *last() const { return questions.isEmpty() ? nullptr : questions.last().data(); }
@@ -40,6 +43,8 @@ public:
     int pops = 0;
     QStringList snacks;
     QList<StreamHistoryItem> viewers;
+    /// What each opened viewer was to show with it.
+    QStringList notices;
 };
 
 /// An HTTP server that takes connections and answers each request after `delayMs`, or never (negative delay).

@@ -188,7 +188,9 @@ void TestPairingFlows::lookupSavesTheRouteAnswer()
     QTRY_COMPARE(_seen->viewers.size(), 1);
 
     QCOMPARE(_seen->pops, 1);
-    QCOMPARE(_seen->snacks, QStringList { "Camera added" });
+    // Said on the viewer, which covers the home by then; nothing in the home's own snack bar.
+    QCOMPARE(_seen->notices, QStringList { "Camera added" });
+    QVERIFY(_seen->snacks.isEmpty());
     const StreamHistoryItem item = _seen->viewers.first();
     QCOMPARE(item.serverHttp(), "https://eu.cams.example.test");
     QCOMPARE(item.serverWs(), "wss://eu.cams.example.test/ws");
@@ -237,7 +239,8 @@ void TestPairingFlows::aStoreThatRefusesTheCameraIsNotReportedAsAdded()
     _app->secureStore().setFailing(true);
     _flows->connectFromPayload(cloudPayload(_server->httpUrl().toString()));
     QTRY_COMPARE(_seen->viewers.size(), 1);
-    QCOMPARE(_seen->snacks, QStringList { "The camera is open for now but could not be saved on this device." });
+    QCOMPARE(_seen->notices, QStringList { "The camera is open for now but could not be saved on this device." });
+    QVERIFY(_seen->snacks.isEmpty());
     // Not saved, so not in the list either; the viewer still opens on it.
     QVERIFY(_app->appState->history().isEmpty());
     QCOMPARE(_seen->viewers.first().streamId(), kStream);
@@ -438,15 +441,14 @@ void TestPairingFlows::manualRoad()
     QTRY_COMPARE(_seen->viewers.size(), 1);
     QCOMPARE(_seen->viewers.first().connectionMethod(), "cloud");
     QCOMPARE(_seen->viewers.first().serverHttp(), _server->httpUrl().toString());
-    QCOMPARE(_seen->snacks, QStringList { "Camera added" });
+    QCOMPARE(_seen->notices, QStringList { "Camera added" });
 
     // Both fields empty: nothing; a stream id alone: not a pairing.
     _flows->manualConnect();
     _seen->last()->submit(" ", "");
     _flows->manualConnect();
     _seen->last()->submit(kStream, "");
-    QCOMPARE(_seen->snacks.size(), 2);
-    QCOMPARE(_seen->snacks.last(), "That pairing code is not valid.");
+    QCOMPARE(_seen->snacks, QStringList { "That pairing code is not valid." });
 
     // Several routes: the first is used without asking; a direct first route keeps the explanation.
     _flows->saveManualCamera(QString(),

@@ -106,6 +106,20 @@ private:
         QTest::mouseClick(_view.get(), Qt::LeftButton, {}, centre.toPoint());
     }
 
+    /// The label `name` reads `text`, is shown, and lies wholly above `field`.
+    void expectLabelled(const QString &name, const QString &text, QQuickItem *field)
+    {
+        QVERIFY(field);
+        QQuickItem *label = nullptr;
+        QTRY_VERIFY2((label = find(name)), qPrintable(name));
+        QCOMPARE(label->property("text").toString(), text);
+        QVERIFY(label->opacity() > 0 && label->height() > 0);
+        const QRectF labelBox = label->mapRectToScene(QRectF(0, 0, label->width(), label->height()));
+        const QRectF fieldBox = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        QVERIFY2(labelBox.bottom() <= fieldBox.top() + 0.5,
+            qPrintable(QStringLiteral("%1 ends at %2, its field starts at %3").arg(name).arg(labelBox.bottom()).arg(fieldBox.top())));
+    }
+
     void screenshot(const QString &name)
     {
         QTest::qWait(400); // popups finish opening
@@ -176,7 +190,12 @@ private Q_SLOTS:
         QTRY_VERIFY(isOpen("localAddressDialog"));
         QQuickItem *address = find("localAddressField");
         QVERIFY(address);
+        // Each field's label stands above it, clear of the field and its hint, and stays while text is typed.
+        QCOMPARE(address->property("placeholderText").toString(), "192.168.1.50:8787");
+        expectLabelled("localAddressLabel", "IP address", address);
+        expectLabelled("localCodeLabel", "Pairing code", find("localCodeField"));
         address->setProperty("text", "http://:0");
+        expectLabelled("localAddressLabel", "IP address", address);
         screenshot("local-address-dialog");
         click("pairingFormConnect");
         QTRY_COMPARE(seen.snacks, QStringList { "Enter a valid IP address, such as 192.168.1.50." });
@@ -187,6 +206,10 @@ private Q_SLOTS:
         _flows->showAddDialog();
         click("addCameraOption3");
         QTRY_VERIFY(isOpen("manualCodeDialog"));
+        find("streamOrLinkField")->setProperty("text", "https://v.test/watch/x");
+        expectLabelled("streamOrLinkLabel", _texts.t("streamOrLink"), find("streamOrLinkField"));
+        expectLabelled("manualCodeLabel", _texts.t("pairingCodeOptional"), find("manualCodeField"));
+        QVERIFY(find("manualCodeField")->property("placeholderText").toString().isEmpty());
         screenshot("manual-code-dialog");
         click("pairingFormCancel");
         QTRY_VERIFY(!isOpen("manualCodeDialog"));

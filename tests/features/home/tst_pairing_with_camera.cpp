@@ -96,7 +96,7 @@ void TestPairingWithCamera::localCameraByItsAddressAndCode()
     flows.manualLocalNetworkConnect();
     seen.last()->submit(QStringLiteral("127.0.0.1"), cameraState.sourcePairingCode());
     QTRY_VERIFY_WITH_TIMEOUT(!seen.viewers.isEmpty(), 10000);
-    QCOMPARE(seen.snacks.last(), "Camera added");
+    QCOMPARE(seen.notices, QStringList { "Camera added" });
     const StreamHistoryItem item = seen.viewers.first();
     QCOMPARE(item.connectionMethod(), "local");
     QCOMPARE(item.streamId(), cameraState.sourceStreamId());
@@ -143,7 +143,7 @@ void TestPairingWithCamera::cloudCameraByHand()
     QCOMPARE(item.connectionMethod(), "cloud");
     QCOMPARE(item.serverHttp(), cloud.httpBase());
     QCOMPARE(item.serverWs(), cloud.relayUrl());
-    QCOMPARE(seen.snacks, QStringList { "Camera added" });
+    QCOMPARE(seen.notices, QStringList { "Camera added" });
 
     std::unique_ptr<LanViewer> viewer = watch(item);
     QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 30000);

@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "features/pairing/local_stream_pairing_text.h"
+#include "models/json_support.h"
 #include "search_screen_fixture.h"
 
 namespace {
@@ -163,6 +164,48 @@ private Q_SLOTS:
         QCOMPARE(screen.state.cameras().size(), 2);
         screen.state.selectStream(0);
         QVERIFY(screen.state.prompt());
+    }
+
+    // A right code for a camera whose beacon names no web address: the code is not sent anywhere, and the parent
+    // is told the camera cannot be reached, not that the code belongs to another camera.
+    void aCameraWithoutAWebAddressIsNotFound_data()
+    {
+        QTest::addColumn<QString>("serverHttp"); // in the beacon's payload; null: the key is missing
+        QTest::newRow("empty") << "";
+        QTest::newRow("not http") << "ftp://10.213.7.1/";
+        QTest::newRow("missing") << QString();
+    }
+    void aCameraWithoutAWebAddressIsNotFound()
+    {
+        QFETCH(QString, serverHttp);
+        ScriptedDiscovery lan;
+        LocalStreamSearchScreenState state;
+        state.setDiscover(lan.discover());
+        QSignalSpy chosen(&state, &LocalStreamSearchScreenState::pairingChosen);
+        QSignalSpy snacks(&state, &LocalStreamSearchScreenState::snackRequested);
+        state.search();
+        DiscoveredVelmoraStream camera = heardCamera(1, 0);
+        Json payload = Json::parse(camera.payload.toStdString());
+        if (serverHttp.isNull())
+            payload.erase("serverHttp");
+        else
+            payload["serverHttp"] = serverHttp.toStdString();
+        camera.payload = QString::fromStdString(payload.dump());
+        camera.serverHttp = serverHttp;
+        lan.answer({ camera });
+        QTRY_VERIFY(!state.searching());
+        QCOMPARE(state.cameras().size(), 1);
+
+        const QStringList inputs { kCode, QStringLiteral("https://v.test/watch/%1?code=%2").arg(cameraStreamId(1), kCode) };
+        for (const QString &input : inputs) {
+            state.selectStream(0);
+            QVERIFY(state.prompt());
+            state.prompt()->dialogClosed(input);
+        }
+        QVERIFY(chosen.isEmpty());
+        QCOMPARE(snacks.size(), 2);
+        for (const QList<QVariant> &snack : std::as_const(snacks))
+            QCOMPARE(snack.first().toString(), english("cameraNotFound"));
     }
 
     void aScreenClosedDuringItsSearchIgnoresTheResult()

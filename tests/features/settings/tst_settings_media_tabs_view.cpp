@@ -170,6 +170,20 @@ private Q_SLOTS:
         SETTINGS_STEP(_ui->click(_ui->item("addLullabyButton")));
         QTRY_VERIFY(picker->property("visible").toBool());
         QCOMPARE(picker->property("title").toString(), _ui->text("addLullaby"));
+        // Any audio file can be picked: the system's audio types in both cases first, then every file, so that
+        // one whose name tells nothing of its kind (stored as ".audio") can be picked too.
+        const QStringList filters = picker->property("nameFilters").toStringList();
+        QCOMPARE(filters.size(), 2);
+        const auto patternsOf = [](const QString &filter) {
+            const QString inside = filter.mid(filter.lastIndexOf(QLatin1Char('(')) + 1).chopped(1);
+            return inside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        };
+        for (const char *name : { "Sleep.MP3", "song.ogg", "tune.m4a", "rain.flac", "voice.amr", "bells.mka" })
+            QVERIFY2(QDir::match(patternsOf(filters.first()), QLatin1String(name)), name);
+        QVERIFY(!QDir::match(patternsOf(filters.first()), QStringLiteral("photo.png")));
+        QCOMPARE(filters.last(), QStringLiteral("%1 (*)").arg(_ui->text("allFiles")));
+        for (const char *name : { "music", "tune.verylongext" })
+            QVERIFY2(QDir::match(patternsOf(filters.last()), QLatin1String(name)), name);
         QVERIFY(QMetaObject::invokeMethod(picker, "reject"));
         QTRY_VERIFY(!picker->property("visible").toBool());
         QCOMPARE(_ui->state().lullabies().size(), tracks);

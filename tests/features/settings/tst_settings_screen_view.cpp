@@ -141,6 +141,24 @@ private Q_SLOTS:
         QCOMPARE(field->property("text").toString(), QString());
     }
 
+    // Enter in the middle of typing stores nothing; the button stores what the field holds then.
+    void theDeviceNameIsSavedByItsButtonOnly()
+    {
+        SETTINGS_STEP(_app->start());
+        SETTINGS_STEP(_app->openSettings());
+        const QString before = _app->state().deviceName();
+        QQuickItem *field = _app->item("deviceNameField");
+        SETTINGS_STEP(_app->typeInto(field, QStringLiteral("Nurs")));
+        QTest::keyClick(_app->window(), Qt::Key_Return);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Nurs"));
+        QCOMPARE(_app->state().deviceName(), before);
+        QCOMPARE(_app->storedFile().getString(QStringLiteral("deviceDisplayName")).value_or(before), before);
+        SETTINGS_STEP(_app->typeInto(field, QStringLiteral("Nursery")));
+        _app->click(_app->item("saveDeviceName"));
+        QTRY_COMPARE(_app->storedFile().getString(QStringLiteral("deviceDisplayName")),
+                     std::optional<QString>("Nursery"));
+    }
+
     void trustedDevicesDialog()
     {
         _app->preferences().setStringList(QStringLiteral("trustedViewerDeviceIds"), { "viewer-b", "viewer-a" });

@@ -188,7 +188,8 @@ private Q_SLOTS:
         QCOMPARE(item("homeTitle")->property("text").toString(), QStringLiteral("Baby tracker"));
         QCOMPARE(item("navigation")->property("depth").toInt(), 1);
         click("homeTab0");
-        QTRY_VERIFY(!item("BabyTrackerScreen")->isVisible());
+        // The tab is let go, not only hidden.
+        QTRY_VERIFY(!item("BabyTrackerScreen"));
         QVERIFY(item("startCameraButton")->isVisible());
     }
 

@@ -106,6 +106,26 @@ private Q_SLOTS:
         QVERIFY(!said);
     }
 
+    // The screen is still there but no longer shown when the file is done (its tab let go, not yet deleted):
+    // the file is written, nothing is said or offered, and a screen shown again could export anew.
+    void aScreenNoLongerShownWhenTheFileIsDoneSaysNothing()
+    {
+        QSignalSpy snacks(_export.get(), &TrackerExportState::snackRequested);
+        QSignalSpy shares(_export.get(), &TrackerExportState::shareRequested);
+        _export->_exportTracker(QStringLiteral("Mia"), oneNote());
+        _export->setScreenShown(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!_export->exporting(), 20000);
+        QVERIFY(QFileInfo(QDir(_folder).filePath(QStringLiteral("Velmora_Mia_2025-03-07_tracker_export.zip"))).isFile());
+        QVERIFY(snacks.isEmpty());
+        QVERIFY(shares.isEmpty());
+
+        // A failure then is not said either.
+        _export->service().setExportDirectory(QStringLiteral("/proc/velmora-no-such-folder"));
+        _export->_exportTracker(QStringLiteral("Mia"), oneNote());
+        QTRY_VERIFY_WITH_TIMEOUT(!_export->exporting(), 20000);
+        QVERIFY(snacks.isEmpty());
+    }
+
 private:
     QTemporaryDir _dir;
     int _run = 0;
