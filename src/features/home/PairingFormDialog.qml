@@ -48,6 +48,7 @@ Dialog {
         // placeholder, which typing replaces.
         Label {
             objectName: root.local ? "localAddressLabel" : "streamOrLinkLabel"
+            textFormat: Text.PlainText
             text: root.texts.t(root.local ? "localNetworkAddress" : "streamOrLink", root.texts.language)
             font.pixelSize: 12
             color: Theme.primary
@@ -64,6 +65,7 @@ Dialog {
         }
         Label {
             objectName: root.local ? "localCodeLabel" : "manualCodeLabel"
+            textFormat: Text.PlainText
             text: root.texts.t(root.local ? "pairingCode" : "pairingCodeOptional", root.texts.language)
             font.pixelSize: 12
             color: Theme.primary
