@@ -99,13 +99,25 @@ ColumnLayout {
         columnSpacing: 8
         rowSpacing: 8
         readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
+        // One form for all tiles, so that a row of tiles keeps one height.
+        readonly property bool stacked: {
+            let widest = 0
+            for (let i = 0; i < tileRepeater.count; ++i) {
+                const tile = tileRepeater.itemAt(i)
+                if (tile)
+                    widest = Math.max(widest, tile.rowWidth)
+            }
+            return widest > tileWidth
+        }
         Repeater {
+            id: tileRepeater
             model: root.overview.tiles
             SummaryTile {
                 required property var modelData
                 objectName: "tile_" + modelData.type
                 tile: modelData
                 width: summaryTiles.tileWidth
+                stacked: summaryTiles.stacked
             }
         }
     }
