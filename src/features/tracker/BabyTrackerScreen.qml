@@ -111,6 +111,7 @@ Item {
                 Layout.fillWidth: true
                 overview: tracker.overview
                 texts: root.texts
+                screenWidth: root.width
             }
 
             // 7. The activity log.

@@ -44,6 +44,9 @@ ShareableChartCard {
             lineColor: Theme.primary
             gridColor: Theme.outlineVariant
             textColor: Theme.surfaceVariantForeground
+            // The value labels stay in view while the slots scroll under them.
+            axisLeft: scroll.flickable.contentX / scroll.zoom
+            backdropColor: root.color
         }
     }
 }

@@ -57,9 +57,9 @@ Dialog {
             width: scroller.availableWidth
             spacing: 12
 
+            // Every action shows the time row; a sleep is stored at its end instead.
             DateTimeTile {
                 objectName: "entryTimeTile"
-                visible: !dialogState.showsSleep
                 Layout.fillWidth: true
                 label: root.tr("trackerTime")
                 valueText: dialogState.entryTimeText

@@ -11,6 +11,8 @@ ColumnLayout {
 
     required property TrackerOverviewState overview
     required property AppTexts texts
+    // The tiles' columns follow the width of the whole screen, not of this column inside its margins.
+    required property real screenWidth
     readonly property alias pager: pager
 
     function tr(key) { return root.texts.t(key, root.texts.language) }
@@ -34,7 +36,7 @@ ColumnLayout {
             implicitHeight: 32
             implicitWidth: implicitContentWidth + 24
             hoverEnabled: true
-            onClicked: periodMenu.opened ? periodMenu.close() : periodMenu.open()
+            onClicked: periodMenu.visible ? periodMenu.close() : periodMenu.open()
             background: Rectangle {
                 radius: 8
                 color: chip.hovered ? Theme.withOpacity(Theme.primary, 0.08) : "transparent"
@@ -62,6 +64,8 @@ ColumnLayout {
                 id: periodMenu
                 objectName: "periodMenu"
                 y: chip.height
+                // A press on the chip is not outside: its click closes the open menu instead of reopening it.
+                closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
                 Repeater {
                     model: root.overview.periodMenu
                     MenuItem {
@@ -87,7 +91,12 @@ ColumnLayout {
                                 control: item
                             }
                         }
-                        onTriggered: root.overview.selectedPeriod = modelData.period
+                        // Closed before the choice rebuilds the menu's items, this one among them.
+                        onTriggered: {
+                            const chosen = item.modelData.period
+                            periodMenu.close()
+                            root.overview.selectedPeriod = chosen
+                        }
                     }
                 }
             }
@@ -101,17 +110,29 @@ ColumnLayout {
         id: summaryTiles
         objectName: "summaryTiles"
         Layout.fillWidth: true
-        columns: root.overview.tileColumns(root.width)
+        columns: root.overview.tileColumns(root.screenWidth)
         columnSpacing: 8
         rowSpacing: 8
         readonly property real tileWidth: (width - (columns - 1) * columnSpacing) / columns
+        // One form for all tiles, so that a row of tiles keeps one height.
+        readonly property bool stacked: {
+            let widest = 0
+            for (let i = 0; i < tileRepeater.count; ++i) {
+                const tile = tileRepeater.itemAt(i)
+                if (tile)
+                    widest = Math.max(widest, tile.rowWidth)
+            }
+            return widest > tileWidth
+        }
         Repeater {
+            id: tileRepeater
             model: root.overview.tiles
             SummaryTile {
                 required property var modelData
                 objectName: "tile_" + modelData.type
                 tile: modelData
                 width: summaryTiles.tileWidth
+                stacked: summaryTiles.stacked
             }
         }
     }

@@ -5,11 +5,9 @@
 
 namespace {
 
-constexpr double kPlotLeft = 38;
 constexpr double kPlotTop = 8;
 constexpr double kRightMargin = 10;
 constexpr double kBottomRoom = 28;
-constexpr double kAxisBoxWidth = 32;
 constexpr double kSlotBoxWidth = 44;
 constexpr double kLabelHeight = 14;
 constexpr double kRangePad = 0.18;
@@ -48,19 +46,21 @@ QString MetricLineLayout::_formatValue(double value, const QString &unit)
 }
 
 MetricLineLayout MetricLineLayout::compute(const QList<TrackerMetricBucket> &buckets, double low, double high,
-    double w, double h, const QString &unit)
+    double w, double h, const QString &unit, double axisTextWidth, double axisLeft)
 {
     MetricLineLayout layout;
+    layout.axisWidth = std::max(kAxisWidthPx, std::ceil(axisTextWidth));
+    const double plotLeft = layout.axisWidth + kAxisGapPx;
     const double bottom = h - kBottomRoom;
-    const double plotWidth = w - 48;
+    const double plotWidth = w - plotLeft - kRightMargin;
     const qsizetype n = buckets.size();
     for (int i = 0; i < 4; ++i)
         layout.gridY.append(kPlotTop + i * (bottom - kPlotTop) / 3);
-    layout.gridLeft = kPlotLeft;
+    layout.gridLeft = plotLeft;
     layout.gridRight = w - kRightMargin;
 
     const auto xOf = [&](qsizetype i) {
-        return n == 1 ? kPlotLeft + plotWidth / 2 : kPlotLeft + double(i) * plotWidth / double(n - 1);
+        return n == 1 ? plotLeft + plotWidth / 2 : plotLeft + double(i) * plotWidth / double(n - 1);
     };
     const double span = high - low;
     for (qsizetype i = 0; i < n; ++i) {
@@ -70,8 +70,11 @@ MetricLineLayout MetricLineLayout::compute(const QList<TrackerMetricBucket> &buc
         layout.points.append(QPointF(xOf(i), bottom - t * (bottom - kPlotTop)));
     }
 
-    layout.labels.append({ _formatValue(high, unit), QRectF(0, 6, kAxisBoxWidth, kLabelHeight), true });
-    layout.labels.append({ _formatValue(low, unit), QRectF(0, bottom - 12, kAxisBoxWidth, kLabelHeight), true });
+    const double axisX = std::clamp(axisLeft, 0.0, std::max(0.0, w - plotLeft));
+    layout.labels.append({ _formatValue(high, unit), QRectF(axisX, 6, layout.axisWidth, kLabelHeight), true });
+    layout.labels.append({ _formatValue(low, unit), QRectF(axisX, bottom - 12, layout.axisWidth, kLabelHeight), true });
+    if (axisX > 0)
+        layout.axisBackdrop = QRectF(axisX, 0, plotLeft - kAxisGapPx / 2, bottom + kAxisGapPx);
     for (qsizetype i = 0; i < n; ++i) {
         if (n >= kAllLabelsBelow && i % 2 != 0)
             continue;

@@ -1,6 +1,9 @@
 #include "features/tracker/metric_line_painter.h"
 
-#include <QFont>
+#include <algorithm>
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QVariantMap>
 
@@ -45,6 +48,16 @@ void MetricLinePainter::setLineColor(const QColor &color) { assign(_lineColor, c
 void MetricLinePainter::setGridColor(const QColor &color) { assign(_gridColor, color); }
 void MetricLinePainter::setTextColor(const QColor &color) { assign(_textColor, color); }
 void MetricLinePainter::setUnit(const QString &unit) { assign(_unit, unit); }
+void MetricLinePainter::setAxisLeft(double x) { assign(_axisLeft, x); }
+void MetricLinePainter::setBackdropColor(const QColor &color) { assign(_backdropColor, color); }
+
+QFont MetricLinePainter::labelFont()
+{
+    QFont font = QGuiApplication::font();
+    font.setPixelSize(kLabelPixelSize);
+    font.setWeight(QFont::Bold);
+    return font;
+}
 
 QList<TrackerMetricBucket> MetricLinePainter::bucketsOf(const QVariantList &rows)
 {
@@ -63,7 +76,10 @@ QList<TrackerMetricBucket> MetricLinePainter::bucketsOf(const QVariantList &rows
 
 MetricLineLayout MetricLinePainter::layout() const
 {
-    return MetricLineLayout::compute(_buckets, _low, _high, width(), height(), _unit);
+    const QFontMetricsF metrics(labelFont());
+    const double axisTextWidth = std::max(metrics.horizontalAdvance(MetricLineLayout::_formatValue(_high, _unit)),
+        metrics.horizontalAdvance(MetricLineLayout::_formatValue(_low, _unit)));
+    return MetricLineLayout::compute(_buckets, _low, _high, width(), height(), _unit, axisTextWidth, _axisLeft);
 }
 
 void MetricLinePainter::paint(QPainter *painter)
@@ -96,16 +112,18 @@ void MetricLinePainter::paint(QPainter *painter)
         }
     }
 
-    for (const MetricLineLayout::Label &label : geometry.labels)
-        _drawText(painter, label, _textColor);
+    // The slot labels first: the axis labels and their backdrop lie above whatever scrolls under them.
+    for (qsizetype i = 2; i < geometry.labels.size(); ++i)
+        _drawText(painter, geometry.labels[i], _textColor);
+    if (!geometry.axisBackdrop.isEmpty())
+        painter->fillRect(geometry.axisBackdrop, _backdropColor);
+    for (qsizetype i = 0; i < std::min<qsizetype>(2, geometry.labels.size()); ++i)
+        _drawText(painter, geometry.labels[i], _textColor);
 }
 
 void MetricLinePainter::_drawText(QPainter *painter, const MetricLineLayout::Label &label, const QColor &color)
 {
-    QFont font = painter->font();
-    font.setPixelSize(kLabelPixelSize);
-    font.setWeight(QFont::Bold);
-    painter->setFont(font);
+    painter->setFont(labelFont());
     painter->setPen(color);
     const int alignment = (label.rightAligned ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignTop;
     // Cut at the box (QPainter clips to the rectangle unless told otherwise).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QQuickPaintedItem>
 #include <QString>
 #include <QVariantList>
@@ -24,6 +25,10 @@ class MetricLinePainter : public QQuickPaintedItem
     Q_PROPERTY(QColor gridColor MEMBER _gridColor WRITE setGridColor NOTIFY changed)
     Q_PROPERTY(QColor textColor MEMBER _textColor WRITE setTextColor NOTIFY changed)
     Q_PROPERTY(QString unit MEMBER _unit WRITE setUnit NOTIFY changed)
+    /// The x on the chart of its view's left edge (the scroll position): the axis labels stay there.
+    Q_PROPERTY(double axisLeft MEMBER _axisLeft WRITE setAxisLeft NOTIFY changed)
+    /// What the plot passes under while the axis labels stay at the view's edge: the card's colour.
+    Q_PROPERTY(QColor backdropColor MEMBER _backdropColor WRITE setBackdropColor NOTIFY changed)
 
 public:
     static constexpr double kGridOpacity = 0.72;
@@ -40,6 +45,11 @@ public:
     void setGridColor(const QColor &color);
     void setTextColor(const QColor &color);
     void setUnit(const QString &unit);
+    void setAxisLeft(double x);
+    void setBackdropColor(const QColor &color);
+
+    /// The labels' font: 10 px, bold.
+    static QFont labelFont();
 
     /// The layout of the current inputs on the item's size (what paint() draws).
     MetricLineLayout layout() const;
@@ -64,4 +74,6 @@ private:
     QColor _gridColor;
     QColor _textColor;
     QString _unit;
+    double _axisLeft = 0;
+    QColor _backdropColor;
 };

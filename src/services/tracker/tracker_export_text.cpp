@@ -1,6 +1,7 @@
 #include "services/tracker/tracker_export_text.h"
 
 #include <charconv>
+#include <cmath>
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -73,11 +74,13 @@ void appendEntryLines(QString &out, const BabyTrackerEntry &entry)
 
 QString _numberText(double value)
 {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // Fixed notation, never an exponent: spreadsheets and scripts that read the export take "1e-04" for text.
+    // to_chars gives the fewest digits that read back as the same double in the format asked for: at most 309
+    // integer digits (the largest double) or 325 characters (the smallest, 0.000...5).
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    static const QRegularExpression wholeNumber(QStringLiteral("^-?[0-9]+$"));
-    if (wholeNumber.match(text).hasMatch())
+    if (std::isfinite(value) && !text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
     return text;
 }

@@ -14,7 +14,8 @@
  */
 namespace TrackerExportText {
 
-/// The shortest text that reads back as the same double, with ".0" on whole numbers (120.0, 3.492661249077273).
+/// The shortest decimal text that reads back as the same double, never with an exponent, with ".0" on whole
+/// numbers (120.0, 3.492661249077273, 0.0001, 100000.0).
 QString _numberText(double value);
 /// The local ISO text of a time (2025-03-07T08:30:00.000), a UTC-stored time converted to local first.
 QString _timeText(const Timestamp &time);

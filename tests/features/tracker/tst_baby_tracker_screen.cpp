@@ -150,6 +150,34 @@ private Q_SLOTS:
         QVERIFY(std::none_of(entries.cbegin(), entries.cend(), [](const BabyTrackerEntry &e) { return e.weightKg(); }));
     }
 
+    // Every action's dialog has the time row; a sleep's also has its start and end, and is stored at its end
+    // whatever the time row says.
+    void everyDialogHasTheTimeRow()
+    {
+        for (const char *action : { "feeding", "sleep", "diaper", "medicine", "note", "weight", "height", "temperature" }) {
+            openDialog(action);
+            QVERIFY2(item("entryTimeTile") && item("entryTimeTile")->isVisible(), action);
+            const bool sleep = QByteArrayView(action) == "sleep";
+            QCOMPARE(item("sleepStartTile")->isVisible(), sleep);
+            QCOMPARE(item("sleepEndTile")->isVisible(), sleep);
+            if (sleep)
+                shoot("tracker-dialog-sleep-time-row-1280");
+            click("entryCancel");
+            QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
+        }
+
+        openDialog("sleep");
+        auto *dialogState = popup("trackerEntryDialog")->property("dialogState").value<TrackerEntryDialogState *>();
+        QVERIFY(dialogState);
+        dialogState->setEntryTime(dialogState->sleepEnd().addDays(-3));
+        QTRY_COMPARE(itemIn(item("entryTimeTile"), "tileValue")->property("text").toString(),
+            dialogState->entryTimeText());
+        click("entrySave");
+        QTRY_VERIFY_WITH_TIMEOUT(!popupVisible("trackerEntryDialog"), kUiWaitMs);
+        const Json entry = storedTrackerEntries(prefsPath()).first();
+        QCOMPARE(text(entry, "createdAt"), text(entry, "sleepEndAt"));
+    }
+
     void cancelEscapeAndOutsideStoreNothing()
     {
         openDialog("diaper");

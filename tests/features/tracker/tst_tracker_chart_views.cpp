@@ -151,6 +151,29 @@ private Q_SLOTS:
             "10");
     }
 
+    // An axis label wider than 32 px (-1.7 lb) widens both axis boxes and moves the plot right by as much; on a
+    // chart scrolled to x 500 the value labels stay at the view's left edge over a backdrop, the slots go on.
+    void wideAndPinnedAxisLabels()
+    {
+        const auto growth = line({ 1.0, 2.0 });
+        const MetricLineLayout wide = MetricLineLayout::compute(growth, -1.72, 3, 300, 138, "lb", 40.3);
+        QCOMPARE(wide.labels[1].text, "-1.7 lb");
+        QCOMPARE(wide.labels[0].box, QRectF(0, 6, 41, 14));
+        QCOMPARE(wide.labels[1].box, QRectF(0, 98, 41, 14));
+        QCOMPARE(wide.gridLeft, 47.0);
+        QCOMPARE(wide.points.first().x(), 47.0);
+        QCOMPARE(wide.points.last().x(), 290.0);
+        QVERIFY(wide.axisBackdrop.isEmpty());
+
+        QList<std::optional<double>> thirty(30, 37.0);
+        const MetricLineLayout scrolled = MetricLineLayout::compute(line(thirty), 36, 38, 1620, 138, "", 0, 500);
+        QCOMPARE(scrolled.labels[0].box, QRectF(500, 6, 32, 14));
+        QCOMPARE(scrolled.labels[1].box, QRectF(500, 98, 32, 14));
+        QCOMPARE(scrolled.axisBackdrop, QRectF(500, 0, 35, 116));
+        QCOMPARE(scrolled.points.first().x(), 38.0);
+        QCOMPARE(scrolled.labels[2].box.left(), 38.0 - 22);
+    }
+
     void bucketKeys()
     {
         const QList<TrackerChartBucket> a { { "1-12", 3 }, { "2-12", 0 } };

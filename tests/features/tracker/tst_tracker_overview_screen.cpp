@@ -122,6 +122,50 @@ private Q_SLOTS:
         shoot(QStringLiteral("type-chart") + suffix);
     }
 
+    // Six columns on a screen wider than 720 px: the screen's width, not the content column's within its margins.
+    void tileColumnsFollowTheScreenWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("720") << 720 << 2;
+        QTest::newRow("721") << 721 << 6;
+        QTest::newRow("752") << 752 << 6;
+        QTest::newRow("753") << 753 << 6;
+    }
+    void tileColumnsFollowTheScreenWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        _state->markTrackerHelpSeen();
+        QVERIFY(openScreen(width, 800));
+        QTRY_COMPARE(item("summaryTiles")->property("columns").toInt(), columns);
+    }
+
+    // A tap on the chip opens the period menu, a choice closes it, and a tap on the chip closes an open menu.
+    void thePeriodChipOpensAndClosesItsMenu()
+    {
+        _state->markTrackerHelpSeen();
+        QVERIFY(openScreen(1280, 800));
+        QObject *menu = _window->findChild<QObject *>(QStringLiteral("periodMenu"));
+        QVERIFY(menu);
+        clickItem(item("periodChip"));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kUiWaitMs);
+        shoot(QStringLiteral("period-menu-1280"));
+        clickItem(item("period_week"));
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), kUiWaitMs);
+        QCOMPARE(overview()->selectedPeriod(), QStringLiteral("week"));
+        QTRY_COMPARE(item("periodLabel")->property("text").toString(), QStringLiteral("Last week"));
+
+        clickItem(item("periodChip"));
+        QTRY_VERIFY_WITH_TIMEOUT(menu->property("opened").toBool(), kUiWaitMs);
+        clickItem(item("periodChip"));
+        QTRY_VERIFY_WITH_TIMEOUT(!menu->property("visible").toBool(), kUiWaitMs);
+        QCOMPARE(overview()->selectedPeriod(), QStringLiteral("week"));
+        // Closed for good: no reopening after the tap.
+        settle();
+        QVERIFY(!menu->property("visible").toBool());
+    }
+
     void anEmptyChild()
     {
         _state->markTrackerHelpSeen();

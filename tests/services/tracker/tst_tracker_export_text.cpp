@@ -1,4 +1,7 @@
 // The export's text forms, which other programs read after the file has left the app.
+#include <cmath>
+#include <limits>
+
 #include <QtTest>
 
 #include "services/tracker/tracker_export_archive.h"
@@ -24,14 +27,52 @@ private Q_SLOTS:
         QTest::newRow("ml from fl oz") << 295.735295625 << "295.735295625";
         QTest::newRow("tenth") << 0.1 << "0.1";
         QTest::newRow("37 from 98.6 F") << (98.6 - 32) * 5 / 9 << "37.0";
-        QTest::newRow("exponent stays") << 1e21 << "1e+21";
+        // Never an exponent, however small or large.
+        QTest::newRow("ten thousandth") << 0.0001 << "0.0001";
+        QTest::newRow("hundred thousand") << 100000.0 << "100000.0";
+        QTest::newRow("1e21") << 1e21 << "1000000000000000000000.0";
+        QTest::newRow("eighths past nine digits") << 123456789.125 << "123456789.125";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
+        QTest::newRow("tiny") << 1.5e-10 << "0.00000000015";
     }
     void numberText()
     {
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(_numberText(value), text);
-        QCOMPARE(text.toDouble(), value); // reads back as the same double
+        const double readBack = text.toDouble();
+        QCOMPARE(readBack, value);
+        QCOMPARE(std::signbit(readBack), std::signbit(value));
+    }
+    // The largest double in all its 309 digits (any 309 that read back would be as short).
+    void theLargestDoubleHasNoExponent()
+    {
+        const QString text = _numberText(std::numeric_limits<double>::max());
+        QVERIFY2(text.startsWith(QStringLiteral("17976931348623157")) && text.endsWith(QStringLiteral(".0")), qPrintable(text));
+        QCOMPARE(text.size(), 309 + 2);
+        QCOMPARE(text.toDouble(), std::numeric_limits<double>::max());
+    }
+
+    // The numbers of every member of the archive come from the one text form: the CSV cell, the day's text line
+    // and the JSON value of a tiny amount.
+    void everyMemberWritesNumbersWithoutExponent()
+    {
+        BabyTrackerEntry::Fields fields;
+        fields.type = QStringLiteral("feeding");
+        fields.milkMl = 0.0001;
+        fields.createdAt = Timestamp::fromDateTime(exportLocal(7, 8, 30));
+        BabyTrackerEntry::Fields growth;
+        growth.type = QStringLiteral("growth");
+        growth.weightKg = 100000.0;
+        growth.createdAt = fields.createdAt;
+        const QList<BabyTrackerEntry> entries { BabyTrackerEntry(fields), BabyTrackerEntry(growth) };
+        const QString csv = _csvForEntries(entries);
+        QVERIFY2(csv.contains(QStringLiteral("\"0.0001\"")) && csv.contains(QStringLiteral("\"100000.0\"")), qPrintable(csv));
+        const QString text = _textForEntries(entries);
+        QVERIFY2(text.contains(QStringLiteral("  ml: 0.0001\n")) && text.contains(QStringLiteral("  weightKg: 100000.0\n")),
+            qPrintable(text));
+        const QByteArray json = TrackerExportJson::_prettyText(TrackerExportJson::_entriesJson(entries));
+        QVERIFY2(json.contains("\"milkMl\": 0.0001,") && json.contains("\"weightKg\": 100000.0"), json.constData());
     }
 
     void safeSegment_data()
