@@ -1,10 +1,9 @@
 #pragma once
 
-#include <array>
-
 // Every key the screens look up, including the keys formed at run time (start-up features, routing regions, feeding
 // kinds and tracker entry types). Kept apart from the tables so that a key dropped from a table is noticed.
-inline constexpr std::array kTextCatalogue = {
+// A plain array: deducing a std::array of this many items exceeds Clang's limit on nested expressions.
+inline constexpr const char *kTextCatalogue[] = {
     "activityLog", "addChild", "advanced", "apply", "battery", "brandTagline", "camera", "cameraZoom", "cancel",
     "children", "clear", "connect", "connectionCloud", "connectionDirect", "connectionDirectUnsupportedHelp",
     "connectionLocalNetwork", "connectionLost", "connectionQuality", "continue", "contrast", "copied", "sharedFileSaved", "currentCamera",
