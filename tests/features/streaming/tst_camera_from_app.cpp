@@ -234,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(ip({ "link", "set", "velmcam1", "up" }));
 
         TempAppFolders folders; // the app inherits the fresh HOME and XDG folders
-        const quint16 port = 18787;
+        static constexpr quint16 port = 18787;
         const auto [streamId, code] = seedProfile([](const BabyMonitorSettings &settings) {
             return settings.copyWith({ .requireViewerApproval = false, .cloudStreaming = false,
                 .localNetworkStreaming = true, .localNetworkPort = port });

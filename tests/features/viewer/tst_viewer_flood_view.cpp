@@ -83,7 +83,7 @@ private Q_SLOTS:
                     sender.stop();
             });
             sender.start(50);
-            QTest::qWaitFor([&] { return _state->cameraStatus().viewerCount == std::optional(last); }, 3 * kUiWaitMs);
+            (void)QTest::qWaitFor([&] { return _state->cameraStatus().viewerCount == std::optional(last); }, 3 * kUiWaitMs);
             return _state->cameraStatus().viewerCount == std::optional(last);
         };
         // A first burst warms what any run of statuses makes once (texts, caches, the allocator's pools).

@@ -42,7 +42,7 @@ private:
             requests.append(request.data());
             for (const auto &[datagram, delayMs] : _answers) {
                 QTimer::singleShot(
-                    delayMs, this, [this, datagram, to = request.senderAddress(), port = request.senderPort()] {
+                    delayMs, this, [this, datagram = datagram, to = request.senderAddress(), port = request.senderPort()] {
                         _socket.writeDatagram(datagram, to, port);
                     });
             }
