@@ -226,7 +226,7 @@ private Q_SLOTS:
             << ordered_json { watchEntry("w1", "Pixel Watch", false), watchEntry("w2", "Galaxy Watch", false) }
             << true << -1 << "" << "install";
         QTest::newRow("no watch connected") << none << true << -1 << "" << "noWatch";
-        QTest::newRow("the send fails") << ordered_json { watchEntry("w1", "Pixel Watch", true) } << false << -1
+        QTest::newRow("the send fails") << ordered_json::array({ watchEntry("w1", "Pixel Watch", true) }) << false << -1
                                         << "w1" << "";
     }
     void handOff()
@@ -326,7 +326,7 @@ private Q_SLOTS:
         ViewerInstallation viewer;
         const StreamHistoryItem item = viewer.save({ .name = "Nursery", .streamId = streamId, .code = code,
             .serverWs = "ws://127.0.0.1:1/ws", .serverHttp = serverHttp, .connectionMethod = "cloud" });
-        TestWatchSide side(ordered_json { watchEntry("w1", "Pixel Watch", true) });
+        TestWatchSide side(ordered_json::array({ watchEntry("w1", "Pixel Watch", true) }));
         ViewerWatchHandOff handOff(viewer.appState(), item, englishTexts(), [] { return true; });
         handOff.setBridge(WatchBridgeService(side.channel));
         QSignalSpy sends(&handOff, &ViewerWatchHandOff::sendFinished);
