@@ -15,21 +15,13 @@
 #include "features/startup/app_shell.h"
 #include "platform/media/media_runtime.h"
 #include "support/cloud_stand_in.h"
+#include "support/cut_texts.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
 
 const QStringList kLanguages { "en", "nl", "de", "fr", "es", "ar", "ja" };
-
-bool shownOnScreen(const QQuickItem *item)
-{
-    for (const QQuickItem *at = item; at; at = at->parentItem()) {
-        if (!at->isVisible() || at->opacity() <= 0)
-            return false;
-    }
-    return item != nullptr;
-}
 
 QQuickItem *findItem(QQuickItem *from, QLatin1String name)
 {
@@ -40,40 +32,6 @@ QQuickItem *findItem(QQuickItem *from, QLatin1String name)
             return found;
     }
     return nullptr;
-}
-
-// Where a text sits, for the failure message: its own object name or the nearest named ancestor's.
-QString placeOf(const QQuickItem *item)
-{
-    for (const QQuickItem *at = item; at; at = at->parentItem()) {
-        if (!at->objectName().isEmpty())
-            return at->objectName();
-    }
-    return QStringLiteral("?");
-}
-
-// Every text on screen under `from` that is cut: elided (Text.truncated) or, without wrapping, wider than its own
-// box (its implicit width over its width), unless the view marks it with `elisionAllowed`.
-void collectCutTexts(const QQuickItem *from, QStringList &cut)
-{
-    for (const QQuickItem *child : from->childItems()) {
-        if (!child->isVisible() || child->opacity() <= 0)
-            continue;
-        if (child->inherits("QQuickText") && !child->property("elisionAllowed").toBool()) {
-            const QString text = child->property("text").toString();
-            const bool wraps = child->property("wrapMode").toInt() != 0;
-            const qreal implicitWidth = child->implicitWidth();
-            const bool truncated = child->property("truncated").toBool();
-            if (!text.trimmed().isEmpty() && (truncated || (!wraps && implicitWidth > child->width() + 1))) {
-                cut << QStringLiteral("%1: \"%2\" (%3 of %4 px%5)")
-                           .arg(placeOf(child), text.left(60))
-                           .arg(qRound(child->width()))
-                           .arg(qRound(implicitWidth))
-                           .arg(truncated ? QStringLiteral(", elided") : QString());
-            }
-        }
-        collectCutTexts(child, cut);
-    }
 }
 
 } // namespace
@@ -276,7 +234,7 @@ private:
     void check(QStringList &cut, const QString &where, QQuickItem *from)
     {
         QStringList here;
-        collectCutTexts(from, here);
+        CutTexts::collect(from, here);
         for (const QString &text : std::as_const(here))
             cut << where + QStringLiteral(" | ") + text;
     }
