@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -69,42 +71,52 @@ Page {
 
     // Only the selected tab exists: each is made anew when it is shown and let go when another is chosen, so the
     // recordings list the folders as they are then, the tracker starts at its first period and chart page, and
-    // what a tab still had under way (an export, its tour) ends with it.
+    // what a tab still had under way (an export, its tour) ends with it. The tabs are loaded by file with their
+    // inputs given as they are made, not from components of this file: Qt 6.4's Loader refuses a bound component.
     Loader {
         id: tabBody
         objectName: "homeTabs"
         anchors.fill: parent
-        sourceComponent: [homeTab, trackerTab, recordingsTab, worksWithTab][root.homeState.selectedTab] ?? null
+
+        function show(tab: int) {
+            switch (tab) {
+            case 0:
+                tabBody.setSource("HomeBody.qml",
+                                  { homeState: root.homeState, flows: root.flows, startFlow: root.startFlow })
+                break
+            case 1:
+                tabBody.setSource("BabyTrackerScreen.qml",
+                                  { coachLayer: root.coachLayer, coachBackdropSource: root })
+                break
+            case 2:
+                tabBody.setSource("RecordingsScreen.qml", {})
+                break
+            case 3:
+                tabBody.setSource("WorksWithScreen.qml", {})
+                break
+            default:
+                tabBody.source = ""
+            }
+        }
+    }
+    Component.onCompleted: tabBody.show(root.homeState.selectedTab)
+    Connections {
+        target: root.homeState
+        function onSelectedTabChanged() { tabBody.show(root.homeState.selectedTab) }
     }
     readonly property HomeBody body: tabBody.item as HomeBody
     readonly property BabyTrackerScreen tracker: tabBody.item as BabyTrackerScreen
+    readonly property WorksWithScreen worksWith: tabBody.item as WorksWithScreen
     // The tracker's tour is over the whole window: while it shows, the drawer cannot be pulled out either.
     readonly property bool trackerTourShown: root.tracker !== null && root.tracker.tourShown
-
-    Component {
-        id: homeTab
-        HomeBody {
-            homeState: root.homeState
-            flows: root.flows
-            startFlow: root.startFlow
-            onViewerRequested: item => root.viewerRequested(item)
-            onSnackRequested: text => root.snackRequested(text)
-        }
+    Connections {
+        target: root.body
+        function onViewerRequested(item: var) { root.viewerRequested(item) }
+        function onSnackRequested(text: string) { root.snackRequested(text) }
     }
-    Component {
-        id: trackerTab
-        BabyTrackerScreen {
-            coachLayer: root.coachLayer
-            coachBackdropSource: root
-        }
-    }
-    Component {
-        id: recordingsTab
-        RecordingsScreen {}
-    }
-    Component {
-        id: worksWithTab
-        WorksWithScreen { onSnackRequested: text => root.snackRequested(text) }
+    Connections {
+        target: root.worksWith
+        function onSnackRequested(text: string) { root.snackRequested(text) }
     }
 
     RoundButton {

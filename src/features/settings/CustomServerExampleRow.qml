@@ -50,6 +50,7 @@ Rectangle {
             }
         }
         ToolButton {
+            id: copyButton
             objectName: root.objectName + "Copy"
             Layout.alignment: Qt.AlignVCenter
             implicitWidth: 40
@@ -57,7 +58,7 @@ Rectangle {
             padding: 8
             contentItem: SvgPicture { source: ":/assets/icons/content_copy.svg"; color: Theme.surfaceVariantForeground }
             PlainToolTip {
-                visible: parent.hovered
+                visible: copyButton.hovered
                 text: root.copyTooltip
             }
             onClicked: root.copyRequested()

@@ -75,20 +75,17 @@ ColumnLayout {
                         text: modelData.label
                         // The selected one has a check; the others an empty space of the same width.
                         leftPadding: 12
-                        contentItem: Row {
-                            spacing: 8
+                        // The label leaves room on its left for the check, which takes the label's colour.
+                        contentItem: ControlText {
+                            control: item
+                            leftPadding: 28
                             SvgPicture {
                                 anchors.verticalCenter: parent.verticalCenter
                                 width: 20
                                 height: 20
                                 opacity: item.modelData.selected ? 1 : 0
                                 source: ":/assets/icons/check.svg"
-                                color: label.color
-                            }
-                            ControlText {
-                                id: label
-                                anchors.verticalCenter: parent.verticalCenter
-                                control: item
+                                color: parent.color
                             }
                         }
                         // Closed before the choice rebuilds the menu's items, this one among them.
