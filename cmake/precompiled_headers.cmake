@@ -3,15 +3,13 @@
 # never our own, so an edit to one of ours rebuilds no precompiled header, and the generated header names no path
 # of this checkout (the compiler cache then serves one checkout's headers to another).
 
-# Measured on this project (17 December 2026), one features file: GCC 12's header is 252 MB, and a file compiled
-# with it saves 2.3 s of user time but pays 3.4 s more of system time (GCC maps the whole header into every
-# compile), so with GCC they are off. Clang's header is 37 MB, loaded as needed: the same file takes 9.2 s of CPU
-# with it against 12.0 s without (and 19.8 s with GCC), so with Clang they are on.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    set(velmora_pch_default ON)
-else()
-    set(velmora_pch_default OFF)
-endif()
+# Off by default. Measured on this project (17 December 2026), one features file: GCC 12's header is 252 MB, and a
+# file compiled with it saves 2.3 s of user time but pays 3.4 s more of system time (GCC maps the whole header into
+# every compile). Clang's header is 37 MB and saves about a quarter of a file's CPU (9.2 s against 12.0 s), but it
+# records the checkout's absolute paths, so a file compiled with it is a compiler-cache miss in every other
+# checkout: a fresh clone (CI's) compiled all of its files anew (2 hits in its first 230 compiles) where, without
+# the header, it is served from the cache that the last build of the same sources filled.
+set(velmora_pch_default OFF)
 option(VELMORA_PRECOMPILED_HEADERS "Compile with the layers' and the tests' precompiled headers" ${velmora_pch_default})
 
 set(VELMORA_PCH_CORE

@@ -15,8 +15,8 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHD
 # One build's objects and their split debug files take about 5 GB: room for a few checkouts side by side.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-12G}
 
-# Clang compiles this code in about 60 % of GCC's time, and its precompiled headers pay off (see
-# cmake/precompiled_headers.cmake); a build folder keeps the compiler it was first configured with.
+# Clang compiles this code in about 60 % of GCC's time (see cmake/precompiled_headers.cmake); a build folder keeps
+# the compiler it was first configured with.
 if [[ -z ${CXX:-} ]] && command -v clang++ >/dev/null; then
   export CXX=clang++
 fi
