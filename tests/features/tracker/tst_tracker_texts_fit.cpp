@@ -117,6 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, units);
         const QString prefix = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
         openTracker(language, size, units);
+        QVERIFY(!QTest::currentTestFailed());
         QStringList cut;
 
         for (const char *period : { "24h", "week", "month", "year" }) {
