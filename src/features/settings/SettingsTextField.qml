@@ -22,12 +22,8 @@ ColumnLayout {
 
     Layout.fillWidth: true
     spacing: 0
-    Label {
-        textFormat: Text.PlainText
+    FieldLabel {
         text: root.label
-        font.pixelSize: 12
-        color: Theme.primary
-        wrapMode: Text.WordWrap
         Layout.fillWidth: true
     }
     TextField {

@@ -23,6 +23,7 @@ list(APPEND FEATURE_QML
     features/settings/CustomServerExampleRow.qml
     features/settings/CustomServerHelpCard.qml
     features/settings/CustomServerHelpScreen.qml
+    features/settings/FieldLabel.qml
     features/settings/GeneralSettingsTab.qml
     features/settings/LullabiesSettingsTab.qml
     features/settings/SettingsConfirmDialog.qml

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Velmora.Features
 
 // Asks for a child's name: one field, focused at once, whose Enter saves. `saved` gives the text exactly as
@@ -27,14 +28,23 @@ Dialog {
     onOpened: field.forceActiveFocus()
     onAccepted: root.saved(field.text)
 
-    TextField {
-        id: field
+    // The field's label stands above it and stays while the user types.
+    ColumnLayout {
         anchors.left: parent.left
         anchors.right: parent.right
-        objectName: "babyNameField"
-        placeholderText: root.tr("babyName")
-        EnterKey.type: Qt.EnterKeyDone
-        onAccepted: root.accept()
+        spacing: 4
+        FieldLabel {
+            objectName: "babyNameLabel"
+            Layout.fillWidth: true
+            text: root.tr("babyName")
+        }
+        TextField {
+            id: field
+            objectName: "babyNameField"
+            Layout.fillWidth: true
+            EnterKey.type: Qt.EnterKeyDone
+            onAccepted: root.accept()
+        }
     }
 
     footer: DialogButtonBox {

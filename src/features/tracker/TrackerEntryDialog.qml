@@ -85,17 +85,19 @@ Dialog {
                 onValuePicked: picked => dialogState.sleepEnd = picked
             }
 
-            Label {
-                textFormat: Text.PlainText
+            // Each field's label stands above it and stays while the user types.
+            FieldLabel {
+                objectName: "feedingKindLabel"
                 visible: dialogState.showsFeeding
+                Layout.fillWidth: true
                 text: root.tr("feedingType")
-                color: Theme.surfaceVariantForeground
             }
             ComboBox {
                 id: feedingKind
                 objectName: "feedingKind"
                 visible: dialogState.showsFeeding
                 Layout.fillWidth: true
+                Layout.topMargin: -8
                 model: dialogState.feedingKinds
                 displayText: root.tr("feedingType" + dialogState.feedingType)
                 currentIndex: dialogState.feedingTypeIndex
@@ -110,11 +112,17 @@ Dialog {
                 }
                 onActivated: index => dialogState.feedingType = dialogState.feedingKinds[index]
             }
+            FieldLabel {
+                objectName: "milkFieldLabel"
+                visible: dialogState.showsMilkAmount
+                Layout.fillWidth: true
+                text: root.tr(dialogState.milkKey)
+            }
             TextField {
                 objectName: "milkField"
                 visible: dialogState.showsMilkAmount
                 Layout.fillWidth: true
-                placeholderText: root.tr(dialogState.milkKey)
+                Layout.topMargin: -8
                 text: dialogState.milkText
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 onTextEdited: dialogState.milkText = text
@@ -135,39 +143,62 @@ Dialog {
                 onToggled: dialogState.dirty = checked
             }
 
+            FieldLabel {
+                objectName: "weightFieldLabel"
+                visible: dialogState.showsWeight
+                Layout.fillWidth: true
+                text: root.tr(dialogState.weightKey)
+            }
             TextField {
                 objectName: "weightField"
                 visible: dialogState.showsWeight
                 Layout.fillWidth: true
-                placeholderText: root.tr(dialogState.weightKey)
+                Layout.topMargin: -8
                 text: dialogState.weightText
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 onTextEdited: dialogState.weightText = text
+            }
+            FieldLabel {
+                objectName: "heightFieldLabel"
+                visible: dialogState.showsHeight
+                Layout.fillWidth: true
+                text: root.tr(dialogState.heightKey)
             }
             TextField {
                 objectName: "heightField"
                 visible: dialogState.showsHeight
                 Layout.fillWidth: true
-                placeholderText: root.tr(dialogState.heightKey)
+                Layout.topMargin: -8
                 text: dialogState.heightText
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 onTextEdited: dialogState.heightText = text
+            }
+            FieldLabel {
+                objectName: "temperatureFieldLabel"
+                visible: dialogState.showsTemperature
+                Layout.fillWidth: true
+                text: root.tr(dialogState.temperatureKey)
             }
             TextField {
                 objectName: "temperatureField"
                 visible: dialogState.showsTemperature
                 Layout.fillWidth: true
-                placeholderText: root.tr(dialogState.temperatureKey)
+                Layout.topMargin: -8
                 text: dialogState.temperatureText
                 inputMethodHints: Qt.ImhFormattedNumbersOnly | Qt.ImhPreferNumbers
                 onTextEdited: dialogState.temperatureText = text
             }
 
+            FieldLabel {
+                objectName: "noteFieldLabel"
+                Layout.fillWidth: true
+                text: root.tr("trackerNote")
+            }
             TextArea {
                 objectName: "noteField"
                 Layout.fillWidth: true
+                Layout.topMargin: -8
                 Layout.preferredHeight: Math.max(implicitHeight, 3 * font.pixelSize * 1.4 + topPadding + bottomPadding)
-                placeholderText: root.tr("trackerNote")
                 text: dialogState.note
                 wrapMode: TextEdit.Wrap
                 onTextChanged: if (text !== dialogState.note) dialogState.note = text

@@ -44,7 +44,23 @@ Item {
             tabBar.anchors.leftMargin = Qt.binding(() => root.edgeInset)
             tabBar.anchors.rightMargin = Qt.binding(() => root.edgeInset)
         }
+        stopSnapping()
         updateMetrics()
+    }
+
+    // The stock styles' tab list snaps a tab to its highlight line (48 px from the start in Material) whenever it
+    // is laid out anew: at its first layout, on every resize and when the tabs' labels change with the language.
+    // Where the first tab is narrower than twice that line, the tab snapped there is the second one, and the first
+    // is left scrolled under the left chevron ("General" shown as "neral"). Without snapping a layout moves
+    // nothing, and choosing a tab still scrolls it into view. The style sets its list's properties as the bar
+    // completes, after the bar was given to this item, so it is done again once this item is complete.
+    Component.onCompleted: stopSnapping()
+    function stopSnapping() {
+        const list = flickable as ListView
+        if (!list)
+            return
+        list.snapMode = ListView.NoSnap
+        list.positionViewAtIndex(tabBar.currentIndex, ListView.Contain)
     }
 
     ScrollEdgeHint {

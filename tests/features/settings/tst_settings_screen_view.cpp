@@ -6,6 +6,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "settings_view_harness.h"
+#include "support/cut_texts.h"
 #include "support/loopback_http_server.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -42,34 +43,83 @@ private Q_SLOTS:
     }
     void cleanup() { _app.reset(); }
 
+    // Every tab in English and German at both sizes: shown, with no label cut (elided or wider than its box).
     void everyTabAtTwoSizes_data()
     {
+        QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("420x760") << 420 << 760;
-        QTest::newRow("1280x800") << 1280 << 800;
+        QTest::newRow("en 420x760") << "en" << 420 << 760;
+        QTest::newRow("en 1280x800") << "en" << 1280 << 800;
+        QTest::newRow("de 420x760") << "de" << 420 << 760;
+        QTest::newRow("de 1280x800") << "de" << 1280 << 800;
     }
     void everyTabAtTwoSizes()
     {
+        QFETCH(QString, language);
         QFETCH(int, width);
         QFETCH(int, height);
+        _app->preferences().setString(QStringLiteral("languageCode"), language);
         SETTINGS_STEP(_app->start());
         _app->resize(width, height);
         SETTINGS_STEP(_app->openSettings());
-        QCOMPARE(_app->item("settingsTitle")->property("text").toString(), QStringLiteral("Settings"));
+        QCOMPARE(_app->item("settingsTitle")->property("text").toString(), _app->text("settings"));
         const QStringList keys = SettingsScreenState::tabKeys();
         QCOMPARE(_app->item("settingsTabs")->property("count").toInt(), keys.size());
         QVERIFY(_app->item("settingsPage_general")->isVisible());
         // At the narrow width the tabs overflow, and the hint shows more to the right.
         QTRY_COMPARE(_app->item("rightScrollHint")->isVisible(), width < 800);
+        QStringList cut;
         for (int i = 0; i < keys.size(); ++i) {
             _app->showTab(keys.at(i));
             const QByteArray page = "settingsPage_" + keys.at(i).toLatin1();
             QTRY_VERIFY(_app->item(page.constData())->isVisible());
-            _app->shoot(QStringLiteral("tab-%1-%2-%3x%4").arg(i).arg(keys.at(i)).arg(width).arg(height));
+            _app->settle();
+            cut << CutTexts::under(QStringLiteral("%1 %2x%3 %4").arg(language).arg(width).arg(height).arg(keys.at(i)),
+                                   _app->item("settingsScreen"));
+            _app->shoot(QStringLiteral("tab-%1-%2-%3-%4x%5").arg(language).arg(i).arg(keys.at(i)).arg(width).arg(height));
         }
         if (width < 800)
             QTRY_VERIFY(_app->item("leftScrollHint")->isVisible());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // The tab row opens at its start: the first tab whole, beside the bar's left edge, no chevron over it; at both
+    // sizes, in English and German, and again after the language is changed on the open page.
+    void theFirstTabOpensWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("en 420x760") << "en" << 420 << 760;
+        QTest::newRow("de 420x760") << "de" << 420 << 760;
+        QTest::newRow("en 1280x800") << "en" << 1280 << 800;
+        QTest::newRow("de 1280x800") << "de" << 1280 << 800;
+    }
+    void theFirstTabOpensWhole()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        _app->preferences().setString(QStringLiteral("languageCode"), language);
+        SETTINGS_STEP(_app->start());
+        _app->resize(width, height);
+        SETTINGS_STEP(_app->openSettings());
+        SETTINGS_STEP(expectFirstTabWhole(QStringLiteral("opened")));
+        _app->shoot(QStringLiteral("tabs-opened-%1-%2x%3").arg(language).arg(width).arg(height));
+
+        // The other language's longer or shorter labels resize every tab under the open page.
+        const QString other = language == QStringLiteral("de") ? QStringLiteral("en") : QStringLiteral("de");
+        _app->choose(_app->item("languageDropdown"), other);
+        QTRY_COMPARE(_app->item("settingsTab_general")->property("text").toString(), _app->text("general"));
+        SETTINGS_STEP(expectFirstTabWhole(QStringLiteral("after the language change")));
+        _app->shoot(QStringLiteral("tabs-language-changed-%1-%2x%3").arg(other).arg(width).arg(height));
+
+        // Scrolled to the last tab and opened anew, the row starts at its first tab again.
+        _app->showTab(SettingsScreenState::tabKeys().constLast());
+        SETTINGS_STEP(_app->closeSettings());
+        SETTINGS_STEP(_app->openSettings());
+        SETTINGS_STEP(expectFirstTabWhole(QStringLiteral("reopened")));
     }
 
     // Tried as a new user would: the switch belongs to the child that is current, and stays after reopening.
@@ -385,6 +435,28 @@ private Q_SLOTS:
     }
 
 private:
+    // Waits until the row has settled with its first tab whole inside the bar (the chevrons lie beside the bar),
+    // and no chevron shown at the left.
+    void expectFirstTabWhole(const QString &when)
+    {
+        QQuickItem *bar = _app->item("settingsTabs");
+        QQuickItem *first = _app->item("settingsTab_general");
+        QVERIFY(bar && first);
+        const auto whole = [&] {
+            _app->settle();
+            const QRectF barBox = SettingsViewHarness::sceneBox(bar);
+            const QRectF tabBox = SettingsViewHarness::sceneBox(first);
+            return tabBox.left() >= barBox.left() - 0.5 && tabBox.right() <= barBox.right() + 0.5
+                   && !_app->item("leftScrollHint")->isVisible();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(whole(), qPrintable(QStringLiteral("%1: the first tab at %2 in a bar from %3 (left chevron %4)")
+                                               .arg(when)
+                                               .arg(SettingsViewHarness::sceneBox(first).left())
+                                               .arg(SettingsViewHarness::sceneBox(bar).left())
+                                               .arg(_app->item("leftScrollHint")->isVisible() ? "shown" : "hidden")),
+                                  kUiWaitMs);
+    }
+
     static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
 
     std::unique_ptr<SettingsViewHarness> _app;

@@ -2,10 +2,13 @@
 // phone-like size: the summary, every chart page and every dialog of the tab with no label cut (elided, wider
 // than its box, or a chart's painted label wider than the box it is painted in), and each dialog's dim over the
 // whole window. Screenshots of every step go to <build>/screenshots/tracker-fit/ for a person to look at.
+#include <functional>
+
 #include <QDir>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -81,6 +84,11 @@ class TestTrackerTextsFit : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // As main() styles the app.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+    }
     void init()
     {
         _app.reset();
@@ -109,6 +117,7 @@ private Q_SLOTS:
         QFETCH(QString, units);
         const QString prefix = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
         openTracker(language, size, units);
+        QVERIFY(!QTest::currentTestFailed());
         QStringList cut;
 
         for (const char *period : { "24h", "week", "month", "year" }) {
@@ -134,7 +143,171 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
+    // Every dialog of the tab: the entry dialog of actions with different rows (the milk amount and its kind, the
+    // sleep's three time rows, the diaper's ticks, the weight and the temperature fields), the date and the time
+    // picker, the child picker and the child name dialog. None has a label cut, and each dims the whole window
+    // around it, the app bar above the tab and the tab row below it too.
+    void everyDialogFitsAndDimsTheWindow_data() { everyLabelFits_data(); }
+    void everyDialogFitsAndDimsTheWindow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        QFETCH(QString, units);
+        const QString prefix = QStringLiteral("%1-%2x%3").arg(language).arg(size.width()).arg(size.height());
+        openTracker(language, size, units);
+        QVERIFY(!QTest::currentTestFailed());
+        const QImage undimmed = _app.window()->grabWindow();
+        QStringList cut;
+
+        for (const char *action : { "feeding", "sleep", "diaper", "weight", "temperature" }) {
+            const QString where = prefix + QStringLiteral(" entry dialog ") + QLatin1String(action);
+            _app.click(qPrintable(QStringLiteral("quickAdd_") + QLatin1String(action)));
+            openedAndChecked(cut, where, "trackerEntryDialog", undimmed);
+            QVERIFY(!QTest::currentTestFailed());
+            shoot(prefix + QStringLiteral("-entry-") + QLatin1String(action));
+            if (QByteArrayView(action) == "feeding") {
+                _app.click("entryTimeTile");
+                openedAndChecked(cut, prefix + QStringLiteral(" date picker"), "datePicker", undimmed);
+                QVERIFY(!QTest::currentTestFailed());
+                shoot(prefix + QStringLiteral("-date-picker"));
+                _app.click("dateOk");
+                openedAndChecked(cut, prefix + QStringLiteral(" time picker"), "timePicker", undimmed);
+                QVERIFY(!QTest::currentTestFailed());
+                shoot(prefix + QStringLiteral("-time-picker"));
+                _app.click("timeCancel");
+                QTRY_VERIFY_WITH_TIMEOUT(!_app.shownPopup("timePicker"), kUiWaitMs);
+            }
+            _app.click("entryCancel");
+            QTRY_VERIFY_WITH_TIMEOUT(!_app.shownPopup("trackerEntryDialog"), kUiWaitMs);
+        }
+
+        _app.click("childSwitch");
+        openedAndChecked(cut, prefix + QStringLiteral(" child picker"), "trackerChildPicker", undimmed);
+        QVERIFY(!QTest::currentTestFailed());
+        shoot(prefix + QStringLiteral("-child-picker"));
+        _app.click("addChild");
+        openedAndChecked(cut, prefix + QStringLiteral(" child name dialog"), "childNameDialog", undimmed);
+        QVERIFY(!QTest::currentTestFailed());
+        shoot(prefix + QStringLiteral("-child-name"));
+        _app.click("nameCancel");
+        QTRY_VERIFY_WITH_TIMEOUT(!_app.shownPopup("childNameDialog"), kUiWaitMs);
+        _app.click("childPickerOk");
+        QTRY_VERIFY_WITH_TIMEOUT(!_app.shownPopup("trackerChildPicker"), kUiWaitMs);
+
+        // The period menu, and the summary's title row beside the chip that names the period ("Last 24 hours").
+        QQuickItem *overviewColumn = _app.item("summaryTiles")->parentItem();
+        overview()->setSelectedPeriod(QStringLiteral("24h"));
+        _app.settle();
+        cut << CutTexts::under(prefix + QStringLiteral(" summary header"), overviewColumn->childItems().constFirst());
+        _app.click("periodChip");
+        QTRY_VERIFY_WITH_TIMEOUT(_app.popup("periodMenu") && _app.popup("periodMenu")->property("opened").toBool(),
+                                 kUiWaitMs);
+        _app.settle();
+        cut << CutTexts::under(prefix + QStringLiteral(" period menu"),
+                               _app.popup("periodMenu")->property("contentItem").value<QQuickItem *>());
+        shoot(prefix + QStringLiteral("-period-menu"));
+        _app.click("periodChip");
+        QTRY_VERIFY_WITH_TIMEOUT(!_app.shownPopup("periodMenu"), kUiWaitMs);
+
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // The entry dialog's fields are labelled above them, and a label stays while the user types (a placeholder,
+    // which typing replaces, is no label).
+    void entryFieldsKeepTheirLabelsWhileTyping()
+    {
+        openTracker(QStringLiteral("en"), QSize(420, 760), QStringLiteral("metric"));
+        QVERIFY(!QTest::currentTestFailed());
+        const struct {
+            const char *action;
+            const char *field;
+            const char *label;
+        } cases[] = {
+            { "feeding", "milkField", "milkMl" },
+            { "weight", "weightField", "weightKg" },
+            { "height", "heightField", "heightCm" },
+            { "temperature", "temperatureField", "temperatureC" },
+            { "note", "noteField", "trackerNote" },
+        };
+        for (const auto &entry : cases) {
+            _app.click(qPrintable(QStringLiteral("quickAdd_") + QLatin1String(entry.action)));
+            QTRY_VERIFY_WITH_TIMEOUT(_app.popup("trackerEntryDialog")->property("opened").toBool(), kUiWaitMs);
+            QQuickItem *field = _app.item(entry.field);
+            QVERIFY2(field, entry.field);
+            _app.settle();
+            _app.clickAt(field);
+            QTRY_VERIFY_WITH_TIMEOUT(field->hasActiveFocus(), kUiWaitMs);
+            _app.type(QStringLiteral("12"));
+            QTRY_COMPARE(field->property("text").toString(), QStringLiteral("12"));
+            _app.settle();
+            const QQuickItem *label = labelAbove(field);
+            QVERIFY2(label, qPrintable(QStringLiteral("%1: no label above the field").arg(entry.field)));
+            QCOMPARE(label->property("text").toString(), _app.text(entry.label));
+            QVERIFY(field->property("placeholderText").toString().isEmpty());
+            _app.click("entryCancel");
+            QTRY_VERIFY_WITH_TIMEOUT(!_app.shownPopup("trackerEntryDialog"), kUiWaitMs);
+        }
+    }
+
 private:
+    // A text shown just above `field` (within 24 px of its top), overlapping it sideways.
+    const QQuickItem *labelAbove(const QQuickItem *field) const
+    {
+        const QRectF box = AppWindowHarness::sceneBox(const_cast<QQuickItem *>(field));
+        const QQuickItem *best = nullptr;
+        std::function<void(const QQuickItem *)> visit = [&](const QQuickItem *at) {
+            for (const QQuickItem *child : at->childItems()) {
+                if (!shownOnScreen(child))
+                    continue;
+                if (child->inherits("QQuickText") && !child->property("text").toString().isEmpty()) {
+                    const QRectF text = AppWindowHarness::sceneBox(const_cast<QQuickItem *>(child));
+                    if (text.bottom() <= box.top() + 1 && text.bottom() >= box.top() - 24
+                        && text.left() < box.right() && text.right() > box.left())
+                        best = child;
+                }
+                visit(child);
+            }
+        };
+        visit(_app.window()->contentItem());
+        return best;
+    }
+
+    // Waits until the popup is open, then collects its cut texts and checks that its dim darkens both side
+    // columns of the window from top to bottom (the popups are narrower than the window by at least 32 px).
+    void openedAndChecked(QStringList &cut, const QString &where, const char *name, const QImage &undimmed)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(_app.popup(name) && _app.popup(name)->property("opened").toBool(), kUiWaitMs);
+        QObject *popup = _app.popup(name);
+        _app.settle();
+        for (const char *part : { "header", "contentItem", "footer" }) {
+            if (auto *from = popup->property(part).value<QQuickItem *>())
+                cut << CutTexts::under(where, from);
+        }
+        int undimmedRow = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT((undimmedRow = firstUndimmedRow(undimmed)) < 0,
+                                  qPrintable(QStringLiteral("%1: the window is not dimmed at y = %2")
+                                                 .arg(where)
+                                                 .arg(undimmedRow)),
+                                  kUiWaitMs);
+    }
+
+    // The first row whose pixel at either side edge is not darker than in the undimmed grab; -1 when none.
+    int firstUndimmedRow(const QImage &undimmed) const
+    {
+        const QImage now = _app.window()->grabWindow();
+        if (now.size() != undimmed.size())
+            return 0;
+        for (int y = 0; y < now.height(); ++y) {
+            for (const int x : { 2, now.width() - 3 }) {
+                const int before = qGray(undimmed.pixel(x, y));
+                const int after = qGray(now.pixel(x, y));
+                if (before > 60 && after > before * 0.85)
+                    return y;
+            }
+        }
+        return -1;
+    }
+
     static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
 
     void openTracker(const QString &language, QSize size, const QString &units)
