@@ -9,7 +9,7 @@
 // through the XTest extension. Makes a veth pair for ICE (libnice skips loopback): run it as root inside
 // `unshare --net`, in a D-Bus session with an unlocked keyring (the pairing code is a secret), on a display:
 //   unshare --net -- dbus-run-session -- sh -c 'printf pw | gnome-keyring-daemon --unlock --components=secrets \
-//       >/dev/null; ip link set lo up; xvfb-run -a taskset -c 2-7 build/bench/idle_app_load [runs]'
+//       >/dev/null; ip link set lo up; xvfb-run -a taskset -c 2-7 build/bench/idle_app_load [runs [home|viewer]]'
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -218,6 +218,8 @@ ViewerFigures viewerPercent(const QString &velmora, const QString &camera)
     start(app, velmora);
     QByteArray output;
     const bool home = waitForLine(app, output, "start-up page shown: HomeScreen", 60000);
+    if (home)
+        QTest::qWait(2500); // the intro's 1.2 s and its fade: a click before lands on a page going away
     const std::optional<QPoint> row = home ? savedCameraRow() : std::nullopt;
     if (!row || !clickOnScreen(row->x(), row->y())
         || !waitForLine(app, output, "viewer shows the camera's picture", 60000)) {
@@ -250,6 +252,8 @@ double median(std::vector<double> values)
 void printRow(const char *name, const std::vector<double> &values, double baseline)
 {
     const double value = median(values);
+    if (value < 0)
+        return; // not measured in this run
     std::printf("%-44s %6.1f %% of a core (%.1f-%.1f), %+.1f points beside the one-Rectangle window", name, value,
                 *std::min_element(values.begin(), values.end()), *std::max_element(values.begin(), values.end()),
                 value - baseline);
@@ -276,16 +280,23 @@ int main(int argc, char *argv[])
     }
     auto removeLink = qScopeGuard([] { ip({ "link", "del", "velmidle0" }); });
 
+    // A second argument "viewer" or "home" measures only that part (beside the one-Rectangle window).
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     std::vector<double> bare, emptyLively, emptyRest, savedLively, savedRest, live, stopped;
     for (int run = 0; run < runs; ++run) {
         bare.push_back(bareWindowPercent(bareQuick));
-        const HomeFigures empty = homePercent(bin + QStringLiteral("velmora"), {});
+        const bool homeToo = only != QLatin1String("viewer");
+        const HomeFigures empty = homeToo ? homePercent(bin + QStringLiteral("velmora"), {}) : HomeFigures {};
         emptyLively.push_back(empty.lively);
         emptyRest.push_back(empty.atRest);
-        const HomeFigures saved = homePercent(bin + QStringLiteral("velmora"), { savedCamera("bench-camera", "123456") });
+        const HomeFigures saved = homeToo
+            ? homePercent(bin + QStringLiteral("velmora"), { savedCamera("bench-camera", "123456") })
+            : HomeFigures {};
         savedLively.push_back(saved.lively);
         savedRest.push_back(saved.atRest);
-        const ViewerFigures viewer = viewerPercent(bin + QStringLiteral("velmora"), bin + QStringLiteral("velmora-camera"));
+        const ViewerFigures viewer = only != QLatin1String("home")
+            ? viewerPercent(bin + QStringLiteral("velmora"), bin + QStringLiteral("velmora-camera"))
+            : ViewerFigures {};
         live.push_back(viewer.live);
         stopped.push_back(viewer.stopped);
         std::fprintf(stderr, "run %d: bare %.1f, home empty %.1f/%.1f, home saved %.1f/%.1f, viewer %.1f/%.1f\n", run,

@@ -1,7 +1,7 @@
 // The home screen left alone draws nothing: in the whole root view on a real X display (xvfb), the decorative
 // loops (the start panel's bobbing accents, the sleeping baby of an empty camera list) run while someone is at the
 // window, come to rest a while after the last input, and then the window renders no frame until something changes;
-// a pointer move starts them again.
+// a pointer move starts them again. A hidden home (a page over it, a hidden window) runs none.
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -102,6 +102,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!DecorativeMotion::instance()->running(), kUiWaitMs);
         _app.window()->show();
         QTRY_VERIFY_WITH_TIMEOUT(DecorativeMotion::instance()->running(), kUiWaitMs);
+    }
+
+    // A page pushed over the home (the settings here, a viewer the same) hides it: its loops stop even while
+    // someone is at the window, and the page above is drawn only when it changes.
+    void homeUnderAPageDrawsNothing()
+    {
+        _app.start();
+        QVERIFY(!QTest::currentTestFailed());
+        DecorativeMotion::instance()->setRestAfterMs(DecorativeMotion::kDefaultRestAfterMs);
+        DecorativeMotion::instance()->wake();
+        _app.click("settingsButton");
+        QTRY_COMPARE(_app.navigation()->property("depth").toInt(), 2);
+        QTRY_VERIFY(!_app.navigation()->property("busy").toBool());
+        QTRY_VERIFY(!_app.item("startPanel")->isVisible());
+        FrameCounter counter(_app.window());
+        QVERIFY2(counter.waitQuietFor(kSettledTicks), "the window keeps drawing for the home under the page");
+        const int framesAtRest = counter.frames();
+        const int ticksAtRest = counter.ticks();
+        QTRY_VERIFY_WITH_TIMEOUT(counter.ticks() >= ticksAtRest + kWatchedTicks, kUiWaitMs);
+        QCOMPARE(counter.frames(), framesAtRest);
+        QVERIFY(DecorativeMotion::instance()->running()); // it was the hidden home, not the rest, that stopped them
     }
 
 private:
