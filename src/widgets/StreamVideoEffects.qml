@@ -52,9 +52,10 @@ Item {
             anchors.fill: parent
         }
 
+        // The picture is held as a layer of its own only while a filter applies.
         ShaderEffectSource {
             id: filterSource
-            sourceItem: holder
+            sourceItem: filter.visible ? holder : null
             hideSource: filter.visible
             visible: false
         }

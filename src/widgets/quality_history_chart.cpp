@@ -72,7 +72,10 @@ QualityHistoryChart::QualityHistoryChart(QQuickItem *parent)
 
 void QualityHistoryChart::setScores(const QList<double> &scores)
 {
-    // Always repaint: a caller that appended to its history and passes it again expects the new point.
+    // Compared by value: a history that gained a point differs from the one drawn, and the same history given
+    // again (its binding re-read on any change of the screen) repaints nothing.
+    if (_scores == scores)
+        return;
     _scores = scores;
     update();
     Q_EMIT scoresChanged();

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include "support/test_waits.h"
 
@@ -18,3 +23,55 @@ inline bool renderFrameNow(QQuickWindow *window)
 /// applied, frames counted): generous, since a wait ends as soon as its condition holds and a loaded machine (a
 /// second suite or build beside this one) stretches every step well past QtTest's default of 5 s.
 inline constexpr int kUiWaitMs = kTestWaitBackstopMs;
+
+/**
+ * Counts the frames a window swaps (on its render thread) against the ticks of a clock: what a test of "nothing is
+ * drawn while nothing changes" measures its intervals in, instead of sleeping. The clock is the test's own QTimer,
+ * or a signal of the app's own clock given to countTicksOf().
+ */
+class FrameCounter
+{
+public:
+    explicit FrameCounter(QQuickWindow *window, int tickMs = 100)
+    {
+        QObject::connect(window, &QQuickWindow::frameSwapped, &_context, [this] { ++_frames; },
+                         Qt::DirectConnection);
+        QObject::connect(&_clock, &QTimer::timeout, &_context, [this] { ++_ticks; });
+        _clock.start(tickMs);
+    }
+    /// Ticks are then the emissions of `signal` of `clock` (the test's own timer stops).
+    template<typename Object, typename Signal>
+    void countTicksOf(const Object *clock, Signal signal)
+    {
+        _clock.stop();
+        QObject::connect(clock, signal, &_context, [this] { ++_ticks; });
+    }
+    int frames() const { return _frames.load(); }
+    int ticks() const { return _ticks; }
+
+    /// Waits until no frame was swapped during `ticks` ticks in a row, as long as frames keep coming (up to the
+    /// backstop); false if the window never went quiet.
+    bool waitQuietFor(int ticks)
+    {
+        int framesAtStart = frames();
+        int startTick = _ticks;
+        QElapsedTimer backstop;
+        backstop.start();
+        while (backstop.elapsed() < kUiWaitMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (frames() != framesAtStart) {
+                framesAtStart = frames();
+                startTick = _ticks;
+            } else if (_ticks - startTick >= ticks) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QObject _context;
+    QTimer _clock;
+    std::atomic<int> _frames { 0 };
+    int _ticks = 0;
+};

@@ -3,7 +3,8 @@ import Velmora.Features
 
 // A bassinet with a sleeping baby under a blanket and a bottle beside it, breathing gently, with a large and a
 // small "z" that rise and fade: the picture of an empty camera list. The swing runs 1800 ms forth and back
-// while `running`, and stops with the view.
+// while `running` and someone is at the window (DecorativeMotion), and stops with the view; stopped, it ends its
+// breath first.
 Canvas {
     id: root
 
@@ -15,7 +16,8 @@ Canvas {
     implicitHeight: compact ? 96 : 144
 
     SequentialAnimation on breath {
-        running: root.running
+        running: root.running && DecorativeMotion.running
+        alwaysRunToEnd: true
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 1800; easing.type: Easing.InOutSine }
         NumberAnimation { from: 1; to: 0; duration: 1800; easing.type: Easing.InOutSine }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Velmora.Features
 
 // What an empty library shows: the sleeping baby, bobbing gently as it breathes (2200 ms one way, eased in and
-// out, then back, while `running`), over the "nothing here yet" title and its hint.
+// out, then back, while `running` and someone is at the window: DecorativeMotion), over the "nothing here yet"
+// title and its hint.
 Column {
     id: root
 
@@ -16,7 +17,8 @@ Column {
     bottomPadding: 24
 
     SequentialAnimation on progress {
-        running: root.running
+        running: root.running && root.visible && DecorativeMotion.running
+        alwaysRunToEnd: true
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 2200; easing.type: Easing.InOutCubic }
         NumberAnimation { from: 1; to: 0; duration: 2200; easing.type: Easing.InOutCubic }

@@ -3,7 +3,8 @@ import QtQuick
 import Velmora.Features
 
 // Four bobbing accents (crib, night light, heart, speaker). Even ones move between -3 and +3, odd ones between
-// -3 and -9, on a linear 2.2 s swing forth and back.
+// -3 and -9, on a linear 2.2 s swing forth and back, while shown and someone is at the window (DecorativeMotion):
+// a row left alone ends its swing and rests.
 Item {
     id: root
     property bool compact: false
@@ -17,6 +18,8 @@ Item {
     implicitHeight: flow.implicitHeight + 12
 
     SequentialAnimation on swing {
+        running: root.visible && DecorativeMotion.running
+        alwaysRunToEnd: true
         loops: Animation.Infinite
         NumberAnimation { from: 0; to: 1; duration: 2200 }
         NumberAnimation { from: 1; to: 0; duration: 2200 }

@@ -7,6 +7,7 @@ list(APPEND FEATURE_SOURCES
     shared/widgets/file_share_foreign.h
     shared/widgets/coach_geometry.h shared/widgets/coach_geometry.cpp
     shared/widgets/open_popups.h shared/widgets/open_popups.cpp
+    shared/widgets/decorative_motion.h shared/widgets/decorative_motion.cpp
 )
 list(APPEND FEATURE_QML
     shared/widgets/Theme.qml

@@ -121,10 +121,17 @@ public:
         ::kill(pid_t(_process->processId()), SIGKILL);
         _process->waitForFinished(5000);
     }
+    /// The camera hangs (SIGSTOP) or goes on (`halted` false): its frames and statuses stop, its sockets stay open.
+    void setHalted(bool halted)
+    {
+        if (_process && _process->state() != QProcess::NotRunning)
+            ::kill(pid_t(_process->processId()), halted ? SIGSTOP : SIGCONT);
+    }
     void stop()
     {
         if (!_process || _process->state() == QProcess::NotRunning)
             return;
+        setHalted(false); // a halted process would not hear the request to end
         _process->terminate();
         if (!_process->waitForFinished(10000))
             _process->kill();
