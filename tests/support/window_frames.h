@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTimer>
@@ -27,7 +29,9 @@ inline constexpr int kUiWaitMs = kTestWaitBackstopMs;
 /**
  * Counts the frames a window swaps (on its render thread) against the ticks of a clock: what a test of "nothing is
  * drawn while nothing changes" measures its intervals in, instead of sleeping. The clock is the test's own QTimer,
- * or a signal of the app's own clock given to countTicksOf().
+ * or a signal of the app's own clock given to countTicksOf(). It also counts the window system's expose events: the
+ * suite's windows share one X display without a window manager, so another test's window opening or closing over
+ * this one makes it draw a frame that the app did not ask for (framesOfItsOwn() leaves those out).
  */
 class FrameCounter
 {
@@ -38,6 +42,7 @@ public:
                          Qt::DirectConnection);
         QObject::connect(&_clock, &QTimer::timeout, &_context, [this] { ++_ticks; });
         _clock.start(tickMs);
+        window->installEventFilter(&_exposures);
     }
     /// Ticks are then the emissions of `signal` of `clock` (the test's own timer stops).
     template<typename Object, typename Signal>
@@ -48,6 +53,9 @@ public:
     }
     int frames() const { return _frames.load(); }
     int ticks() const { return _ticks; }
+    int exposures() const { return _exposures.count; }
+    /// The frames swapped since the counter started, less one for each expose event (each asks for one frame).
+    int framesOfItsOwn() const { return std::max(0, frames() - exposures()); }
 
     /// Waits until no frame was swapped during `ticks` ticks in a row, as long as frames keep coming (up to the
     /// backstop); false if the window never went quiet.
@@ -70,7 +78,19 @@ public:
     }
 
 private:
+    struct ExposeCounter : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Expose)
+                ++count;
+            return false;
+        }
+    };
+
     QObject _context;
+    ExposeCounter _exposures;
     QTimer _clock;
     std::atomic<int> _frames { 0 };
     int _ticks = 0;

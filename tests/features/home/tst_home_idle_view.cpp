@@ -76,16 +76,16 @@ private Q_SLOTS:
         // Left alone: the loops end their swing and rest, and from then on nothing is drawn.
         QTRY_VERIFY_WITH_TIMEOUT(!DecorativeMotion::instance()->running(), kUiWaitMs);
         QVERIFY2(counter.waitQuietFor(kSettledTicks), "the home keeps drawing after its loops came to rest");
-        const int framesAtRest = counter.frames();
+        const int framesAtRest = counter.framesOfItsOwn();
         const int ticksAtRest = counter.ticks();
         QTRY_VERIFY_WITH_TIMEOUT(counter.ticks() >= ticksAtRest + kWatchedTicks, kUiWaitMs);
-        QCOMPARE(counter.frames(), framesAtRest);
+        QCOMPARE_LE(counter.framesOfItsOwn(), framesAtRest);
 
         // A pointer move over the window starts them again (two: a move to where the pointer already is is none).
         const QPoint middle(_app.window()->width() / 2, _app.window()->height() / 2);
         QTest::mouseMove(_app.window(), middle);
         QTest::mouseMove(_app.window(), middle + QPoint(5, 5));
-        QTRY_VERIFY_WITH_TIMEOUT(DecorativeMotion::instance()->running() && counter.frames() >= framesAtRest + 5,
+        QTRY_VERIFY_WITH_TIMEOUT(DecorativeMotion::instance()->running() && counter.framesOfItsOwn() >= framesAtRest + 5,
             kUiWaitMs);
     }
 
@@ -118,10 +118,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!_app.item("startPanel")->isVisible());
         FrameCounter counter(_app.window());
         QVERIFY2(counter.waitQuietFor(kSettledTicks), "the window keeps drawing for the home under the page");
-        const int framesAtRest = counter.frames();
+        const int framesAtRest = counter.framesOfItsOwn();
         const int ticksAtRest = counter.ticks();
         QTRY_VERIFY_WITH_TIMEOUT(counter.ticks() >= ticksAtRest + kWatchedTicks, kUiWaitMs);
-        QCOMPARE(counter.frames(), framesAtRest);
+        QCOMPARE_LE(counter.framesOfItsOwn(), framesAtRest);
         QVERIFY(DecorativeMotion::instance()->running()); // it was the hidden home, not the rest, that stopped them
     }
 

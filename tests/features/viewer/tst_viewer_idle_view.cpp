@@ -77,11 +77,11 @@ private Q_SLOTS:
         // Live: the window follows the video and the clock, not the display's refresh.
         FrameCounter counter(window);
         counter.countTicksOf(state.get(), &ViewerScreenState::clockTicked);
-        const int framesAtStart = counter.frames();
+        const int framesAtStart = counter.framesOfItsOwn();
         const quint64 decodedAtStart = framesOf(*state);
         const int ticksAtStart = counter.ticks();
         QTRY_VERIFY_WITH_TIMEOUT(counter.ticks() >= ticksAtStart + kLiveTicks, kUiWaitMs);
-        const int drawn = counter.frames() - framesAtStart;
+        const int drawn = counter.framesOfItsOwn() - framesAtStart;
         const int decoded = int(framesOf(*state) - decodedAtStart);
         const int ticks = counter.ticks() - ticksAtStart;
         QVERIFY2(decoded > 0, "no video frame while the camera was live");
@@ -93,10 +93,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!state->notLiveText().isEmpty(), kUiWaitMs);
         FrameCounter stopped(window, ViewerInstallation::fastViewerTiming().clockIntervalMs); // the clock stands
         QVERIFY2(stopped.waitQuietFor(kSettledTicks), "the viewer keeps drawing on a stopped camera");
-        const int framesAtRest = stopped.frames();
+        const int framesAtRest = stopped.framesOfItsOwn();
         const int ticksAtRest = stopped.ticks();
         QTRY_VERIFY_WITH_TIMEOUT(stopped.ticks() >= ticksAtRest + kWatchedTicks, kUiWaitMs);
-        QCOMPARE(stopped.frames(), framesAtRest);
+        QCOMPARE_LE(stopped.framesOfItsOwn(), framesAtRest);
     }
 };
 
