@@ -13,7 +13,8 @@ class EncodedFeed;
 /**
  * The camera's peer connection to one viewer. It sends the capture's shared encoded video and audio (H.264 and Opus;
  * both lines sendrecv, so that the viewer's answer can carry talk-back audio on the audio line) and offers at once,
- * without waiting for the first samples. The viewer's audio is decoded and played muted until talk-back is enabled for this viewer.
+ * without waiting for the first samples. The viewer's audio is decoded and played muted until talk-back is enabled
+ * for this viewer.
  *
  * With Config::sendOnly (publishing to a media server) both lines send only and nothing is received.
  *

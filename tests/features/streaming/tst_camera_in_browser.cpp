@@ -117,7 +117,8 @@ void TestCameraInBrowser::browserOnTheSameComputerPlays()
     std::unique_ptr<LanViewer> app = camera.viewer(QStringLiteral("app-viewer"), QStringLiteral("tablet-1"));
     QTRY_VERIFY_WITH_TIMEOUT(app->ofType("fallback-frame").size() >= 2, 10000);
     QCOMPARE(eval(stillFrameStatus), PageJson(200));
-    QCOMPARE(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'fallback-frame').length")), PageJson(0));
+    QCOMPARE(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'fallback-frame').length")),
+        PageJson(0));
 }
 
 /// Approval on: the page waits with the camera's question open; denied it is told so and its socket closed, and

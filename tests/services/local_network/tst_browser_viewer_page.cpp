@@ -326,7 +326,8 @@ void TestBrowserViewerPage::repeatedStatusChangesNothingOnThePage()
         { "whiteNoisePlaying", true }, { "selfieMode", true }, { "batteryPercent", 55 },
         { "lullabies", Json::array({ Json { { "id", "moon" }, { "name", "Moon" } } }) },
         { "cameras", Json::array({ Json { { "deviceId", "cam-1" }, { "label", "Front" } } }) },
-        { "streamVideoSettings", Json { { "rotationQuarterTurns", 2 }, { "flipVertical", true }, { "contrast", 1.2 } } } };
+        { "streamVideoSettings",
+            Json { { "rotationQuarterTurns", 2 }, { "flipVertical", true }, { "contrast", 1.2 } } } };
     QVERIFY(sendStatusAndWait(shown));
     const QString videoLook = QStringLiteral(
         "[document.getElementById('video').style.transform, document.getElementById('video').style.filter]");
