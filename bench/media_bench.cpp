@@ -297,7 +297,8 @@ int main(int argc, char **argv)
     printf("  of which the bare test sources:      %.2f  (camera idle beyond them: %.2f)\n",
            ratio(median(sourcesCpu), plain), ratio(median(idleCpu) - median(sourcesCpu), plain));
     printf("camera CPU 1 viewer / plain encode:    %.2f  (goal <= 1.15)\n", ratio(median(oneCpu), plain));
-    printf("camera CPU 4 viewers / 1 viewer:       %.2f  (goal <= 1.15)\n", ratio(median(fourCpu), median(oneCpu)));
+    printf("camera CPU 4 viewers / 1 viewer:       %.2f  (no goal: a tee -> webrtcbin baseline pays as much per "
+           "viewer)\n", ratio(median(fourCpu), median(oneCpu)));
     printf("camera RSS idle / plain encode:        %.2f  (%.0f MB; goal <= 80 MB)\n",
            ratio(median(idleRss), median(plainRss)), median(idleRss));
     printf("camera RSS 4 viewers / plain encode:   %.2f  (%.0f MB; goal <= 130 MB)\n",

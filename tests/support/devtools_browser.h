@@ -35,6 +35,8 @@ public:
     /// Starts Chromium on about:blank and attaches to its page; false (with `error()`) when that fails.
     bool start(const QStringList &extraFlags = {});
     QString error() const { return _error; }
+    /// The browser's own process (its renderers and helpers are its descendants).
+    qint64 processId() const { return _process.processId(); }
 
     /// Sends one protocol command and waits for its result (an object; null on an error or a timeout).
     Json command(const QString &method, const Json &params = Json::object(), int timeoutMs = 10000);

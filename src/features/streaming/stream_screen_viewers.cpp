@@ -1,6 +1,8 @@
 #include "features/streaming/stream_screen_state.h"
 #include "services/streaming/peer_connection_setup.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QHostAddress>
 
@@ -331,8 +333,11 @@ void StreamScreenState::_stopLocalFrameBroadcast()
 
 void StreamScreenState::_broadcastLocalFallbackFrame()
 {
-    if (_lanViewerIds.empty() && _watchViewerIds.empty())
-        return;
+    const bool wanted = !_watchViewerIds.empty()
+        || std::any_of(_lanViewerIds.begin(), _lanViewerIds.end(),
+            [this](const QString &clientId) { return _lanServer->takesStillFrames(clientId); });
+    if (!wanted)
+        return; // no viewer, or browser pages only (they show the video alone)
     if (_frameBroadcastBusy)
         return; // the previous capture still runs: this tick is skipped
     if (!_localStream || !_capture->previewSink())

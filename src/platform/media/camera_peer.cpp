@@ -20,6 +20,15 @@ constexpr int kVideoPayloadType = 96;
 constexpr int kAudioPayloadType = 111;
 constexpr guint64 kFeedQueueBuffers = 60;
 
+// What each line offers, known before any sample: webrtcbin offers only once every line has caps, from its samples
+// or from these, and the first video sample waits for a key frame from the shared encoder (which may not even run
+// while the camera has no viewer). No profile-level-id: the payloader gives the stream's own, which must not clash
+// with a fixed one here; an offer without one means constrained baseline, which the encoder makes.
+const char *const kLineCodecs[] = {
+    "application/x-rtp,media=video,encoding-name=H264,payload=96,clock-rate=90000,packetization-mode=(string)1",
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,encoding-params=(string)2",
+};
+
 GstElement *makeFeedSource(const char *name)
 {
     GstElement *src = gst_element_factory_make("appsrc", name);
@@ -105,7 +114,8 @@ bool CameraPeer::buildMedia()
     // Video first, then audio: the order of the offer's media lines.
     int index = 0;
     for (GstElement *pay : {videoPay, audioPay}) {
-        const QByteArray name = "sink_" + QByteArray::number(index++);
+        const int line = index++;
+        const QByteArray name = "sink_" + QByteArray::number(line);
         GstPad *sink = gst_element_request_pad_simple(webrtc(), name.constData());
         GstPad *src = gst_element_get_static_pad(pay, "src");
         const bool linked = sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
@@ -115,10 +125,12 @@ bool CameraPeer::buildMedia()
             g_object_get(sink, "transceiver", &transceiver, nullptr);
             if (transceiver) {
                 // sendrecv lets a viewer talk back on the audio line; a media server only receives.
+                GstCaps *codec = gst_caps_from_string(kLineCodecs[line]);
                 g_object_set(transceiver, "direction",
                              config().sendOnly ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY
                                                : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDRECV,
-                             nullptr);
+                             "codec-preferences", codec, nullptr);
+                gst_caps_unref(codec);
                 gst_object_unref(transceiver);
             }
             gst_object_unref(sink);

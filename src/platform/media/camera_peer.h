@@ -12,8 +12,9 @@ class EncodedFeed;
 
 /**
  * The camera's peer connection to one viewer. It sends the capture's shared encoded video and audio (H.264 and Opus;
- * both lines sendrecv, so that the viewer's answer can carry talk-back audio on the audio line) and offers as soon
- * as media flows. The viewer's audio is decoded and played muted until talk-back is enabled for this viewer.
+ * both lines sendrecv, so that the viewer's answer can carry talk-back audio on the audio line) and offers at once,
+ * without waiting for the first samples. The viewer's audio is decoded and played muted until talk-back is enabled
+ * for this viewer.
  *
  * With Config::sendOnly (publishing to a media server) both lines send only and nothing is received.
  *

@@ -71,6 +71,9 @@ bool isRelayedFromViewers(const QString &type)
     return relayed.contains(type);
 }
 
+// The platform the browser viewer page registers with.
+constexpr char kBrowserPagePlatform[] = "web-lan";
+
 bool isBroadcastToViewers(const QString &type)
 {
     static const QStringList broadcast { "status", "baby-event", "stream-stopped", "source-left" };
@@ -166,6 +169,12 @@ void LocalLanStreamServer::setFallbackFrame(QByteArray png, qint64 streamTimeMil
 {
     _frame = std::move(png);
     _frameTime = streamTimeMillis;
+}
+
+bool LocalLanStreamServer::takesStillFrames(const QString &clientId) const
+{
+    const Viewer *viewer = findViewer(clientId);
+    return viewer && !viewer->connection->browserPage;
 }
 
 QStringList LocalLanStreamServer::viewerIds() const
@@ -397,6 +406,7 @@ void LocalLanStreamServer::handleRegister(ViewerSocket *connection, const Json &
         _viewers.push_back(Viewer { clientId, connection });
     const auto given = message.find("metadata");
     const Json metadata = LanViewerMetadata::clean(given != message.end() ? *given : Json());
+    connection->browserPage = textOf(metadata, "platform") == QLatin1String(kBrowserPagePlatform);
 
     Json registered = typed("registered");
     registered["role"] = "viewer";
@@ -433,6 +443,9 @@ void LocalLanStreamServer::send(const Json &message)
         if (!viewer)
             return;
         ViewerSocket *connection = viewer->connection;
+        // A still frame is a PNG in Base64, twice a second: the page would only parse it to drop it.
+        if (connection->browserPage && type == QLatin1String("fallback-frame"))
+            return;
         sendTo(connection, text);
         if (type == QLatin1String("viewer-rejected")) {
             connection->left = true;
@@ -494,6 +507,11 @@ void LocalLanStreamServer::removeViewer(ViewerSocket *connection)
     left["streamId"] = toStdString(_streamId);
     left["localNetwork"] = true;
     emitEvent(left);
+}
+
+const LocalLanStreamServer::Viewer *LocalLanStreamServer::findViewer(const QString &clientId) const
+{
+    return const_cast<LocalLanStreamServer *>(this)->findViewer(clientId);
 }
 
 LocalLanStreamServer::Viewer *LocalLanStreamServer::findViewer(const QString &clientId)

@@ -66,6 +66,9 @@ public:
     const Json &metadata() const { return _metadata; }
     const LanActivityLog &activityLog() const { return _log; }
     QStringList viewerIds() const;
+    /// False for a viewer that is not registered, and for the browser viewer page this server serves: it ignores
+    /// "fallback-frame" messages, so none is sent to it (send() drops them) and none need be made for it.
+    bool takesStillFrames(const QString &clientId) const;
 
     /// For tests: the clock of the rate windows.
     void setClock(LanRateLimiter::Clock clock) { _rates.setClock(std::move(clock)); }
@@ -84,6 +87,7 @@ private:
         std::unique_ptr<QWebSocket> socket;
         QString address;
         QString clientId; ///< "" until registered
+        bool browserPage = false; ///< registered with the browser viewer page's platform
         bool left = false;
         bool closing = false;
     };
@@ -112,6 +116,7 @@ private:
     void refuse(ViewerSocket *connection, const char *reason);
     void removeViewer(ViewerSocket *connection);
     Viewer *findViewer(const QString &clientId);
+    const Viewer *findViewer(const QString &clientId) const;
     void sendTo(ViewerSocket *connection, const QString &text);
     void forgetSocket(ViewerSocket *connection);
     void retire(std::unique_ptr<ViewerSocket> connection);

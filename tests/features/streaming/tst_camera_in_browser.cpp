@@ -93,7 +93,8 @@ void TestCameraInBrowser::cleanupTestCase()
 }
 
 /// A browser on the camera's own computer opened at the 127.0.0.1 link gets a moving picture from the camera as
-/// shipped (no loopback switch for tests): the camera offers it its loopback candidates unchanged.
+/// shipped (no loopback switch for tests): the camera offers it its loopback candidates unchanged. It gets no still
+/// frames, which an app's viewer beside it does.
 void TestCameraInBrowser::browserOnTheSameComputerPlays()
 {
     LanCamera camera;
@@ -107,6 +108,17 @@ void TestCameraInBrowser::browserOnTheSameComputerPlays()
                                  "m.candidate.candidate.split(' ')[4] === '127.0.0.1')")),
         PageJson(true));
     QTRY_COMPARE_WITH_TIMEOUT(camera.state->quality(), QStringLiteral("Good"), 5000);
+
+    // Still frames are for the app's LAN viewers: the page ignores them, so while it alone watches none is made, and
+    // none is sent to it when an app's viewer joins.
+    const QString stillFrameStatus = QStringLiteral(
+        "fetch('/api/fallback-frame' + location.search, { cache: 'no-store' }).then((r) => r.status)");
+    QCOMPARE(eval(stillFrameStatus), PageJson(204));
+    std::unique_ptr<LanViewer> app = camera.viewer(QStringLiteral("app-viewer"), QStringLiteral("tablet-1"));
+    QTRY_VERIFY_WITH_TIMEOUT(app->ofType("fallback-frame").size() >= 2, 10000);
+    QCOMPARE(eval(stillFrameStatus), PageJson(200));
+    QCOMPARE(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'fallback-frame').length")),
+        PageJson(0));
 }
 
 /// Approval on: the page waits with the camera's question open; denied it is told so and its socket closed, and

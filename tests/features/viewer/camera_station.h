@@ -97,7 +97,7 @@ public:
         _process->setProcessEnvironment(_env);
         _process->setProcessChannelMode(QProcess::MergedChannels);
         _process->start(QStringLiteral("ip"), { QStringLiteral("netns"), QStringLiteral("exec"),
-                                                  _lan.namespaceName(kCameraStationHost), QStringLiteral(VELMORA_CAMERA_PROGRAM),
+                                                  _lan.namespaceName(kCameraStationHost), program,
                                                   QStringLiteral("--test-source") });
         if (!_process->waitForStarted(5000))
             return false;
@@ -144,6 +144,8 @@ public:
             { QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), up ? QStringLiteral("up") : QStringLiteral("down") });
     }
     QByteArray output() { return _output += _process ? _process->readAll() : QByteArray(); }
+    /// The station's process (`ip netns exec` becomes the program).
+    qint64 processId() const { return _process ? _process->processId() : 0; }
     /// Lets go of what the station said so far, for a run too long to keep it all.
     void forgetOutput()
     {
@@ -153,6 +155,8 @@ public:
 
     QString streamId;
     QString code;
+    /// The station's program: another build's may be set before start(), to compare two builds.
+    QString program = QStringLiteral(VELMORA_CAMERA_PROGRAM);
 
 private:
     TestLan &_lan;

@@ -7,6 +7,10 @@
 //   media_probe plain <streamQuality>    the benchmarks' baseline: the camera's test sources encoded as the camera
 //                                        encodes them, thrown away; nothing else
 //   media_probe sources <streamQuality>  the test sources alone, at the camera's caps, thrown away
+//   media_probe tee <streamQuality>      the benchmarks' baseline with viewers, as a GStreamer engineer writes it
+//                                        plainly: the plain encode into one tee per stream, and per
+//                                        {"type":"join","id":n} a queue, a payloader and a webrtcbin of its own
+//                                        ({"type":"leave"} removes it)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSocketNotifier>
@@ -14,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>
@@ -25,13 +30,20 @@
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
 
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
 using Json = nlohmann::json;
 
 namespace {
 
+// Any thread: webrtcbin's signals come from its own threads, and a line longer than a pipe's atomic write must not
+// be split by another one.
 void emitLine(const Json &message)
 {
+    static std::mutex mutex;
     const std::string text = message.dump() + "\n";
+    std::lock_guard lock(mutex);
     (void)!::write(STDOUT_FILENO, text.data(), text.size());
 }
 
@@ -175,8 +187,8 @@ int runViewer()
 }
 
 // The camera's own test sources (MediaDevices, as the capture makes them), so that the baseline draws the same
-// pictures at the same cost.
-int runPlainPipeline(const QString &quality, bool encode)
+// pictures at the same cost: encoded or not, each stream thrown away or ending in a tee for viewers.
+GstElement *makePlainPipeline(const QString &quality, bool encode, bool tees)
 {
     MediaRuntime::ensureInitialized();
     const CaptureProfile profile = CaptureProfile::forStreamQuality(quality);
@@ -188,21 +200,25 @@ int runPlainPipeline(const QString &quality, bool encode)
               .arg(profile.framesPerSecond * 2)
         : QString();
     const QString audioEncode = encode ? QStringLiteral(" ! queue ! opusenc bitrate=48000 frame-size=40") : QString();
+    const QString videoEnd = tees ? QStringLiteral(" ! tee name=video-tee allow-not-linked=true")
+                                  : QStringLiteral(" ! fakesink sync=false async=false");
+    const QString audioEnd = tees ? QStringLiteral(" ! tee name=audio-tee allow-not-linked=true")
+                                  : QStringLiteral(" ! fakesink sync=false async=false");
     const QString description =
         QStringLiteral("videoconvert name=video ! videoscale ! videorate"
                        " ! video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1"
-                       "%4 ! fakesink sync=false async=false"
+                       "%4%5"
                        " audioconvert name=audio ! audioresample"
-                       " ! audio/x-raw,rate=48000,channels=1%5 ! fakesink sync=false async=false")
+                       " ! audio/x-raw,rate=48000,channels=1%6%7")
             .arg(profile.width)
             .arg(profile.height)
             .arg(profile.framesPerSecond)
-            .arg(videoEncode, audioEncode);
+            .arg(videoEncode, videoEnd, audioEncode, audioEnd);
     GError *error = nullptr;
     GstElement *pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
     if (!pipeline || error) {
         emitLine({{"type", "error"}, {"id", -1}, {"message", error ? error->message : "no pipeline"}});
-        return 1;
+        return nullptr;
     }
     for (const QString &kind : {MediaDevices::kVideoInput, MediaDevices::kAudioInput}) {
         QString chosen;
@@ -213,12 +229,189 @@ int runPlainPipeline(const QString &quality, bool encode)
         gst_object_unref(first);
         if (!linked) {
             emitLine({{"type", "error"}, {"id", -1}, {"message", "the test sources could not be linked"}});
-            return 1;
+            gst_object_unref(pipeline);
+            return nullptr;
         }
     }
+    return pipeline;
+}
+
+int runPlainPipeline(const QString &quality, bool encode)
+{
+    GstElement *pipeline = makePlainPipeline(quality, encode, false);
+    if (!pipeline)
+        return 1;
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
     LineReader reader([](const Json &) {});
     const int result = QCoreApplication::exec();
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return result;
+}
+
+// One viewer's branch of the tee baseline: tee → queue → payloader → webrtcbin for each stream, with webrtcbin's
+// signals answered in the plainest way (offer when negotiation is needed, candidates as they come).
+struct TeeBranch
+{
+    int id = 0;
+    GstElement *pipeline = nullptr;
+    GstElement *webrtc = nullptr;
+    std::vector<GstElement *> elements; // queue and payloader of each stream
+    std::vector<std::pair<GstElement *, GstPad *>> teePads;
+
+    static void onOfferCreated(GstPromise *promise, gpointer data)
+    {
+        auto *branch = static_cast<TeeBranch *>(data);
+        GstWebRTCSessionDescription *offer = nullptr;
+        gst_structure_get(gst_promise_get_reply(promise), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer,
+                          nullptr);
+        gst_promise_unref(promise);
+        if (!offer)
+            return;
+        g_signal_emit_by_name(branch->webrtc, "set-local-description", offer, nullptr);
+        gchar *text = gst_sdp_message_as_text(offer->sdp);
+        emitLine({{"type", "offer"}, {"id", branch->id}, {"sdp", text}});
+        g_free(text);
+        gst_webrtc_session_description_free(offer);
+    }
+
+    static void onNegotiationNeeded(GstElement *webrtc, gpointer data)
+    {
+        g_signal_emit_by_name(webrtc, "create-offer", nullptr,
+                              gst_promise_new_with_change_func(&TeeBranch::onOfferCreated, data, nullptr));
+    }
+
+    static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
+    {
+        emitLine({{"type", "candidate"}, {"id", static_cast<TeeBranch *>(data)->id}, {"candidate", candidate},
+                  {"sdpMid", ""}, {"sdpMLineIndex", mline}});
+    }
+
+    bool start(GstElement *inPipeline, int viewerId)
+    {
+        id = viewerId;
+        pipeline = inPipeline;
+        webrtc = gst_element_factory_make("webrtcbin", nullptr);
+        g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+        g_signal_connect(webrtc, "on-negotiation-needed", G_CALLBACK(&TeeBranch::onNegotiationNeeded), this);
+        g_signal_connect(webrtc, "on-ice-candidate", G_CALLBACK(&TeeBranch::onIceCandidate), this);
+        gst_bin_add(GST_BIN(pipeline), webrtc);
+        const char *payloaders[] = {"rtph264pay config-interval=-1 pt=96 aggregate-mode=zero-latency",
+                                    "rtpopuspay pt=111"};
+        const char *tees[] = {"video-tee", "audio-tee"};
+        for (int stream = 0; stream < 2; ++stream) {
+            GstElement *queue = gst_element_factory_make("queue", nullptr);
+            GstElement *pay = gst_parse_launch(payloaders[stream], nullptr);
+            gst_bin_add_many(GST_BIN(pipeline), queue, pay, nullptr);
+            elements.insert(elements.end(), {queue, pay});
+            const QByteArray sinkName = "sink_" + QByteArray::number(stream);
+            GstPad *sink = gst_element_request_pad_simple(webrtc, sinkName.constData());
+            GstPad *paySrc = gst_element_get_static_pad(pay, "src");
+            const bool linked = gst_element_link(queue, pay) && gst_pad_link(paySrc, sink) == GST_PAD_LINK_OK;
+            gst_object_unref(paySrc);
+            GstWebRTCRTPTransceiver *transceiver = nullptr;
+            g_object_get(sink, "transceiver", &transceiver, nullptr);
+            if (transceiver) {
+                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, nullptr);
+                gst_object_unref(transceiver);
+            }
+            gst_object_unref(sink);
+            if (!linked)
+                return false;
+        }
+        gst_element_sync_state_with_parent(webrtc);
+        for (GstElement *element : elements)
+            gst_element_sync_state_with_parent(element);
+        for (int stream = 0; stream < 2; ++stream) {
+            GstElement *tee = gst_bin_get_by_name(GST_BIN(pipeline), tees[stream]);
+            GstPad *teePad = gst_element_request_pad_simple(tee, "src_%u");
+            GstPad *queueSink = gst_element_get_static_pad(elements[stream * 2], "sink");
+            const bool linked = gst_pad_link(teePad, queueSink) == GST_PAD_LINK_OK;
+            gst_object_unref(queueSink);
+            teePads.emplace_back(tee, teePad);
+            if (!linked)
+                return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        for (auto &[tee, pad] : teePads) {
+            GstPad *peer = gst_pad_get_peer(pad);
+            if (peer) {
+                gst_pad_unlink(pad, peer);
+                gst_object_unref(peer);
+            }
+            gst_element_release_request_pad(tee, pad);
+            gst_object_unref(pad);
+            gst_object_unref(tee);
+        }
+        teePads.clear();
+        elements.push_back(webrtc);
+        for (GstElement *element : elements) {
+            gst_element_set_state(element, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(pipeline), element);
+        }
+        elements.clear();
+        webrtc = nullptr;
+    }
+
+    void setAnswer(const std::string &sdp)
+    {
+        GstSDPMessage *message = nullptr;
+        gst_sdp_message_new_from_text(sdp.c_str(), &message);
+        if (!message)
+            return;
+        GstWebRTCSessionDescription *answer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
+        g_signal_emit_by_name(webrtc, "set-remote-description", answer, nullptr);
+        gst_webrtc_session_description_free(answer);
+    }
+
+    void addCandidate(const Json &message)
+    {
+        const std::string candidate = message.value("candidate", std::string());
+        if (!candidate.empty())
+            g_signal_emit_by_name(webrtc, "add-ice-candidate", guint(message.value("sdpMLineIndex", 0)),
+                                  candidate.c_str());
+    }
+};
+
+int runTeeBaseline(const QString &quality)
+{
+    // As any long-running WebRTC sender would, the DTLS certificate is made at start, not at the first viewer's join.
+    if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
+        gst_object_unref(gst_object_ref_sink(dtls));
+    GstElement *pipeline = makePlainPipeline(quality, true, true);
+    if (!pipeline)
+        return 1;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    std::map<int, std::unique_ptr<TeeBranch>> branches;
+    LineReader reader([&](const Json &message) {
+        const std::string type = message.value("type", std::string());
+        const int id = message.value("id", 0);
+        if (type == "join") {
+            auto branch = std::make_unique<TeeBranch>();
+            if (!branch->start(pipeline, id))
+                emitLine({{"type", "error"}, {"id", id}, {"message", "the branch could not be linked"}});
+            branches[id] = std::move(branch);
+            return;
+        }
+        auto found = branches.find(id);
+        if (found == branches.end())
+            return;
+        if (type == "answer")
+            found->second->setAnswer(message.value("sdp", std::string()));
+        else if (type == "candidate")
+            found->second->addCandidate(message);
+        else if (type == "leave") {
+            found->second->stop();
+            branches.erase(found);
+        }
+    });
+    const int result = QCoreApplication::exec();
+    for (auto &[id, branch] : branches)
+        branch->stop();
     gst_element_set_state(pipeline, GST_STATE_NULL);
     gst_object_unref(pipeline);
     return result;
@@ -238,6 +431,8 @@ int main(int argc, char **argv)
         return runPlainPipeline(args.value(2, QStringLiteral("balanced")), true);
     if (args.size() >= 2 && args.at(1) == QLatin1String("sources"))
         return runPlainPipeline(args.value(2, QStringLiteral("balanced")), false);
-    fprintf(stderr, "usage: media_probe camera|plain|sources <streamQuality> | viewer\n");
+    if (args.size() >= 2 && args.at(1) == QLatin1String("tee"))
+        return runTeeBaseline(args.value(2, QStringLiteral("balanced")));
+    fprintf(stderr, "usage: media_probe camera|plain|sources|tee <streamQuality> | viewer\n");
     return 2;
 }

@@ -79,6 +79,7 @@ private Q_SLOTS:
     void sendOnlyPublisherWithoutTrickle();
     void offerWithoutAudioGetsAnAnswerWithoutTalkBack();
     void cameraSwitchKeepsViewersAndTheirPause();
+    void cameraOffersBeforeAnyPicture();
 };
 
 void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio_data()
@@ -492,6 +493,30 @@ void TestWebRtcPeers::cameraSwitchKeepsViewersAndTheirPause()
     paused->camera->setVideoEnabled(true);
     const quint64 resumedFrom = paused->frames();
     QTRY_VERIFY_WITH_TIMEOUT(paused->frames() > resumedFrom, 15000);
+}
+
+/// A joining viewer's offer does not wait for the camera's first encoded picture (nor for any picture at all: a
+/// released camera sends none); once pictures come the viewer decodes them on the connection made without them.
+void TestWebRtcPeers::cameraOffersBeforeAnyPicture()
+{
+    CapturePipeline capture;
+    QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
+    QVERIFY(capture.releaseCamera());
+    CameraPeer camera(&capture, kLoopback);
+    ViewerPeer viewer(kLoopback);
+    PeerLink link(&camera, &viewer);
+    QSignalSpy offered(&camera, &WebRtcPeer::localDescriptionCreated);
+    QVERIFY(camera.start());
+    QVERIFY(offered.wait(5000));
+    QCOMPARE(camera.videoFramesSent(), quint64(0));
+    const QString offer = offered.first().at(1).toString();
+    QVERIFY2(offer.contains(QStringLiteral("a=rtpmap:96 H264/90000")), qPrintable(offer));
+    QVERIFY2(offer.contains(QStringLiteral("a=rtpmap:111 OPUS/48000/2")), qPrintable(offer));
+
+    QTRY_COMPARE_WITH_TIMEOUT(camera.connectionState(), QStringLiteral("connected"), 10000);
+    QVERIFY(capture.openCamera({}));
+    QTRY_VERIFY_WITH_TIMEOUT(viewer.videoSink()->framesReceived() > 3, 15000);
+    QVERIFY2(link.errors.isEmpty(), qPrintable(link.errors.join(u"; ")));
 }
 
 QTEST_GUILESS_MAIN(TestWebRtcPeers)

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void watchLinkShowsLiveVideoAndMovingMeters();
     void statusIsShownAsMapped_data();
     void statusIsShownAsMapped();
+    void repeatedStatusChangesNothingOnThePage();
     void alertsRaiseOncePerCoolDown();
     void dialogsSendCommandsOfTheirShape_data();
     void dialogsSendCommandsOfTheirShape();
@@ -313,6 +314,38 @@ void TestBrowserViewerPage::statusIsShownAsMapped()
     QVERIFY(sendStatusAndWait(parseJsonObject(QString::fromUtf8(status)), absent));
     QCOMPARE(QString::fromStdString(eval(shown).dump()),
              QString::fromStdString(PageJson::parse(expected.toStdString()).dump()));
+}
+
+/// The camera repeats its whole state in every status: a status that brings nothing new changes nothing in the
+/// page (every change is laid out and painted again over the video). Image settings back at their neutral values
+/// leave the video neither turned nor filtered, which a browser would otherwise apply to every frame.
+void TestBrowserViewerPage::repeatedStatusChangesNothingOnThePage()
+{
+    QVERIFY(openLive());
+    const Json shown { { "soundLevel", 0.4 }, { "motionScore", 0.2 }, { "soundThreshold", 0.3 },
+        { "whiteNoisePlaying", true }, { "selfieMode", true }, { "batteryPercent", 55 },
+        { "lullabies", Json::array({ Json { { "id", "moon" }, { "name", "Moon" } } }) },
+        { "cameras", Json::array({ Json { { "deviceId", "cam-1" }, { "label", "Front" } } }) },
+        { "streamVideoSettings",
+            Json { { "rotationQuarterTurns", 2 }, { "flipVertical", true }, { "contrast", 1.2 } } } };
+    QVERIFY(sendStatusAndWait(shown));
+    const QString videoLook = QStringLiteral(
+        "[document.getElementById('video').style.transform, document.getElementById('video').style.filter]");
+    QCOMPARE(QString::fromStdString(eval(videoLook).dump()),
+             QStringLiteral(R"J(["rotate(180deg) scale(1, -1)","brightness(1) contrast(1.2) saturate(1)"])J"));
+    QVERIFY(!eval(QStringLiteral("(() => { window.__mutations = []; new MutationObserver((records) => records.forEach("
+                                 "(r) => __mutations.push(r.type + ' ' + (r.target.id || r.target.parentNode?.id))))"
+                                 ".observe(document.documentElement, { subtree: true, childList: true, "
+                                 "characterData: true, attributes: true }); return true; })()"))
+                 .is_null());
+    QVERIFY(sendStatusAndWait(shown));
+    QCOMPARE(QString::fromStdString(eval(QStringLiteral("__mutations")).dump()), QStringLiteral("[]"));
+
+    Json neutral = shown;
+    neutral["streamVideoSettings"] = Json { { "rotationQuarterTurns", 0 }, { "brightness", 1 }, { "contrast", 1 },
+        { "saturation", 1 } };
+    QVERIFY(sendStatusAndWait(neutral));
+    QCOMPARE(QString::fromStdString(eval(videoLook).dump()), QStringLiteral(R"J(["",""])J"));
 }
 
 void TestBrowserViewerPage::alertsRaiseOncePerCoolDown()
