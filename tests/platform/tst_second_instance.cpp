@@ -107,7 +107,10 @@ void TestSecondInstance::aSecondInstanceHandsItsLinkToTheHolder()
     startSecondInstance(app, {link});
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
     QCOMPARE(received.first().first().toString(), link);
-    QVERIFY(app.waitForFinished(30000));
+    // It may have ended while the wait above ran the event loop, and waitForFinished() is false for a process
+    // that has already finished.
+    QVERIFY(app.state() == QProcess::NotRunning || app.waitForFinished(30000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QVERIFY(!profileEntries().contains(QStringLiteral("preferences.json")));
 }
