@@ -610,8 +610,13 @@ void ViewerScreenState::_handleTrack(ViewerPeer *peer, const QString &kind)
     _streamTimeFrozenAt.reset();
     _lastMediaAt = _now();
     _watchdog.arm([this] { return _mediaCount(); });
-    _firstFrameRendered = false;
-    peer->videoSink()->resetFirstFrame();
+    // A new picture track waits for its first frame again. The sound track of the same stream may arrive after the
+    // first picture (on a loaded machine): it leaves the picture as it is, or that first frame would be announced
+    // twice (and a recording started on the first announcement stopped by the second).
+    if (kind == QLatin1String("video")) {
+        _firstFrameRendered = false;
+        peer->videoSink()->resetFirstFrame();
+    }
     peer->setMuted(!_listenEnabled);
     _attachVideoOutput();
     _statusMessage = ConnectionLabels::kLive;
