@@ -12,8 +12,9 @@
 #include <QPoint>
 #include <QtTest>
 
-/// A left click at a screen position, as a user's mouse would make it (libXtst, loaded at run time).
-inline bool clickOnScreen(int x, int y)
+/// Moves the pointer to a screen position and, with `click`, makes a left click there, as a user's mouse would
+/// (libXtst, loaded at run time).
+inline bool pointAt(int x, int y, bool click)
 {
     using Display = void;
     void *x11 = dlopen("libX11.so.6", RTLD_NOW);
@@ -34,12 +35,20 @@ inline bool clickOnScreen(int x, int y)
         return false;
     motion(display, -1, x, y, 0);
     flush(display);
-    QTest::qWait(100);
-    button(display, 1, 1, 0);
-    button(display, 1, 0, 30);
-    flush(display);
+    if (click) {
+        QTest::qWait(100);
+        button(display, 1, 1, 0);
+        button(display, 1, 0, 30);
+        flush(display);
+    }
     closeDisplay(display);
     return true;
+}
+
+/// A left click at a screen position.
+inline bool clickOnScreen(int x, int y)
+{
+    return pointAt(x, y, true);
 }
 
 /// The middle of the topmost wide block of pixels in exactly `colour` (the filled start button in the theme's

@@ -2,7 +2,6 @@
 // camera's LAN web link shows its picture in headless Chromium, and with the cloud route a viewer on another host
 // watches it through the cloud stand-in the run command started. The test shares the X display with the app (no
 // window manager: the window sits at the top-left corner) and clicks through the XTest extension.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <functional>
@@ -20,6 +19,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/devtools_browser.h"
+#include "support/screen_clicks.h"
 #include "support/temp_app_folders.h"
 #include "support/test_lan.h"
 
@@ -27,80 +27,12 @@
 
 namespace {
 
-/// Moves the pointer to a screen position and, with `click`, makes a left click there, as a user's mouse would
-/// (libXtst, loaded at run time).
-bool pointAt(int x, int y, bool click)
-{
-    using Display = void;
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW);
-    void *xtst = dlopen("libXtst.so.6", RTLD_NOW);
-    if (!x11 || !xtst)
-        return false;
-    auto openDisplay = reinterpret_cast<Display *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
-    auto flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
-    auto closeDisplay = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XCloseDisplay"));
-    auto motion = reinterpret_cast<int (*)(Display *, int, int, int, unsigned long)>(
-        dlsym(xtst, "XTestFakeMotionEvent"));
-    auto button = reinterpret_cast<int (*)(Display *, unsigned, int, unsigned long)>(
-        dlsym(xtst, "XTestFakeButtonEvent"));
-    if (!openDisplay || !flush || !closeDisplay || !motion || !button)
-        return false;
-    Display *display = openDisplay(nullptr);
-    if (!display)
-        return false;
-    motion(display, -1, x, y, 0);
-    flush(display);
-    if (click) {
-        QTest::qWait(100);
-        button(display, 1, 1, 0);
-        button(display, 1, 0, 30);
-        flush(display);
-    }
-    closeDisplay(display);
-    return true;
-}
-
 QImage shootScreen(const QString &name)
 {
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 420, 760);
     QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
     screen.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name));
     return screen;
-}
-
-/// The middle of the topmost wide block of pixels in exactly `colour` (the filled start button in the theme's
-/// primary colour, above any other filled button of the home), and the last row of that block.
-struct Block
-{
-    QPoint centre;
-    int bottom = 0;
-};
-std::optional<Block> topBlockOf(const QImage &image, QColor colour)
-{
-    qint64 sumX = 0;
-    qint64 sumY = 0;
-    qint64 count = 0;
-    int bottom = -1;
-    // Only wide runs count, so the brand mark's touches of the same colour do not pull the point away; the block
-    // ends at the first row without one.
-    for (int y = 0; y < image.height(); ++y) {
-        qint64 inRow = 0;
-        for (int x = 0; x + 40 < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour && image.pixelColor(x + 40, y) == colour) {
-                sumX += x;
-                sumY += y;
-                ++inRow;
-            }
-        }
-        count += inRow;
-        if (inRow > 0)
-            bottom = y;
-        else if (bottom >= 0)
-            break;
-    }
-    if (count < 200)
-        return std::nullopt;
-    return Block { QPoint(int(sumX / count), int(sumY / count)), bottom };
 }
 
 bool answers(const QString &url)
