@@ -43,6 +43,14 @@ double durationSeconds(const QString &report)
     return match.captured(1).toDouble() * 3600 + match.captured(2).toDouble() * 60 + match.captured(3).toDouble();
 }
 
+/// The seconds that the screen's recording label shows ("Recording 00:10" is 10), -1 without a recording. A wait
+/// for "at least" and not for one label: on a loaded machine a poll can miss a second.
+int shownSeconds(const QString &label)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(" (\\d\\d):(\\d\\d)$")).match(label);
+    return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
+}
+
 /// The camera station on the cloud stand-in and a viewer screen of it, test sources at the camera and at the
 /// viewer's microphone, captures in a folder of the test.
 struct Session
@@ -71,7 +79,8 @@ struct Session
         state->setPeerFactory(census.factory(made));
         state->initState();
         state->handleFirstFrame();
-        return (answered.wait(20000) || !answered.isEmpty()) && QTest::qWaitFor([this] { return live(*state); }, 10000);
+        return (answered.wait(kTestWaitBackstopMs) || !answered.isEmpty())
+            && QTest::qWaitFor([this] { return live(*state); }, kTestWaitBackstopMs);
     }
     CameraPeer *cameraPeer() const { return camera.state->peerOf(state->viewerClientId()); }
     ViewerMediaActions &media() const { return *state->media(); }
@@ -81,7 +90,7 @@ struct Session
         return { profile.width, profile.height };
     }
     /// The path that a saved recording's snack bar names; empty when none came within the time.
-    QString waitForSavedRecording(QSignalSpy &snacks, int ms = 15000)
+    QString waitForSavedRecording(QSignalSpy &snacks, int ms = kTestWaitBackstopMs)
     {
         if (!QTest::qWaitFor([&snacks] { return !snacks.isEmpty(); }, ms))
             return {};
@@ -123,12 +132,12 @@ private Q_SLOTS:
         s.state->activateControl(QStringLiteral("talk"));
         QVERIFY(s.state->_talking);
         QVERIFY(peer->microphoneOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(s.cameraPeer()->talkAudioLevel() > 0.05, 15000);
+        QTRY_VERIFY(s.cameraPeer()->talkAudioLevel() > 0.05);
 
         s.state->activateControl(QStringLiteral("talk"));
         QVERIFY(!s.state->_talking);
         QVERIFY(!peer->microphoneOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(s.cameraPeer()->talkAudioLevel() < 0.001, 15000);
+        QTRY_VERIFY(s.cameraPeer()->talkAudioLevel() < 0.001);
 
         // Talking and not listening, the camera's route goes off and on: the new peer carries both on its own.
         s.state->activateControl(QStringLiteral("talk"));
@@ -136,20 +145,20 @@ private Q_SLOTS:
         QVERIFY(peer->isMuted());
         QSignalSpy answered(s.state.get(), &ViewerScreenState::offerAnswered);
         QVERIFY(settle(s.camera.state->_setConnectionModes(false, false, false, false)));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.state->rendererHasStream(), 5000);
+        QTRY_VERIFY(!s.state->rendererHasStream());
         QVERIFY(settle(s.camera.state->_setConnectionModes(true, false, false, false)));
-        QVERIFY(answered.wait(20000));
-        QTRY_VERIFY_WITH_TIMEOUT(live(*s.state), 10000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(live(*s.state));
         QTRY_COMPARE(s.census.alive, 1); // the old peer, and its microphone, are gone
         ViewerPeer *next = s.state->peerConnection();
         QVERIFY(next != peer);
         QVERIFY(s.state->_talking);
         QVERIFY(next->microphoneOpen());
         QVERIFY(next->isMuted());
-        QTRY_VERIFY_WITH_TIMEOUT(s.cameraPeer()->talkAudioLevel() > 0.05, 15000);
+        QTRY_VERIFY(s.cameraPeer()->talkAudioLevel() > 0.05);
         // Still heard as it arrives, only not played.
         const quint64 readings = next->audioLevelReadings();
-        QTRY_VERIFY_WITH_TIMEOUT(next->audioLevelReadings() > readings + 5, 5000);
+        QTRY_VERIFY(next->audioLevelReadings() > readings + 5);
     }
 
     void aFailingMicrophoneSaysSoAndTellsTheCameraNothing()
@@ -166,7 +175,7 @@ private Q_SLOTS:
         // The camera was never told to play this viewer: a later message on the same way has been applied, and the
         // camera's talk audio for this viewer is still muted.
         s.state->activateControl(QStringLiteral("video"));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.cameraPeer()->videoEnabled(), 5000);
+        QTRY_VERIFY(!s.cameraPeer()->videoEnabled());
         QVERIFY(!s.cameraPeer()->talkAudioEnabled());
     }
 
@@ -177,25 +186,25 @@ private Q_SLOTS:
         auto other = s.viewer.open(s.viewer.appState().history().first());
         PeerCensus otherCensus;
         openViewer(*other, otherCensus);
-        QTRY_VERIFY_WITH_TIMEOUT(live(*other), 20000);
+        QTRY_VERIFY(live(*other));
 
         s.state->activateControl(QStringLiteral("video"));
         QVERIFY(!s.state->videoEnabled());
         // Once the camera has acted, this viewer gets nothing while the other one keeps its rate.
-        QTRY_VERIFY_WITH_TIMEOUT(!s.cameraPeer()->videoEnabled(), 5000);
+        QTRY_VERIFY(!s.cameraPeer()->videoEnabled());
         const quint64 sent = s.cameraPeer()->videoFramesSent();
         const quint64 otherStart = framesOf(*other);
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*other) >= otherStart + 30, 10000);
+        QTRY_VERIFY(framesOf(*other) >= otherStart + 30);
         const quint64 stopped = framesOf(*s.state);
         const quint64 otherNext = framesOf(*other);
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*other) >= otherNext + 30, 10000);
+        QTRY_VERIFY(framesOf(*other) >= otherNext + 30);
         QCOMPARE(s.cameraPeer()->videoFramesSent(), sent);
         QVERIFY2(framesOf(*s.state) <= stopped + 1, qPrintable(QString::number(framesOf(*s.state) - stopped)));
 
         s.state->activateControl(QStringLiteral("video"));
         QVERIFY(s.state->videoEnabled());
         const quint64 resumed = framesOf(*s.state);
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*s.state) > resumed, 1500);
+        QTRY_VERIFY(framesOf(*s.state) > resumed);
         other->dispose();
     }
 
@@ -209,8 +218,10 @@ private Q_SLOTS:
         const QString path = s.media().recorder()._recordingPath();
         QVERIFY2(namedLike(path, QStringLiteral("Recordings"), QStringLiteral("_recording.mp4")), qPrintable(path));
         QVERIFY(path.startsWith(s.captures.path() + QStringLiteral("/Recordings/"))); // the folder's "/" not doubled
-        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:10"), 15000);
+        QVERIFY(s.media().recordingLabel().startsWith(english("recording") + QStringLiteral(" 00:0")));
+        QTRY_VERIFY(shownSeconds(s.media().recordingLabel()) >= 10);
 
+        const int shown = shownSeconds(s.media().recordingLabel());
         s.state->activateControl(QStringLiteral("record"));
         QVERIFY(!s.state->_recording); // idle at once; the report follows the file
         QVERIFY(s.media().recordingLabel().isEmpty());
@@ -218,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(snacks.size(), 0);
         const QString report = discover(path);
         const double seconds = durationSeconds(report);
-        QVERIFY2(seconds >= 9 && seconds <= 11, qPrintable(report));
+        QVERIFY2(seconds >= shown - 1 && seconds <= shown + 1, qPrintable(report)); // as long as the label said
         QVERIFY2(report.contains(QStringLiteral("H.264")), qPrintable(report));
         QVERIFY2(report.contains(QStringLiteral("audio")) && report.contains(QStringLiteral("Opus")), qPrintable(report));
         const QSize size = s.profileSize();
@@ -244,11 +255,11 @@ private Q_SLOTS:
         });
         session = &s;
         s.open(); // its first picture starts the recording
-        QTRY_VERIFY_WITH_TIMEOUT(s.state && s.state->_recording, 20000);
+        QTRY_VERIFY(s.state && s.state->_recording);
         qInfo() << "sound readings when the recording started:" << readingsAtStart;
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
-        QTRY_VERIFY_WITH_TIMEOUT(s.media().recorder().fileStarted(), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 15000);
+        QTRY_VERIFY(s.media().recorder().fileStarted());
+        QTRY_VERIFY(shownSeconds(s.media().recordingLabel()) >= 3);
         const QString path = s.media().recorder()._recordingPath();
         s.state->activateControl(QStringLiteral("record"));
         QCOMPARE(s.waitForSavedRecording(snacks), path);
@@ -268,7 +279,7 @@ private Q_SLOTS:
         s.media().recorder().setMinuteMs(3000);
         s.state->activateControl(QStringLiteral("record"));
         const QString autoPath = s.media().recorder()._recordingPath();
-        QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 15000);
+        QTRY_VERIFY(!snacks.isEmpty());
         QVERIFY(!s.state->_recording);
         QCOMPARE(snacks.at(0).at(0).toString(), english("recordingAutoStopped"));
         QCOMPARE(snacks.takeFirst().at(1).toString(), autoPath); // still offered for sharing
@@ -279,7 +290,7 @@ private Q_SLOTS:
         s.media().recorder().setMinuteMs(60000);
         s.state->activateControl(QStringLiteral("record"));
         const QString stoppedPath = s.media().recorder()._recordingPath();
-        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 10000);
+        QTRY_VERIFY(shownSeconds(s.media().recordingLabel()) >= 3);
         s.camera.stop();
         QCOMPARE(s.waitForSavedRecording(snacks), stoppedPath);
         QVERIFY(!s.state->_recording);
@@ -292,7 +303,7 @@ private Q_SLOTS:
         QVERIFY(s.open());
         s.state->activateControl(QStringLiteral("record"));
         const QString path = s.media().recorder()._recordingPath();
-        QTRY_COMPARE_WITH_TIMEOUT(s.media().recordingLabel(), english("recording") + QStringLiteral(" 00:03"), 10000);
+        QTRY_VERIFY(shownSeconds(s.media().recordingLabel()) >= 3);
         s.state->dispose();
         s.state.reset();
         // The file completes after the screen is gone.
@@ -307,7 +318,7 @@ private Q_SLOTS:
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
         s.state->activateControl(QStringLiteral("snapshot"));
         s.state->activateControl(QStringLiteral("snapshot"));
-        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 10000);
+        QTRY_COMPARE(written.size(), 2);
         const QString first = written.at(0).at(0).toString();
         const QString second = written.at(1).at(0).toString();
         QVERIFY(first != second); // two within a second get two names
@@ -326,7 +337,7 @@ private Q_SLOTS:
 
         // Without the camera's stream (only a still frame could show) nothing is taken.
         s.camera.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!s.state->rendererHasStream(), 10000);
+        QTRY_VERIFY(!s.state->rendererHasStream());
         s.state->activateControl(QStringLiteral("snapshot"));
         QCoreApplication::processEvents();
         QCOMPARE(written.size(), 2);
