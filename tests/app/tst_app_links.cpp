@@ -91,13 +91,13 @@ private Q_SLOTS:
         // Started with a camera's watch link (with blanks around it, as a shell may pass it): one route lookup.
         std::unique_ptr<QProcess> app = start({ QStringLiteral(" %1 ").arg(watchLink(kFirst)) });
         QVERIFY(app->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(kFirst), 1, 30000);
+        QTRY_COMPARE(lookupsOf(kFirst), 1);
         const QString preferences = folders.path(QStringLiteral(".config/Velmora/preferences.json"));
         auto saved = [&](const QString &streamId) {
             QFile file(preferences);
             return file.open(QIODevice::ReadOnly) && file.readAll().contains(streamId.toUtf8());
         };
-        QTRY_VERIFY_WITH_TIMEOUT(saved(kFirst), 10000);
+        QTRY_VERIFY(saved(kFirst));
 
         // The running app's socket: in the user's runtime folder, the user's alone.
         const QString socket = _runtime->filePath(QStringLiteral("velmora-links"));
@@ -114,8 +114,8 @@ private Q_SLOTS:
             { "serverWs", _routes.wsUrl(QStringLiteral("/ws")).toString().toStdString() } };
         handOver(*app, QStringLiteral("velmora:")
             + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(payload.dump()))));
-        QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(kSecond), 1, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(saved(kSecond), 10000);
+        QTRY_COMPARE(lookupsOf(kSecond), 1);
+        QTRY_VERIFY(saved(kSecond));
         QCOMPARE(lookupsOf(kFirst), 1);
         // An invalid link sends nothing; nor does a start without a link (it only brings the window up).
         handOver(*app, QStringLiteral("https://example.test/not-a-camera"));
@@ -123,7 +123,7 @@ private Q_SLOTS:
         // The first camera's link is no longer the last one handled: it connects again, and is the only request.
         const int before = int(_routes.requests().size());
         handOver(*app, watchLink(kFirst));
-        QTRY_COMPARE_WITH_TIMEOUT(lookupsOf(kFirst), 2, 15000);
+        QTRY_COMPARE(lookupsOf(kFirst), 2);
         QCOMPARE(int(_routes.requests().size()), before + 1);
         QVERIFY2(app->state() == QProcess::Running,
             qPrintable(QStringLiteral("the first app ended: status %1, code %2")

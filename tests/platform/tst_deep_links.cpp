@@ -120,7 +120,7 @@ private Q_SLOTS:
         later.write(link);
         later.closeWriteChannel();
         // The running app reads as the sender writes: this event loop must turn meanwhile.
-        QTRY_COMPARE_WITH_TIMEOUT(later.state(), QProcess::NotRunning, 10000);
+        QTRY_COMPARE(later.state(), QProcess::NotRunning);
         if (taken) {
             QTRY_COMPARE(received.size(), 1);
             QCOMPARE(received.first().first().toString().toUtf8(), link);

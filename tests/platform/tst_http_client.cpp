@@ -37,7 +37,7 @@ Outcome run(const HttpClient &client, const QString &url)
             }
             settled = true;
         });
-    if (!QTest::qWaitFor([&] { return settled; }, 20000))
+    if (!QTest::qWaitFor([&] { return settled; }, kTestWaitBackstopMs))
         qWarning() << "the exchange never settled";
     outcome.elapsedMs = clock.elapsed();
     return outcome;

@@ -194,7 +194,7 @@ void TestPreferenceStore::killedWriterLeavesAReadableFile()
     std::unique_ptr<QProcess> child(startChild(QStringLiteral("childWritesForever"), file));
     QVERIFY(child->waitForStarted());
     // Let the child finish many whole-file writes, then kill it in the middle of one.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(file) && QFileInfo(file).size() > 100000, 20000);
+    QTRY_VERIFY(QFile::exists(file) && QFileInfo(file).size() > 100000);
     QTest::qWait(300);
     child->kill();
     child->waitForFinished();

@@ -81,7 +81,7 @@ void TestSecondInstance::aSecondInstanceNeverWritesAHeldProfile()
     QProcess app;
     startSecondInstance(app, {});
     QByteArray errors;
-    QTRY_VERIFY_WITH_TIMEOUT((errors += app.readAllStandardError()).contains("already open for this user"), 30000);
+    QTRY_VERIFY((errors += app.readAllStandardError()).contains("already open for this user"));
     if (app.state() != QProcess::NotRunning) {
         app.kill(); // the notice waits for its OK
         app.waitForFinished();
@@ -105,7 +105,7 @@ void TestSecondInstance::aSecondInstanceHandsItsLinkToTheHolder()
     QProcess app;
     const QString link = QStringLiteral("https://example.invalid/watch/s1?code=c1");
     startSecondInstance(app, {link});
-    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 30000);
+    QTRY_COMPARE(received.count(), 1);
     QCOMPARE(received.first().first().toString(), link);
     // It may have ended while the wait above ran the event loop, and waitForFinished() is false for a process
     // that has already finished.

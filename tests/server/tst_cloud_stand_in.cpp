@@ -15,7 +15,7 @@ namespace {
 
 template <typename T> bool settle(const QFuture<T> &future)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kTestWaitBackstopMs);
     while (!future.isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return future.isFinished();
@@ -61,7 +61,7 @@ public:
     /// Waits for the next event of `type` not yet returned and returns it (null when it did not come).
     Json next(const QString &type)
     {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(kTestWaitBackstopMs);
         while (!deadline.hasExpired()) {
             for (size_t i = _read.value(type); i < events.size(); ++i) {
                 if (text(events[i], "type") == type) {
@@ -338,7 +338,7 @@ private Q_SLOTS:
         const QByteArray huge
             = dumpJson(Json { { "type", "x" }, { "data", { { "pad", std::string(2 * 1024 * 1024, 'a') } } } }).toUtf8();
         std::unique_ptr<QNetworkReply> reply(network.post(request, huge));
-        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 10000);
+        QTRY_VERIFY(reply->isFinished());
         QVERIFY(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200);
         QVERIFY(await(api.activity(_code, _streamId)).isEmpty());
 

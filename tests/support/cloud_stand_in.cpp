@@ -21,7 +21,7 @@ bool CloudStandIn::start(const QStringList &extraArguments)
         return false;
     static const QRegularExpression ready(QStringLiteral("listening on port (\\d+)"));
     QByteArray output;
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(kTestWaitBackstopMs);
     while (!deadline.hasExpired() && _process.state() == QProcess::Running) {
         if (_process.canReadLine() || _process.waitForReadyRead(int(deadline.remainingTime()))) {
             output += _process.readLine();

@@ -64,24 +64,26 @@ bool DevToolsBrowser::start(const QStringList &extraFlags)
     }
     // Chromium writes the port it chose into the profile once it listens.
     QFile portFile(_profile.filePath(QStringLiteral("DevToolsActivePort")));
-    if (!QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, 15000)
+    if (!QTest::qWaitFor([&] { return portFile.exists() && portFile.size() > 0; }, kTestWaitBackstopMs)
         || !portFile.open(QIODevice::ReadOnly)) {
         _error = QStringLiteral("chromium wrote no DevTools port");
         return false;
     }
     const quint16 port = portFile.readLine().trimmed().toUShort();
     QString pageUrl;
-    const bool listed = QTest::qWaitFor([&] {
-        const auto list = RawHttpClient::request(port, "GET", "/json/list");
-        const Json targets = Json::parse(list.body.toStdString(), nullptr, false);
-        if (targets.is_array()) {
-            for (const Json &target : targets) {
-                if (target.value("type", "") == "page")
-                    pageUrl = QString::fromStdString(target.value("webSocketDebuggerUrl", ""));
+    const bool listed = QTest::qWaitFor(
+        [&] {
+            const auto list = RawHttpClient::request(port, "GET", "/json/list");
+            const Json targets = Json::parse(list.body.toStdString(), nullptr, false);
+            if (targets.is_array()) {
+                for (const Json &target : targets) {
+                    if (target.value("type", "") == "page")
+                        pageUrl = QString::fromStdString(target.value("webSocketDebuggerUrl", ""));
+                }
             }
-        }
-        return !pageUrl.isEmpty();
-    }, 10000);
+            return !pageUrl.isEmpty();
+        },
+        kTestWaitBackstopMs);
     if (!listed) {
         _error = QStringLiteral("chromium has no page to attach to");
         return false;
@@ -94,7 +96,7 @@ bool DevToolsBrowser::start(const QStringList &extraFlags)
     QUrl socketUrl(pageUrl);
     socketUrl.setPort(port);
     _socket.open(socketUrl);
-    if (!QTest::qWaitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; }, 10000)) {
+    if (!QTest::qWaitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; }, kTestWaitBackstopMs)) {
         _error = QStringLiteral("the DevTools socket to %1 did not open: %2").arg(pageUrl, _socket.errorString());
         return false;
     }
@@ -152,7 +154,7 @@ bool DevToolsBrowser::navigate(const QString &url)
     const Json result = command(QStringLiteral("Page.navigate"), { { "url", url.toStdString() } });
     if (result.is_null() || result.contains("errorText"))
         return false;
-    return QTest::qWaitFor([this] { return _loaded; }, 10000);
+    return QTest::qWaitFor([this] { return _loaded; }, kTestWaitBackstopMs);
 }
 
 DevToolsBrowser::Json DevToolsBrowser::evaluate(const QString &expression)

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/test_waits.h"
+
 /**
  * Debian's headless Chromium driven over the DevTools protocol: one page, JavaScript evaluated in it, viewport
  * sizes, screenshots and scripts that run before a page's own. Chromium runs with a new empty profile, the fake
@@ -39,14 +41,14 @@ public:
     qint64 processId() const { return _process.processId(); }
 
     /// Sends one protocol command and waits for its result (an object; null on an error or a timeout).
-    Json command(const QString &method, const Json &params = Json::object(), int timeoutMs = 10000);
+    Json command(const QString &method, const Json &params = Json::object(), int timeoutMs = kTestWaitBackstopMs);
 
     /// Loads `url` and waits until its document has loaded.
     bool navigate(const QString &url);
     /// The value of a JavaScript expression (promises are awaited); null when it threw.
     Json evaluate(const QString &expression);
     /// Waits until a JavaScript expression is true.
-    bool waitUntil(const QString &expression, int timeoutMs = 5000);
+    bool waitUntil(const QString &expression, int timeoutMs = kTestWaitBackstopMs);
     /// Runs `source` before the scripts of every document loaded from now on; returns its id for removal.
     QString addInitScript(const QString &source);
     void removeInitScript(const QString &id);

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void theCoachAsANewUserMeetsIt()
     {
         _app.launch();
-        QTRY_VERIFY_WITH_TIMEOUT(_app.item("OnboardingScreen") && _app.item("skipButton"), 6000);
+        QTRY_VERIFY(_app.item("OnboardingScreen") && _app.item("skipButton"));
         QTRY_VERIFY(_app.item("skipButton")->isVisible());
         _app.click("skipButton");
         QTRY_VERIFY(_app.item("HomeScreen"));
@@ -346,8 +346,7 @@ private:
         QVERIFY2(button && button->isVisible(), target);
         QQuickItem *ring = HomeViewFixture::find(overlay(), QLatin1String("coachRing"));
         // Both read afresh on every try: after a resize the button is laid out first, the frame follows.
-        QTRY_COMPARE_WITH_TIMEOUT(
-            HomeViewFixture::sceneBox(ring), HomeViewFixture::sceneBox(button).adjusted(-14, -14, 14, 14), 15000);
+        QTRY_COMPARE(HomeViewFixture::sceneBox(ring), HomeViewFixture::sceneBox(button).adjusted(-14, -14, 14, 14));
         const QRectF box = HomeViewFixture::sceneBox(button);
         QQuickItem *copy = _app.item(replica);
         QVERIFY(copy->isVisible());

@@ -28,7 +28,7 @@ Json healthOf(quint16 port, const QString &code)
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(
         QUrl(QStringLiteral("http://127.0.0.1:%1/api/health?code=%2").arg(port).arg(code)))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(2000))
+    if (!reply->isFinished() && !finished.wait(kTestWaitBackstopMs))
         return {};
     return Json::parse(reply->readAll().toStdString(), nullptr, false);
 }
@@ -246,9 +246,8 @@ private Q_SLOTS:
         QTRY_COMPARE(_app.navigation()->property("depth").toInt(), 2);
         QVERIFY(_app.item("CameraStationScreen"));
         Json health;
-        QTRY_VERIFY_WITH_TIMEOUT((health = healthOf(port, _app.state().sourcePairingCode())).is_object()
-                && health.value("streamId", std::string()) == _app.state().sourceStreamId().toStdString(),
-            20000);
+        QTRY_VERIFY((health = healthOf(port, _app.state().sourcePairingCode())).is_object()
+            && health.value("streamId", std::string()) == _app.state().sourceStreamId().toStdString());
         // Stored as current for the next run too.
         AppState restarted(_app.prefs(), _app.secure());
         restarted.load();

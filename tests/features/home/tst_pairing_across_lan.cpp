@@ -80,7 +80,7 @@ void TestPairingAcrossLan::pairsByAddressAndWatches()
         { QStringLiteral("app"), lan.address(0), QStringLiteral("0b0c3c9e-1f2a-4c3d-9e8f-0a1b2c3d4e5f"),
             QStringLiteral("8787") }));
     Lines wrongSays { wrong.get(), {} };
-    QTRY_VERIFY_WITH_TIMEOUT(wrongSays.find("snack"), 30000);
+    QTRY_VERIFY(wrongSays.find("snack"));
     QCOMPARE(text(*wrongSays.find("snack"), "snack"), "Camera not found. Check that it is still streaming.");
     QVERIFY(!wrongSays.find("item"));
     stop(wrong.get());
@@ -88,7 +88,7 @@ void TestPairingAcrossLan::pairsByAddressAndWatches()
     std::unique_ptr<QProcess> app(
         lan.start(1, driver(), { QStringLiteral("app"), lan.address(0), code, QStringLiteral("8787") }));
     Lines appSays { app.get(), {} };
-    QTRY_VERIFY_WITH_TIMEOUT(appSays.find("item"), 30000);
+    QTRY_VERIFY(appSays.find("item"));
     const Json saved = *appSays.find("item");
     const Json &item = saved["item"];
     QCOMPARE(text(item, "connectionMethod"), "local");

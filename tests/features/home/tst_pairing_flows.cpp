@@ -259,7 +259,7 @@ void TestPairingFlows::cancelDuringALookupDropsItsResult()
     QCOMPARE(_seen->pops, 1); // at once, not when the answer comes
     QVERIFY(clock.elapsed() < 1000);
 
-    QTRY_VERIFY_WITH_TIMEOUT(slow.answered == 1 && _seen->loadingGone(), 15000);
+    QTRY_VERIFY(slow.answered == 1 && _seen->loadingGone());
     QVERIFY(_seen->snacks.isEmpty());
     QVERIFY(_seen->viewers.isEmpty());
     QVERIFY(_app->appState->history().isEmpty());
@@ -348,7 +348,7 @@ void TestPairingFlows::aSilentCandidateCostsItsDeadline()
     QElapsedTimer clock;
     clock.start();
     _flows->connectFromLocalNetworkAddress(QStringLiteral("127.0.0.6"), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(!_seen->snacks.isEmpty(), 15000);
+    QTRY_VERIFY(!_seen->snacks.isEmpty());
     QCOMPARE(_seen->snacks, QStringList { "No camera answered at that address." });
     QCOMPARE(first.connections, 1);
     QCOMPARE(second.connections, 1);
@@ -369,7 +369,7 @@ void TestPairingFlows::cancelOnTheFirstCandidateSendsNothingMore()
     _seen->loadings.first()->cancel();
     QCOMPARE(_seen->pops, 1);
     // The fetch under way runs to its deadline, then the flow ends without trying further.
-    QTRY_VERIFY_WITH_TIMEOUT(_seen->loadingGone(), 10000);
+    QTRY_VERIFY(_seen->loadingGone());
     QVERIFY(next.requests().isEmpty());
     QVERIFY(_seen->snacks.isEmpty());
     QVERIFY(_seen->viewers.isEmpty());

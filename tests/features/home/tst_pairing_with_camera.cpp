@@ -88,14 +88,14 @@ void TestPairingWithCamera::localCameraByItsAddressAndCode()
     flows.manualLocalNetworkConnect();
     QVERIFY(seen.lastIs(PairingQuestion::Kind::LocalAddress));
     seen.last()->submit(QStringLiteral(" 127.0.0.1 "), uuidText(77));
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.snacks.isEmpty(), 10000);
+    QTRY_VERIFY(!seen.snacks.isEmpty());
     QCOMPARE(seen.snacks, QStringList { "Camera not found. Check that it is still streaming." });
     QVERIFY(app.appState->history().isEmpty());
 
     // Its address without a port and its code: a local camera at the address the route answer gives.
     flows.manualLocalNetworkConnect();
     seen.last()->submit(QStringLiteral("127.0.0.1"), cameraState.sourcePairingCode());
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.viewers.isEmpty(), 10000);
+    QTRY_VERIFY(!seen.viewers.isEmpty());
     QCOMPARE(seen.notices, QStringList { "Camera added" });
     const StreamHistoryItem item = seen.viewers.first();
     QCOMPARE(item.connectionMethod(), "local");
@@ -112,7 +112,7 @@ void TestPairingWithCamera::localCameraByItsAddressAndCode()
 
     // A viewer made from the saved item alone decodes the camera's picture.
     std::unique_ptr<LanViewer> viewer = watch(item);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 30000);
+    QTRY_VERIFY(viewer->frames() > 5);
     app.secureStore().remove(AppState::_historyCodeKey(item.streamId()));
 }
 
@@ -130,7 +130,7 @@ void TestPairingWithCamera::cloudCameraByHand()
     camera.setLoopbackIce(true); // both ends share this host's loopback, which ICE skips unless told
     QSignalSpy started(&camera, &StreamScreenState::startFinished);
     camera.initState();
-    QVERIFY(started.wait(15000) || !started.isEmpty());
+    QVERIFY(started.wait(kTestWaitBackstopMs) || !started.isEmpty());
     QVERIFY(camera.signalingClient());
 
     CameraInstallation viewerSide(cloud.httpBase(), cloud.relayUrl());
@@ -138,7 +138,7 @@ void TestPairingWithCamera::cloudCameraByHand()
     FlowWatcher seen(flows);
     flows.manualConnect();
     seen.last()->submit(cameraSide.appState->sourceStreamId(), cameraSide.appState->sourcePairingCode());
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.viewers.isEmpty(), 10000);
+    QTRY_VERIFY(!seen.viewers.isEmpty());
     const StreamHistoryItem item = seen.viewers.first();
     QCOMPARE(item.connectionMethod(), "cloud");
     QCOMPARE(item.serverHttp(), cloud.httpBase());
@@ -146,7 +146,7 @@ void TestPairingWithCamera::cloudCameraByHand()
     QCOMPARE(seen.notices, QStringList { "Camera added" });
 
     std::unique_ptr<LanViewer> viewer = watch(item);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 30000);
+    QTRY_VERIFY(viewer->frames() > 5);
 }
 
 QTEST_GUILESS_MAIN(TestPairingWithCamera)

@@ -81,9 +81,9 @@ private Q_SLOTS:
         const auto item = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
 
         QQuickItem *button = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((button = item("eventHistoryButton")), 15000);
+        QTRY_VERIFY((button = item("eventHistoryButton")));
         QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(button->boundingRect().center()).toPoint());
-        QTRY_VERIFY_WITH_TIMEOUT(item("MonitorEventHistoryScreen"), 5000);
+        QTRY_VERIFY(item("MonitorEventHistoryScreen"));
         auto *history = item("MonitorEventHistoryScreen")->findChild<MonitorEventHistoryState *>();
         QVERIFY(history);
         QCOMPARE(history->role(), QStringLiteral("camera"));
@@ -91,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(item("historyTitle")->property("text").toString(), QStringLiteral("Event history"));
 
         // The camera below keeps monitoring: its first alerts of each kind reach the open history.
-        QTRY_VERIFY_WITH_TIMEOUT(history->soundTotal() >= 1 && history->motionTotal() >= 1, 30000);
+        QTRY_VERIFY(history->soundTotal() >= 1 && history->motionTotal() >= 1);
         QTRY_COMPARE(item("historyTotals")->property("text").toString(),
             QStringLiteral("Sound: %1  |  Motion: %2").arg(history->soundTotal()).arg(history->motionTotal()));
         QCOMPARE(history->dayTiles().size(), history->soundTotal() + history->motionTotal());

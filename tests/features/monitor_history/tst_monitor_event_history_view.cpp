@@ -141,7 +141,7 @@ private Q_SLOTS:
         // Hovered until the tooltip shows: on a loaded machine the first move can land while the columns are
         // still being laid out, and a pointer that stays put sends no further hover.
         const QPoint over = last->mapToScene(QPointF(last->width() / 2, 60)).toPoint();
-        QDeadlineTimer deadline(15000);
+        QDeadlineTimer deadline(kTestWaitBackstopMs);
         for (int step = 0; !fullyShown(findText(_window->contentItem(), tooltip)) && !deadline.hasExpired(); ++step) {
             QTest::mouseMove(_window, over + QPoint(step % 2, 0));
             QTest::qWait(100);

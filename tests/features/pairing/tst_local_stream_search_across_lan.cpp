@@ -103,7 +103,7 @@ void TestLocalStreamSearchAcrossLan::findsPairsAndWatchesACamera()
     const QString otherStreamId = text(*second.last("streamId"), "streamId");
 
     Driver app(lan, 2, { QStringLiteral("app") });
-    QTRY_VERIFY_WITH_TIMEOUT(app.last("found"), 20000);
+    QTRY_VERIFY(app.last("found"));
     const Json found = (*app.last("found"))["found"];
     // Each camera once, each with its own LAN server as the address the code would go to, the newest first.
     QCOMPARE(found.size(), size_t(2));
@@ -135,7 +135,7 @@ void TestLocalStreamSearchAcrossLan::findsPairsAndWatchesACamera()
     app.send({ { "select", row }, { "input", code.toStdString() } });
     QTRY_COMPARE(app.all("chosen").size(), 2);
     app.send({ { "connect", app.last("chosen")->value("chosen", std::string()) } });
-    QTRY_VERIFY_WITH_TIMEOUT(app.last("item"), 30000);
+    QTRY_VERIFY(app.last("item"));
     const Json item = (*app.last("item"))["item"];
     QCOMPARE(text(item, "connectionMethod"), QStringLiteral("cloud"));
     QCOMPARE(text(item, "streamId"), streamId);
@@ -158,11 +158,11 @@ void TestLocalStreamSearchAcrossLan::aHeldPortEndsInTheFailureState()
         lan.start(0, QStringLiteral(VELMORA_TEST_BIN_DIR "/discovery_probe"), { QStringLiteral("hold"), QStringLiteral("30000") }));
     QVERIFY(holder->waitForStarted());
     QByteArray said;
-    QTRY_VERIFY2_WITH_TIMEOUT((said += holder->readAllStandardOutput()).contains("ready"),
-        (said + holder->readAllStandardError()).constData(), 10000);
+    QTRY_VERIFY2((said += holder->readAllStandardOutput()).contains("ready"),
+        (said + holder->readAllStandardError()).constData());
 
     Driver app(lan, 0, { QStringLiteral("app") });
-    QTRY_VERIFY_WITH_TIMEOUT(app.last("found"), 20000);
+    QTRY_VERIFY(app.last("found"));
     QVERIFY((*app.last("found"))["found"].empty());
     QTRY_VERIFY(app.last("snack"));
     QCOMPARE(text(*app.last("snack"), "snack"), english("localStreamSearchFailed"));

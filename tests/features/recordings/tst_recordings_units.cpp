@@ -142,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(listed.isEmpty()); // never within the call
         QVERIFY(writeFile(dir.filePath("Snapshots/two.png"), "2", kBase.addSecs(5)));
         lister.start(settings); // replaces the first
-        QVERIFY(listed.wait(10000));
+        QVERIFY(listed.wait(kTestWaitBackstopMs));
         QVERIFY(!lister.running());
         // Let a late first result arrive if it were ever delivered.
         QTRY_VERIFY(QThreadPool::globalInstance()->waitForDone(5000));
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(screen.model()->rowCount(), 2);
         // A file that comes meanwhile shows once the delete has listed the folders anew.
         QVERIFY(writeFile(app.snapshots() + "/late_snapshot.png", "l", kBase.addSecs(3)));
-        QVERIFY(snacks.wait(5000));
+        QVERIFY(snacks.wait(kTestWaitBackstopMs));
         QCOMPARE(snacks.at(0).at(0).toString(), app.texts.t("recordingDeleted"));
         QVERIFY(!QFileInfo::exists(doomed));
         QTRY_COMPARE(modelNames(*screen.model()),
@@ -397,7 +397,7 @@ private Q_SLOTS:
         QVERIFY(QFile::remove(swapped));
         QVERIFY(writeFile(swapped + "/inside.txt", "y"));
         QVERIFY(QFile::remove(app.snapshots() + "/late_snapshot.png"));
-        QVERIFY(snacks.wait(5000));
+        QVERIFY(snacks.wait(kTestWaitBackstopMs));
         const QString failure = snacks.at(1).at(0).toString();
         QVERIFY2(failure.startsWith(app.texts.t("recordingDeleteFailed") + QStringLiteral(": ")), qPrintable(failure));
         QVERIFY(failure.size() > app.texts.t("recordingDeleteFailed").size() + 2);

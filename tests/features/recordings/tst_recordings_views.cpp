@@ -188,17 +188,17 @@ private Q_SLOTS:
         });
         QObject *playback = _window->findChild<VideoPlaybackState *>();
         QVERIFY(playback);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->property("opened").toBool(), 15000);
+        QTRY_VERIFY(playback->property("opened").toBool());
         QTRY_VERIFY(playback->property("playing").toBool());
         QVERIFY(!shownOnScreen(item("videoPlaybackProgress")));
-        QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 10000);
+        QTRY_VERIFY(frames > 5);
         QCOMPARE(frameSize, QSize(320, 240));
         click("videoPlaybackToggle");
         QTRY_VERIFY(!playback->property("playing").toBool());
         shoot("recordings-playback-paused-1280x800");
         click("videoPlaybackToggle");
         QTRY_VERIFY(playback->property("playing").toBool());
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<VideoPlaybackState *>(playback)->player()->position() > 1000, 10000);
+        QTRY_VERIFY(qobject_cast<VideoPlaybackState *>(playback)->player()->position() > 1000);
         resize(420, 800);
         shoot("recordings-playback-420x800");
         click("videoPlaybackBack");
@@ -215,8 +215,8 @@ private Q_SLOTS:
         QTRY_VERIFY(popupShown("videoPlaybackScreen"));
         auto *playback = _window->findChild<VideoPlaybackState *>();
         QVERIFY(playback);
-        QTRY_VERIFY_WITH_TIMEOUT(playback->player()->mediaStatus() == QMediaPlayer::InvalidMedia
-                || playback->player()->error() != QMediaPlayer::NoError, 30000);
+        QTRY_VERIFY(playback->player()->mediaStatus() == QMediaPlayer::InvalidMedia
+            || playback->player()->error() != QMediaPlayer::NoError);
         QVERIFY(!playback->opened());
         QVERIFY(shownOnScreen(item("videoPlaybackProgress")));
         QVERIFY(!shownOnScreen(item("videoPlaybackOutput")));

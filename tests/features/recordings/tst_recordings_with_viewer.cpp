@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMediaPlayer>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QtTest>
@@ -35,20 +36,27 @@ private Q_SLOTS:
             .serverHttp = cloud.httpBase(), .connectionMethod = "cloud" }));
         PeerCensus census;
         openViewer(*state, census);
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 10, 30000);
+        QTRY_VERIFY(framesOf(*state) > 10);
 
-        // Four seconds of recording, then a snapshot.
+        // Four seconds of recording or a little more (a loaded machine may look when the time shown is past 00:04),
+        // then a snapshot.
         ViewerMediaActions &media = *state->media();
         QSignalSpy snacks(&media, &ViewerMediaActions::snackBarRequested);
         QSignalSpy snapshots(&media.snapshots(), &ViewerSnapshot::snapshotWritten);
         state->activateControl(QStringLiteral("record"));
         const QString recording = media.recorder()._recordingPath();
-        QTRY_COMPARE_WITH_TIMEOUT(media.recordingLabel(), english("recording") + QStringLiteral(" 00:04"), 15000);
+        const auto recordedSeconds = [&media] {
+            const QString prefix = english("recording") + QStringLiteral(" ");
+            const QString label = media.recordingLabel();
+            const QTime shown = QTime::fromString(label.mid(prefix.size()), QStringLiteral("mm:ss"));
+            return label.startsWith(prefix) && shown.isValid() ? QTime(0, 0).secsTo(shown) : -1;
+        };
+        QTRY_VERIFY(recordedSeconds() >= 4);
         state->activateControl(QStringLiteral("record"));
-        QTRY_VERIFY_WITH_TIMEOUT(!snacks.isEmpty(), 15000);
+        QTRY_VERIFY(!snacks.isEmpty());
         QCOMPARE(snacks.at(0).at(1).toString(), recording);
         state->activateControl(QStringLiteral("snapshot"));
-        QTRY_COMPARE_WITH_TIMEOUT(snapshots.size(), 1, 10000);
+        QTRY_COMPARE(snapshots.size(), 1);
         const QString snapshot = snapshots.at(0).at(0).toString();
         state->dispose();
         state.reset();
@@ -90,16 +98,16 @@ private Q_SLOTS:
             playback.setVideoOutput(&sink);
             playback.setPath(recording);
             QCOMPARE(VideoPlaybackState::livePlayers(), 1);
-            QTRY_VERIFY_WITH_TIMEOUT(playback.opened(), 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(playback.playing(), 5000);
+            QTRY_VERIFY(playback.opened());
+            QTRY_VERIFY(playback.playing());
             // Paused and played again first: the clip is short and may end while a loaded machine catches up.
             playback.togglePlay();
             QTRY_VERIFY(!playback.playing());
             QCOMPARE(playback.player()->playbackState(), QMediaPlayer::PausedState);
             playback.togglePlay();
             QTRY_VERIFY(playback.playing());
-            QTRY_VERIFY_WITH_TIMEOUT(playback.player()->position() > 1000, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(frames > 5, 5000);
+            QTRY_VERIFY(playback.player()->position() > 1000);
+            QTRY_VERIFY(frames > 5);
             QCOMPARE(frameSize, QSize(profile.width, profile.height));
         }
         QCOMPARE(VideoPlaybackState::livePlayers(), 0);

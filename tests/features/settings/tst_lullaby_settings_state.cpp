@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kPlayTimeoutMs = 15'000;
+constexpr int kPlayTimeoutMs = kTestWaitBackstopMs;
 
 // A second of a real MP3 tone, made by GStreamer as any audio program would make one.
 bool writeMp3(const QString &path)

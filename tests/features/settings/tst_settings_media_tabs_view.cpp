@@ -15,7 +15,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
 
 namespace {
 
-constexpr int kPlayTimeoutMs = 15'000;
+constexpr int kPlayTimeoutMs = kTestWaitBackstopMs;
 
 Json storedSettings(const PreferenceStore &file, const QString &childId)
 {

@@ -190,7 +190,7 @@ private Q_SLOTS:
         QSignalSpy location(storage, &StorageSettingsState::locationChanged);
         storage->setActive(true);
         QCOMPARE(storage->locationText(), _texts.t(QStringLiteral("loading"))); // the answer comes later
-        QVERIFY(location.wait());
+        QVERIFY(location.wait(kTestWaitBackstopMs));
         QCOMPARE(storage->locationText(), automatic);
         QVERIFY(QFileInfo(automatic).isDir());
     }
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(_f->state->monitorSettings().captureStorageMode(), QStringLiteral("custom"));
         QCOMPARE(textIn(storedSettings(_f->storedFile(), _f->state->currentChildId()), "captureStorageMode"),
                  QStringLiteral("custom"));
-        QVERIFY(location.wait());
+        QVERIFY(location.wait(kTestWaitBackstopMs));
         QCOMPARE(storage->locationText(), automatic);
         storage->chooseMode(QStringLiteral("elsewhere"));
         QCOMPARE(storage->mode(), QStringLiteral("custom"));

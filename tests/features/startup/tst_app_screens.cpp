@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY2(item("BrandIntroScreen") && !item("OnboardingScreen"), "the intro must stay for 1200 ms");
         shoot("intro");
 
-        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 15000);
+        QTRY_VERIFY(shown("OnboardingScreen"));
         QVERIFY(clock.elapsed() >= 1200);
         QTRY_VERIFY(!item("BrandIntroScreen")); // the outgoing view is gone after its fade
         QCOMPARE(item("primaryButton")->property("text").toString(), QStringLiteral("Next"));
@@ -63,7 +63,7 @@ private Q_SLOTS:
     void nextThroughTheLastPageReachesHome()
     {
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 15000);
+        QTRY_VERIFY(shown("OnboardingScreen"));
         auto *screenState = onboardingState();
         for (int page = 1; page <= 3; ++page) {
             click("primaryButton");
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void swipingMovesAndRelabels()
     {
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 15000);
+        QTRY_VERIFY(shown("OnboardingScreen"));
         // A real swipe to the left moves on one page.
         QQuickItem *pages = item("pages");
         const QPoint from = pages->mapToScene(QPointF(pages->width() * 0.8, pages->height() / 2)).toPoint();
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void skipOnTheFirstPageFinishesAtOnce()
     {
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 15000);
+        QTRY_VERIFY(shown("OnboardingScreen"));
         click("skipButton");
         QTRY_VERIFY(shown("HomeScreen"));
         QCOMPARE(_state->onboardingSeen(), true);
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         _prefs->setString(QStringLiteral("languageCode"), QStringLiteral("de"));
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 15000);
+        QTRY_VERIFY(shown("OnboardingScreen"));
         QCOMPARE(item("primaryButton")->property("text").toString(), QStringLiteral("Weiter"));
         QTest::qWait(200);
         shoot("onboarding-first-de");
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QTRY_VERIFY(item("BrandIntroScreen"));
         QTest::qWait(300);
         shoot(QStringLiteral("first-run-intro-%1").arg(name));
-        QTRY_VERIFY_WITH_TIMEOUT(shown("OnboardingScreen"), 15000);
+        QTRY_VERIFY(shown("OnboardingScreen"));
         QTest::qWait(300);
         shoot(QStringLiteral("first-run-onboarding-%1").arg(name));
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
         _prefs->setString(QStringLiteral("monitorSettings"), QStringLiteral("\"not an object\""));
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 15000);
+        QTRY_VERIFY(shown("HomeScreen"));
         QVERIFY(_state->loaded());
         // The value was kept aside, and the parent is told where, over the first page.
         QTRY_VERIFY(item("unreadableDataNoticeText") && item("unreadableDataNoticeText")->isVisible());
@@ -182,7 +182,7 @@ private Q_SLOTS:
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
         _prefs->setInt(QStringLiteral("homeCoachVersionSeen"), 2); // no coach over the tabs
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 15000);
+        QTRY_VERIFY(shown("HomeScreen"));
         click("homeTab1");
         QTRY_VERIFY(item("BabyTrackerScreen") && item("BabyTrackerScreen")->isVisible());
         QCOMPARE(item("homeTitle")->property("text").toString(), QStringLiteral("Baby tracker"));
@@ -197,7 +197,7 @@ private Q_SLOTS:
     {
         _prefs->setBool(QStringLiteral("onboardingSeen"), true);
         start();
-        QTRY_VERIFY_WITH_TIMEOUT(shown("HomeScreen"), 15000);
+        QTRY_VERIFY(shown("HomeScreen"));
 
         QQmlComponent component(_engine.get());
         component.setData("import QtQuick\nItem { objectName: \"pushedScreen\" }", QUrl());

@@ -55,7 +55,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForFinished(10000));
         output += app.readAll();
         // ...and stopped it with the app.
-        QTRY_VERIFY_WITH_TIMEOUT(!answers(cloudBase), 5000);
+        QTRY_VERIFY(!answers(cloudBase));
         const QString prefs = folders.path(QStringLiteral(".config/Velmora/preferences.json"));
         QVERIFY2(QFile::exists(prefs), output.constData());
         QFile file(prefs);

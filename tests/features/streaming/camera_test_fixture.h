@@ -19,6 +19,7 @@
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
 #include "support/temp_app_folders.h"
+#include "support/test_waits.h"
 
 /// Records what the dispatcher hands on to the viewer work.
 class RecordingViewerHandler : public StreamViewerHandler
@@ -151,7 +152,7 @@ inline QString textOf(const Json &object, const char *key)
     return QString::fromStdString(object.value(key, std::string()));
 }
 
-template <typename T> bool settle(const QFuture<T> &future, int ms = 10000)
+template <typename T> bool settle(const QFuture<T> &future, int ms = kTestWaitBackstopMs)
 {
     QDeadlineTimer deadline(ms);
     while (!future.isFinished() && !deadline.hasExpired())

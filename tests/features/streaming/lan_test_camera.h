@@ -115,7 +115,7 @@ struct LanCamera
         state->setMonitoringClock(std::move(monitoringClock));
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
-        return (finished.wait(15000) || !finished.isEmpty()) && state->hasLocalStream();
+        return (finished.wait(kTestWaitBackstopMs) || !finished.isEmpty()) && state->hasLocalStream();
     }
     /// The browser viewer page of this camera, on loopback (the suite's network has no LAN address).
     QString watchUrl(const QString &code = {}) const

@@ -25,7 +25,7 @@ std::optional<StreamRoute> lookUpRoute(const QString &httpBase, const QString &c
 {
     QFuture<std::optional<StreamRoute>> lookup
         = ServerApi(httpBase, std::chrono::milliseconds(2000)).streamRoute(Json::object(), code, streamId);
-    if (!settle(lookup, 5000))
+    if (!settle(lookup))
         return std::nullopt;
     try {
         return lookup.result();
@@ -113,7 +113,8 @@ struct CloudRouteCamera
         state->setLoopbackIce(true);
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
-        return (finished.wait(15000) || !finished.isEmpty()) && state->hasLocalStream() && state->signalingClient();
+        return (finished.wait(kTestWaitBackstopMs) || !finished.isEmpty()) && state->hasLocalStream()
+            && state->signalingClient();
     }
     std::unique_ptr<LanViewer> viewer(const QString &serverWs, const QString &clientId)
     {
@@ -176,19 +177,19 @@ private Q_SLOTS:
         QVERIFY(camera.start());
         QVERIFY(routeAnswers(cloud.httpBase(), camera.appState()));
         std::unique_ptr<LanViewer> watching = camera.viewer(cloud.relayUrl(), QStringLiteral("parent-phone"));
-        QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > 5, 15000);
+        QTRY_VERIFY(watching->frames() > 5);
 
         cloud.stop();
         const quint64 framesAtOutage = watching->frames();
-        QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > framesAtOutage + 10, 10000);
+        QTRY_VERIFY(watching->frames() > framesAtOutage + 10);
         QVERIFY(cloud.start({ QStringLiteral("--port"), QString::number(port) }));
         QCOMPARE(cloud.port(), port);
 
-        QTRY_VERIFY_WITH_TIMEOUT(routeAnswers(cloud.httpBase(), camera.appState()), 20000);
+        QTRY_VERIFY(routeAnswers(cloud.httpBase(), camera.appState()));
         // The parent's viewer opens its signalling again under its id, and the camera offers to it afresh.
         std::unique_ptr<LanViewer> back = camera.viewer(cloud.relayUrl(), QStringLiteral("parent-phone"));
-        QTRY_COMPARE_WITH_TIMEOUT(back->ofType("offer").size(), size_t(1), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(back->frames() > 5, 15000);
+        QTRY_COMPARE(back->ofType("offer").size(), size_t(1));
+        QTRY_VERIFY(back->frames() > 5);
         QCOMPARE(camera.state->viewers(), 1);
         QVERIFY(!camera.state->cloudReclaimPending());
         QVERIFY(camera.state->cloudRouteNotice().isEmpty());
@@ -212,18 +213,18 @@ private Q_SLOTS:
 
         SignallingViewer waiting(cloud.relayUrl(), QStringLiteral("parent-tablet"));
         waiting.join(camera.appState().sourcePairingCode(), camera.appState().sourceStreamId());
-        QTRY_COMPARE_WITH_TIMEOUT(waiting.ofType("offer").size(), size_t(1), 10000);
+        QTRY_COMPARE(waiting.ofType("offer").size(), size_t(1));
 
         hop.setRefusing(true);
         hop.dropAll();
-        QTRY_COMPARE_WITH_TIMEOUT(waiting.ofType("source-left").size(), size_t(1), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(hop.refused() >= 3, 15000);
+        QTRY_COMPARE(waiting.ofType("source-left").size(), size_t(1));
+        QTRY_VERIFY(hop.refused() >= 3);
         QVERIFY(routeAnswers(cloud.httpBase(), camera.appState()));
         // The viewer's peer stays meanwhile: its media does not need the relay.
         QVERIFY(camera.state->peerOf(QStringLiteral("parent-tablet")));
 
         hop.setRefusing(false);
-        QTRY_COMPARE_WITH_TIMEOUT(waiting.ofType("offer").size(), size_t(2), 15000);
+        QTRY_COMPARE(waiting.ofType("offer").size(), size_t(2));
         QCOMPARE(hop.forwarded(), 2);
         QVERIFY(!camera.state->cloudReclaimPending());
     }
@@ -243,12 +244,12 @@ private Q_SLOTS:
         QVERIFY(!camera.state->cloudRouteNotice().isEmpty());
 
         QVERIFY(cloud.start({ QStringLiteral("--port"), QString::number(port) }));
-        QTRY_VERIFY_WITH_TIMEOUT(routeAnswers(cloud.httpBase(), camera.appState()), 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->quality(), StreamScreenState::kReady, 10000);
+        QTRY_VERIFY(routeAnswers(cloud.httpBase(), camera.appState()));
+        QTRY_COMPARE(camera.state->quality(), StreamScreenState::kReady);
         QVERIFY(camera.state->cloudRouteNotice().isEmpty());
         QVERIFY(camera.state->session()->routerHttp());
         std::unique_ptr<LanViewer> viewer = camera.viewer(cloud.relayUrl(), QStringLiteral("parent-phone"));
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 15000);
+        QTRY_VERIFY(viewer->frames() > 5);
     }
 
     /// Switching the cloud route off ends the attempts; nothing is left waiting.
@@ -259,7 +260,7 @@ private Q_SLOTS:
         CloudRouteCamera camera(cloud.httpBase(), cloud.relayUrl());
         QVERIFY(camera.start());
         cloud.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->cloudReclaimPending(), 5000);
+        QTRY_VERIFY(camera.state->cloudReclaimPending());
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, true)));
         QVERIFY(!camera.state->cloudReclaimPending());
         QVERIFY(!camera.state->signalingClient());
@@ -312,7 +313,7 @@ private Q_SLOTS:
         first.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), { QStringLiteral("--test-source") });
         QVERIFY(first.waitForStarted());
         auto stopFirst = qScopeGuard([&] { stop(first); });
-        QTRY_VERIFY_WITH_TIMEOUT(lookUp().has_value(), 30000);
+        QTRY_VERIFY(lookUp().has_value());
         first.kill();
         QVERIFY(first.waitForFinished(10000));
 
@@ -325,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(route && route->serverWs());
         SignallingViewer viewer(*route->serverWs(), QStringLiteral("parent-phone"));
         viewer.join(code, streamId);
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("offer").empty(), 30000);
+        QTRY_VERIFY(!viewer.ofType("offer").empty());
     }
 
     /// The LAN camera closed and opened again on the same installation (stream id, code, folder and port), as after
@@ -345,17 +346,17 @@ private Q_SLOTS:
             camera.setTiming(fastTiming());
             QSignalSpy finished(&camera, &StreamScreenState::startFinished);
             camera.initState();
-            QVERIFY(finished.wait(15000) || !finished.isEmpty());
+            QVERIFY(finished.wait(kTestWaitBackstopMs) || !finished.isEmpty());
             QVERIFY(camera.lanServerRunning());
             QCOMPARE(camera.lanServerInfo()->port(), port);
 
             LanViewer viewer(port, QStringLiteral("parent-phone"), QStringLiteral("phone-device"));
             viewer.join(*installation.appState);
-            QTRY_COMPARE_WITH_TIMEOUT(viewer.ofType("registered").size(), size_t(1), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(viewer.frames() > 5, 15000);
+            QTRY_COMPARE(viewer.ofType("registered").size(), size_t(1));
+            QTRY_VERIFY(viewer.frames() > 5);
             QCOMPARE(camera.viewers(), 1);
             camera.dispose();
-            QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("stream-stopped").empty(), 5000);
+            QTRY_VERIFY(!viewer.ofType("stream-stopped").empty());
         }
     }
 };

@@ -40,7 +40,7 @@ bool answers(const QString &url)
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(2000))
+    if (!reply->isFinished() && !finished.wait(kTestWaitBackstopMs))
         return false;
     return reply->error() == QNetworkReply::NoError;
 }
@@ -116,8 +116,10 @@ QString clickStartOnHome(QProcess &app, QByteArray &output)
     QTest::qWait(2500);
     std::optional<Block> button;
     if (!QTest::qWaitFor(
-            [&] { return (button = topBlockOf(shootScreen(QStringLiteral("app-home")), QColor(0x006A60))).has_value(); },
-            8000))
+            [&] {
+                return (button = topBlockOf(shootScreen(QStringLiteral("app-home")), QColor(0x006A60))).has_value();
+            },
+            kTestWaitBackstopMs))
         return QStringLiteral("no start button");
     if (!pointAt(button->centre.x(), button->centre.y(), true))
         return QStringLiteral("no click");
@@ -181,7 +183,7 @@ private Q_SLOTS:
         QVERIFY2(notStarted.isEmpty(), qPrintable(notStarted + u'\n' + QString::fromUtf8(output)));
 
         const QString health = QStringLiteral("http://127.0.0.1:%1/api/health?code=%2").arg(port).arg(code);
-        QTRY_VERIFY2_WITH_TIMEOUT(answers(health), (output += app.readAll()).constData(), 20000);
+        QTRY_VERIFY2(answers(health), (output += app.readAll()).constData());
         // The camera screen replaced the home screen: the page is black where the home's was warm white.
         QTRY_COMPARE(shootScreen(QStringLiteral("app-camera-station")).pixelColor(5, 300), QColor(Qt::black));
 
@@ -190,8 +192,7 @@ private Q_SLOTS:
         browser.setViewport(960, 600, false);
         QVERIFY(browser.navigate(QStringLiteral("http://127.0.0.1:%1/watch/%2?code=%3").arg(port).arg(streamId, code)));
         QVERIFY2(browser.waitUntil(QStringLiteral("document.getElementById('video').videoWidth > 0 && "
-                                                  "document.getElementById('video').currentTime > 0.5"),
-                     20000),
+                                                  "document.getElementById('video').currentTime > 0.5")),
             (output += app.readAll()).constData());
         QCOMPARE(browser.evaluate(QStringLiteral("document.getElementById('video').videoWidth")).get<int>(), 1280);
         const QByteArray png = browser.screenshot();
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QTRY_COMPARE(shootScreen(QStringLiteral("app-camera-station-cloud")).pixelColor(5, 300), QColor(Qt::black));
         // The stand-in knows the stream once the camera's allocation succeeded.
         const QString route = cloud.captured(1) + QStringLiteral("/api/streams/%1/route?code=%2").arg(streamId, code);
-        QTRY_VERIFY2_WITH_TIMEOUT(answers(route), (output += app.readAll()).constData(), 30000);
+        QTRY_VERIFY2(answers(route), (output += app.readAll()).constData());
 
         // The viewer has what a pairing gives: the server's address, the code and the stream; the stand-in's relay
         // carries the camera's offer to it.
@@ -254,8 +255,7 @@ private Q_SLOTS:
                 lines << QString::fromStdString(line.dump());
             return lines.mid(lines.size() - 5).join(u'\n');
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(says.find("route") && says.find("route")->at("route").is_string(),
-            qPrintable(driverSaid()), 30000);
+        QTRY_VERIFY2(says.find("route") && says.find("route")->at("route").is_string(), qPrintable(driverSaid()));
         QTRY_VERIFY2_WITH_TIMEOUT(says.find("frames") && says.find("frames")->value("frames", 0) > 5,
             qPrintable(driverSaid() + QString::fromUtf8(viewer->readAllStandardError().right(3000))), 45000);
         shootScreen(QStringLiteral("app-camera-cloud-viewer"));

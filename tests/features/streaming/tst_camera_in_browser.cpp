@@ -75,7 +75,7 @@ void TestCameraInBrowser::initTestCase()
     LanCamera warmUp;
     QVERIFY(warmUp.start(false));
     QVERIFY(_browser->navigate(warmUp.watchUrl()));
-    QVERIFY2(_browser->waitUntil(kLive, 30000), qPrintable(statusText()));
+    QVERIFY2(_browser->waitUntil(kLive), qPrintable(statusText()));
     QVERIFY(_browser->navigate(QStringLiteral("about:blank")));
 }
 
@@ -100,14 +100,14 @@ void TestCameraInBrowser::browserOnTheSameComputerPlays()
     LanCamera camera;
     QVERIFY(camera.start(false));
     QVERIFY(_browser->navigate(camera.watchUrl()));
-    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY2(_browser->waitUntil(kLive), qPrintable(statusText()));
     const qint64 playing = pageFrames();
-    QVERIFY2(_browser->waitUntil(QStringLiteral("%1 > %2").arg(kVideoFrames).arg(playing + 10), 5000),
+    QVERIFY2(_browser->waitUntil(QStringLiteral("%1 > %2").arg(kVideoFrames).arg(playing + 10)),
         qPrintable(QString::number(pageFrames())));
     QCOMPARE(eval(QStringLiteral("__socketLog.received.some((m) => m.type === 'candidate' && "
                                  "m.candidate.candidate.split(' ')[4] === '127.0.0.1')")),
         PageJson(true));
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->quality(), QStringLiteral("Good"), 5000);
+    QTRY_COMPARE(camera.state->quality(), QStringLiteral("Good"));
 
     // Still frames are for the app's LAN viewers: the page ignores them, so while it alone watches none is made, and
     // none is sent to it when an app's viewer joins.
@@ -115,7 +115,7 @@ void TestCameraInBrowser::browserOnTheSameComputerPlays()
         "fetch('/api/fallback-frame' + location.search, { cache: 'no-store' }).then((r) => r.status)");
     QCOMPARE(eval(stillFrameStatus), PageJson(204));
     std::unique_ptr<LanViewer> app = camera.viewer(QStringLiteral("app-viewer"), QStringLiteral("tablet-1"));
-    QTRY_VERIFY_WITH_TIMEOUT(app->ofType("fallback-frame").size() >= 2, 10000);
+    QTRY_VERIFY(app->ofType("fallback-frame").size() >= 2);
     QCOMPARE(eval(stillFrameStatus), PageJson(200));
     QCOMPARE(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'fallback-frame').length")),
         PageJson(0));
@@ -132,9 +132,10 @@ void TestCameraInBrowser::approvalFromTheBrowser()
 
     QVERIFY(_browser->navigate(camera.watchUrl()));
     const QString waiting = QStringLiteral("Permission requested on the camera device. Waiting for approval...");
-    QVERIFY2(_browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === %1").arg(jsText(waiting)), 10000),
+    QVERIFY2(_browser->waitUntil(
+                 QStringLiteral("document.getElementById('statusBox').textContent === %1").arg(jsText(waiting))),
         qPrintable(statusText()));
-    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 5000);
+    QTRY_COMPARE(asked.size(), 1);
     const QString pageId = pageClientId();
     QCOMPARE(camera.state->pendingApprovals().front()->clientId(), pageId);
     QCOMPARE(camera.state->viewers(), 0);
@@ -148,7 +149,7 @@ void TestCameraInBrowser::approvalFromTheBrowser()
 
     // Loaded again, the same device is asked again; allowed, it is live within 5 s.
     QVERIFY(_browser->navigate(camera.watchUrl()));
-    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 10000);
+    QTRY_COMPARE(asked.size(), 2);
     QCOMPARE(pageClientId(), pageId);
     QElapsedTimer clock;
     clock.start();
@@ -160,7 +161,7 @@ void TestCameraInBrowser::approvalFromTheBrowser()
 
     // Allowed once, the device is not asked again while this camera session lasts.
     QVERIFY(_browser->navigate(camera.watchUrl()));
-    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY2(_browser->waitUntil(kLive), qPrintable(statusText()));
     QCOMPARE(asked.size(), 2);
     QCOMPARE(eval(QStringLiteral("__socketLog.received.some((m) => m.type === 'viewer-approval-pending')")), PageJson(false));
 
@@ -169,7 +170,7 @@ void TestCameraInBrowser::approvalFromTheBrowser()
     camera.installation.appState->trustViewerDevice(trustedId, QStringLiteral("Hall laptop"));
     eval(QStringLiteral("localStorage.setItem('tavrinLanViewerDeviceId', %1)").arg(jsText(trustedId)));
     QVERIFY(_browser->navigate(camera.watchUrl()));
-    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY2(_browser->waitUntil(kLive), qPrintable(statusText()));
     QCOMPARE(pageClientId(), trustedId);
     QCOMPARE(asked.size(), 2);
     QCOMPARE(eval(QStringLiteral("__socketLog.received.some((m) => m.type === 'viewer-approval-pending')")), PageJson(false));
@@ -183,49 +184,50 @@ void TestCameraInBrowser::browserTalkerAndVideoSwitch()
     LanCamera camera;
     QVERIFY(camera.start(false));
     QVERIFY(_browser->navigate(camera.watchUrl()));
-    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY2(_browser->waitUntil(kLive), qPrintable(statusText()));
     const QString pageId = pageClientId();
     std::unique_ptr<LanViewer> tablet = camera.viewer(QStringLiteral("lan-2"), QStringLiteral("tablet-2"));
-    QTRY_VERIFY_WITH_TIMEOUT(tablet->frames() > 5, 10000);
+    QTRY_VERIFY(tablet->frames() > 5);
     CameraPeer *pagePeer = camera.state->peerOf(pageId);
     CameraPeer *tabletPeer = camera.state->peerOf(QStringLiteral("lan-2"));
     QVERIFY(pagePeer && tabletPeer);
 
     eval(QStringLiteral("document.getElementById('talkButton').click()"));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('talkButton').textContent === 'Talk on'")));
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>(pageId), 10000);
+    QTRY_COMPARE(camera.state->heardTalkViewerId(), std::optional<QString>(pageId));
     // Chromium's fake microphone is what the camera plays.
-    QTRY_VERIFY_WITH_TIMEOUT(pagePeer->talkAudioLevel() > 0.01, 10000);
+    QTRY_VERIFY(pagePeer->talkAudioLevel() > 0.01);
 
     // The tablet's audio arrived at its join, long before the browser's (which starts with its talk button): once
     // the tablet talks too, it is the one heard, and when it stops the browser is heard again.
     tablet->peer->setTalkBackEnabled(true);
     QVERIFY(tabletPeer->hasTalkAudio());
     tablet->say(Json { { "type", "talk-state" }, { "active", true } });
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>(QStringLiteral("lan-2")), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(tabletPeer->talkAudioLevel() > 0.01, 5000);
+    QTRY_COMPARE(camera.state->heardTalkViewerId(), std::optional<QString>(QStringLiteral("lan-2")));
+    QTRY_VERIFY(tabletPeer->talkAudioLevel() > 0.01);
     tablet->say(Json { { "type", "talk-state" }, { "active", false } });
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>(pageId), 5000);
+    QTRY_COMPARE(camera.state->heardTalkViewerId(), std::optional<QString>(pageId));
     QVERIFY(!tabletPeer->talkAudioEnabled());
 
     eval(QStringLiteral("document.getElementById('talkButton').click()"));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('talkButton').textContent === 'Talk off'")));
-    QTRY_VERIFY_WITH_TIMEOUT(!camera.state->heardTalkViewerId(), 5000);
+    QTRY_VERIFY(!camera.state->heardTalkViewerId());
     QVERIFY(!pagePeer->talkAudioEnabled());
 
     // The page asks for no video on its own socket: its frames stop, the tablet's go on.
     const int offers = int(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'offer').length")).get<int>());
     eval(QStringLiteral("__socketLog.sockets.at(-1).send(JSON.stringify({ type: 'viewer-media-preference', videoEnabled: false }))"));
-    QTRY_VERIFY_WITH_TIMEOUT(!pagePeer->videoEnabled(), 3000);
+    QTRY_VERIFY(!pagePeer->videoEnabled());
     QTest::qWait(500);
     const qint64 pausedAt = pageFrames();
     const quint64 tabletAt = tablet->frames();
-    QTest::qWait(1000);
+    QElapsedTimer paused;
+    paused.start();
+    QTRY_VERIFY(tablet->frames() - tabletAt >= 10 && paused.elapsed() >= 1000);
     QVERIFY2(pageFrames() - pausedAt <= 2, qPrintable(QString::number(pageFrames() - pausedAt)));
-    QVERIFY(tablet->frames() - tabletAt >= 10);
     eval(QStringLiteral("__socketLog.sockets.at(-1).send(JSON.stringify({ type: 'viewer-media-preference', videoEnabled: true }))"));
     const qint64 resumedFrom = pageFrames();
-    QVERIFY(_browser->waitUntil(QStringLiteral("%1 > %2").arg(kVideoFrames).arg(resumedFrom + 3), 3000));
+    QVERIFY(_browser->waitUntil(QStringLiteral("%1 > %2").arg(kVideoFrames).arg(resumedFrom + 3)));
     QCOMPARE(int(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'offer').length")).get<int>()), offers);
 }
 
@@ -244,7 +246,7 @@ void TestCameraInBrowser::pageOnTheCamera()
     QVERIFY2(_browser->waitUntil(kLive, 5000), qPrintable(statusText()));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     // The meters follow the camera's own microphone (the test tone).
-    QVERIFY2(_browser->waitUntil(QStringLiteral("document.getElementById('soundPercent').textContent !== '0%'"), 10000),
+    QVERIFY2(_browser->waitUntil(QStringLiteral("document.getElementById('soundPercent').textContent !== '0%'")),
         qPrintable(text(QStringLiteral("document.getElementById('soundPercent').textContent"))));
 
     // The camera's lullaby list carries a name made to run as HTML: it is shown as it is.
@@ -260,10 +262,9 @@ void TestCameraInBrowser::pageOnTheCamera()
     eval(QStringLiteral("document.getElementById('lullabyPlay').click()"));
     QVERIFY(_browser->waitUntil(
         QStringLiteral("__socketLog.received.filter((m) => m.type === 'status').slice(%1).some((m) => m.lullabyPlaying === true)")
-            .arg(statusesBefore),
-        5000));
+            .arg(statusesBefore)));
     QVERIFY(camera.state->monitorAudio()->lullabyPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(!camera.state->lastCommand().isEmpty(), 5000);
+    QTRY_VERIFY(!camera.state->lastCommand().isEmpty());
     eval(QStringLiteral("document.getElementById('backdrop').click()"));
 
     for (const auto &[name, width, height, mobile] :
@@ -291,12 +292,12 @@ void TestCameraInBrowser::stoppedCameraAlertsOnceAndLooksStopped()
     LanCamera camera;
     QVERIFY(camera.start(false));
     QVERIFY(_browser->navigate(camera.watchUrl()));
-    QVERIFY2(_browser->waitUntil(kLive, 10000), qPrintable(statusText()));
+    QVERIFY2(_browser->waitUntil(kLive), qPrintable(statusText()));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('qualityBox').textContent.includes('Viewers: 1')")));
     const qsizetype dialogsBefore = _browser->dialogs().size();
 
     camera.state->dispose();
-    QVERIFY(_browser->waitUntil(lastSocketClosed(), 10000));
+    QVERIFY(_browser->waitUntil(lastSocketClosed()));
     QCOMPARE(_browser->dialogs().mid(dialogsBefore), QStringList { QStringLiteral("The camera device stopped this stream.") });
     QCOMPARE(statusText(), QStringLiteral("Stream stopped by the camera device"));
     QCOMPARE(text(QStringLiteral("document.getElementById('qualityBox').textContent")), QStringLiteral("Waiting for stream"));

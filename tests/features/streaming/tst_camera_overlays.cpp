@@ -71,7 +71,7 @@ private Q_SLOTS:
         _state->setUrlOpener([](const QUrl &) { return true; });
         QSignalSpy finished(_state.get(), &StreamScreenState::startFinished);
         _state->initState();
-        QVERIFY(finished.wait(15000) || !finished.isEmpty());
+        QVERIFY(finished.wait(kTestWaitBackstopMs) || !finished.isEmpty());
         QVERIFY(_state->hasLocalStream());
 
         _view = std::make_unique<QQuickView>();
@@ -155,7 +155,7 @@ private Q_SLOTS:
         QTRY_VERIFY((row = findItem(_view->contentItem(), "camera_" + other)));
         const QPointF centre = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
         QTest::mouseClick(_view.get(), Qt::LeftButton, {}, centre.toPoint());
-        QTRY_COMPARE_WITH_TIMEOUT(_state->selectedCameraDeviceId(), std::optional<QString>(other), 5000);
+        QTRY_COMPARE(_state->selectedCameraDeviceId(), std::optional<QString>(other));
         QTRY_VERIFY(!chooser->property("opened").toBool());
     }
 

@@ -167,7 +167,7 @@ bool TestCameraSheets::startLanCamera()
     _state->setTiming(fastTiming());
     QSignalSpy finished(_state.get(), &StreamScreenState::startFinished);
     _state->initState();
-    return (finished.wait(15000) || !finished.isEmpty()) && _state->session() && _state->lanServerInfo();
+    return (finished.wait(kTestWaitBackstopMs) || !finished.isEmpty()) && _state->session() && _state->lanServerInfo();
 }
 
 void TestCameraSheets::noSheetBeforeTheSession()
@@ -299,11 +299,11 @@ void TestCameraSheets::viewersSheetListsViewersInJoinOrder()
     const QString code = _installation->appState->sourcePairingCode();
     SignallingViewer first(ws, QStringLiteral("viewer-first"));
     first.join(code, streamId);
-    QTRY_COMPARE_WITH_TIMEOUT(_state->viewerInfos().size(), 1, 10000);
+    QTRY_COMPARE(_state->viewerInfos().size(), 1);
     QTest::qWait(20);
     SignallingViewer second(ws, QStringLiteral("viewer-second"));
     second.join(code, streamId);
-    QTRY_COMPARE_WITH_TIMEOUT(_state->viewerInfos().size(), 2, 10000);
+    QTRY_COMPARE(_state->viewerInfos().size(), 2);
 
     ActiveViewersModel *model = _state->activeViewersSheet();
     QCOMPARE(model->count(), 2);
@@ -323,7 +323,7 @@ void TestCameraSheets::viewersSheetListsViewersInJoinOrder()
 
     // One leaves: the open sheet still lists both.
     first.client.close();
-    QTRY_COMPARE_WITH_TIMEOUT(_state->viewerInfos().size(), 1, 10000);
+    QTRY_COMPARE(_state->viewerInfos().size(), 1);
     QCOMPARE(model->count(), 2);
 
     // Given out of order, the list comes back earliest first; the caller's list is left as it was.

@@ -186,9 +186,9 @@ private:
         if (!_window || !QTest::qWaitForWindowExposed(_window))
             return false;
         _state->initState();
-        if (!started.wait(15000) && started.isEmpty())
+        if (!started.wait(kTestWaitBackstopMs) && started.isEmpty())
             return false;
-        return QTest::qWaitFor([this] { return _state->hasSession(); }, 10000);
+        return QTest::qWaitFor([this] { return _state->hasSession(); }, kTestWaitBackstopMs);
     }
 
     QQuickItem *item(const char *name) const { return findItem(_window->contentItem(), QLatin1String(name)); }
@@ -211,7 +211,7 @@ private:
     }
     QQuickItem *waitForSheet()
     {
-        if (!QTest::qWaitFor([this] { return openedSheet() != nullptr; }, 5000))
+        if (!QTest::qWaitFor([this] { return openedSheet() != nullptr; }, kTestWaitBackstopMs))
             return nullptr;
         QTest::qWait(400); // the sheet's rise
         return openedSheet();
@@ -228,7 +228,7 @@ private:
         // The popup item's owner is the sheet itself (a Popup or Drawer).
         QQuickItem *sheet = openedSheet();
         QVERIFY(sheet && QMetaObject::invokeMethod(sheet->parent(), "close"));
-        QVERIFY(QTest::qWaitFor([this] { return openedSheet() == nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return openedSheet() == nullptr; }, kTestWaitBackstopMs));
     }
 
     void check(QStringList &cut, const QString &where, QQuickItem *from)

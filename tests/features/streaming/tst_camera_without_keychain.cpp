@@ -92,7 +92,7 @@ void TestCameraWithoutKeychain::cameraRunsAndKeepsItsRoutes()
         QSignalSpy finished(&camera, &StreamScreenState::startFinished);
         QSignalSpy snackBars(&camera, &StreamScreenState::snackBarRequested);
         camera.initState();
-        QVERIFY(finished.wait(15000) || !finished.isEmpty());
+        QVERIFY(finished.wait(kTestWaitBackstopMs) || !finished.isEmpty());
         QVERIFY(camera.hasLocalStream());
 
         // The user switches the cloud off and the local network on.
@@ -111,8 +111,8 @@ void TestCameraWithoutKeychain::cameraRunsAndKeepsItsRoutes()
         DevToolsBrowser browser;
         QVERIFY2(browser.start(), qPrintable(browser.error()));
         QVERIFY(browser.navigate(QStringLiteral("http://127.0.0.1:%1/watch/%2?code=%3").arg(port).arg(streamId, code)));
-        QVERIFY2(browser.waitUntil(kPlaying, 20000),
-                 browser.evaluate(QStringLiteral("document.getElementById('statusBox').textContent")).dump().c_str());
+        QVERIFY2(browser.waitUntil(kPlaying),
+            browser.evaluate(QStringLiteral("document.getElementById('statusBox').textContent")).dump().c_str());
         camera.dispose();
     }
 

@@ -75,12 +75,12 @@ public:
             [this](const QString &text) { snacks.append(text); });
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
-        if (!(finished.wait(15000) || !finished.isEmpty()) || !state->lanServerInfo())
+        if (!(finished.wait(kTestWaitBackstopMs) || !finished.isEmpty()) || !state->lanServerInfo())
             return false;
         viewer = std::make_unique<SignallingViewer>(
             QStringLiteral("ws://127.0.0.1:%1/ws").arg(state->lanServerInfo()->port()), QStringLiteral("lan-viewer"));
         viewer->join(state->session()->code(), state->session()->streamId());
-        QDeadlineTimer admitted(10000);
+        QDeadlineTimer admitted(kTestWaitBackstopMs);
         while (!state->peerOf(QStringLiteral("lan-viewer")) && !admitted.hasExpired())
             QTest::qWait(20);
         return state->peerOf(QStringLiteral("lan-viewer")) != nullptr;
@@ -131,7 +131,7 @@ public:
     {
         const qsizetype from = mark();
         send(command, options);
-        QDeadlineTimer deadline(8000);
+        QDeadlineTimer deadline(kTestWaitBackstopMs);
         qsizetype event = -1;
         qsizetype status = -1;
         while (!deadline.hasExpired()) {
@@ -172,7 +172,7 @@ int meanGrey(LanViewer &viewer)
         }
         done = true;
     });
-    QDeadlineTimer deadline(3000);
+    QDeadlineTimer deadline(kTestWaitBackstopMs);
     while (!done && !deadline.hasExpired())
         QTest::qWait(10);
     return grey;
@@ -385,8 +385,8 @@ void TestMonitorCommands::sleepTimers()
     QVERIFY(applied);
     QCOMPARE(applied->second.at("whiteNoisePlaying"), Json(true));
     const qsizetype from = camera.mark();
-    QTRY_VERIFY_WITH_TIMEOUT(!state.monitorAudio()->whiteNoisePlaying(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(camera.statusAfter(from - 1) >= 0, 3000);
+    QTRY_VERIFY(!state.monitorAudio()->whiteNoisePlaying());
+    QTRY_VERIFY(camera.statusAfter(from - 1) >= 0);
     QCOMPARE(camera.viewer->events.at(camera.statusAfter(from - 1)).at("whiteNoisePlaying"), Json(false));
     QVERIFY(!state.whiteNoiseTimerActive());
 
@@ -409,7 +409,7 @@ void TestMonitorCommands::sleepTimers()
     // A timer that is not a number fails the command after the sound has started: error event, no status.
     const qsizetype before = camera.mark();
     camera.send("white_noise", Json { { "timerSeconds", "ten" } });
-    QTRY_VERIFY_WITH_TIMEOUT(camera.eventAfter(before, "white_noise") >= 0, 5000);
+    QTRY_VERIFY(camera.eventAfter(before, "white_noise") >= 0);
     const Json failed = camera.viewer->events.at(camera.eventAfter(before, "white_noise")).at("data");
     QCOMPARE(keysOf(failed), QStringList({ "command", "options", "error" }));
     QVERIFY(state.monitorAudio()->whiteNoisePlaying());
@@ -428,7 +428,7 @@ void TestMonitorCommands::failedAudioCommandGivesAnErrorEventAndNoStatus()
     camera.snacks.clear();
     const qsizetype from = camera.mark();
     camera.send("lullaby:gone", Json { { "volume", 0.4 } });
-    QTRY_VERIFY_WITH_TIMEOUT(camera.eventAfter(from, "lullaby:gone") >= 0, 5000);
+    QTRY_VERIFY(camera.eventAfter(from, "lullaby:gone") >= 0);
     const Json data = camera.viewer->events.at(camera.eventAfter(from, "lullaby:gone")).at("data");
     QCOMPARE(keysOf(data), QStringList({ "command", "options", "error" }));
     QCOMPARE(data.at("options"), (Json { { "volume", 0.4 } }));
@@ -447,7 +447,7 @@ void TestMonitorCommands::failedAudioCommandGivesAnErrorEventAndNoStatus()
     appState.setLocale(QStringLiteral("ar"));
     camera.snacks.clear();
     camera.send("lullaby:gone", Json { { "volume", 0.4 } });
-    QTRY_COMPARE_WITH_TIMEOUT(camera.snacks.size(), 1, 5000);
+    QTRY_COMPARE(camera.snacks.size(), 1);
     const QString label = AppLocalizations::textFor(QStringLiteral("ar"), QStringLiteral("audioFailed"));
     QVERIFY2(camera.snacks.front().startsWith(label + QStringLiteral(": ") + QChar(0x2068)), qPrintable(camera.snacks.front()));
     QVERIFY(camera.snacks.front().endsWith(QChar(0x2069)));
@@ -495,7 +495,7 @@ void TestMonitorCommands::onlineVideoOpensOnlyTheBuiltWatchLink()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(statusWithoutVideo(), 3000);
+    QTRY_VERIFY(statusWithoutVideo());
     QVERIFY(!state.onlineVideoActive());
     QVERIFY((camera.apply("switch_camera", Json())));
 }
@@ -617,9 +617,9 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     connect(camera.state.get(), &StreamScreenState::snackBarRequested, [&](const QString &text) { snacks.append(text); });
     std::unique_ptr<LanViewer> watching = camera.viewer("lan-1", "tablet-1");
     std::unique_ptr<LanViewer> paused = camera.viewer("lan-2", "tablet-2");
-    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > 5 && paused->frames() > 5, 15000);
+    QTRY_VERIFY(watching->frames() > 5 && paused->frames() > 5);
     paused->say(Json { { "type", "viewer-media-preference" }, { "videoEnabled", false } });
-    QTRY_VERIFY_WITH_TIMEOUT(!camera.state->peerOf("lan-2")->videoEnabled(), 3000);
+    QTRY_VERIFY(!camera.state->peerOf("lan-2")->videoEnabled());
 
     // The ball on black: a dark picture.
     QVERIFY(meanGrey(*watching) < 40);
@@ -637,9 +637,9 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     // An id that is not a listed camera changes nothing: the same camera keeps streaming.
     watching->say(Json { { "type", "monitor-command" }, { "command", "switch_camera" },
         { "options", Json { { "deviceId", "/dev/video0" } } } });
-    QTRY_COMPARE_WITH_TIMEOUT(snacks, QStringList { "Could not switch the camera." }, 3000);
+    QTRY_COMPARE(snacks, QStringList { "Could not switch the camera." });
     quint64 from = watching->frames();
-    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > from + 5, 3000);
+    QTRY_VERIFY(watching->frames() > from + 5);
     QVERIFY(meanGrey(*watching) < 40);
     QCOMPARE(camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kTestVideoId));
 
@@ -648,8 +648,8 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     const size_t statuses = watching->ofType("status").size();
     watching->say(Json { { "type", "monitor-command" }, { "command", "switch_camera" },
         { "options", Json { { "deviceId", MediaDevices::kSecondTestVideoId.toStdString() } } } });
-    QTRY_VERIFY_WITH_TIMEOUT(watching->ofType("status").size() > statuses, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(meanGrey(*watching) > 60, 5000);
+    QTRY_VERIFY(watching->ofType("status").size() > statuses);
+    QTRY_VERIFY(meanGrey(*watching) > 60);
     QCOMPARE(watching->ofType("offer").size(), offers);
     QCOMPARE(camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kSecondTestVideoId));
     QVERIFY(camera.state->selfieMode()); // from its label
@@ -657,7 +657,7 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     QCOMPARE(textOf(status, "selectedCameraDeviceId"), MediaDevices::kSecondTestVideoId);
     QCOMPARE(status.at("cameras").at(1).at("current"), Json(true));
     from = watching->frames();
-    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > from + 10, 3000);
+    QTRY_VERIFY(watching->frames() > from + 10);
     // The viewer that asked for no video still gets none.
     QVERIFY(!camera.state->peerOf("lan-2")->videoEnabled());
     const quint64 pausedAt = paused->frames();
@@ -667,9 +667,8 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
 
     // The next camera wraps around to the first; the facing guess flips.
     watching->say(Json { { "type", "monitor-command" }, { "command", "switch_camera" } });
-    QTRY_COMPARE_WITH_TIMEOUT(
-        camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kTestVideoId), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(meanGrey(*watching) < 40, 5000);
+    QTRY_COMPARE(camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kTestVideoId));
+    QTRY_VERIFY(meanGrey(*watching) < 40);
     QVERIFY(!camera.state->selfieMode());
 
     // The chosen camera goes away during the pause: the previous one is reopened and the viewers go on with it.
@@ -681,7 +680,7 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     QCOMPARE(camera.state->selectedCameraDeviceId(), std::optional<QString>(MediaDevices::kTestVideoId));
     QVERIFY(camera.state->capture()->hasCamera());
     from = watching->frames();
-    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > from + 10, 3000);
+    QTRY_VERIFY(watching->frames() > from + 10);
     QVERIFY(meanGrey(*watching) < 40);
     QVERIFY(!camera.state->peerOf("lan-2")->videoEnabled());
     QCOMPARE(watching->ofType("offer").size(), offers);
@@ -691,7 +690,7 @@ void TestMonitorCommands::switchingCamerasKeepsViewers()
     QVERIFY(settle(camera.state->_switchCamera(std::nullopt)));
     QVERIFY(camera.state->capture()->hasCamera());
     from = watching->frames();
-    QTRY_VERIFY_WITH_TIMEOUT(watching->frames() > from + 10, 3000);
+    QTRY_VERIFY(watching->frames() > from + 10);
 }
 
 QTEST_MAIN(TestMonitorCommands)

@@ -112,12 +112,9 @@ private Q_SLOTS:
 
         if (alerts) {
             QList<EventLogEntry> events;
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !eventsOfType(events = activityOf(cloud.httpBase(), appState), "motion_detected").isEmpty(), 8000);
-            QTRY_VERIFY_WITH_TIMEOUT(!eventsOfType(events = activityOf(cloud.httpBase(), appState),
-                                         "danger_zone_motion_detected")
-                                          .isEmpty(),
-                8000);
+            QTRY_VERIFY(!eventsOfType(events = activityOf(cloud.httpBase(), appState), "motion_detected").isEmpty());
+            QTRY_VERIFY(!eventsOfType(events = activityOf(cloud.httpBase(), appState), "danger_zone_motion_detected")
+                             .isEmpty());
             const Json data = eventsOfType(events, "motion_detected").front().data();
             QCOMPARE(keysOf(data), QStringList({ "sourceClientId", "score", "threshold", "createdAt" }));
             QVERIFY(qFuzzyCompare(data["threshold"].get<double>(), 1 - 0.55));
@@ -174,7 +171,7 @@ private Q_SLOTS:
         // The status carries the same level.
         SignallingViewer listener(QStringLiteral("ws://127.0.0.1:%1/ws").arg(camera.port), QStringLiteral("listener"));
         listener.join(appState.sourcePairingCode(), appState.sourceStreamId());
-        QTRY_VERIFY_WITH_TIMEOUT(!listener.ofType("status").empty(), 5000);
+        QTRY_VERIFY(!listener.ofType("status").empty());
         const double shown = listener.ofType("status").back().value("soundLevel", -1.0);
         QVERIFY2(qAbs(shown - (loud ? 0.775 : 0.0)) < 0.03, QByteArray::number(shown));
 
@@ -221,18 +218,17 @@ private Q_SLOTS:
         // A first picture on a loaded two-core machine can take many seconds; the wait ends as soon as it comes.
         QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 40000);
         CameraPeer *peer = camera.state->peerOf("talker");
-        QTRY_VERIFY_WITH_TIMEOUT(peer->hasTalkAudio(), 15000);
+        QTRY_VERIFY(peer->hasTalkAudio());
         viewer->peer->setTalkBackEnabled(true);
         viewer->say(Json { { "type", "talk-state" }, { "active", true } });
-        QTRY_VERIFY_WITH_TIMEOUT(peer->talkAudioLevel() > 0.5, 5000);
+        QTRY_VERIFY(peer->talkAudioLevel() > 0.5);
 
         // More than four quiet times of the camera's clock with the viewer heard throughout, and statuses built
         // meanwhile from the viewer's statistics: each of them is a measurement that could have counted its voice.
         const qint64 heardFrom = cameraClock().millisecondsSinceEpoch();
         const size_t statusesBefore = viewer->ofType("status").size();
-        QTRY_VERIFY_WITH_TIMEOUT(cameraClock().millisecondsSinceEpoch() - heardFrom > 4 * MonitorEventDetector::kCooldownMs
-                && viewer->ofType("status").size() >= statusesBefore + 5,
-            20000);
+        QTRY_VERIFY(cameraClock().millisecondsSinceEpoch() - heardFrom > 4 * MonitorEventDetector::kCooldownMs
+            && viewer->ofType("status").size() >= statusesBefore + 5);
         QVERIFY(peer->talkAudioLevel() > 0.5);
         QVERIFY(eventsOfType(activityOf(cloud.httpBase(), appState), "sound_detected").isEmpty());
         QVERIFY(historyOfType(appState, "sound").isEmpty());
@@ -245,7 +241,7 @@ private Q_SLOTS:
         // The viewer's statistics were read all along: the camera measured what it sends. The rate shown is that of
         // the last two reads, which may lie a moment apart (a status and a monitoring step read together) and then
         // read nothing sent in between: the next step's reading shows the rate again.
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->statistics()->audioKbps() > 0, 5000);
+        QTRY_VERIFY(camera.state->statistics()->audioKbps() > 0);
         QVERIFY(camera.state->quality() != MonitoringStep::kStatsUnavailable);
     }
 
@@ -265,9 +261,9 @@ private Q_SLOTS:
         QObject::connect(camera.state->statistics(), &StreamStatisticsModel::statisticsChanged, camera.state.get(),
             [&rates, &camera] { rates.push_back(camera.state->statistics()->statistics()); });
         std::unique_ptr<LanViewer> viewer = camera.viewer("watcher", "tablet-1");
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 24, 10000);
+        QTRY_VERIFY(viewer->frames() > 24);
         rates.clear();
-        QTRY_VERIFY_WITH_TIMEOUT(rates.size() >= 7, 15000);
+        QTRY_VERIFY(rates.size() >= 7);
         // A rate covers the time since the previous sample of either sampler (the status and the monitoring step),
         // which is a moment when the two sample together or a late timer tick meets the next one: nothing or a
         // single packet was sent then. Their typical rate is the measure.
@@ -287,13 +283,13 @@ private Q_SLOTS:
         // Without viewers the totals are 0: the last rates stay rather than dropping to nothing. A sample begun
         // while the viewer was there may still end after it left; from the next status on, nothing is published.
         viewer->client.close();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+        QTRY_COMPARE(camera.state->viewers(), 0);
         int samplesThen = statusSamples;
-        QTRY_VERIFY_WITH_TIMEOUT(statusSamples > samplesThen, 5000);
+        QTRY_VERIFY(statusSamples > samplesThen);
         published.clear();
         const StreamStatisticsSnapshot last = camera.state->statistics()->statistics();
         samplesThen = statusSamples;
-        QTRY_VERIFY_WITH_TIMEOUT(statusSamples >= samplesThen + 3, 5000);
+        QTRY_VERIFY(statusSamples >= samplesThen + 3);
         QCOMPARE(published.size(), 0);
         QVERIFY(camera.state->statistics()->statistics() == last);
     }

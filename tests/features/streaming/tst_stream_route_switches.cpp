@@ -71,7 +71,7 @@ struct RouteCamera
         snackBars = std::make_unique<QSignalSpy>(state.get(), &StreamScreenState::snackBarRequested);
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
-        return (finished.wait(15000) || !finished.isEmpty()) && state->hasLocalStream();
+        return (finished.wait(kTestWaitBackstopMs) || !finished.isEmpty()) && state->hasLocalStream();
     }
     quint16 port() const { return quint16(installation.appState->monitorSettings().localNetworkPort()); }
     std::unique_ptr<SignallingViewer> joinLan(const QString &clientId)
@@ -105,7 +105,7 @@ public:
     bool start()
     {
         _process.start(QStringLiteral(VELMORA_TEST_BIN_DIR "/whip_answerer"), { QStringLiteral("127.0.0.1") });
-        const Json ready = waitFor("ready", 10000);
+        const Json ready = waitFor("ready", kTestWaitBackstopMs);
         url = QString::fromStdString(ready.value("url", ""));
         return !url.isEmpty();
     }
@@ -325,13 +325,13 @@ private Q_SLOTS:
         QCOMPARE(camera.state->lanServerInfo()->port(), port);
         LanViewer viewer(port, QStringLiteral("lan-viewer"), QStringLiteral("tablet"));
         viewer.join(*camera.installation.appState);
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.frames() > 5, 15000);
+        QTRY_VERIFY(viewer.frames() > 5);
         QCOMPARE(camera.state->viewers(), 1);
 
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, false)));
         QVERIFY(!camera.installation.appState->monitorSettings().localNetworkStreaming());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("stream-stopped").empty(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("closed").empty(), 5000);
+        QTRY_VERIFY(!viewer.ofType("stream-stopped").empty());
+        QTRY_VERIFY(!viewer.ofType("closed").empty());
         // The viewer's peer went with its carrier.
         QCOMPARE(camera.state->viewers(), 0);
         QVERIFY(!camera.state->peerOf(QStringLiteral("lan-viewer")));
@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(camera.state->routeIcons(), QStringList { "lan" });
         LanViewer again(port, QStringLiteral("lan-viewer-2"), QStringLiteral("tablet"));
         again.join(*camera.installation.appState);
-        QTRY_VERIFY_WITH_TIMEOUT(again.frames() > 5, 15000);
+        QTRY_VERIFY(again.frames() > 5);
         QCOMPARE(camera.state->viewers(), 1);
     }
 
@@ -364,17 +364,17 @@ private Q_SLOTS:
             .localNetworkPort = closedPort() }));
         QCOMPARE(camera.state->routeIcons(), QStringList({ "lan", "wifi_tethering_error" }));
         std::unique_ptr<SignallingViewer> viewer = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 1, 5000);
+        QTRY_COMPARE(camera.state->viewers(), 1);
 
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, true)));
         // Its viewers heard "stream-stopped" and must join again: their peers are gone.
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer->ofType("stream-stopped").empty(), 5000);
+        QTRY_VERIFY(!viewer->ofType("stream-stopped").empty());
         QCOMPARE(camera.state->viewers(), 0);
         QVERIFY(camera.state->lanServerRunning());
         QCOMPARE(camera.state->lanServerInfo()->port(), camera.port());
         QVERIFY(!camera.state->directConnectionInfo());
         std::unique_ptr<SignallingViewer> rejoined = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 1, 5000);
+        QTRY_COMPARE(camera.state->viewers(), 1);
     }
 
     void cloudOffDropsCloudViewersAndOnRenews()
@@ -388,20 +388,19 @@ private Q_SLOTS:
         SignallingViewer relayViewer(cloud.relayUrl(), QStringLiteral("relay-viewer"));
         relayViewer.join(appState.sourcePairingCode(), appState.sourceStreamId());
         std::unique_ptr<SignallingViewer> lanViewer = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 2, 5000);
+        QTRY_COMPARE(camera.state->viewers(), 2);
 
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, true)));
         QVERIFY(!appState.monitorSettings().cloudStreaming());
         QVERIFY(!camera.state->signalingClient());
         // The relay has lost its source; the cloud viewer's peer is gone, the LAN viewer's stays.
-        QTRY_VERIFY_WITH_TIMEOUT(!relayViewer.ofType("source-left").empty(), 5000);
+        QTRY_VERIFY(!relayViewer.ofType("source-left").empty());
         QVERIFY(!camera.state->peerOf(QStringLiteral("relay-viewer")));
         QVERIFY(camera.state->peerOf(QStringLiteral("lan-viewer")));
         QCOMPARE(camera.state->viewers(), 1);
         QCOMPARE(camera.state->quality(), StreamScreenState::kLocalOnly);
-        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("status").empty()
-                && lanViewer->ofType("status").back().value("viewers", -1) == 1,
-            5000);
+        QTRY_VERIFY(
+            !lanViewer->ofType("status").empty() && lanViewer->ofType("status").back().value("viewers", -1) == 1);
 
         // On again: a fresh allocation and client, and the cloud viewer is announced to it again.
         // The labels in turn, from the one shown now (other changes re-announce it along the way).
@@ -413,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(settle(camera.state->_setConnectionModes(true, false, false, true)));
         QVERIFY(camera.state->signalingClient());
         QCOMPARE(labels.mid(0, 3), QStringList({ "Local only", "Connecting", "Ready" }));
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->peerOf(QStringLiteral("relay-viewer")), 5000);
+        QTRY_VERIFY(camera.state->peerOf(QStringLiteral("relay-viewer")));
 
         // Nothing changed and the cloud works: no renewal.
         SignalingClient *client = camera.state->signalingClient();
@@ -486,7 +485,7 @@ private Q_SLOTS:
         sheet->apply();
 
         // The hotspot cannot run on this computer: the failure dialog, every time the direct route comes on.
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), 1, 5000);
+        QTRY_COMPARE(dialogs.size(), 1);
         auto *dialog = dialogs.first().at(0).value<RouteQuestion *>();
         QCOMPARE(dialog->kind(), RouteQuestion::Kind::DirectConnection);
         QCOMPARE(dialog->title(), english("connectionDirect"));
@@ -502,15 +501,15 @@ private Q_SLOTS:
 
         // The apply ends with a status once the dialog is closed.
         std::unique_ptr<SignallingViewer> lanViewer = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("registered").empty(), 5000);
+        QTRY_VERIFY(!lanViewer->ofType("registered").empty());
         const size_t statuses = lanViewer->ofType("status").size();
         dialog->dismiss();
-        QTRY_VERIFY_WITH_TIMEOUT(lanViewer->ofType("status").size() > statuses, 5000);
+        QTRY_VERIFY(lanViewer->ofType("status").size() > statuses);
 
         // Direct off and on again: asked again, although nothing else changed.
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, false)));
         QFuture<void> again = camera.state->_setConnectionModes(false, false, true, false);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), 2, 5000);
+        QTRY_COMPARE(dialogs.size(), 2);
         QVERIFY(!again.isFinished());
         dialogs.last().at(0).value<RouteQuestion *>()->answer(true);
         QVERIFY(settle(again));
@@ -525,7 +524,7 @@ private Q_SLOTS:
         // Closing the screen with the failure dialog open closes the dialog and ends the apply.
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, false)));
         QFuture<void> pending = camera.state->_setConnectionModes(false, false, true, false);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), 3, 5000);
+        QTRY_COMPARE(dialogs.size(), 3);
         QSignalSpy closed(dialogs.last().at(0).value<RouteQuestion *>(), &RouteQuestion::answered);
         camera.state->dispose();
         QCOMPARE(closed.size(), 1);
@@ -544,18 +543,18 @@ private Q_SLOTS:
         QVERIFY(whip.waitFor("offer", 300).is_null()); // the route is off: nothing published at the start
 
         QFuture<void> on = camera.state->_setConnectionModes(false, true, false, false);
-        const Json offer = whip.waitFor("offer", 15000);
+        const Json offer = whip.waitFor("offer", kTestWaitBackstopMs);
         QVERIFY(!offer.is_null());
         QCOMPARE(offer["authorization"], "Bearer tok");
         QCOMPARE(offer["sendonlyLines"], 2);
-        QVERIFY(settle(on, 15000));
+        QVERIFY(settle(on));
         QVERIFY(camera.snackBarTexts().contains(english("customStreamingStarted")));
         // The custom server is the only route: its name is the label.
         QCOMPARE(camera.state->quality(), english("customStreamingServer"));
         QCOMPARE(camera.state->routeIcons(), QStringList { "dns" });
 
         QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, false)));
-        const Json deletion = whip.waitFor("delete", 5000);
+        const Json deletion = whip.waitFor("delete", kTestWaitBackstopMs);
         QVERIFY(!deletion.is_null());
         QCOMPARE(deletion["path"], "/live/cam/resource/1");
         QCOMPARE(deletion["authorization"], "Bearer tok");
@@ -563,7 +562,7 @@ private Q_SLOTS:
         // This server takes one publication only: a refused one is reported, and the route stays on.
         camera.snackBars->clear();
         QVERIFY(settle(camera.state->_setConnectionModes(false, true, false, false), 15000));
-        QVERIFY(!whip.waitFor("offer", 5000).is_null());
+        QVERIFY(!whip.waitFor("offer", kTestWaitBackstopMs).is_null());
         QCOMPARE(camera.snackBarTexts(), QStringList { english("customStreamingFailed") });
         QVERIFY(camera.installation.appState->monitorSettings().customStreamingServerStreaming());
     }
@@ -593,7 +592,7 @@ private Q_SLOTS:
         QVERIFY(portOpen(9123));
 
         QFuture<void> on = camera.state->_setConnectionModes(false, true, false, true);
-        const Json offer = whip.waitFor("offer", 30000);
+        const Json offer = whip.waitFor("offer", kTestWaitBackstopMs);
         QVERIFY(!offer.is_null());
         QCOMPARE(offer["authorization"], "Bearer tok");
         QVERIFY(settle(on, 30000));
@@ -611,7 +610,7 @@ private Q_SLOTS:
         StreamRouteSwitches *sheet = camera.state->_showConnectionModesSheet();
         QVERIFY(!sheet->customShown());
         sheet->apply();
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.installation.appState->monitorSettings().customStreamingServerStreaming(), 5000);
+        QTRY_VERIFY(!camera.installation.appState->monitorSettings().customStreamingServerStreaming());
     }
 };
 

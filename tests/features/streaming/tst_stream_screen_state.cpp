@@ -28,7 +28,7 @@ struct Camera
         state.setViewerHandler(viewers);
         state.setTiming(timing);
     }
-    bool start(int ms = 15000)
+    bool start(int ms = kTestWaitBackstopMs)
     {
         state.initState();
         return finished.wait(ms) || !finished.isEmpty();
@@ -57,7 +57,7 @@ Json getJson(const QString &url)
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(5000))
+    if (!reply->isFinished() && !finished.wait(kTestWaitBackstopMs))
         return Json();
     return Json::parse(reply->readAll().toStdString(), nullptr, false);
 }
@@ -104,8 +104,7 @@ private Q_SLOTS:
 
         // The start event went straight to the API server, with the camera's client id.
         QList<EventLogEntry> events;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            typesOf(events = activityOf(cloud.httpBase(), appState)).contains("stream_started"), 5000);
+        QTRY_VERIFY(typesOf(events = activityOf(cloud.httpBase(), appState)).contains("stream_started"));
         const EventLogEntry started = events.at(typesOf(events).indexOf("stream_started"));
         QCOMPARE(
             keysOf(started.data()), QStringList({ "clientId", "babyName", "childId", "childName", "protocolVersion" }));
@@ -115,13 +114,13 @@ private Q_SLOTS:
         SignallingViewer viewer(cloud.relayUrl(), QStringLiteral("relay-viewer"));
         viewer.join(appState.sourcePairingCode(), appState.sourceStreamId());
         std::unique_ptr<SignallingViewer> lanViewer = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("status").empty(), 5000);
+        QTRY_VERIFY(!viewer.ofType("status").empty());
         const Json relayed = viewer.ofType("status").back();
         QCOMPARE(keysOf(relayed).mid(0, kStatusKeys.size()), kStatusKeys);
         QCOMPARE(textOf(relayed, "from"), camera.state.clientId());
         QCOMPARE(textOf(relayed, "quality"), StreamScreenState::kReady);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("status").empty(), 5000);
+        QTRY_VERIFY(!lanViewer->ofType("status").empty());
         const Json lanCopy = lanViewer->ofType("status").back();
         QCOMPARE(keysOf(lanCopy), kStatusKeys + QStringList({ "from", "streamId" }));
         QCOMPARE(textOf(lanCopy, "from"), camera.state.clientId());
@@ -141,16 +140,16 @@ private Q_SLOTS:
             return std::any_of(events.begin(), events.end(),
                 [](const Json &event) { return textOf(event, "eventType") == "monitor_command_applied"; });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(hasCommandEvent(viewer.ofType("baby-event")), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(hasCommandEvent(lanViewer->ofType("baby-event")), 5000);
+        QTRY_VERIFY(hasCommandEvent(viewer.ofType("baby-event")));
+        QTRY_VERIFY(hasCommandEvent(lanViewer->ofType("baby-event")));
         QVERIFY(!typesOf(activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"));
 
         // Closing tells both carriers, and leaves nothing running.
         camera.state.dispose();
         QVERIFY(camera.nothingRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("stream-stopped").empty(), 5000);
+        QTRY_VERIFY(!lanViewer->ofType("stream-stopped").empty());
         QCOMPARE(textOf(lanViewer->ofType("stream-stopped").front(), "from"), camera.state.clientId());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("stream-stopped").empty(), 5000);
+        QTRY_VERIFY(!viewer.ofType("stream-stopped").empty());
     }
 
     void localRouteAlone()
@@ -183,12 +182,11 @@ private Q_SLOTS:
         QCOMPARE(textOf(health, "server"), "local-lan");
         QCOMPARE(textOf(health, "streamId"), appState.sourceStreamId());
         std::unique_ptr<SignallingViewer> lanViewer = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lanViewer->ofType("registered").empty(), 5000);
+        QTRY_VERIFY(!lanViewer->ofType("registered").empty());
 
         // Without a cloud client the camera's events are posted to the API server, sender first; no start event.
         QList<EventLogEntry> events;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            typesOf(events = activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"), 5000);
+        QTRY_VERIFY(typesOf(events = activityOf(cloud.httpBase(), appState)).contains("monitor_command_applied"));
         QVERIFY(!typesOf(events).contains("stream_started"));
         const Json lanStarted = events.at(typesOf(events).indexOf("monitor_command_applied")).data();
         QCOMPARE(keysOf(lanStarted), QStringList({ "sourceClientId", "command", "url" }));
@@ -198,8 +196,7 @@ private Q_SLOTS:
 
         QVERIFY(settle(camera.state._logBabyEventWithData(QStringLiteral("monitor_command_applied"),
             Json { { "command", "white_noise" }, { "options", Json::object() } })));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            typesOf(activityOf(cloud.httpBase(), appState)).count("monitor_command_applied"), 2, 5000);
+        QTRY_COMPARE(typesOf(activityOf(cloud.httpBase(), appState)).count("monitor_command_applied"), 2);
         QVERIFY(lanViewer->ofType("baby-event").empty());
         // The camera's own events never go to its LAN server's activity log.
         for (const Json &entry : camera.state.lanServer()->activityLog().entries())
@@ -239,7 +236,7 @@ private Q_SLOTS:
             return int(std::count_if(statuses.begin(), statuses.end(),
                 [](const Json &status) { return status.at("batteryPercent").get<int>() == 42; }));
         };
-        QTRY_VERIFY_WITH_TIMEOUT(sayingKnown() >= 2 && batteryReads - readsBefore == sayingKnown(), 10000);
+        QTRY_VERIFY(sayingKnown() >= 2 && batteryReads - readsBefore == sayingKnown());
         const int withoutOverlay = statusesSince(1);
         QCOMPARE(lan->ofType("status").back().at("batteryPercent").get<int>(), 42);
 
@@ -247,14 +244,12 @@ private Q_SLOTS:
         installation.setSettings({ .showTimeOverlay = true });
         const int readsThen = batteryReads;
         const size_t statusesThen = lan->ofType("status").size();
-        QTRY_VERIFY_WITH_TIMEOUT(statusesSince(statusesThen) >= 8
-                && statusesSince(statusesThen) - (batteryReads - readsThen) >= 6,
-            10000);
+        QTRY_VERIFY(statusesSince(statusesThen) >= 8 && statusesSince(statusesThen) - (batteryReads - readsThen) >= 6);
         const int withOverlay = statusesSince(1) - withoutOverlay;
         // Every status records one quality sample (the newest statuses may still be on their way to the viewer).
         const qsizetype samples = camera.state.qualityHistory().size() - samplesBefore;
         QVERIFY(samples >= qsizetype(withoutOverlay + withOverlay));
-        QTRY_VERIFY_WITH_TIMEOUT(qsizetype(lan->ofType("status").size()) - 1 >= samples, 2000);
+        QTRY_VERIFY(qsizetype(lan->ofType("status").size()) - 1 >= samples);
         const Json last = lan->ofType("status").back();
         QCOMPARE(keysOf(last), kStatusKeys + QStringList({ "from", "streamId" }));
         QCOMPARE(last.at("showTimeOverlay").get<bool>(), true);
@@ -395,7 +390,7 @@ private Q_SLOTS:
 
         // A LAN join goes to the viewer work as the LAN server reports it.
         std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("v1"));
-        QTRY_COMPARE_WITH_TIMEOUT(camera.viewers->joined.size(), size_t(1), 5000);
+        QTRY_COMPARE(camera.viewers->joined.size(), size_t(1));
         QCOMPARE(textOf(camera.viewers->joined.front(), "clientId"), "v1");
         QCOMPARE(camera.viewers->joined.front().value("localNetwork", false), true);
 
@@ -414,7 +409,7 @@ private Q_SLOTS:
         // A leave records a quality sample and rebuilds, without a status of its own.
         QSignalSpy changed(&camera.state, &StreamScreenState::changed);
         settle(lan->client.close());
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state.qualityHistory().size(), samples + 1, 5000);
+        QTRY_COMPARE(camera.state.qualityHistory().size(), samples + 1);
         QVERIFY(changed.size() >= 1);
 
         // Fields of another type drop the message; the carriers' own reports change nothing.
@@ -459,7 +454,7 @@ private Q_SLOTS:
         const QString notice = camera.state.cloudRouteNotice();
         QVERIFY(!notice.isEmpty());
         std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
-        QTRY_VERIFY_WITH_TIMEOUT(!lan->ofType("registered").empty(), 5000);
+        QTRY_VERIFY(!lan->ofType("registered").empty());
         SignalingClient *first = camera.state.signalingClient();
         QVERIFY(first);
 
@@ -477,7 +472,7 @@ private Q_SLOTS:
             return found;
         };
         camera.state.didChangeAppLifecycleState(AppLifecycleState::Resumed);
-        QTRY_COMPARE_WITH_TIMEOUT(restarts().size(), size_t(1), 5000);
+        QTRY_COMPARE(restarts().size(), size_t(1));
         QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Local only" }));
         QCOMPARE(camera.state.cloudRouteNotice(), notice);
         QVERIFY(!camera.state.session()->routerHttp());
@@ -487,12 +482,12 @@ private Q_SLOTS:
             cloud.relayUrl() }));
         labels.clear();
         camera.state.didChangeAppLifecycleState(AppLifecycleState::Resumed);
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state.quality(), StreamScreenState::kReady, 5000);
+        QTRY_COMPARE(camera.state.quality(), StreamScreenState::kReady);
         QCOMPARE(labels, QStringList({ "Local only", "Connecting", "Ready" }));
         QVERIFY(camera.state.cloudRouteNotice().isEmpty());
         QVERIFY(camera.state.session()->routerHttp());
         QVERIFY(camera.state.signalingClient() && camera.state.signalingClient() != first);
-        QTRY_COMPARE_WITH_TIMEOUT(restarts().size(), size_t(2), 5000);
+        QTRY_COMPARE(restarts().size(), size_t(2));
         QCOMPARE(textOf(restarts().back().at("data"), "serverWs"), cloud.relayUrl());
 
         // A working carrier is left alone on the next resume.
@@ -593,7 +588,7 @@ private Q_SLOTS:
             Camera camera(*installation.appState);
             QSignalSpy help(&camera.state, &StreamScreenState::streamHelpRequested);
             QVERIFY(camera.start());
-            QVERIFY(help.wait(2000));
+            QVERIFY(help.wait(kTestWaitBackstopMs));
             camera.state.answerStreamHelp(ticked);
             QCOMPARE(installation.appState->streamHelpSeen(), ticked);
         }
@@ -631,7 +626,7 @@ private Q_SLOTS:
             }
             return std::nullopt;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(failure().has_value(), 5000);
+        QTRY_VERIFY(failure().has_value());
         const Json data = *failure();
         QCOMPARE(keysOf(data), QStringList({ "sourceClientId", "command", "options", "error" }));
         QCOMPARE(textOf(data, "command"), "lullaby");

@@ -135,7 +135,7 @@ private Q_SLOTS:
         // The landscape picture in the tall page shows whole (cover would leave its middle third); in the wide page,
         // whose shape is close to the picture's, it covers the page.
         QQuickItem *preview = item("cameraPreview");
-        QTRY_VERIFY_WITH_TIMEOUT(preview->property("sourceRect").toRectF().width() > 0, 10000);
+        QTRY_VERIFY(preview->property("sourceRect").toRectF().width() > 0);
         const QRectF picture = preview->property("contentRect").toRectF();
         if (width < 800)
             QVERIFY2(picture.left() >= -0.5 && picture.right() <= preview->width() + 0.5,
@@ -198,19 +198,18 @@ private Q_SLOTS:
             QStringLiteral("ws://127.0.0.1:%1/ws").arg(_state->lanServerInfo()->port()), QStringLiteral("lan-v"));
         viewer.join(_state->session()->code(), _state->session()->streamId());
         // Admitted at once (approval is off): its own first status comes with the join.
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("status").empty(), 5000);
+        QTRY_VERIFY(!viewer.ofType("status").empty());
         QTest::qWait(300);
         const size_t before = viewer.ofType("status").size();
 
         click("blackScreenButton");
-        QTRY_COMPARE_WITH_TIMEOUT(viewer.ofType("status").size(), before + 1, 5000);
+        QTRY_COMPARE(viewer.ofType("status").size(), before + 1);
         const Json status = viewer.ofType("status").back();
         QCOMPARE(status.at("screenBlackout").get<bool>(), true);
         QCOMPARE(textOf(status, "lastCommand"), QStringLiteral("screen_blackout"));
-        QTRY_VERIFY_WITH_TIMEOUT(!activityData(_cloud.httpBase(), *_installation->appState,
-                                     QStringLiteral("monitor_command_applied"))
-                                      .isEmpty(),
-            5000);
+        QTRY_VERIFY(
+            !activityData(_cloud.httpBase(), *_installation->appState, QStringLiteral("monitor_command_applied"))
+                 .isEmpty());
         const QList<Json> applied
             = activityData(_cloud.httpBase(), *_installation->appState, QStringLiteral("monitor_command_applied"));
         const auto blackout = std::find_if(applied.cbegin(), applied.cend(),
@@ -306,7 +305,7 @@ private Q_SLOTS:
     {
         _installation->appState->resetFirstTimeHelpItems();
         QVERIFY(openScreen(1280, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("dontShowAgain")), 5000);
+        QTRY_VERIFY(shownOnScreen(item("dontShowAgain")));
         click("streamHelpOk");
         QTRY_VERIFY(!shownOnScreen(item("dontShowAgain")));
         QVERIFY(!_installation->appState->streamHelpSeen());
@@ -315,7 +314,7 @@ private Q_SLOTS:
         _engine.reset();
         _state.reset();
         QVERIFY(openScreen(1280, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("dontShowAgain")), 5000);
+        QTRY_VERIFY(shownOnScreen(item("dontShowAgain")));
         click("dontShowAgain");
         click("streamHelpOk");
         QTRY_VERIFY(_installation->appState->streamHelpSeen());
@@ -334,7 +333,7 @@ private Q_SLOTS:
         QVERIFY(openScreen(1280, 800));
         const QString notice = _state->cloudRouteNotice();
         QVERIFY(!notice.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("streamHelpCloudNotice")), 5000);
+        QTRY_VERIFY(shownOnScreen(item("streamHelpCloudNotice")));
         QCOMPARE(item("streamHelpCloudNotice")->property("text").toString(), notice);
         shoot(QStringLiteral("camera-cloud-unreachable-help"));
         click("streamHelpOk");
@@ -370,7 +369,7 @@ private Q_SLOTS:
         // One camera: the switch goes to the next one, which flips the facing guess.
         const bool selfie = _state->selfieMode();
         click("switchCameraButton");
-        QTRY_VERIFY_WITH_TIMEOUT(_state->selfieMode() != selfie, 5000);
+        QTRY_VERIFY(_state->selfieMode() != selfie);
         click("stopButton");
         QCOMPARE(stop.size(), 1);
     }
@@ -452,7 +451,7 @@ private Q_SLOTS:
         SignallingViewer viewer(
             QStringLiteral("ws://127.0.0.1:%1/ws").arg(_state->lanServerInfo()->port()), QStringLiteral("lan-v"));
         viewer.join(_state->session()->code(), _state->session()->streamId());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("status").empty(), 5000);
+        QTRY_VERIFY(!viewer.ofType("status").empty());
         QTest::qWait(300);
         const size_t before = viewer.ofType("status").size();
         // What the sheet stored before it returned: the screen reads it after applying the image settings.
@@ -464,7 +463,7 @@ private Q_SLOTS:
         QCOMPARE(_installation->appState->monitorSettings().streamVideoSettings().brightness(), 1.4);
         QVERIFY(_state->nightMode());
         QCOMPARE(_state->soundThreshold(), StreamStatusMessage::thresholdForSensitivity(0.9));
-        QTRY_COMPARE_WITH_TIMEOUT(viewer.ofType("status").size(), before + 1, 5000);
+        QTRY_COMPARE(viewer.ofType("status").size(), before + 1);
         auto sheetResultLogged = [this] {
             const QList<Json> applied = activityData(
                 _cloud.httpBase(), *_installation->appState, QStringLiteral("monitor_command_applied"));
@@ -472,7 +471,7 @@ private Q_SLOTS:
                 return data.value("command", "") == "stream_settings" && data.at("options").value("brightness", 0.0) == 1.4;
             });
         };
-        QTRY_VERIFY_WITH_TIMEOUT(sheetResultLogged(), 5000);
+        QTRY_VERIFY(sheetResultLogged());
         QTRY_VERIFY(shownOnScreen(item("nightModeFilter")));
         shoot(QStringLiteral("camera-wide-night-mode"));
     }
@@ -507,7 +506,7 @@ private:
         if (!_window || !QTest::qWaitForWindowExposed(_window))
             return false;
         _state->initState();
-        if (!started.wait(15000) && started.isEmpty())
+        if (!started.wait(kTestWaitBackstopMs) && started.isEmpty())
             return false;
         // The first pictures have reached the preview.
         QTest::qWait(700);

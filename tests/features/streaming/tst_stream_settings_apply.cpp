@@ -46,11 +46,11 @@ private Q_SLOTS:
         camera.setTiming(timing);
         QSignalSpy started(&camera, &StreamScreenState::startFinished);
         camera.initState();
-        QVERIFY(started.wait(15000) || !started.isEmpty());
+        QVERIFY(started.wait(kTestWaitBackstopMs) || !started.isEmpty());
         SignallingViewer viewer(QStringLiteral("ws://127.0.0.1:%1/ws").arg(camera.lanServerInfo()->port()),
             QStringLiteral("lan-viewer"));
         viewer.join(camera.session()->code(), camera.session()->streamId());
-        QTRY_VERIFY_WITH_TIMEOUT(!viewer.ofType("registered").empty(), 5000);
+        QTRY_VERIFY(!viewer.ofType("registered").empty());
         QTest::qWait(200);
 
         // Closed without Apply (Escape): nothing is stored, logged or sent.
@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->isShown());
 
         // The next status carries the new image settings and night mode.
-        QTRY_VERIFY_WITH_TIMEOUT(viewer.ofType("status").size() > statusesBefore, 5000);
+        QTRY_VERIFY(viewer.ofType("status").size() > statusesBefore);
         const Json status = viewer.ofType("status").back();
         QCOMPARE(status.at("streamVideoSettings").at("rotationQuarterTurns").get<int>(), 1);
         QCOMPARE(status.at("streamVideoSettings").at("saturation").get<double>(), 0.0);
@@ -106,7 +106,7 @@ private Q_SLOTS:
 
         // One event with the image settings now in force.
         QList<Json> events;
-        QTRY_COMPARE_WITH_TIMEOUT((events = sheetEvents(cloud.httpBase(), appState)).size(), 1, 5000);
+        QTRY_COMPARE((events = sheetEvents(cloud.httpBase(), appState)).size(), 1);
         QCOMPARE(keysOf(events.first()), QStringList({ "sourceClientId", "command", "options" }));
         QCOMPARE(events.first().at("options").at("rotationQuarterTurns").get<int>(), 1);
         QCOMPARE(events.first().at("options"), stored.streamVideoSettings().toJson());
@@ -130,14 +130,14 @@ private Q_SLOTS:
         camera.setTiming(fastTiming());
         QSignalSpy started(&camera, &StreamScreenState::startFinished);
         camera.initState();
-        QVERIFY(started.wait(15000) || !started.isEmpty());
+        QVERIFY(started.wait(kTestWaitBackstopMs) || !started.isEmpty());
 
         StreamVideoSettingsSheetState *sheet = camera._showStreamSettingsSheet();
         sheet->setFlipHorizontal(true);
         // Meanwhile the image settings in force change (as a "stream_settings" command does), brightness only.
         QVERIFY(settle(camera._applyStreamSettingsSheetResult(Json { { "brightness", 1.3 } })));
         sheet->apply();
-        QTRY_COMPARE_WITH_TIMEOUT(appState.monitorSettings().streamVideoSettings().flipHorizontal(), true, 5000);
+        QTRY_COMPARE(appState.monitorSettings().streamVideoSettings().flipHorizontal(), true);
         QCOMPARE(appState.monitorSettings().streamVideoSettings().brightness(), 1.3);
         camera.dispose();
     }

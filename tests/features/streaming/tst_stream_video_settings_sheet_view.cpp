@@ -93,7 +93,7 @@ private:
         _sheet = _scene->findChild<QObject *>(QStringLiteral("sheet"));
         QMetaObject::invokeMethod(_sheet, "open");
         // The first opening also compiles the sheet's views: on a loaded machine that alone can take seconds.
-        return QTest::qWaitFor([this] { return _sheet->property("opened").toBool(); }, 15000);
+        return QTest::qWaitFor([this] { return _sheet->property("opened").toBool(); }, kTestWaitBackstopMs);
     }
 
     /// By object name through the object tree, the item tree and into popups (whose items are not their children).

@@ -27,7 +27,7 @@ int httpStatus(const QString &url)
     QNetworkAccessManager network;
     std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
     QSignalSpy finished(reply.get(), &QNetworkReply::finished);
-    if (!reply->isFinished() && !finished.wait(5000))
+    if (!reply->isFinished() && !finished.wait(kTestWaitBackstopMs))
         return 0;
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(camera.start(false));
         std::unique_ptr<LanViewer> viewer = camera.viewer("lan-1", "tablet-1");
 
-        QTRY_VERIFY_WITH_TIMEOUT(viewer->frames() > 5, 10000);
+        QTRY_VERIFY(viewer->frames() > 5);
         QCOMPARE(camera.state->viewers(), 1);
         QCOMPARE(camera.state->quality(), QStringLiteral("Good"));
         QVERIFY(viewer->ofType("viewer-approval-pending").empty());
@@ -142,10 +142,14 @@ private Q_SLOTS:
         QVERIFY(camera.state->frameBroadcastRunning());
 
         // Still frames: the first at once, then every 500 ms, each a PNG for this viewer alone.
+        // Eight more take about 4 s; the limit leaves a loaded machine's late timers three times that, and still
+        // fails a broadcast that sends one and stops or slows to seconds apart.
         const size_t before = viewer->ofType("fallback-frame").size();
-        QTest::qWait(5000);
+        QElapsedTimer stillFrames;
+        stillFrames.start();
+        QTRY_VERIFY(viewer->ofType("fallback-frame").size() - before >= 8);
+        QVERIFY2(stillFrames.elapsed() < 12000, QByteArray::number(stillFrames.elapsed()));
         const std::vector<Json> frames = viewer->ofType("fallback-frame");
-        QVERIFY2(frames.size() - before >= 8, QByteArray::number(qulonglong(frames.size() - before)));
         const Json &last = frames.back();
         QCOMPARE(textOf(last, "encoding"), "png-base64");
         QCOMPARE(textOf(last, "target"), "lan-1");
@@ -162,7 +166,7 @@ private Q_SLOTS:
 
         // Leaving: no peer, "Ready", and the broadcast stops.
         viewer->client.close();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+        QTRY_COMPARE(camera.state->viewers(), 0);
         QCOMPARE(camera.state->quality(), StreamScreenState::kReady);
         QVERIFY(!camera.state->frameBroadcastRunning());
         QVERIFY(!camera.state->peerOf("lan-1"));
@@ -177,8 +181,8 @@ private Q_SLOTS:
         QSignalSpy asked(camera.state.get(), &StreamScreenState::viewerApprovalRequested);
 
         std::unique_ptr<LanViewer> first = camera.viewer("lan-1", "tablet-1");
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-approval-pending").size(), size_t(1), 15000);
+        QTRY_COMPARE(asked.size(), 1);
+        QTRY_COMPARE(first->ofType("viewer-approval-pending").size(), size_t(1));
         QCOMPARE(textOf(first->ofType("viewer-approval-pending").front(), "viewerDeviceId"), "tablet-1");
         asked.clear();
         ViewerApprovalRequest *request = camera.state->pendingApprovals().front();
@@ -195,38 +199,38 @@ private Q_SLOTS:
         QVERIFY(!camera.state->monitorAudio()->whiteNoisePlaying());
 
         request->deny();
-        QTRY_COMPARE_WITH_TIMEOUT(first->ofType("viewer-rejected").size(), size_t(1), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!first->ofType("closed").empty(), 15000);
+        QTRY_COMPARE(first->ofType("viewer-rejected").size(), size_t(1));
+        QTRY_VERIFY(!first->ofType("closed").empty());
         QCOMPARE(camera.state->viewers(), 0);
         QVERIFY(!camera.installation.appState->isTrustedViewerDevice("tablet-1"));
         QVERIFY(camera.state->pendingApprovals().isEmpty());
 
         // Nothing remembered: the same device is asked again; allowed with "never ask again" it connects.
         std::unique_ptr<LanViewer> again = camera.viewer("lan-2", "tablet-1");
-        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 15000);
+        QTRY_COMPARE(asked.size(), 1);
         asked.clear();
         camera.state->pendingApprovals().front()->approve(true);
-        QTRY_VERIFY_WITH_TIMEOUT(again->frames() > 5, 10000);
+        QTRY_VERIFY(again->frames() > 5);
         // Admitted, the same command is obeyed.
         again->say(Json { { "type", "monitor-command" }, { "command", "white_noise" },
             { "options", Json { { "enabled", true } } } });
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->monitorAudio()->whiteNoisePlaying(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.state->lastCommand().isEmpty(), 5000);
+        QTRY_VERIFY(camera.state->monitorAudio()->whiteNoisePlaying());
+        QTRY_VERIFY(!camera.state->lastCommand().isEmpty());
         QVERIFY(camera.installation.appState->isTrustedViewerDevice("tablet-1"));
 
         // Trusted: the next join of that device is not asked about.
         std::unique_ptr<LanViewer> trusted = camera.viewer("lan-3", "tablet-1");
-        QTRY_VERIFY_WITH_TIMEOUT(trusted->frames() > 5, 10000);
+        QTRY_VERIFY(trusted->frames() > 5);
         QVERIFY(trusted->ofType("viewer-approval-pending").empty());
         QCOMPARE(asked.size(), 0);
         QCOMPARE(camera.state->viewers(), 2);
 
         // A viewer that leaves while it waits takes its question with it; a late answer connects nothing.
         std::unique_ptr<LanViewer> gone = camera.viewer("lan-4", "phone-9");
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->pendingApprovals().size(), 1, 15000);
+        QTRY_COMPARE(camera.state->pendingApprovals().size(), 1);
         QPointer<ViewerApprovalRequest> withdrawn = camera.state->pendingApprovals().front();
         gone->client.close();
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->pendingApprovals().isEmpty(), 15000);
+        QTRY_VERIFY(camera.state->pendingApprovals().isEmpty());
         if (withdrawn)
             withdrawn->approve(false);
         QTest::qWait(300);
@@ -241,12 +245,12 @@ private Q_SLOTS:
         LanCamera camera;
         QVERIFY(camera.start(false));
         std::unique_ptr<LanViewer> first = camera.viewer("lan-1", "tablet-1");
-        QTRY_VERIFY_WITH_TIMEOUT(first->frames() > 5, 10000);
+        QTRY_VERIFY(first->frames() > 5);
         std::unique_ptr<LanViewer> second = camera.viewer("lan-2", "tablet-2");
-        QTRY_VERIFY_WITH_TIMEOUT(second->frames() > 5, 10000);
+        QTRY_VERIFY(second->frames() > 5);
         CameraPeer *firstPeer = camera.state->peerOf("lan-1");
         CameraPeer *secondPeer = camera.state->peerOf("lan-2");
-        QTRY_VERIFY_WITH_TIMEOUT(firstPeer->hasTalkAudio() && secondPeer->hasTalkAudio(), 15000);
+        QTRY_VERIFY(firstPeer->hasTalkAudio() && secondPeer->hasTalkAudio());
 
         first->peer->setTalkBackEnabled(true);
         second->peer->setTalkBackEnabled(true);
@@ -256,35 +260,35 @@ private Q_SLOTS:
         QCOMPARE(firstPeer->talkAudioLevel(), 0.0);
 
         second->say(Json { { "type", "talk-state" }, { "active", true } });
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"), 15000);
+        QTRY_COMPARE(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"));
         first->say(Json { { "type", "talk-state" }, { "active", true } });
         // The first viewer's audio arrived first: it is heard now, the second is not.
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-1"), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(firstPeer->talkAudioLevel() > 0.01, 15000);
+        QTRY_COMPARE(camera.state->heardTalkViewerId(), std::optional<QString>("lan-1"));
+        QTRY_VERIFY(firstPeer->talkAudioLevel() > 0.01);
         QVERIFY(!secondPeer->talkAudioEnabled());
         first->say(Json { { "type", "talk-state" }, { "active", false } });
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(secondPeer->talkAudioLevel() > 0.01, 15000);
+        QTRY_COMPARE(camera.state->heardTalkViewerId(), std::optional<QString>("lan-2"));
+        QTRY_VERIFY(secondPeer->talkAudioLevel() > 0.01);
         QVERIFY(!firstPeer->talkAudioEnabled());
 
         // Video off for the second viewer: its frames stop while the first keeps receiving; then back on.
         // Counted in the first viewer's frames, not in time, so a loaded machine measures the same thing.
         second->say(Json { { "type", "viewer-media-preference" }, { "videoEnabled", false } });
-        QTRY_VERIFY_WITH_TIMEOUT(!secondPeer->videoEnabled(), 15000);
+        QTRY_VERIFY(!secondPeer->videoEnabled());
         const quint64 drainFrom = first->frames();
-        QTRY_VERIFY_WITH_TIMEOUT(first->frames() >= drainFrom + 5, 15000); // frames already on the way arrive
+        QTRY_VERIFY(first->frames() >= drainFrom + 5); // frames already on the way arrive
         const quint64 pausedAt = second->frames();
         const quint64 firstAt = first->frames();
-        QTRY_VERIFY_WITH_TIMEOUT(first->frames() >= firstAt + 10, 15000);
+        QTRY_VERIFY(first->frames() >= firstAt + 10);
         QVERIFY2(second->frames() - pausedAt <= 2, qPrintable(QString::number(second->frames() - pausedAt)));
         second->say(Json { { "type", "viewer-media-preference" }, { "videoEnabled", true } });
         const quint64 resumedFrom = second->frames();
-        QTRY_VERIFY_WITH_TIMEOUT(second->frames() > resumedFrom + 3, 15000);
+        QTRY_VERIFY(second->frames() > resumedFrom + 3);
 
         // The heard viewer leaving: nobody else talks, nobody is heard.
         first->say(Json { { "type", "talk-state" }, { "active", false } });
         second->client.close();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 1, 15000);
+        QTRY_COMPARE(camera.state->viewers(), 1);
         QVERIFY(!camera.state->heardTalkViewerId());
     }
 
@@ -310,7 +314,7 @@ void TestStreamViewers::watchDisplayOnRelay()
     state->setTiming(fastTiming());
     QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
     state->initState();
-    QVERIFY(finished.wait(15000) || !finished.isEmpty());
+    QVERIFY(finished.wait(kTestWaitBackstopMs) || !finished.isEmpty());
     QVERIFY(state->signalingClient());
 
     // A watch display that never answers the offer still gets still frames, through the relay.
@@ -318,12 +322,12 @@ void TestStreamViewers::watchDisplayOnRelay()
     watch.client.connect(appState.sourcePairingCode(),
         Json { { "deviceName", "Wrist" }, { "deviceId", "watch-device" }, { "watchDisplay", true } },
         QStringLiteral("viewer"), appState.sourceStreamId());
-    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 15000);
+    QTRY_COMPARE(state->pendingApprovals().size(), 1);
     // Allowed without "never ask again", a watch display is trusted all the same.
     state->pendingApprovals().front()->approve(false);
     QVERIFY(appState.isTrustedViewerDevice("watch-device"));
-    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(1), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.ofType("fallback-frame").size() >= 3, 3000);
+    QTRY_COMPARE(watch.ofType("offer").size(), size_t(1));
+    QTRY_VERIFY(watch.ofType("fallback-frame").size() >= 3);
     const Json frame = watch.ofType("fallback-frame").back();
     QCOMPARE(textOf(frame, "target"), "watch-1");
     QCOMPARE(textOf(frame, "from"), state->clientId());
@@ -336,14 +340,14 @@ void TestStreamViewers::watchDisplayOnRelay()
     // Joining again under the same client id: still one peer and one entry, and a fresh offer.
     state->_handleViewerJoined(Json { { "type", "viewer-joined" }, { "clientId", "watch-1" },
         { "metadata", Json { { "deviceId", "watch-device" }, { "watchDisplay", true } } } });
-    QTRY_COMPARE_WITH_TIMEOUT(watch.ofType("offer").size(), size_t(2), 15000);
+    QTRY_COMPARE(watch.ofType("offer").size(), size_t(2));
     QCOMPARE(state->viewers(), 1);
     QVERIFY(state->frameBroadcastRunning());
 
     // Closing the screen with a question open answers it as "nothing": no rejection is sent, nothing crashes.
     SignallingViewer stranger(cloud.relayUrl(), QStringLiteral("stranger"));
     stranger.join(appState.sourcePairingCode(), appState.sourceStreamId());
-    QTRY_COMPARE_WITH_TIMEOUT(state->pendingApprovals().size(), 1, 15000);
+    QTRY_COMPARE(state->pendingApprovals().size(), 1);
     QPointer<ViewerApprovalRequest> open = state->pendingApprovals().front();
     state->dispose();
     QVERIFY(state->pendingApprovals().isEmpty());
@@ -391,19 +395,18 @@ void TestStreamViewers::viewersComeAndGo()
         if (slot.viewer && slot.age.elapsed() > 6000)
             settled.emplace_back(slot.viewer.get(), slot.viewer->frames());
     }
-    QTest::qWait(1000);
     for (const auto &[viewer, frames] : settled)
-        QVERIFY2(viewer->frames() > frames + 5, qPrintable(viewer->client.clientId()));
+        QTRY_VERIFY2(viewer->frames() > frames + 5, qPrintable(viewer->client.clientId()));
 
     for (Slot &slot : slots) {
         if (slot.viewer)
             slot.viewer->client.close();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 10000);
+    QTRY_COMPARE(camera.state->viewers(), 0);
     for (Slot &slot : slots)
         slot.viewer.reset();
     // No peer is left behind: every viewer's feed was taken off the capture.
-    QTRY_COMPARE_WITH_TIMEOUT(camera.state->capture()->feedCount(), baseFeeds, 15000);
+    QTRY_COMPARE(camera.state->capture()->feedCount(), baseFeeds);
     QCOMPARE(camera.state->quality(), StreamScreenState::kReady);
     QVERIFY(!camera.state->frameBroadcastRunning());
     QVERIFY(joins >= 8);

@@ -53,7 +53,7 @@ private Q_SLOTS:
         _export->_exportTracker(QStringLiteral("Mia"), oneNote());
         QVERIFY(_export->exporting());
         _export->_exportTracker(QStringLiteral("Mia"), oneNote()); // one at a time
-        QVERIFY(shares.wait(20000));
+        QVERIFY(shares.wait(kTestWaitBackstopMs));
         QCOMPARE(shares.size(), 1);
         const QString path = shares.first().at(0).toString();
         QCOMPARE(path, QDir(_folder).filePath(QStringLiteral("Velmora_Mia_2025-03-07_tracker_export.zip")));
@@ -74,7 +74,7 @@ private Q_SLOTS:
         QSignalSpy snacks(_export.get(), &TrackerExportState::snackRequested);
         QSignalSpy shares(_export.get(), &TrackerExportState::shareRequested);
         _export->_exportTracker(QStringLiteral("Mia"), oneNote());
-        QVERIFY(shares.wait(20000));
+        QVERIFY(shares.wait(kTestWaitBackstopMs));
         _export->shareClosed(QStringLiteral("disk full"));
         QVERIFY(!_export->exporting());
         QCOMPARE(snacks.last().first().toString(), _texts.t(QStringLiteral("exportTrackerFailed")) + QStringLiteral(": disk full"));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         _export->service().setExportDirectory(blocker.fileName() + QStringLiteral("/VelmoraTrackerExports"));
         QSignalSpy exporting(_export.get(), &TrackerExportState::exportingChanged);
         _export->_exportTracker(QStringLiteral("Mia"), oneNote());
-        QTRY_VERIFY_WITH_TIMEOUT(!_export->exporting(), 20000);
+        QTRY_VERIFY(!_export->exporting());
         QCOMPARE(exporting.size(), 2);
         QCOMPARE(shares.size(), 1);
         QVERIFY(snacks.last().first().toString().startsWith(_texts.t(QStringLiteral("exportTrackerFailed")) + QStringLiteral(": cannot create")));
@@ -101,7 +101,7 @@ private Q_SLOTS:
         _export->_exportTracker(QStringLiteral("Mia"), oneNote());
         _export.reset();
         const QString file = QDir(_folder).filePath(QStringLiteral("Velmora_Mia_2025-03-07_tracker_export.zip"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file).isFile(), 20000);
+        QTRY_VERIFY(QFileInfo(file).isFile());
         QCoreApplication::processEvents();
         QVERIFY(!said);
     }
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QSignalSpy shares(_export.get(), &TrackerExportState::shareRequested);
         _export->_exportTracker(QStringLiteral("Mia"), oneNote());
         _export->setScreenShown(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!_export->exporting(), 20000);
+        QTRY_VERIFY(!_export->exporting());
         QVERIFY(QFileInfo(QDir(_folder).filePath(QStringLiteral("Velmora_Mia_2025-03-07_tracker_export.zip"))).isFile());
         QVERIFY(snacks.isEmpty());
         QVERIFY(shares.isEmpty());
@@ -122,7 +122,7 @@ private Q_SLOTS:
         // A failure then is not said either.
         _export->service().setExportDirectory(QStringLiteral("/proc/velmora-no-such-folder"));
         _export->_exportTracker(QStringLiteral("Mia"), oneNote());
-        QTRY_VERIFY_WITH_TIMEOUT(!_export->exporting(), 20000);
+        QTRY_VERIFY(!_export->exporting());
         QVERIFY(snacks.isEmpty());
     }
 

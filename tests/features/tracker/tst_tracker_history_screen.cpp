@@ -134,7 +134,7 @@ private Q_SLOTS:
 
         ShareSheetState *sheet = _window->findChild<ShareSheetState *>();
         QVERIFY(sheet);
-        QTRY_VERIFY_WITH_TIMEOUT(sheet->offering(), 20000);
+        QTRY_VERIFY(sheet->offering());
         QTRY_COMPARE(item("trackerSnackBar")->property("message").toString(), QStringLiteral("Export ready"));
         QVERIFY(!button->isEnabled()); // until the share sheet closes
         shoot("tracker-export-save-dialog-1280");

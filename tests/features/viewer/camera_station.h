@@ -17,6 +17,7 @@
 #include "platform/preference_store.h"
 #include "support/private_bus.h"
 #include "support/test_lan.h"
+#include "support/test_waits.h"
 
 /// The test LAN host the camera station runs on.
 inline constexpr int kCameraStationHost = 0;
@@ -85,7 +86,7 @@ public:
         QDBusConnection bus = _bus.connect();
         return QTest::qWaitFor(
             [&] { return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")).value(); },
-            15000);
+            kTestWaitBackstopMs);
     }
 
     /// Starts the station and waits for its LAN link, which names its stream and code.
@@ -104,7 +105,7 @@ public:
         static const QRegularExpression link(QStringLiteral("LAN viewer link: (\\S+)"));
         QRegularExpressionMatch match;
         if (!QTest::qWaitFor(
-                [&] { return (match = link.match(QString::fromUtf8(output()))).hasMatch(); }, 30000)) {
+                [&] { return (match = link.match(QString::fromUtf8(output()))).hasMatch(); }, kTestWaitBackstopMs)) {
             qWarning().noquote() << "the camera said:" << _output;
             return false;
         }

@@ -139,13 +139,13 @@ private Q_SLOTS:
         FallbackFramePoller poller(host.url(), "123456");
         poller.setTiming(fastPolls());
         poller.start();
-        QTRY_VERIFY_WITH_TIMEOUT(host.connections() >= 3, 10000);
+        QTRY_VERIFY(host.connections() >= 3);
         QCOMPARE(host.mostOpenAtOnce(), 1);
         // The host comes back: its frame is taken.
         PollLog log(poller);
         host.setFrame("png", 77);
         host.setMode(HandMadeHttpHost::Mode::Frame);
-        QTRY_VERIFY_WITH_TIMEOUT(!log.polls.isEmpty(), 5000);
+        QTRY_VERIFY(!log.polls.isEmpty());
         QCOMPARE(log.polls.first().png, "png");
         QCOMPARE(host.mostOpenAtOnce(), 1);
     }
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         poller.start();
-        QTRY_VERIFY_WITH_TIMEOUT(host.connections() >= 2, 10000);
+        QTRY_VERIFY(host.connections() >= 2);
         // The first poll ended by its cap or its deadline (with slack for a loaded machine), not the host.
         QVERIFY2(clock.elapsed() < 3 * timing.deadlineMs, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(log.polls.isEmpty());
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(host.mostWrittenToOne() < HandMadeHttpHost::kFloodBytes);
         host.setFrame("png", 78);
         host.setMode(HandMadeHttpHost::Mode::Frame);
-        QTRY_VERIFY_WITH_TIMEOUT(!log.polls.isEmpty(), 10000);
+        QTRY_VERIFY(!log.polls.isEmpty());
         QCOMPARE(log.polls.first().streamTime, std::optional<qint64>(78));
     }
 

@@ -36,8 +36,8 @@ private Q_SLOTS:
         QSignalSpy finished(state.get(), &ViewerScreenState::connectFinished);
         state->initState();
         state->handleFirstFrame();
-        QVERIFY(!finished.isEmpty() || finished.wait(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 10000);
+        QVERIFY(!finished.isEmpty() || finished.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(carrier.connected());
 
         // The store's file becomes a folder: every later write of it fails, as on a full or read-only disk.
         const QString prefs = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("preferences.json"));
@@ -47,7 +47,7 @@ private Q_SLOTS:
         QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         carrier.say(Json { { "type", "status" }, { "soundLevel", 0.9 }, { "soundThreshold", 0.35 },
             { "motionScore", 0.0 }, { "motionThreshold", 0.45 } });
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(kTestWaitBackstopMs));
         QTRY_VERIFY(snackBars.contains(AppLocalizations(QStringLiteral("en")).t(QStringLiteral("alertSaveFailed"))));
         QCOMPARE(sounds, 1);
         QVERIFY(viewer.appState().monitorEventHistory().isEmpty());
@@ -57,7 +57,7 @@ private Q_SLOTS:
         changed.clear();
         carrier.say(Json { { "type", "status" }, { "soundLevel", 0.9 }, { "soundThreshold", 0.35 },
             { "motionScore", 0.0 }, { "motionThreshold", 0.45 } });
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(kTestWaitBackstopMs));
         QTRY_COMPARE(sounds, 2);
     }
 };

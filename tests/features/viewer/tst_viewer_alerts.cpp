@@ -38,7 +38,8 @@ struct AlertScreen
         QSignalSpy finished(state.get(), &ViewerScreenState::connectFinished);
         state->initState();
         state->handleFirstFrame();
-        return (!finished.isEmpty() || finished.wait(10000)) && QTest::qWaitFor([this] { return carrier.connected(); });
+        return (!finished.isEmpty() || finished.wait(kTestWaitBackstopMs))
+            && QTest::qWaitFor([this] { return carrier.connected(); }, kTestWaitBackstopMs);
     }
     /// A status with these levels `atSeconds` after the start; true once the screen took it in.
     bool status(int atSeconds, double soundLevel, double motionScore = 0)
@@ -47,7 +48,7 @@ struct AlertScreen
         QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         carrier.say(Json { { "type", "status" }, { "soundLevel", soundLevel }, { "soundThreshold", 0.35 },
             { "motionScore", motionScore }, { "motionThreshold", 0.45 } });
-        return changed.wait(5000);
+        return changed.wait(kTestWaitBackstopMs);
     }
     QList<MonitorEventHistoryEntry> rows() { return viewer.appState().monitorEventHistoryFor("stream-1", "viewer"); }
 
@@ -191,7 +192,7 @@ private Q_SLOTS:
         clock.start();
         QVERIFY(screen.status(0, 0, 0.8));
         QVERIFY(screen.state->alertFlashVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.state->alertFlashVisible(), 5000);
+        QTRY_VERIFY(!screen.state->alertFlashVisible());
         QVERIFY(clock.elapsed() >= 640);
         QCOMPARE(screen.rows().size(), 1);
         QCOMPARE(screen.sounds, 0);
@@ -217,7 +218,7 @@ private Q_SLOTS:
         QVERIFY(screen.state->alertFlashVisible());
         QCOMPARE(screen.rows().size(), 1);
         QTRY_VERIFY(!notifications.isAvailable());
-        QTRY_VERIFY_WITH_TIMEOUT(!screen.state->alertFlashVisible(), 5000);
+        QTRY_VERIFY(!screen.state->alertFlashVisible());
     }
 
     /// A threshold slider rules until the next status brings the camera's; the sheet keeps the user's value.

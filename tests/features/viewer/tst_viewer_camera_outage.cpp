@@ -16,6 +16,17 @@ namespace {
 /// The backstop for a moving picture once the camera can be reached again.
 constexpr int kBackAfterOutageMs = 30000;
 
+/// How much later than the screen's own limit a loaded machine may tell: its media checks and the test's look
+/// at the screen both queue behind the load.
+constexpr qint64 kLoadMarginMs = 4000;
+
+/// The longest a silent camera may read as connected: the screen's limit for media that stopped, and a check.
+qint64 lostWithinMs()
+{
+    const ReceiveWatchdog::Timing watch = ViewerInstallation::fastViewerTiming().receive;
+    return watch.lostAfterMs + watch.checkIntervalMs + kLoadMarginMs;
+}
+
 constexpr quint16 kLanPort = 18821;
 
 /// The viewer's clock, which a test moves on to see whether the camera's time shown moves with it.
@@ -66,38 +77,43 @@ class TestViewerCameraOutage : public QObject
         state->initState();
         state->handleFirstFrame();
         const FrameMark opened(*state);
-        if (!QTest::qWaitFor([&] { return showsLivePicture(*state, opened); }, 30000)) {
+        if (!QTest::qWaitFor([&] { return showsLivePicture(*state, opened); }, kTestWaitBackstopMs)) {
             // The whole of what the camera said (a failure message would be cut short); its debug lines too when
             // VELMORA_OUTAGE_CAMERA_LOG is set.
             qWarning().noquote() << "the camera said:" << camera.output();
             QFAIL("no live picture from the camera");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().streamTimeMillis.has_value(), 15000);
+        QTRY_VERIFY(state->cameraStatus().streamTimeMillis.has_value());
         QVERIFY(clockRuns(*state, clock));
         QVERIFY(!state->statusStale());
 
         // 1. Killed hard: the label leaves "Good" and the clock stops within seconds; nothing reads as current.
         camera.killHard();
-        QTRY_VERIFY_WITH_TIMEOUT(saysNotLive(*state) && state->connectionStatus() != QLatin1String("Good"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(clockStands(*state, clock), 10000);
+        QElapsedTimer killed;
+        killed.start();
+        QTRY_VERIFY(saysNotLive(*state) && state->connectionStatus() != QLatin1String("Good"));
+        QVERIFY2(killed.elapsed() <= lostWithinMs(), qPrintable(QString::number(killed.elapsed())));
+        QTRY_VERIFY(clockStands(*state, clock));
         QVERIFY(state->statusStale());
 
         // 2. Back under the same stream id and code: the open screen shows the moving picture again, with no tap.
         QVERIFY(camera.start());
         const FrameMark dead(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, dead), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!state->signalingLost() && !state->statusStale(), 15000);
+        QTRY_VERIFY(showsLivePicture(*state, dead));
+        QTRY_VERIFY(!state->signalingLost() && !state->statusStale());
         QVERIFY(clockRuns(*state, clock));
 
-        // 3. The camera's network goes for 15 s: "lost" within 10 s, the picture back within 5 s of its return.
+        // 3. The camera's network goes for 15 s: "lost" once the screen's limit for silent media has passed, the
+        // picture back within 5 s of its return.
         QVERIFY(camera.setLinkUp(false));
         QElapsedTimer outage;
         outage.start();
-        QTRY_COMPARE_WITH_TIMEOUT(state->notLiveText(), english("connectionLost"), 10000);
+        QTRY_COMPARE(state->notLiveText(), english("connectionLost"));
+        QVERIFY2(outage.elapsed() <= lostWithinMs(), qPrintable(QString::number(outage.elapsed())));
         QVERIFY(state->connectionStatus() == QLatin1String("Failed"));
         QVERIFY(clockStands(*state, clock));
         // The outage lasts its 15 s whatever the screen does meanwhile; the wait is for the clock, not a guess.
-        QTRY_VERIFY_WITH_TIMEOUT(outage.elapsed() >= 15000, 20000);
+        QTRY_VERIFY(outage.elapsed() >= 15000);
         QVERIFY(camera.setLinkUp(true));
         const FrameMark cut(*state);
         // On a quiet machine the picture is back within 5 s of the link; the wait is a backstop for a loaded one
@@ -189,18 +205,18 @@ private Q_SLOTS:
         state->initState();
         state->handleFirstFrame();
         const FrameMark opened(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, opened), 30000);
+        QTRY_VERIFY(showsLivePicture(*state, opened));
 
         cloud->stop();
         cloud = std::make_unique<CloudStandIn>();
         QVERIFY(cloud->start({ QStringLiteral("--listen"), joined, QStringLiteral("--port"), QString::number(port) }));
         const int attempts = state->signalingAttempts();
-        QTRY_VERIFY_WITH_TIMEOUT(state->signalingAttempts() > attempts, 10000);
+        QTRY_VERIFY(state->signalingAttempts() > attempts);
         const FrameMark restarted(*state);
         QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, restarted), kBackAfterOutageMs); // the picture never needed the relay
         QVERIFY(state->statusMessage() != QLatin1String("invalid stream"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!state->signalingLost() && !state->statusStale(), 30000);
+        QTRY_VERIFY(!state->signalingLost() && !state->statusStale());
         const FrameMark reclaimed(*state);
         QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, reclaimed), kBackAfterOutageMs);
     }

@@ -164,7 +164,7 @@ private Q_SLOTS:
         TestCarrier carrier;
         QVERIFY(openScreen(QSize(420, 800), { .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl() }));
         _state->handleFirstFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(carrier.types().contains("register"), 5000);
+        QTRY_VERIFY(carrier.types().contains("register"));
         const auto shown = [this] { return item("lullabyChoice")->property("displayText").toString(); };
         const auto playAndReadSent = [&] { return playLullaby(carrier); };
 
@@ -207,7 +207,8 @@ private:
     {
         const size_t before = lullabyCommands(carrier).size();
         click("soundPlay");
-        if (!QTest::qWaitFor([&] { return !item("soundPlay") && lullabyCommands(carrier).size() > before; }, 5000))
+        if (!QTest::qWaitFor(
+                [&] { return !item("soundPlay") && lullabyCommands(carrier).size() > before; }, kTestWaitBackstopMs))
             return QStringLiteral("(nothing sent)");
         return lullabyCommands(carrier).back();
     }

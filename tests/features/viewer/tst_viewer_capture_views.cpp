@@ -89,17 +89,17 @@ private Q_SLOTS:
         _camera = std::make_unique<LanCamera>();
         QVERIFY(_camera->start(false));
         QVERIFY(openScreen(width, 800));
-        QTRY_COMPARE_WITH_TIMEOUT(_state->pictureContent(), ViewerScreenState::PictureContent::Video, 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 10000);
+        QTRY_COMPARE(_state->pictureContent(), ViewerScreenState::PictureContent::Video);
+        QTRY_VERIFY(framesOf(*_state) > 10);
 
         _state->activateControl(QStringLiteral("record"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("recordingIndicator")), 3000);
+        QTRY_VERIFY(shownOnScreen(item("recordingIndicator")));
         // The time counts up from 00:00 (how far it has gone when looked at depends on the machine's load).
         const QRegularExpression counting(QStringLiteral("^Recording 00:(0[1-9]|[1-5][0-9])$"));
-        QTRY_VERIFY_WITH_TIMEOUT(counting.match(item("recordingLabel")->property("text").toString()).hasMatch(), 5000);
+        QTRY_VERIFY(counting.match(item("recordingLabel")->property("text").toString()).hasMatch());
         _state->activateControl(QStringLiteral("snapshot"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("snapshotPreview")), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(item("snapshotPicture")->property("status").toInt(), 1 /* Image.Ready */, 5000);
+        QTRY_VERIFY(shownOnScreen(item("snapshotPreview")));
+        QTRY_COMPARE(item("snapshotPicture")->property("status").toInt(), 1 /* Image.Ready */);
 
         // The indicator at the top centre; the card centred just above the controls sheet.
         const QRectF indicator = sceneRect("recordingIndicator");
@@ -115,11 +115,11 @@ private Q_SLOTS:
 
         // Stopping once the file has begun (its first key frame may take a while on a loaded machine): the saved
         // recording's snack bar stays with its share action.
-        QTRY_VERIFY_WITH_TIMEOUT(_state->media()->recorder().fileStarted(), 15000);
+        QTRY_VERIFY(_state->media()->recorder().fileStarted());
         _state->activateControl(QStringLiteral("record"));
         QVERIFY(!shownOnScreen(item("recordingIndicator")));
         QQuickItem *snack = item("captureSnackBar");
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(snack), 10000);
+        QTRY_VERIFY(shownOnScreen(snack));
         QVERIFY(snack->property("message").toString().startsWith(QStringLiteral("Recording saved: ") + _captures.path()));
         QVERIFY(shownOnScreen(findItem(snack, QLatin1String("snackBarAction"))));
         shoot(QStringLiteral("viewer-%1-recording-saved").arg(size));
@@ -130,17 +130,17 @@ private Q_SLOTS:
         QVERIFY(shownOnScreen(snapshotButton));
         QTest::mouseClick(_window, Qt::LeftButton, {},
             snapshotButton->mapToScene(QPointF(snapshotButton->width() / 2, snapshotButton->height() / 2)).toPoint());
-        QTRY_COMPARE_WITH_TIMEOUT(snapshots.size(), 1, 5000);
+        QTRY_COMPARE(snapshots.size(), 1);
         QVERIFY(shownOnScreen(snack)); // and the message stays with its action
-        QTRY_VERIFY_WITH_TIMEOUT(!sceneRect("captureSnackBar").intersects(sceneRect("snapshotPreview")), 5000);
+        QTRY_VERIFY(!sceneRect("captureSnackBar").intersects(sceneRect("snapshotPreview")));
 
         // In picture-in-picture neither shows, though a recording goes on.
         _state->activateControl(QStringLiteral("record"));
         _state->activateControl(QStringLiteral("snapshot"));
-        QTRY_VERIFY_WITH_TIMEOUT(shownOnScreen(item("snapshotPreview")), 5000);
+        QTRY_VERIFY(shownOnScreen(item("snapshotPreview")));
         _state->setBackgroundModeService(BackgroundModeService(std::make_shared<EnteringChannel>()));
         _state->enterPictureInPicture();
-        QTRY_VERIFY_WITH_TIMEOUT(_state->inPictureInPicture(), 3000);
+        QTRY_VERIFY(_state->inPictureInPicture());
         QVERIFY(!shownOnScreen(item("recordingIndicator")));
         QVERIFY(!shownOnScreen(item("snapshotPreview")));
         QVERIFY(_state->_recording);

@@ -102,20 +102,20 @@ private Q_SLOTS:
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         QSignalSpy dialogs(state.get(), &ViewerScreenState::streamStoppedDialogRequested);
         openViewer(*state, census);
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(liveAgain(*state));
         QVERIFY(mediaSection(camera.state->peerOf(state->viewerClientId())->remoteDescription(), "audio")
                     .contains("a=sendrecv"));
-        QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().viewerCount, std::optional(1), 5000);
+        QTRY_COMPARE(state->cameraStatus().viewerCount, std::optional(1));
 
         for (int round = 1; round <= 3; ++round) {
             QVERIFY(settle(camera.state->_setConnectionModes(false, false, false, false)));
-            QTRY_COMPARE_WITH_TIMEOUT(state->statusMessage(), english("streamStopped"), 5000);
+            QTRY_COMPARE(state->statusMessage(), english("streamStopped"));
             QCOMPARE(state->peers().livePeerCount(), 0);
             QVERIFY(!state->rendererHasStream());
             QVERIFY(settle(camera.state->_setConnectionModes(true, false, false, false)));
-            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), round + 1, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
+            QTRY_COMPARE(answered.size(), round + 1);
+            QTRY_VERIFY(liveAgain(*state));
             // One answer per offer, and one peer alive.
             QCOMPARE(census.madeCount, round + 1);
             QTRY_COMPARE(census.alive, 1);
@@ -142,7 +142,7 @@ private Q_SLOTS:
         state->watchDisplay()->setWindowSize(QSizeF(250, 300));
         PeerCensus census;
         openViewer(*state, census);
-        QTRY_VERIFY_WITH_TIMEOUT(state->_fallbackFrame.has_value(), 15000);
+        QTRY_VERIFY(state->_fallbackFrame.has_value());
         QVERIFY(!QImage::fromData(*state->_fallbackFrame, "PNG").isNull());
         QVERIFY(state->cameraStatus().streamTimeMillis.has_value());
         QVERIFY(!state->fallbackFramePoller());
@@ -166,17 +166,17 @@ private Q_SLOTS:
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         QSignalSpy dialogs(state.get(), &ViewerScreenState::streamStoppedDialogRequested);
         openViewer(*state, census);
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(liveAgain(*state));
 
         for (int round = 1; round <= 2; ++round) {
             camera.stop();
-            QTRY_COMPARE_WITH_TIMEOUT(state->statusMessage(), english("streamStopped"), 5000);
-            QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), 1, 5000);
+            QTRY_COMPARE(state->statusMessage(), english("streamStopped"));
+            QTRY_COMPARE(dialogs.size(), 1);
             QTRY_COMPARE(census.alive, 0);
             QVERIFY(camera.start());
-            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), round + 1, 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(liveAgain(*state), 5000);
+            QTRY_COMPARE(answered.size(), round + 1);
+            QTRY_VERIFY(liveAgain(*state));
         }
         QCOMPARE(dialogs.size(), 1);
         QCOMPARE(census.alive, 1);
@@ -195,12 +195,12 @@ private Q_SLOTS:
         QVERIFY(offerer.startCapture());
         auto state = viewer.open(viewer.save(cloudCamera(cloud, streamId, code)));
         // The camera has registered before the viewer joins.
-        QTRY_VERIFY_WITH_TIMEOUT(offerer.registered, 5000);
+        QTRY_VERIFY(offerer.registered);
         PeerCensus census;
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         openViewer(*state, census);
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 10000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(framesOf(*state) > 5);
         QCOMPARE(offerer.peer()->connectionState(), "connected");
         // The offer itself carried no address: everything came as trickled candidates.
         QVERIFY(!offerer.offerSdp.contains("a=candidate"));

@@ -104,18 +104,17 @@ private Q_SLOTS:
         PeerCensus census;
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         openViewer(*state, census);
-        QVERIFY(answered.wait(15000));
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
         // Media flows: the camera has taken the viewer's answer, so it takes its commands.
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 15000);
+        QTRY_VERIFY(framesOf(*state) > 5);
         QVERIFY(!state->cameraStatus().whiteNoisePlaying);
 
         state->_sendMonitorCommand(QStringLiteral("white_noise"), whiteNoiseOptions());
-        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().whiteNoisePlaying, 20000);
+        QTRY_VERIFY(state->cameraStatus().whiteNoisePlaying);
         state->_sendMonitorCommand(QStringLiteral("night_light_off"));
 
         QList<Json> events;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (events = commandEvents(fields.serverHttp, *cameraApp), eventFor(events, "night_light_off")), 10000);
+        QTRY_VERIFY((events = commandEvents(fields.serverHttp, *cameraApp), eventFor(events, "night_light_off")));
         const Json whiteNoise = eventFor(events, "white_noise").value_or(Json());
         QCOMPARE(keysOf(whiteNoise), QStringList({ "command", "options", "viewerClientId" }));
         QCOMPARE(whiteNoise["options"], whiteNoiseOptions());
@@ -124,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(keysOf(lightOff), QStringList({ "command", "viewerClientId" }));
 
         state->_sendMonitorCommand(QStringLiteral("white_noise"), Json { { "volume", 0.4 }, { "stop", true } });
-        QTRY_VERIFY_WITH_TIMEOUT(!state->cameraStatus().whiteNoisePlaying, 20000);
+        QTRY_VERIFY(!state->cameraStatus().whiteNoisePlaying);
         state->dispose();
     }
 
@@ -136,14 +135,14 @@ private Q_SLOTS:
             .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(), .connectionMethod = "local" }));
         state->initState();
         state->handleFirstFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(!framesOfType(carrier, "register").empty(), 5000);
+        QTRY_VERIFY(!framesOfType(carrier, "register").empty());
 
         state->_sendMonitorCommand(QStringLiteral("stop_video"));
-        QTRY_COMPARE_WITH_TIMEOUT(framesOfType(carrier, "monitor-command").size(), size_t(1), 5000);
+        QTRY_COMPARE(framesOfType(carrier, "monitor-command").size(), size_t(1));
         const Json message = framesOfType(carrier, "monitor-command").front();
         QCOMPARE(keysOf(message), QStringList({ "type", "command", "from" }));
         QCOMPARE(textOf(message, "command"), QStringLiteral("stop_video"));
-        QTRY_COMPARE_WITH_TIMEOUT(posts(carrier.server).size(), 1, 5000);
+        QTRY_COMPARE(posts(carrier.server).size(), 1);
         const LoopbackHttpServer::Request post = posts(carrier.server).first();
         QCOMPARE(post.path, QStringLiteral("/api/streams/s-1/events"));
         QCOMPARE(post.query.queryItemValue("code"), QStringLiteral("123456"));
@@ -164,7 +163,7 @@ private Q_SLOTS:
         direct->handleFirstFrame();
         QVERIFY(!direct->signalingClient());
         direct->_sendMonitorCommand(QStringLiteral("switch_camera"));
-        QTRY_COMPARE_WITH_TIMEOUT(posts(binding.server).size(), 1, 5000);
+        QTRY_COMPARE(posts(binding.server).size(), 1);
         QCOMPARE(keysOf(Json::parse(posts(binding.server).first().body.toStdString())["data"]),
             QStringList({ "command", "viewerClientId" }));
         QVERIFY(binding.sockets.empty());
@@ -203,7 +202,7 @@ private Q_SLOTS:
         // Neither carrier nor server heard anything: a request of our own is the first and only one.
         QNetworkAccessManager network;
         std::unique_ptr<QNetworkReply> probe(network.get(QNetworkRequest(QUrl(carrier.httpUrl() + "/probe"))));
-        QTRY_COMPARE_WITH_TIMEOUT(carrier.server.requests().size(), 1, 5000);
+        QTRY_COMPARE(carrier.server.requests().size(), 1);
         QCOMPARE(carrier.server.requests().first().path, QStringLiteral("/probe"));
         QVERIFY(carrier.sockets.empty());
         state->dispose();

@@ -72,7 +72,7 @@ private Q_SLOTS:
         });
         auto state = openOn(viewer, method, carrier);
 
-        QTRY_COMPARE_WITH_TIMEOUT(state->statusMessage(), english("connectionLost"), 5000);
+        QTRY_COMPARE(state->statusMessage(), english("connectionLost"));
         QVERIFY(state->signalingLost());
         QCOMPARE(state->connectionStatus(), "Failed");
         QVERIFY(state->statusStale());
@@ -145,7 +145,7 @@ private Q_SLOTS:
             });
         });
         auto state = openOn(viewer, "cloud", carrier);
-        QTRY_COMPARE_WITH_TIMEOUT(state->statusMessage(), english("cameraNotFound"), 5000);
+        QTRY_COMPARE(state->statusMessage(), english("cameraNotFound"));
         QTRY_VERIFY(registrationsOf(carrier, *state) >= 3);
         QCOMPARE(state->statusMessage(), english("cameraNotFound"));
         QVERIFY(!state->finalState()); // still trying: the spinner turns

@@ -114,7 +114,7 @@ private Q_SLOTS:
         QVERIFY(camera.waitForStarted());
         auto stopCamera = qScopeGuard([&camera] { stop(camera); });
         QByteArray cameraOutput;
-        QTRY_VERIFY_WITH_TIMEOUT((cameraOutput += camera.readAll()).contains("LAN viewer link"), 30000);
+        QTRY_VERIFY((cameraOutput += camera.readAll()).contains("LAN viewer link"));
 
         // The viewer's installation, as a user left it: past the onboarding, with the camera saved.
         TempAppFolders viewerFolders; // the app inherits these fresh HOME and XDG folders
@@ -143,7 +143,7 @@ private Q_SLOTS:
                 lastCount = event["viewers"].get<int>();
         });
         lanViewer.connect(code, Json { { "deviceName", "Test viewer" } }, QStringLiteral("viewer"), streamId);
-        QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(1), 30000);
+        QTRY_COMPARE(lastCount, std::optional(1));
 
         QProcess app;
         QProcessEnvironment appEnv = QProcessEnvironment::systemEnvironment();
@@ -162,20 +162,18 @@ private Q_SLOTS:
         // start button, the panel's 20-pixel margin, then the middle of the row).
         QTest::qWait(2500); // the intro's 1.2 s and its fade, as the camera's run from the app waits
         std::optional<Block> start;
-        QTRY_VERIFY_WITH_TIMEOUT((start = topBlockOf(shootScreen(QStringLiteral("app-home-saved-camera")),
-                                      QColor(0x006A60))), 8000);
+        QTRY_VERIFY((start = topBlockOf(shootScreen(QStringLiteral("app-home-saved-camera")), QColor(0x006A60))));
         QVERIFY(clickOnScreen(start->centre.x(), start->bottom + 60));
 
         // The viewer's picture: once the first video frame is rendered (the connecting view lights pixels of its
         // own), the test ball is drawn in the fitted picture above the controls sheet.
-        QTRY_VERIFY2_WITH_TIMEOUT((output += app.readAll()).contains("viewer shows the camera's picture"),
-            output.constData(), 30000);
+        QTRY_VERIFY2((output += app.readAll()).contains("viewer shows the camera's picture"), output.constData());
         const QRect picture(0, 120, 420, int(760 * 0.62) - 130);
         QImage shot;
-        QTRY_VERIFY2_WITH_TIMEOUT((shot = shootScreen(QStringLiteral("app-viewer-live")),
-                                      shot.pixelColor(210, 10) == QColor(Qt::black) && litPixels(shot, picture) > 20),
-            (output += app.readAll()).constData(), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(2), 30000);
+        QTRY_VERIFY2((shot = shootScreen(QStringLiteral("app-viewer-live")),
+                         shot.pixelColor(210, 10) == QColor(Qt::black) && litPixels(shot, picture) > 20),
+            (output += app.readAll()).constData());
+        QTRY_COMPARE(lastCount, std::optional(2));
         const QImage live = shootScreen(QStringLiteral("app-viewer-live"));
         QCOMPARE(live.pixelColor(210, 10), QColor(Qt::black)); // the black app bar
         // Live, not a still: the ball moves (looked for below the status pill's white text).
@@ -183,19 +181,17 @@ private Q_SLOTS:
         // Both checks latch what they saw: QTRY checks its condition once more after the loop, and by then the
         // bouncing ball may have left the area looked at, or be back near where it was first seen.
         std::optional<QPointF> ball;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            ball.has_value()
-                || (ball = ballCentre(shootScreen(QStringLiteral("app-viewer-ball")), ballArea)).has_value(),
-            15000);
+        QTRY_VERIFY(ball.has_value()
+            || (ball = ballCentre(shootScreen(QStringLiteral("app-viewer-ball")), ballArea)).has_value());
         bool moved = false;
-        QTRY_VERIFY_WITH_TIMEOUT(moved = moved || [&] {
+        QTRY_VERIFY(moved = moved || [&] {
             const std::optional<QPointF> now = ballCentre(shootScreen(QStringLiteral("app-viewer-moved")), ballArea);
             return now && (*now - *ball).manhattanLength() > 4;
-        }(), 15000);
+        }());
 
         // Back (the app bar's first control) leaves the viewer: the camera counts one viewer fewer.
         QVERIFY(clickOnScreen(24, 28));
-        QTRY_COMPARE_WITH_TIMEOUT(lastCount, std::optional(1), 30000);
+        QTRY_COMPARE(lastCount, std::optional(1));
         QTRY_VERIFY(shootScreen(QStringLiteral("app-home-after-back")).pixelColor(5, 300) != QColor(Qt::black));
         QCOMPARE(app.state(), QProcess::Running);
         QCOMPARE(camera.state(), QProcess::Running);

@@ -71,8 +71,8 @@ private Q_SLOTS:
         QVERIFY(window && QTest::qWaitForWindowExposed(window));
 
         const FrameMark opened(*state);
-        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, opened), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().streamTimeMillis.has_value(), 15000);
+        QTRY_VERIFY(showsLivePicture(*state, opened));
+        QTRY_VERIFY(state->cameraStatus().streamTimeMillis.has_value());
 
         // Live: the window follows the video and the clock, not the display's refresh.
         FrameCounter counter(window);

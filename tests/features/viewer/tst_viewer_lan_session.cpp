@@ -37,8 +37,8 @@ private Q_SLOTS:
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         openViewer(*state, census);
 
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 15000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(framesOf(*state) > 5);
         QCOMPARE(state->statusMessage(), "Live");
         QTRY_VERIFY(state->firstFrameRendered()); // told on the UI thread after the sink counts the frames
         QCOMPARE(census.madeCount, 1);
@@ -48,13 +48,13 @@ private Q_SLOTS:
         QVERIFY(cameraPeer);
         QVERIFY(mediaSection(cameraPeer->remoteDescription(), "audio").contains("a=sendrecv"));
         // Statuses are taken in; the connection label follows them and the peer's states.
-        QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().viewerCount, std::optional(1), 15000);
+        QTRY_COMPARE(state->cameraStatus().viewerCount, std::optional(1));
         QVERIFY(state->connection().samples().size() >= 2);
         // Both receive rates, from the peer's statistics.
-        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() > 0 && state->videoKbps() > 0, 20000);
+        QTRY_VERIFY(state->audioKbps() > 0 && state->videoKbps() > 0);
 
         // The thumbnail of the saved camera: a PNG 360 pixels wide, and the camera was seen just now.
-        QTRY_VERIFY_WITH_TIMEOUT(state->thumbnail()._historyThumbnailSaved(), 20000);
+        QTRY_VERIFY(state->thumbnail()._historyThumbnailSaved());
         const StreamHistoryItem &saved = viewer.appState().history().first();
         QVERIFY(saved.thumbnailBase64());
         const QImage thumbnail = QImage::fromData(QByteArray::fromBase64(saved.thumbnailBase64()->toLatin1()), "PNG");
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(!state->inPictureInPicture());
 
         state->dispose();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+        QTRY_COMPARE(camera.state->viewers(), 0);
         QTRY_COMPARE(census.alive, 0);
     }
 
@@ -84,8 +84,8 @@ private Q_SLOTS:
         PeerCensus census;
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         openViewer(*state, census);
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 15000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(framesOf(*state) > 5);
         QVERIFY(state->fallbackFramePoller());
 
         QElapsedTimer clock;
@@ -102,7 +102,7 @@ private Q_SLOTS:
             if (state->rendererHasStream())
                 labelsDuringVideo.append(state->connectionStatus());
         });
-        QTRY_VERIFY_WITH_TIMEOUT(polledAt.size() >= 6, 20000);
+        QTRY_VERIFY(polledAt.size() >= 6);
         // Answers arrive as late as the loaded camera sends them, so single gaps can be short; over six polls the
         // pace is the poller's, and a poller that asked again on each answer would be far below it.
         const qint64 averageGap = (polledAt.last() - polledAt.first()) / (polledAt.size() - 1);
@@ -153,12 +153,12 @@ private Q_SLOTS:
         PeerCensus census;
         openViewer(*state, census);
         // Enough of the camera's statuses for its meter to settle on the tone and for several records.
-        QTRY_VERIFY_WITH_TIMEOUT(state->signalingClient(), 15000);
+        QTRY_VERIFY(state->signalingClient());
         int statuses = 0;
         connect(state->signalingClient(), &SignalingClient::eventReceived, [&](const Json &event) {
             statuses += textOf(event, "type") == QLatin1String("status") ? 1 : 0;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(statuses >= 8, 20000);
+        QTRY_VERIFY(statuses >= 8);
         const QList<MonitorEventHistoryEntry> rows = viewer.appState().monitorEventHistoryFor(item.streamId(), "viewer");
         if (alerts) {
             QVERIFY(!rows.isEmpty());
@@ -190,18 +190,18 @@ private Q_SLOTS:
         auto state = viewer.open(viewer.save(lanCamera(camera)));
         PeerCensus census;
         openViewer(*state, census);
-        QVERIFY(asked.wait(10000));
+        QVERIFY(asked.wait(kTestWaitBackstopMs));
         QTRY_COMPARE(state->statusMessage(), english("viewerApprovalPending"));
         auto *request = asked.first().at(0).value<ViewerApprovalRequest *>();
         if (allow) {
             request->approve(false);
-            QTRY_COMPARE_WITH_TIMEOUT(state->statusMessage(), "Live", 15000);
-            QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 0, 15000);
+            QTRY_COMPARE(state->statusMessage(), "Live");
+            QTRY_VERIFY(framesOf(*state) > 0);
         } else {
             request->deny();
             QTRY_COMPARE(state->statusMessage(), english("viewerRejected"));
             QVERIFY(state->signalingClient()->isClosed());
-            QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+            QTRY_COMPARE(camera.state->viewers(), 0);
             // The camera goes on sending its statuses to its viewers; this screen takes in none of them.
             QCOMPARE(state->cameraStatus().viewerCount, std::nullopt);
             QCOMPARE(census.madeCount, 0);
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QSignalSpy answered(state.get(), &ViewerScreenState::offerAnswered);
         state->initState();
         state->handleFirstFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(closed, 15000);
+        QTRY_VERIFY(closed);
 
         QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         QVERIFY(!state->signalingClient());
@@ -259,14 +259,14 @@ private Q_SLOTS:
         QCOMPARE(state->peers().livePeerCount(), 0);
         QVERIFY(!state->rendererHasStream());
         // The camera saw the viewer leave, and the peer made for the offer is gone.
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->viewers(), 0, 15000);
+        QTRY_COMPARE(camera.state->viewers(), 0);
         QTRY_COMPARE(census.alive, 0);
         QCOMPARE(changed.size(), 0);
         QCOMPARE(answered.size(), moment == "frame" ? 1 : 0);
         if (moment == "frame") {
             // The last chance stores a thumbnail without the screen.
             state.reset();
-            QTRY_VERIFY_WITH_TIMEOUT(viewer.appState().history().first().thumbnailBase64().has_value(), 15000);
+            QTRY_VERIFY(viewer.appState().history().first().thumbnailBase64().has_value());
         }
     }
 };

@@ -67,32 +67,32 @@ private Q_SLOTS:
         ViewerPeerHolder holder;
         QSignalSpy current(&holder, &ViewerPeerHolder::currentChanged);
         Offerer first(_capture, holder, QStringLiteral("first"));
-        QTRY_VERIFY_WITH_TIMEOUT(!first.offerSdp.isEmpty() && !first.candidates.isEmpty(), 10000);
+        QTRY_VERIFY(!first.offerSdp.isEmpty() && !first.candidates.isEmpty());
         QVERIFY(holder.acceptOffer(QStringLiteral("first"), first.offerType, first.offerSdp, loopback()));
         // Every candidate the camera has, before the answer exists: none is dropped.
         QVERIFY(!holder.current());
         for (const IceCandidate &candidate : first.candidates)
             holder.addRemoteCandidate(candidate);
-        QVERIFY(current.wait(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(holder.current()) > 3, 10000);
+        QVERIFY(current.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(framesOf(holder.current()) > 3);
         QPointer<ViewerPeer> firstPeer = holder.current();
         QCOMPARE(holder.currentSource(), "first");
 
         Offerer second(_capture, holder, QStringLiteral("second"));
-        QTRY_VERIFY_WITH_TIMEOUT(!second.offerSdp.isEmpty() && !second.candidates.isEmpty(), 10000);
+        QTRY_VERIFY(!second.offerSdp.isEmpty() && !second.candidates.isEmpty());
         QVERIFY(holder.acceptOffer(QStringLiteral("second"), second.offerType, second.offerSdp, loopback()));
         for (const IceCandidate &candidate : second.candidates)
             holder.addRemoteCandidate(candidate);
         // Until its answer is sent the first peer stays the session's, and still plays.
         QCOMPARE(holder.current(), firstPeer.data());
         QCOMPARE(holder.livePeerCount(), 2);
-        QVERIFY(current.wait(10000));
+        QVERIFY(current.wait(kTestWaitBackstopMs));
         QVERIFY(holder.current() != firstPeer.data());
         QCOMPARE(holder.currentSource(), "second");
         QCOMPARE(holder.livePeerCount(), 1);
         QTRY_VERIFY(!firstPeer);
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(holder.current()) > 3, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(second.peer->connectionState(), "connected", 5000);
+        QTRY_VERIFY(framesOf(holder.current()) > 3);
+        QTRY_COMPARE(second.peer->connectionState(), "connected");
     }
 
     void aFailedOfferLeavesTheCurrentPeer_data()
@@ -111,9 +111,9 @@ private Q_SLOTS:
         QSignalSpy current(&holder, &ViewerPeerHolder::currentChanged);
         QSignalSpy failed(&holder, &ViewerPeerHolder::offerFailed);
         Offerer camera(_capture, holder, QStringLiteral("camera"));
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.offerSdp.isEmpty(), 10000);
+        QTRY_VERIFY(!camera.offerSdp.isEmpty());
         QVERIFY(holder.acceptOffer(QStringLiteral("camera"), camera.offerType, camera.offerSdp, loopback()));
-        QVERIFY(current.wait(10000));
+        QVERIFY(current.wait(kTestWaitBackstopMs));
         ViewerPeer *peer = holder.current();
 
         QVERIFY(!holder.acceptOffer(QStringLiteral("camera"), type, sdp, loopback()));
@@ -129,7 +129,7 @@ private Q_SLOTS:
     {
         ViewerPeerHolder holder;
         Offerer camera(_capture, holder, QStringLiteral("camera"));
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.offerSdp.isEmpty(), 10000);
+        QTRY_VERIFY(!camera.offerSdp.isEmpty());
         QVERIFY(holder.acceptOffer(QStringLiteral("camera"), camera.offerType, camera.offerSdp, loopback()));
         QVERIFY(holder.answering());
         holder.shutDown();

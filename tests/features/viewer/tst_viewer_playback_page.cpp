@@ -89,13 +89,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto item = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
 
-        QTRY_VERIFY_WITH_TIMEOUT(item("playbackPage"), 10000);
+        QTRY_VERIFY(item("playbackPage"));
         QQuickItem *page = item("playbackPage");
-        QTRY_COMPARE_WITH_TIMEOUT(page->property("loadProgress").toInt(), 100, 20000);
+        QTRY_COMPARE(page->property("loadProgress").toInt(), 100);
         QCOMPARE(page->property("url").toUrl(), server.httpUrl(QStringLiteral("/play")));
         // The page is painted in the picture area, above the sheet.
         const QPoint inPage(width / 2, int(800 * 0.62) - 30);
-        QTRY_VERIFY_WITH_TIMEOUT(near(window->grabWindow().pixelColor(inPage), kPageColour), 20000);
+        QTRY_VERIFY(near(window->grabWindow().pixelColor(inPage), kPageColour));
 
         // 17 buttons: the custom server's note first; only sharing keeps the normal look.
         QCOMPARE(state->controls()->count(), 17);

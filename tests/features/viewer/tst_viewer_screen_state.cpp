@@ -17,7 +17,7 @@ bool connectScreen(ViewerScreenState &state)
     QSignalSpy finished(&state, &ViewerScreenState::connectFinished);
     state.initState();
     state.handleFirstFrame();
-    return !finished.isEmpty() || finished.wait(10000);
+    return !finished.isEmpty() || finished.wait(kTestWaitBackstopMs);
 }
 
 } // namespace
@@ -114,7 +114,7 @@ private Q_SLOTS:
             QSignalSpy changed(state.get(), &ViewerScreenState::changed);
             carrier.say(step.message);
             if (step.statusMessage != state->statusMessage())
-                QVERIFY(changed.wait(5000));
+                QVERIFY(changed.wait(kTestWaitBackstopMs));
             QCOMPARE(state->statusMessage(), step.statusMessage);
         }
         QCOMPARE(state->connectionStatus(), stopped);
@@ -222,7 +222,7 @@ private Q_SLOTS:
             QSignalSpy changed(state.get(), &ViewerScreenState::changed);
             const int before = alertEvaluations;
             carrier.say(Json::parse(status));
-            return changed.wait(5000) && alertEvaluations == before + 1;
+            return changed.wait(kTestWaitBackstopMs) && alertEvaluations == before + 1;
         };
         const char *status1 = R"({"type":"status","batteryPercent":40,"soundLevel":0.2,"viewers":2,"quality":"Good",
             "activeYoutubeVideoId":null,"activeYoutubeUrl":null,"activeYoutubeErrorMessage":null,"selfieMode":null,

@@ -186,9 +186,9 @@ private Q_SLOTS:
         const QString size = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
         QVERIFY(startCamera());
         QVERIFY(openScreen(_viewer->save(lanCamera()), width, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(_state->pictureContent(), ViewerScreenState::PictureContent::Video, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(_state->cameraStatus().viewerCount.has_value(), 5000);
+        QTRY_VERIFY(framesOf(*_state) > 10);
+        QTRY_COMPARE(_state->pictureContent(), ViewerScreenState::PictureContent::Video);
+        QTRY_VERIFY(_state->cameraStatus().viewerCount.has_value());
         QVERIFY(shownOnScreen(item("viewerVideo")));
         QVERIFY(!shownOnScreen(item("connectingStatus")));
 
@@ -200,13 +200,13 @@ private Q_SLOTS:
         const QRect picture = fitted.intersected(QRect(0, 0, width, int(800 * 0.62)));
         QVERIFY(picture.height() > 100);
         QImage first;
-        QTRY_VERIFY_WITH_TIMEOUT((first = _window->grabWindow(), litPixels(first, picture) > 20), 10000);
+        QTRY_VERIFY((first = _window->grabWindow(), litPixels(first, picture) > 20));
         // Nothing is drawn outside the fitted picture: the bars stay black.
         if (fitted.top() > 70)
             QCOMPARE(litPixels(first, QRect(0, fitted.top() - 12, width, 8)), 0);
         first.save(QDir(screenshotDir()).filePath(QStringLiteral("viewer-%1-live-a.png").arg(size)));
         QImage second;
-        QTRY_VERIFY_WITH_TIMEOUT((second = _window->grabWindow(), differingPixels(first, second, picture) > 20), 5000);
+        QTRY_VERIFY((second = _window->grabWindow(), differingPixels(first, second, picture) > 20));
         second.save(QDir(screenshotDir()).filePath(QStringLiteral("viewer-%1-live-b.png").arg(size)));
         QVERIFY(item("statusPillText")->property("text").toString().contains(QStringLiteral("Viewers: 1")));
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
                                .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(),
                                .connectionMethod = "local" }),
             420, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 5000);
+        QTRY_VERIFY(carrier.connected());
         QTRY_COMPARE(looks(), QStringList({ "openOnWatch=dimmed", "playVideo=muted" }));
         carrier.say(Json { { "type", "status" }, { "lullabyPlaying", true }, { "selfieMode", true } });
         QTRY_COMPARE(looks(), QStringList({ "lullaby=highlighted", "openOnWatch=dimmed" }));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         QVERIFY(startCamera());
         _channel = std::make_shared<EnteringChannel>();
         QVERIFY(openScreen(_viewer->save(lanCamera()), 1280, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 15000);
+        QTRY_VERIFY(framesOf(*_state) > 10);
 
         click("pictureInPictureButton");
         QTRY_VERIFY(_state->inPictureInPicture());
@@ -288,7 +288,7 @@ private Q_SLOTS:
     {
         QVERIFY(startCamera());
         QVERIFY(openScreen(_viewer->save(lanCamera()), 420, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 10, 15000);
+        QTRY_VERIFY(framesOf(*_state) > 10);
         QTRY_VERIFY(shownOnScreen(item("statusPill")));
 
         _state->options.showQuality = false;
@@ -332,7 +332,7 @@ private Q_SLOTS:
                                .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(),
                                .connectionMethod = "cloud" }),
             420, 800));
-        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 5000);
+        QTRY_VERIFY(carrier.connected());
         carrier.say(Json { { "type", "error" }, { "message", markup("error").toStdString() } });
         QTRY_VERIFY(_state->statusMessage().contains(QLatin1String("error.png")));
         carrier.say(Json { { "type", "status" }, { "quality", markup("quality").toStdString() },
@@ -347,7 +347,7 @@ private Q_SLOTS:
             { "selectedLullabyId", "l-1" } });
         QTRY_VERIFY(_state->connectionStatus().contains(QLatin1String("quality.png")));
         carrier.say(Json { { "type", "baby-event" } });
-        QTRY_VERIFY_WITH_TIMEOUT(!_state->activityEvents().isEmpty(), 5000);
+        QTRY_VERIFY(!_state->activityEvents().isEmpty());
         // The sheets that show what the camera sent: the viewers, the log, the camera picker, the lullaby.
         QObject *screen = _root->findChild<QObject *>(QStringLiteral("ViewerScreen"));
         QVERIFY(QMetaObject::invokeMethod(screen, "openActiveViewers"));
@@ -410,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(startCamera());
         QVERIFY(openPage(_viewer->save(lanCamera()), 1280, 800));
         ViewerScreenState &state = *_pageState;
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(state) > 10, 15000);
+        QTRY_VERIFY(framesOf(state) > 10);
         QObject *screen = _root->findChild<QObject *>(QStringLiteral("ViewerScreen"));
         QObject *pages = _root->findChild<QObject *>(QStringLiteral("pages"));
         QVERIFY(screen && pages);
@@ -461,7 +461,7 @@ private Q_SLOTS:
                 options.soundAlertEnabled = true;
                 state.setOptions(options);
             }));
-        QTRY_VERIFY_WITH_TIMEOUT(carrier.connected(), 5000);
+        QTRY_VERIFY(carrier.connected());
         carrier.say(Json { { "type", "status" }, { "activeYoutubeErrorMessage", "This video is unavailable" },
             { "activeYoutubeUrl", "https://www.youtube.com/watch?v=dQw4w9WgXcQ" } });
         QQuickItem *videoError = item("videoErrorSnackBar");

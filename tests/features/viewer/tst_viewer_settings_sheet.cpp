@@ -41,14 +41,14 @@ struct Session
     ~Session() { state->dispose(); }
     bool registered()
     {
-        return QTest::qWaitFor([this] { return carrier.types().contains("register"); }, 5000);
+        return QTest::qWaitFor([this] { return carrier.types().contains("register"); }, kTestWaitBackstopMs);
     }
     /// The options of every "stream_settings" command the camera was sent, once a later probe command has come:
     /// anything sent before the probe has arrived by then.
     std::vector<Json> sentSettings()
     {
         state->_sendMonitorCommand(QStringLiteral("stop_video"));
-        if (!QTest::qWaitFor([this] { return lastCommand() == "stop_video"; }, 5000))
+        if (!QTest::qWaitFor([this] { return lastCommand() == "stop_video"; }, kTestWaitBackstopMs))
             return { Json("no probe") };
         std::vector<Json> sent;
         for (const Json &frame : carrier.frames) {

@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         QVERIFY(showScreen(size, sampleLog()));
-        QTRY_COMPARE_WITH_TIMEOUT(_state->activityEvents().size(), 6, 10000);
+        QTRY_COMPARE(_state->activityEvents().size(), 6);
 
         click("activityLogAction");
         QObject *sheet = _root->findChild<QObject *>("activitySheet");
@@ -150,7 +150,7 @@ private Q_SLOTS:
     void emptyActivitySheet()
     {
         QVERIFY(showScreen(QSize(420, 800), Json { { "ok", true }, { "events", Json::array() } }));
-        QTRY_VERIFY_WITH_TIMEOUT(_server->requests().size() >= 1, 10000);
+        QTRY_VERIFY(_server->requests().size() >= 1);
         click("activityLogAction");
         QObject *sheet = _root->findChild<QObject *>("activitySheet");
         QTRY_COMPARE(sheet->property("position").toReal(), 1.0);

@@ -94,8 +94,8 @@ private Q_SLOTS:
         });
         state->initState();
         state->handleFirstFrame();
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*state) > 5, 15000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(framesOf(*state) > 5);
         ViewerSettingsSheetState sheet;
         sheet.setScreenState(state.get());
         ActivityLogModel log;
@@ -104,7 +104,7 @@ private Q_SLOTS:
         const auto fetchLog = [&state, &log] {
             bool done = false;
             state->_refreshActivity([&done] { done = true; });
-            QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+            QTRY_VERIFY(done);
             log.copyFromScreen();
         };
 
@@ -114,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(rowTitled(rowsOf(log), "Viewer connected")->icon, QStringLiteral("visibility"));
 
         // The statistics tab: the rates of the last sample, once there have been two.
-        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() > 0 && state->videoKbps() > 0, 15000);
+        QTRY_VERIFY(state->audioKbps() > 0 && state->videoKbps() > 0);
         sheet.copyFromScreen();
         const QString audio = sheet.statistics()->data(sheet.statistics()->index(0), StreamStatisticsModel::ValueRole).toString();
         const QString video = sheet.statistics()->data(sheet.statistics()->index(1), StreamStatisticsModel::ValueRole).toString();
@@ -122,37 +122,37 @@ private Q_SLOTS:
         QVERIFY2(video.endsWith("/s") && !video.startsWith("0 B"), qPrintable(video));
         // An answer without reports is a sample too: the rates fall to 0 instead of staying as they were.
         *noReports = true;
-        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() == 0 && state->videoKbps() == 0, 5000);
+        QTRY_VERIFY(state->audioKbps() == 0 && state->videoKbps() == 0);
         *noReports = false;
-        QTRY_VERIFY_WITH_TIMEOUT(state->audioKbps() > 0 && state->videoKbps() > 0, 5000);
+        QTRY_VERIFY(state->audioKbps() > 0 && state->videoKbps() > 0);
 
         // Rotation 90: the camera stores a quarter turn and its next status tells the viewer.
         sheet.copyFromScreen();
         sheet.setRotationQuarterTurns(1);
         sheet.apply();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->rotationQuarterTurns(), 1, 10000);
+        QTRY_COMPARE(camera.state->rotationQuarterTurns(), 1);
         QCOMPARE(cameraApp.monitorSettings().streamVideoSettings().rotationQuarterTurns(), 1);
         state->setStreamVideoSettings(StreamVideoSettings()); // forget the local copy: only a status brings it back
-        QTRY_COMPARE_WITH_TIMEOUT(state->rotationQuarterTurns(), 1, 10000);
+        QTRY_COMPARE(state->rotationQuarterTurns(), 1);
 
         // A danger zone and a zoom set at the camera survive the viewer's brightness.
         camera.state->_applyStreamSettings(Json { { "dangerZoneEnabled", true },
             { "dangerZones", Json::array({ kZone.toJson() }) }, { "cameraZoom", 3.0 } }, false);
-        QTRY_VERIFY_WITH_TIMEOUT(state->cameraStatus().streamVideoSettings.dangerZones().size() == 1, 10000);
+        QTRY_VERIFY(state->cameraStatus().streamVideoSettings.dangerZones().size() == 1);
         sheet.copyFromScreen();
         sheet.setBrightness(1.3);
         sheet.apply();
-        QTRY_COMPARE_WITH_TIMEOUT(camera.state->brightness(), 1.3, 10000);
+        QTRY_COMPARE(camera.state->brightness(), 1.3);
         QCOMPARE(camera.state->streamVideoSettings().dangerZones(), QList<StreamVideoZone>({ kZone }));
         QVERIFY(camera.state->streamVideoSettings().dangerZoneEnabled());
         QCOMPARE(camera.state->rotationQuarterTurns(), 1);
 
         // Pinch zoom off at zoom 3: the camera's zoom goes back to 1.
-        QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().streamVideoSettings.cameraZoom(), 3.0, 10000);
+        QTRY_COMPARE(state->cameraStatus().streamVideoSettings.cameraZoom(), 3.0);
         sheet.copyFromScreen();
         sheet.setEnablePinchZoom(false);
         sheet.apply();
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.state->pinchZoomEnabled(), 10000);
+        QTRY_VERIFY(!camera.state->pinchZoomEnabled());
         QCOMPARE(camera.state->cameraZoom(), 1.0);
 
         // A display switch and a dropped rotation send nothing (the camera took the probe sent after them, and still
@@ -162,7 +162,7 @@ private Q_SLOTS:
         sheet.setRotationQuarterTurns(3);
         // A probe behind anything sent so far: once the camera has taken it, it has taken whatever came before.
         state->_sendMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", true } });
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->screenBlackout(), 10000);
+        QTRY_VERIFY(camera.state->screenBlackout());
         QVERIFY(!state->options.showViewers);
         QCOMPARE(camera.state->rotationQuarterTurns(), 1);
 
@@ -170,7 +170,7 @@ private Q_SLOTS:
         sheet.copyFromScreen();
         sheet.reset();
         sheet.apply();
-        QTRY_VERIFY_WITH_TIMEOUT(camera.state->streamVideoSettings() == StreamVideoSettings(), 10000);
+        QTRY_VERIFY(camera.state->streamVideoSettings() == StreamVideoSettings());
         QVERIFY(cameraApp.monitorSettings().streamVideoSettings().dangerZones().isEmpty());
         QVERIFY(!state->options.showViewers);
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
             fetchLog();
             return rowTitled(rowsOf(log), "Viewer command", "Command: white_noise");
         };
-        QTRY_VERIFY_WITH_TIMEOUT(fetchedRow(), 30000);
+        QTRY_VERIFY(fetchedRow());
         const std::optional<Row> command = fetchedRow();
         QVERIFY(command);
         QCOMPARE(command->icon, QStringLiteral("tune"));
@@ -211,7 +211,7 @@ private Q_SLOTS:
         state->initState();
         bool done = false;
         state->_refreshActivity([&done] { done = true; });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QTRY_VERIFY(done);
         QVERIFY(state->activityEvents().size() > 50);
         ActivityLogModel log;
         log.setScreenState(state.get());

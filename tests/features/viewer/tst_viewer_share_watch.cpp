@@ -76,7 +76,7 @@ StreamHistoryItem::Fields localCamera()
 
 template <typename T> T awaitFuture(const QFuture<T> &future)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kTestWaitBackstopMs);
     while (!future.isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!future.isFinished())
@@ -331,7 +331,7 @@ private Q_SLOTS:
         handOff.setBridge(WatchBridgeService(side.channel));
         QSignalSpy sends(&handOff, &ViewerWatchHandOff::sendFinished);
         handOff.openOnWatch();
-        QVERIFY(sends.wait(10000));
+        QVERIFY(sends.wait(kTestWaitBackstopMs));
         const Json &payload = handOff.lastPayload();
         const QString token = textAt(payload, "accessToken");
         QCOMPARE(textAt(payload.at("stream"), "code"), token);

@@ -32,7 +32,7 @@ private Q_SLOTS:
             .serverWs = _carrier->wsUrl(), .serverHttp = _carrier->httpUrl(), .connectionMethod = "local" }));
         _state->initState();
         _state->handleFirstFrame();
-        QTRY_VERIFY_WITH_TIMEOUT(_carrier->types().contains("register"), 5000);
+        QTRY_VERIFY(_carrier->types().contains("register"));
     }
     void cleanup()
     {
@@ -223,16 +223,16 @@ private Q_SLOTS:
 
         // Nothing typed: nothing at all; "abc": only the snack bar.
         sheet.play(QStringLiteral("   "));
-        QVERIFY(handled.wait());
+        QVERIFY(handled.wait(kTestWaitBackstopMs));
         sheet.play(QStringLiteral("abc"));
-        QVERIFY(handled.wait());
+        QVERIFY(handled.wait(kTestWaitBackstopMs));
         QCOMPARE(rejected.size(), 1);
         QCOMPARE(_viewer->appState().monitorSettings().youtubeVideoHistory(), eleven);
 
         // A short link: its watch link moves to the front, the history stays at ten.
         sheet.setRepeat(true);
         sheet.play(QStringLiteral(" https://youtu.be/") + kId + QStringLiteral("?t=4 "));
-        QVERIFY(handled.wait());
+        QVERIFY(handled.wait(kTestWaitBackstopMs));
         const QStringList history = _viewer->appState().monitorSettings().youtubeVideoHistory();
         QCOMPARE(history.size(), 10);
         QCOMPARE(history.first(), watchLink(kId));
@@ -251,7 +251,7 @@ private Q_SLOTS:
         QVERIFY(sheet.videoActive());
         QVERIFY(sheet.repeat());
         sheet.stopVideo();
-        QVERIFY(handled.wait());
+        QVERIFY(handled.wait(kTestWaitBackstopMs));
         QTRY_COMPARE(commands().size(), size_t(2));
         QCOMPARE(keysOf(commands().back()), QStringList({ "type", "command", "from" }));
         QCOMPARE(textOf(commands().back(), "command"), QStringLiteral("stop_video"));
@@ -259,7 +259,7 @@ private Q_SLOTS:
         // The screen closes while the result waits: nothing is sent.
         sheet.play(kId);
         _state->dispose();
-        QVERIFY(handled.wait());
+        QVERIFY(handled.wait(kTestWaitBackstopMs));
         QCOMPARE(_viewer->appState().monitorSettings().youtubeVideoHistory(), history);
     }
 

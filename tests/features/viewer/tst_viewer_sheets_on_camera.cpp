@@ -62,9 +62,9 @@ private Q_SLOTS:
             .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(_camera->port), .connectionMethod = "local" }));
         QSignalSpy answered(_state.get(), &ViewerScreenState::offerAnswered);
         openViewer(*_state, _census);
-        QVERIFY(answered.wait(15000));
-        QTRY_VERIFY_WITH_TIMEOUT(framesOf(*_state) > 5, 15000);
-        QTRY_COMPARE_WITH_TIMEOUT(_state->cameraStatus().cameras.size(), 2, 15000);
+        QVERIFY(answered.wait(kTestWaitBackstopMs));
+        QTRY_VERIFY(framesOf(*_state) > 5);
+        QTRY_COMPARE(_state->cameraStatus().cameras.size(), 2);
     }
     void cleanup()
     {
@@ -87,7 +87,7 @@ private Q_SLOTS:
         sheet.setBrightness(0.5);
         sheet.setColor(QColor(QStringLiteral("#FFA500")));
         sheet.turnOn();
-        QTRY_VERIFY_WITH_TIMEOUT(camera.screenLightOn(), 10000);
+        QTRY_VERIFY(camera.screenLightOn());
         QCOMPARE(camera.nightLightColor(), 0xFFFFA500LL);
         QCOMPARE(camera.nightLightBrightness(), 0.5);
         const QList<qint64> recent = _viewer->appState().monitorSettings().recentNightLightColors();
@@ -99,14 +99,14 @@ private Q_SLOTS:
         LullabySheetState lullaby;
         lullaby.setScreenState(_state.get());
         lullaby._sendLullabyCommand(); // any command: the camera answers with a status
-        QTRY_COMPARE_WITH_TIMEOUT(lookOf(*_state, "nightLight"), ViewerControlLook::Highlighted, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(camera.monitorAudio()->lullabyPlaying(), 10000);
+        QTRY_COMPARE(lookOf(*_state, "nightLight"), ViewerControlLook::Highlighted);
+        QTRY_VERIFY(camera.monitorAudio()->lullabyPlaying());
 
         // Off: the lights go out; the stored choice stays.
         sheet.load();
         sheet.setBrightness(0.9);
         sheet.turnOff();
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.screenLightOn() && camera.lastCommand() == "night_light_off", 10000);
+        QTRY_VERIFY(!camera.screenLightOn() && camera.lastCommand() == "night_light_off");
         QVERIFY(!camera.lightOn());
         const BabyMonitorSettings &stored = _viewer->appState().monitorSettings();
         QCOMPARE(stored.nightLightMode(), QStringLiteral("screen"));
@@ -119,8 +119,8 @@ private Q_SLOTS:
         sheet.setColor(QColor::fromRgba(NightLightSheetState::kPresetColors.at(1)));
         sheet.turnOn();
         QVERIFY(_state->cameraStatus().nightLightActive);
-        QTRY_VERIFY_WITH_TIMEOUT(camera.lastCommand() == "night_light", 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!_state->cameraStatus().nightLightActive, 30000);
+        QTRY_VERIFY(camera.lastCommand() == "night_light");
+        QTRY_VERIFY(!_state->cameraStatus().nightLightActive);
         QVERIFY(!camera.lightOn() && !camera.screenLightOn());
         QCOMPARE(_viewer->appState().monitorSettings().recentNightLightColors(),
             QList<qint64>({ 0xFFFFF4D6, 0xFFFFA500 }));
@@ -139,19 +139,19 @@ private Q_SLOTS:
         lullaby.setVolume(0.4);
         lullaby.setTimerMinutes(15);
         lullaby.play();
-        QTRY_VERIFY_WITH_TIMEOUT(audio.lullabyPlaying() && camera.lullabyTimerActive(), 10000);
+        QTRY_VERIFY(audio.lullabyPlaying() && camera.lullabyTimerActive());
         QCOMPARE(audio.currentTrack()->id(), chosen);
         QCOMPARE(audio.lullabyVolume(), 0.4);
 
         // Released while the camera reports it playing: the camera's lullaby volume follows.
-        QTRY_VERIFY_WITH_TIMEOUT(lullaby.playing(), 10000);
+        QTRY_VERIFY(lullaby.playing());
         lullaby.setVolume(0.7);
         lullaby.releaseVolume(0.7);
-        QTRY_COMPARE_WITH_TIMEOUT(audio.lullabyVolume(), 0.7, 10000);
+        QTRY_COMPARE(audio.lullabyVolume(), 0.7);
 
         lullaby.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!audio.lullabyPlaying(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!lullaby.playing(), 10000);
+        QTRY_VERIFY(!audio.lullabyPlaying());
+        QTRY_VERIFY(!lullaby.playing());
         // Released while nothing plays: nothing goes out. White noise follows on the same channel, so once the
         // camera has taken it, a volume sent before it would have arrived.
         lullaby.setVolume(0.2);
@@ -163,22 +163,22 @@ private Q_SLOTS:
         whiteNoise.releaseVolume(0.3);
         whiteNoise.setTimerMinutes(5);
         whiteNoise.play();
-        QTRY_VERIFY_WITH_TIMEOUT(audio.whiteNoisePlaying() && camera.whiteNoiseTimerActive(), 10000);
+        QTRY_VERIFY(audio.whiteNoisePlaying() && camera.whiteNoiseTimerActive());
         QCOMPARE(audio.whiteNoiseVolume(), 0.3);
         QCOMPARE(audio.lullabyVolume(), 0.7);
         QCOMPARE(camera.lastCommand(), QStringLiteral("white_noise"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(whiteNoise.playing(), 10000);
+        QTRY_VERIFY(whiteNoise.playing());
         whiteNoise.setVolume(0.55);
         whiteNoise.releaseVolume(0.55);
-        QTRY_COMPARE_WITH_TIMEOUT(audio.whiteNoiseVolume(), 0.55, 10000);
+        QTRY_COMPARE(audio.whiteNoiseVolume(), 0.55);
         whiteNoise.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!audio.whiteNoisePlaying(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!whiteNoise.playing(), 10000);
+        QTRY_VERIFY(!audio.whiteNoisePlaying());
+        QTRY_VERIFY(!whiteNoise.playing());
         const QString last = camera.lastCommand();
         whiteNoise.releaseVolume(0.9);
         lullaby.play(); // the marker: the lullaby starts, and no white noise came before it
-        QTRY_VERIFY_WITH_TIMEOUT(audio.lullabyPlaying(), 10000);
+        QTRY_VERIFY(audio.lullabyPlaying());
         QVERIFY(!audio.whiteNoisePlaying());
         QCOMPARE(audio.whiteNoiseVolume(), 0.55);
         QCOMPARE(last, QStringLiteral("white_noise"));
@@ -204,9 +204,9 @@ private Q_SLOTS:
         QVERIFY(videoSheet.isEmpty());
         cameras.switchToSelfie();
         cameras.selfieDialogClosed();
-        QTRY_VERIFY_WITH_TIMEOUT(_state->cameraStatus().selfieMode, 15000);
+        QTRY_VERIFY(_state->cameraStatus().selfieMode);
         QCOMPARE(camera.selectedCameraDeviceIdText(), front);
-        QTRY_VERIFY_WITH_TIMEOUT(showsColourBars(*_state->rendererPeer()->videoSink()), 15000);
+        QTRY_VERIFY(showsColourBars(*_state->rendererPeer()->videoSink()));
         QCOMPARE(_census.madeCount, 1);
 
         // In selfie mode the sheet; a watch link with more parameters makes the camera open the link it builds.
@@ -219,21 +219,20 @@ private Q_SLOTS:
         QSignalSpy handled(&video, &VideoSheetState::resultHandled);
         QSignalSpy rejected(&video, &VideoSheetState::invalidLinkRejected);
         video.play(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42&list=PL1"));
-        QTRY_COMPARE_WITH_TIMEOUT(_opened.size(), 1, 10000);
+        QTRY_COMPARE(_opened.size(), 1);
         QCOMPARE(_opened.first(), QUrl(QStringLiteral("https://www.youtube.com/watch?v=dQw4w9WgXcQ")));
-        QTRY_COMPARE_WITH_TIMEOUT(_state->cameraStatus().activeYoutubeVideoId.value_or(QString()),
-            QStringLiteral("dQw4w9WgXcQ"), 10000);
+        QTRY_COMPARE(_state->cameraStatus().activeYoutubeVideoId.value_or(QString()), QStringLiteral("dQw4w9WgXcQ"));
         QCOMPARE(lookOf(*_state, "playVideo"), ViewerControlLook::Highlighted);
         video.load();
         QVERIFY(video.videoActive());
         video.stopVideo();
-        QTRY_VERIFY_WITH_TIMEOUT(!camera.onlineVideoActive(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!_state->cameraStatus().activeYoutubeVideoId, 10000);
+        QTRY_VERIFY(!camera.onlineVideoActive());
+        QTRY_VERIFY(!_state->cameraStatus().activeYoutubeVideoId);
         QCOMPARE(lookOf(*_state, "playVideo"), ViewerControlLook::Normal);
 
         handled.clear();
         video.play(QStringLiteral("abc"));
-        QVERIFY(handled.wait());
+        QVERIFY(handled.wait(kTestWaitBackstopMs));
         QCOMPARE(rejected.size(), 1);
 
         // The picker: both cameras, the front one current; choosing it still sends its id (the camera takes a
@@ -247,12 +246,12 @@ private Q_SLOTS:
         QVERIFY(!listed.at(0).toMap().value("current").toBool());
         QVERIFY(listed.at(1).toMap().value("current").toBool());
         cameras.choose(front);
-        QTRY_COMPARE_WITH_TIMEOUT(camera.lastCommand(), QStringLiteral("switch_camera"), 10000);
+        QTRY_COMPARE(camera.lastCommand(), QStringLiteral("switch_camera"));
         QCOMPARE(camera.selectedCameraDeviceIdText(), front);
         QCOMPARE(_opened.size(), 1);
         cameras.choose(first);
-        QTRY_COMPARE_WITH_TIMEOUT(camera.selectedCameraDeviceIdText(), first, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(!_state->cameraStatus().selfieMode, 15000);
+        QTRY_COMPARE(camera.selectedCameraDeviceIdText(), first);
+        QTRY_VERIFY(!_state->cameraStatus().selfieMode);
         QCOMPARE(_census.madeCount, 1);
     }
 

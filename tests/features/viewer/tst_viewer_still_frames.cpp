@@ -24,7 +24,7 @@ bool connectScreen(ViewerScreenState &state)
     QSignalSpy finished(&state, &ViewerScreenState::connectFinished);
     state.initState();
     state.handleFirstFrame();
-    return !finished.isEmpty() || finished.wait(10000);
+    return !finished.isEmpty() || finished.wait(kTestWaitBackstopMs);
 }
 
 QList<LoopbackHttpServer::Request> framePolls(const LoopbackHttpServer &server)
@@ -86,7 +86,7 @@ private Q_SLOTS:
         // A status saying "Connecting" reads as the preview while a still frame is there.
         QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         carrier.say(Json { { "type", "status" }, { "quality", "Connecting" } });
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(kTestWaitBackstopMs));
         QCOMPARE(state->connectionStatus(), "Live preview");
 
         state->dispose();
@@ -105,7 +105,7 @@ private Q_SLOTS:
         QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         carrier.say(Json { { "type", "fallback-frame" }, { "encoding", "png-base64" },
             { "image", png.toBase64().toStdString() }, { "streamTimeMillis", 1700000000500.4 } });
-        QVERIFY(changed.wait(5000));
+        QVERIFY(changed.wait(kTestWaitBackstopMs));
         QCOMPARE(*state->_fallbackFrame, png);
         QCOMPARE(state->connectionStatus(), "Live");
         QCOMPARE(state->statusMessage(), "Live");

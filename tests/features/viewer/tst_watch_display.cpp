@@ -146,7 +146,7 @@ private Q_SLOTS:
         watch.cycleDisplayMode();
         sinceLast.start();
         QCOMPARE(watch.hint(), english("watchMetersOnly"));
-        QTRY_VERIFY_WITH_TIMEOUT(watch.hint().isEmpty(), 5000);
+        QTRY_VERIFY(watch.hint().isEmpty());
         QVERIFY(sinceLast.elapsed() >= 550);
         state->dispose();
     }

@@ -30,7 +30,8 @@ struct CloudCamera
         state->setLoopbackIce(true);
         QSignalSpy finished(state.get(), &StreamScreenState::startFinished);
         state->initState();
-        return (finished.wait(15000) || !finished.isEmpty()) && state->hasLocalStream() && state->signalingClient();
+        return (finished.wait(kTestWaitBackstopMs) || !finished.isEmpty()) && state->hasLocalStream()
+            && state->signalingClient();
     }
     void stop()
     {

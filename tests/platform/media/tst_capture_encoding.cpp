@@ -42,7 +42,7 @@ struct DiscardingFeed
 bool previewAdvances(CapturePipeline &capture, quint64 frames)
 {
     const quint64 target = capture.previewSink()->framesReceived() + frames;
-    return QTest::qWaitFor([&] { return capture.previewSink()->framesReceived() >= target; }, 10000);
+    return QTest::qWaitFor([&] { return capture.previewSink()->framesReceived() >= target; }, kTestWaitBackstopMs);
 }
 
 } // namespace
@@ -64,14 +64,14 @@ void TestCaptureEncoding::nothingIsEncodedUntilAFeedComesAndItsFirstPictureIsAKe
     QSignalSpy levels(&capture, &CapturePipeline::audioLevelMeasured);
     QVERIFY(previewAdvances(capture, 24));
     // The preview and the sound meter run on raw samples; the encoders have been given nothing.
-    QTRY_VERIFY_WITH_TIMEOUT(levels.size() >= 3, 5000);
+    QTRY_VERIFY(levels.size() >= 3);
     QCOMPARE(capture.encodedVideoFrames(), 0u);
     QCOMPARE(capture.encodedAudioPackets(), 0u);
 
     DiscardingFeed viewer;
     capture.addFeed(viewer.feed);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer.feed->videoFramesPushed() >= 12, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(viewer.feed->audioPacketsPushed() >= 10, 5000);
+    QTRY_VERIFY(viewer.feed->videoFramesPushed() >= 12);
+    QTRY_VERIFY(viewer.feed->audioPacketsPushed() >= 10);
     // A feed drops every picture before the first key frame, so none dropped means the encoder began with one
     // (the count read first may be one ahead of the one read after it).
     const quint64 pushed = viewer.feed->videoFramesPushed();
@@ -89,7 +89,7 @@ void TestCaptureEncoding::theLastFeedsRemovalStopsTheEncodersAndTheNextFeedResta
     DiscardingFeed second;
     capture.addFeed(first.feed);
     capture.addFeed(second.feed);
-    QTRY_VERIFY_WITH_TIMEOUT(second.feed->videoFramesPushed() >= 5, 5000);
+    QTRY_VERIFY(second.feed->videoFramesPushed() >= 5);
 
     capture.removeFeed(first.feed);
     const quint64 secondHad = second.feed->videoFramesPushed();
@@ -107,8 +107,8 @@ void TestCaptureEncoding::theLastFeedsRemovalStopsTheEncodersAndTheNextFeedResta
 
     DiscardingFeed next;
     capture.addFeed(next.feed);
-    QTRY_VERIFY_WITH_TIMEOUT(next.feed->videoFramesPushed() >= 8, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(next.feed->audioPacketsPushed() >= 5, 5000);
+    QTRY_VERIFY(next.feed->videoFramesPushed() >= 8);
+    QTRY_VERIFY(next.feed->audioPacketsPushed() >= 5);
     const quint64 pushed = next.feed->videoFramesPushed();
     QVERIFY2(capture.encodedVideoFrames() - video <= pushed + 1,
              qPrintable(QStringLiteral("%1 encoded, %2 taken").arg(capture.encodedVideoFrames() - video).arg(pushed)));

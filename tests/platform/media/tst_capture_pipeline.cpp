@@ -113,7 +113,7 @@ void TestCapturePipeline::capturesAtTheProfileSizeWithStillFrameInTime()
     QVERIFY2(capture.start(profile), qPrintable(capture.errorString()));
     QCOMPARE(capture.videoDeviceId(), MediaDevices::kTestVideoId);
     QSignalSpy first(capture.previewSink(), &VideoFrameSink::firstFrameReceived);
-    QVERIFY(first.wait(5000));
+    QVERIFY(first.wait(kTestWaitBackstopMs));
     QCOMPARE(first.first().first().toSize(), QSize(profile.width, profile.height));
 
     QByteArray png;
@@ -128,7 +128,7 @@ void TestCapturePipeline::capturesAtTheProfileSizeWithStillFrameInTime()
         onUiThread = QThread::currentThread() == qApp->thread();
         done = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+    QTRY_VERIFY(done);
     QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(onUiThread);
     QVERIFY(png.startsWith("\x89PNG"));
@@ -142,7 +142,7 @@ void TestCapturePipeline::stillFrameEffortsGiveTheSamePicture()
     CapturePipeline capture;
     QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("balanced"))));
     QSignalSpy first(capture.previewSink(), &VideoFrameSink::firstFrameReceived);
-    QVERIFY(first.wait(5000));
+    QVERIFY(first.wait(kTestWaitBackstopMs));
     const SampleRef frame = capture.previewSink()->lastFrame();
     QVERIFY(frame);
     std::map<VideoFrameSink::PngEffort, QByteArray> pictures;
@@ -168,7 +168,7 @@ void TestCapturePipeline::microphoneLevelIsMeasured()
     QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
     QSignalSpy levels(&capture, &CapturePipeline::audioLevelMeasured);
     QSignalSpy rmsLevels(&capture, &CapturePipeline::audioRmsDbfsMeasured);
-    QTRY_VERIFY_WITH_TIMEOUT(levels.size() >= 5, 15000);
+    QTRY_VERIFY(levels.size() >= 5);
     // The test tone is a sine at 0.3 of full scale: peak 0.3, RMS 0.3/sqrt(2), i.e. -13.5 dBFS.
     QVERIFY2(qAbs(capture.audioLevel() - 0.3) < 0.05, qPrintable(QString::number(capture.audioLevel())));
     QVERIFY(rmsLevels.size() >= 4);
@@ -214,11 +214,11 @@ void TestCapturePipeline::cameraSwitchKeepsTheStreamRunning()
 {
     CapturePipeline capture;
     QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
-    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > 3, 15000);
+    QTRY_VERIFY(capture.previewSink()->framesReceived() > 3);
     QVERIFY(!capture.switchCamera(QStringLiteral("no-such-camera")));
     QVERIFY(capture.switchCamera(MediaDevices::kTestVideoId));
     const quint64 after = capture.previewSink()->framesReceived();
-    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > after + 5, 15000);
+    QTRY_VERIFY(capture.previewSink()->framesReceived() > after + 5);
     QCOMPARE(capture.previewSink()->frameSize(), QSize(640, 360));
 }
 
@@ -242,7 +242,7 @@ void TestCapturePipeline::cameraReleasedThenReopenedAtTheSameProfile()
 
     CapturePipeline capture;
     QVERIFY(capture.start(CaptureProfile::forStreamQuality(QStringLiteral("dataSaver"))));
-    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > 3, 15000);
+    QTRY_VERIFY(capture.previewSink()->framesReceived() > 3);
     QVERIFY(!capture.openCamera(MediaDevices::kSecondTestVideoId)); // one camera at a time
     QVERIFY(capture.releaseCamera());
     QVERIFY(!capture.hasCamera());
@@ -256,7 +256,7 @@ void TestCapturePipeline::cameraReleasedThenReopenedAtTheSameProfile()
     QVERIFY(!capture.openCamera(QStringLiteral("no-such-camera")));
     QVERIFY(capture.openCamera(MediaDevices::kSecondTestVideoId));
     QCOMPARE(capture.videoDeviceId(), MediaDevices::kSecondTestVideoId);
-    QTRY_VERIFY_WITH_TIMEOUT(capture.previewSink()->framesReceived() > during + 10, 15000);
+    QTRY_VERIFY(capture.previewSink()->framesReceived() > during + 10);
     QCOMPARE(capture.previewSink()->frameSize(), QSize(640, 360));
     MediaDevices::setTestCameraCount(1);
 }

@@ -98,7 +98,7 @@ void TestChromiumViewer::chromiumDecodesVideoAndItsMicrophoneReachesTheCamera()
     QStringList cameraErrors;
     connect(&camera, &WebRtcPeer::errorRaised, this, [&](const QString &error) { cameraErrors << error; });
     QVERIFY(camera.start());
-    QTRY_VERIFY_WITH_TIMEOUT(!pendingOffer.isEmpty(), 5000);
+    QTRY_VERIFY(!pendingOffer.isEmpty());
 
     QTemporaryDir profile;
     QProcess chromium;
@@ -122,15 +122,14 @@ void TestChromiumViewer::chromiumDecodesVideoAndItsMicrophoneReachesTheCamera()
         }
     });
 
-    QTRY_VERIFY2_WITH_TIMEOUT(lastStats.value("frames", 0) >= 10,
-                              qPrintable(QStringLiteral("page connected: %1; ").arg(socket != nullptr) + pageErrors.join(u"; ")
-                                        + cameraErrors.join(u"; ")),
-                              20000);
+    QTRY_VERIFY2(lastStats.value("frames", 0) >= 10,
+        qPrintable(QStringLiteral("page connected: %1; ").arg(socket != nullptr) + pageErrors.join(u"; ")
+            + cameraErrors.join(u"; ")));
     QCOMPARE(lastStats.value("width", 0), 640);
     QCOMPARE(lastStats.value("height", 0), 360);
     QVERIFY(lastStats.value("audioBytes", 0) > 0);
     QCOMPARE(QString::fromStdString(lastStats.value("state", "")), QStringLiteral("connected"));
-    QTRY_VERIFY_WITH_TIMEOUT(camera.talkAudioLevel() > 0.01, 10000);
+    QTRY_VERIFY(camera.talkAudioLevel() > 0.01);
     QVERIFY2(cameraErrors.isEmpty(), qPrintable(cameraErrors.join(u"; ")));
     QVERIFY2(pageErrors.isEmpty(), qPrintable(pageErrors.join(u"; ")));
 }

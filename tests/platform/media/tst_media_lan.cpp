@@ -45,10 +45,9 @@ void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()
     const Json first = *relay.lastFromViewer("first-frame");
     QCOMPARE(first.value("width", 0), 1280);
     QCOMPARE(first.value("height", 0), 720);
-    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report").value_or(Json::object()).value("audioLevel", 0.0) > 0.05,
-                             5000);
+    QTRY_VERIFY(relay.lastFromViewer("report").value_or(Json::object()).value("audioLevel", 0.0) > 0.05);
     const qint64 frames = relay.lastFromViewer("report")->value("frames", 0);
-    QTRY_VERIFY_WITH_TIMEOUT(relay.lastFromViewer("report")->value("frames", 0) >= frames + 15, 15000);
+    QTRY_VERIFY(relay.lastFromViewer("report")->value("frames", 0) >= frames + 15);
 
     // Candidates crossed the LAN with the hosts' own addresses, not loopback.
     bool sawLanCandidate = false;

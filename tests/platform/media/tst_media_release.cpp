@@ -68,7 +68,7 @@ private:
         auto s = connect();
         if (!s)
             return false;
-        if (!QTest::qWaitFor([&] { return s->frames() > 2; }, 15000))
+        if (!QTest::qWaitFor([&] { return s->frames() > 2; }, kTestWaitBackstopMs))
             return false;
         QTemporaryDir dir;
         StreamRecorder recorder;
@@ -78,10 +78,10 @@ private:
             s->viewer->attachRecorder(&recorder);
             QSignalSpy finished(&recorder, &StreamRecorder::finished);
             // The file has begun at a key frame, so the muxer has something to finish.
-            if (!QTest::qWaitFor([&] { return recorder.input()->started(); }, 10000))
+            if (!QTest::qWaitFor([&] { return recorder.input()->started(); }, kTestWaitBackstopMs))
                 return false;
             recorder.stop();
-            if ((!finished.wait(10000) && finished.isEmpty()) || !finished.first().at(1).toBool())
+            if ((!finished.wait(kTestWaitBackstopMs) && finished.isEmpty()) || !finished.first().at(1).toBool())
                 return false;
         }
         s->link.reset();

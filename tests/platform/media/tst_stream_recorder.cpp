@@ -80,7 +80,7 @@ void TestStreamRecorder::recordingIsAValidMp4WithVideoAndSound()
     QTemporaryDir dir;
     auto s = connect();
     QVERIFY(s);
-    QTRY_VERIFY_WITH_TIMEOUT(s->viewer->videoSink()->framesReceived() > 3, 5000);
+    QTRY_VERIFY(s->viewer->videoSink()->framesReceived() > 3);
 
     StreamRecorder recorder;
     const QString path = dir.filePath(QStringLiteral("clip.mp4"));
@@ -93,7 +93,7 @@ void TestStreamRecorder::recordingIsAValidMp4WithVideoAndSound()
         s->viewer->close();
     else
         recorder.stop();
-    QVERIFY(finished.wait(5000));
+    QVERIFY(finished.wait(kTestWaitBackstopMs));
     QCOMPARE(finished.first().at(0).toString(), path);
     QVERIFY(finished.first().at(1).toBool());
     QVERIFY(!recorder.isRecording());

@@ -120,9 +120,8 @@ void TestTalkBackSound::talkBackAndTheCameraKeepPlayingThroughTalksAndPauses()
     }
     const qint64 end = clock.elapsed();
     // Everything played until now has been recorded.
-    QTRY_VERIFY_WITH_TIMEOUT(cameraOut.windowTime(cameraOut.levels().size()) >= end
-                                 && viewerOut.windowTime(viewerOut.levels().size()) >= end,
-                             5000);
+    QTRY_VERIFY(cameraOut.windowTime(cameraOut.levels().size()) >= end
+        && viewerOut.windowTime(viewerOut.levels().size()) >= end);
 
     QStringList faults;
     qint64 quietFrom = 0;

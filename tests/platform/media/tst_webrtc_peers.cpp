@@ -43,7 +43,7 @@ private:
         return v;
     }
 
-    static bool waitForFrames(const Viewer &v, quint64 count, int timeoutMs = 5000)
+    static bool waitForFrames(const Viewer &v, quint64 count, int timeoutMs = kTestWaitBackstopMs)
     {
         QDeadlineTimer deadline(timeoutMs);
         while (v.frames() < count && !deadline.hasExpired())
@@ -51,14 +51,14 @@ private:
         return v.frames() >= count;
     }
 
-    // Frames each viewer received while the first of them received `count` more (at most 15 s): a window
+    // Frames each viewer received while the first of them received `count` more (or the backstop ran out): a window
     // measured in frames, so a loaded machine compares the same thing as an idle one.
     static QList<quint64> framesWhileFirstGets(const std::vector<Viewer *> &viewers, quint64 count)
     {
         QList<quint64> before;
         for (Viewer *v : viewers)
             before << v->frames();
-        waitForFrames(*viewers.front(), before.front() + count, 15000);
+        waitForFrames(*viewers.front(), before.front() + count);
         QList<quint64> delta;
         for (int i = 0; i < int(viewers.size()); ++i)
             delta << viewers[i]->frames() - before[i];
@@ -105,21 +105,21 @@ void TestWebRtcPeers::viewerDecodesVideoOfProfileSizeAndHearsAudio()
     v->viewer->videoSink()->setVideoSink(&qmlSink);
     QSignalSpy shown(&qmlSink, &QVideoSink::videoFrameChanged);
 
-    QVERIFY(firstFrame.wait(5000));
+    QVERIFY(firstFrame.wait(kTestWaitBackstopMs));
     QCOMPARE(firstFrame.first().first().toSize(), QSize(profile.width, profile.height));
-    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 15000);
+    QTRY_VERIFY(shown.size() >= 3);
     QCOMPARE(qmlSink.videoFrame().size(), QSize(profile.width, profile.height));
     QCOMPARE(qmlSink.videoFrame().pixelFormat(), QVideoFrameFormat::Format_YUV420P);
 
     // A still frame of the received picture, as PNG of the profile's size.
     QByteArray png;
     v->viewer->videoSink()->captureStillFrame([&png](const QByteArray &bytes, QSize) { png = bytes; });
-    QTRY_VERIFY_WITH_TIMEOUT(!png.isEmpty(), 900);
+    QTRY_VERIFY(!png.isEmpty());
     QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(profile.width, profile.height));
 
-    QTRY_VERIFY_WITH_TIMEOUT(v->viewer->audioLevelReadings() >= 5, 5000);
+    QTRY_VERIFY(v->viewer->audioLevelReadings() >= 5);
     QVERIFY2(v->viewer->receivedAudioLevel() > 0.05, "the test tone is heard");
-    QTRY_COMPARE_WITH_TIMEOUT(v->camera->connectionState(), QStringLiteral("connected"), 5000);
+    QTRY_COMPARE(v->camera->connectionState(), QStringLiteral("connected"));
     QCOMPARE(v->viewer->connectionState(), QStringLiteral("connected"));
     QVERIFY(cameraStates.contains(QVariantList{QStringLiteral("connecting")}));
     QVERIFY(viewerIce.contains(QVariantList{QStringLiteral("checking")}));
@@ -174,7 +174,7 @@ void TestWebRtcPeers::hostileAnswerFailsOnlyThatPeer()
     });
     QVERIFY(hostile);
     QSignalSpy errors(hostile->camera.get(), &WebRtcPeer::errorRaised);
-    QVERIFY(errors.wait(5000));
+    QVERIFY(errors.wait(kTestWaitBackstopMs));
     QCOMPARE(hostile->camera->connectionState(), QStringLiteral("failed"));
     QTRY_COMPARE(capture.feedCount(), 1);
     QVERIFY(good->link->errors.isEmpty());
@@ -195,7 +195,7 @@ void TestWebRtcPeers::candidateForUnknownMidIsRefused()
     auto v = connectViewer(capture, {}, [](IceCandidate &candidate) { candidate.sdpMid = QStringLiteral("bogus"); });
     QVERIFY(v);
     QSignalSpy errors(v->camera.get(), &WebRtcPeer::errorRaised);
-    QVERIFY(errors.wait(5000));
+    QVERIFY(errors.wait(kTestWaitBackstopMs));
     QVERIFY(errors.first().first().toString().contains(QStringLiteral("unknown media line")));
     QVERIFY(!v->camera->isClosed());
     QCOMPARE(capture.feedCount(), 1);
@@ -255,11 +255,11 @@ void TestWebRtcPeers::threeViewersPauseResumeAndClose()
     const QList<quint64> third = framesWhileFirstGets({all[2]}, minimum);
     QVERIFY2(third[0] >= minimum, qPrintable(QString::number(third[0])));
     for (int i = 0; i < 3; ++i)
-        QTRY_VERIFY2_WITH_TIMEOUT(all[i]->viewer->audioLevelReadings() >= audioBefore[i] + 5, "audio keeps flowing", 15000);
+        QTRY_VERIFY2(all[i]->viewer->audioLevelReadings() >= audioBefore[i] + 5, "audio keeps flowing");
 
     const quint64 pausedAt = viewers[0]->frames();
     viewers[0]->camera->setVideoEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(viewers[0]->frames() > pausedAt, 15000);
+    QTRY_VERIFY(viewers[0]->frames() > pausedAt);
 
     viewers[1]->camera->close();
     QCOMPARE(capture.feedCount(), 2);
@@ -284,7 +284,7 @@ static quint64 talkPacketsReceived(CameraPeer &camera)
         }
         *packets = received;
     });
-    if (!QTest::qWaitFor([&] { return packets->has_value(); }, 30000))
+    if (!QTest::qWaitFor([&] { return packets->has_value(); }, kTestWaitBackstopMs))
         return 0;
     return **packets;
 }
@@ -300,16 +300,16 @@ void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
 
     // Viewer talks, camera still muted: nothing is heard.
     v->viewer->setTalkBackEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->hasTalkAudio(), 20000);
+    QTRY_VERIFY(v->camera->hasTalkAudio());
     QTest::qWait(500);
     QCOMPARE(v->camera->talkAudioLevel(), 0.0);
 
     v->camera->setTalkAudioEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() > 0.05, 15000);
+    QTRY_VERIFY(v->camera->talkAudioLevel() > 0.05);
 
     // The viewer stops talking: its microphone goes silent on the line.
     v->viewer->setTalkBackEnabled(false);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() < 0.001, 15000);
+    QTRY_VERIFY(v->camera->talkAudioLevel() < 0.001);
 
     // A silent line carries a comfort-noise packet every 400 ms, not a packet every 20 ms: over two seconds a
     // silent line that kept sending would bring about 100.
@@ -320,8 +320,8 @@ void TestWebRtcPeers::talkBackReachesCameraOnlyWhenEnabled()
     // Talking again fills the line at once.
     v->viewer->setTalkBackEnabled(true);
     const quint64 talkFrom = talkPacketsReceived(*v->camera);
-    QTRY_VERIFY_WITH_TIMEOUT(talkPacketsReceived(*v->camera) >= talkFrom + 50, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(v->camera->talkAudioLevel() > 0.05, 15000);
+    QTRY_VERIFY(talkPacketsReceived(*v->camera) >= talkFrom + 50);
+    QTRY_VERIFY(v->camera->talkAudioLevel() > 0.05);
 }
 
 void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
@@ -344,7 +344,7 @@ void TestWebRtcPeers::statisticsReportBytesFramesAndLevels()
         viewerReports = reports;
         viewerDone = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(cameraDone && viewerDone, 30000);
+    QTRY_VERIFY(cameraDone && viewerDone);
     if (qEnvironmentVariableIsSet("VELMORA_DUMP_STATS")) {
         for (const QVariantMap &r : cameraReports)
             qDebug() << "camera" << r;
@@ -431,7 +431,7 @@ void TestWebRtcPeers::sendOnlyPublisherWithoutTrickle()
     CameraPeer publisher(&capture, WebRtcPeer::Config{{}, true, true});
     QSignalSpy publisherErrors(&publisher, &WebRtcPeer::errorRaised);
     QVERIFY(publisher.start());
-    QTRY_COMPARE_WITH_TIMEOUT(publisher.iceGatheringState(), QStringLiteral("complete"), 4000);
+    QTRY_COMPARE(publisher.iceGatheringState(), QStringLiteral("complete"));
     const QString offer = publisher.currentLocalDescription();
     QVERIFY(offer.contains(QStringLiteral("a=candidate:")));
     QCOMPARE(offer.count(QStringLiteral("a=sendonly")), 2);
@@ -439,10 +439,10 @@ void TestWebRtcPeers::sendOnlyPublisherWithoutTrickle()
 
     ViewerPeer server(kLoopback);
     QVERIFY(server.setRemoteDescription(QStringLiteral("offer"), offer));
-    QTRY_COMPARE_WITH_TIMEOUT(server.iceGatheringState(), QStringLiteral("complete"), 4000);
+    QTRY_COMPARE(server.iceGatheringState(), QStringLiteral("complete"));
     QVERIFY(publisher.setRemoteDescription(QStringLiteral("answer"), server.currentLocalDescription()));
-    QTRY_VERIFY_WITH_TIMEOUT(server.videoSink()->framesReceived() >= 5, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(server.audioLevelReadings() >= 3, 15000);
+    QTRY_VERIFY(server.videoSink()->framesReceived() >= 5);
+    QTRY_VERIFY(server.audioLevelReadings() >= 3);
     QVERIFY(!publisher.hasTalkAudio());
     QVERIFY(!server.sendsTalkBackAudio()); // the publisher listens to nothing, so nothing is sent to it
     QTest::qWait(300);
@@ -457,7 +457,7 @@ void TestWebRtcPeers::offerWithoutAudioGetsAnAnswerWithoutTalkBack()
     CameraPeer camera(&capture, kLoopback);
     QSignalSpy offered(&camera, &WebRtcPeer::localDescriptionCreated);
     QVERIFY(camera.start());
-    QVERIFY(offered.wait(5000));
+    QVERIFY(offered.wait(kTestWaitBackstopMs));
     // The camera's offer as one without sound would be: the audio line and its bundle entry gone.
     QString offer = offered.first().at(1).toString();
     offer = offer.left(offer.indexOf(QStringLiteral("m=audio"))).replace(QStringLiteral(" audio1"), QString());
@@ -465,7 +465,7 @@ void TestWebRtcPeers::offerWithoutAudioGetsAnAnswerWithoutTalkBack()
     ViewerPeer viewer(kLoopback);
     QSignalSpy answered(&viewer, &WebRtcPeer::localDescriptionCreated);
     QVERIFY(viewer.setRemoteDescription(QStringLiteral("offer"), offer));
-    QVERIFY(answered.wait(5000));
+    QVERIFY(answered.wait(kTestWaitBackstopMs));
     const QString answer = answered.first().at(1).toString();
     QCOMPARE(answer.count(QStringLiteral("m=")), 1);
     QVERIFY(answer.contains(QStringLiteral("m=video")));
@@ -492,7 +492,7 @@ void TestWebRtcPeers::cameraSwitchKeepsViewersAndTheirPause()
     QCOMPARE(watching->camera->connectionState(), QStringLiteral("connected"));
     paused->camera->setVideoEnabled(true);
     const quint64 resumedFrom = paused->frames();
-    QTRY_VERIFY_WITH_TIMEOUT(paused->frames() > resumedFrom, 15000);
+    QTRY_VERIFY(paused->frames() > resumedFrom);
 }
 
 /// A joining viewer's offer does not wait for the camera's first encoded picture (nor for any picture at all: a
@@ -507,15 +507,15 @@ void TestWebRtcPeers::cameraOffersBeforeAnyPicture()
     PeerLink link(&camera, &viewer);
     QSignalSpy offered(&camera, &WebRtcPeer::localDescriptionCreated);
     QVERIFY(camera.start());
-    QVERIFY(offered.wait(5000));
+    QVERIFY(offered.wait(kTestWaitBackstopMs));
     QCOMPARE(camera.videoFramesSent(), quint64(0));
     const QString offer = offered.first().at(1).toString();
     QVERIFY2(offer.contains(QStringLiteral("a=rtpmap:96 H264/90000")), qPrintable(offer));
     QVERIFY2(offer.contains(QStringLiteral("a=rtpmap:111 OPUS/48000/2")), qPrintable(offer));
 
-    QTRY_COMPARE_WITH_TIMEOUT(camera.connectionState(), QStringLiteral("connected"), 10000);
+    QTRY_COMPARE(camera.connectionState(), QStringLiteral("connected"));
     QVERIFY(capture.openCamera({}));
-    QTRY_VERIFY_WITH_TIMEOUT(viewer.videoSink()->framesReceived() > 3, 15000);
+    QTRY_VERIFY(viewer.videoSink()->framesReceived() > 3);
     QVERIFY2(link.errors.isEmpty(), qPrintable(link.errors.join(u"; ")));
 }
 

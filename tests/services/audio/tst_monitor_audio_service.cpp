@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kOperationTimeoutMs = 15'000;
+constexpr int kOperationTimeoutMs = kTestWaitBackstopMs;
 
 // The error a finished operation failed with, or an empty text when it succeeded.
 QString failureOf(QFuture<void> future)

@@ -132,7 +132,7 @@ QList<BabyCastResult> castAndWait(BabyCastService &service, const BabyCastTarget
 {
     std::optional<QList<BabyCastResult>> results;
     service.castToTargets(targets, url, [&](const QList<BabyCastResult> &list) { results = list; });
-    if (!QTest::qWaitFor([&] { return results.has_value(); }, 15000))
+    if (!QTest::qWaitFor([&] { return results.has_value(); }, kTestWaitBackstopMs))
         qWarning() << "casting did not finish";
     return results.value_or(QList<BabyCastResult> {});
 }
@@ -274,7 +274,7 @@ void TestCastSession::stopAllDuringALaunchEndsTheCast()
     bool stopped = false;
     service.stopAll([&] { stopped = true; });
     QTRY_VERIFY(stopped);
-    QTRY_VERIFY_WITH_TIMEOUT(results.has_value(), 3000); // well before the 12-second launch time-out
+    QTRY_VERIFY(results.has_value()); // ended by the stop: the 12-second launch time-out says something else
     QCOMPARE(results->size(), 1);
     QVERIFY(!results->at(0).success);
     QCOMPARE(results->at(0).message, QStringLiteral("Cast session was closed."));

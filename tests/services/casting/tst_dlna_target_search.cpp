@@ -83,7 +83,7 @@ BabyCastTargetList runSearch(const CastDiscoverySettings &settings, qint64 *elap
     QElapsedTimer clock;
     clock.start();
     search.run([&](const BabyCastTargetList &targets) { found = targets; });
-    if (!QTest::qWaitFor([&] { return found.has_value(); }, 15000))
+    if (!QTest::qWaitFor([&] { return found.has_value(); }, kTestWaitBackstopMs))
         qWarning() << "the search did not end";
     if (elapsedMs)
         *elapsedMs = clock.elapsed();

@@ -94,7 +94,7 @@ void TestMdnsTargetSearch::instancesAreResolvedOneAfterAnother()
     MdnsTargetSearch search(BabyCastKind::googleCast, true, QStringLiteral("_googlecast._tcp"), true, settings);
     std::optional<BabyCastTargetList> found;
     search.run([&](const BabyCastTargetList &targets) { found = targets; });
-    QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 10000);
+    QTRY_VERIFY(found.has_value());
 
     QCOMPARE(responder.questions,
         (QStringList { "12 " + type, "16 " + cast, "33 " + cast, "1 nursery.local", "16 " + bare, "33 " + bare,

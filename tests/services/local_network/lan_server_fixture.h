@@ -10,6 +10,7 @@
 #include "models/json_support.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "support/raw_http_client.h"
+#include "support/test_waits.h"
 
 /// A LAN stream server on a port of the system's choice with a clock the test moves by hand, and what it told
 /// the camera.
@@ -72,9 +73,19 @@ public:
         _socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
     }
 
-    bool waitOpen() { return QTest::qWaitFor([this] { return _socket.state() == QAbstractSocket::ConnectedState; }, 5000); }
-    bool waitClosed() { return QTest::qWaitFor([this] { return closed; }, 5000); }
-    bool waitMessages(qsizetype count) { return QTest::qWaitFor([&] { return messages.size() >= count; }, 5000); }
+    bool waitOpen()
+    {
+        return QTest::qWaitFor(
+            [this] { return _socket.state() == QAbstractSocket::ConnectedState; }, kTestWaitBackstopMs);
+    }
+    bool waitClosed()
+    {
+        return QTest::qWaitFor([this] { return closed; }, kTestWaitBackstopMs);
+    }
+    bool waitMessages(qsizetype count)
+    {
+        return QTest::qWaitFor([&] { return messages.size() >= count; }, kTestWaitBackstopMs);
+    }
 
     void send(const Json &message) { _socket.sendTextMessage(dumpJson(message)); }
     void sendText(const QString &text) { _socket.sendTextMessage(text); }

@@ -150,7 +150,7 @@ bool TestBrowserViewerPage::openLive()
     // Tests that care how soon it is live measure that themselves.
     return openPage(_camera->watchUrl())
         && _browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live' && "
-                                              "document.getElementById('video').videoWidth > 0"), 20000);
+                                              "document.getElementById('video').videoWidth > 0"));
 }
 
 bool TestBrowserViewerPage::sendStatusAndWait(const Json &overrides, const QStringList &absent)
@@ -193,7 +193,7 @@ void TestBrowserViewerPage::watchLinkShowsLiveVideoAndMovingMeters()
 
     // The meters follow the camera's microphone (a test tone) as its statuses report it.
     _camera->setAutomaticStatuses(true);
-    QTRY_VERIFY_WITH_TIMEOUT(_camera->microphoneLevel() > 0.01, 5000);
+    QTRY_VERIFY(_camera->microphoneLevel() > 0.01);
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('soundPercent').textContent !== '0%'")));
     const double level = _camera->statuses.last().value("soundLevel", 0.0);
     QVERIFY(_browser->waitUntil(QStringLiteral("Math.abs(parseFloat(document.getElementById('soundBar').style.width) - %1) < 25")
@@ -459,8 +459,7 @@ void TestBrowserViewerPage::dialogsSendCommandsOfTheirShape()
     QCOMPARE(text(QStringLiteral("document.getElementById('backdrop').className")), QString()); // every dialog closed
     // The night light's "Off" marks the end: everything before it has reached the camera by then.
     eval(QStringLiteral("document.getElementById('nightLightButton').click(); document.getElementById('nightLightOff').click();"));
-    QTRY_VERIFY_WITH_TIMEOUT(!_camera->commands.isEmpty()
-                                 && _camera->commands.last().value("command", "") == "night_light_off", 5000);
+    QTRY_VERIFY(!_camera->commands.isEmpty() && _camera->commands.last().value("command", "") == "night_light_off");
     Json heard = Json::array();
     for (const Json &command : _camera->commands) {
         QCOMPARE(QString::fromStdString(command.value("from", "")), pageClientId());
@@ -476,7 +475,7 @@ void TestBrowserViewerPage::lullabyPlayShowsInTheNextStatus()
     QVERIFY(openLive());
     const int statuses = eval(statusCountExpression()).get<int>();
     eval(QStringLiteral("document.getElementById('lullabyButton').click(); document.getElementById('lullabyPlay').click();"));
-    QTRY_VERIFY_WITH_TIMEOUT(_camera->lullabyPlaying, 5000);
+    QTRY_VERIFY(_camera->lullabyPlaying);
     QVERIFY(_browser->waitUntil(statusCountExpression() + QStringLiteral(" > %1").arg(statuses)));
     QCOMPARE(eval(QStringLiteral("__socketLog.received.filter((m) => m.type === 'status').pop().lullabyPlaying")), PageJson(true));
     QCOMPARE(text(QStringLiteral("document.getElementById('lullabyButton').textContent")), QStringLiteral("Lullaby on"));
@@ -487,20 +486,20 @@ void TestBrowserViewerPage::talkBackReachesTheCamera()
     QVERIFY(openLive());
     const QString id = pageClientId();
     QVERIFY(_camera->peer(id));
-    QTRY_VERIFY_WITH_TIMEOUT(_camera->peer(id)->connectionState() == QLatin1String("connected"), 5000);
+    QTRY_VERIFY(_camera->peer(id)->connectionState() == QLatin1String("connected"));
     QCOMPARE(_camera->peer(id)->talkAudioLevel(), 0.0);
 
     eval(QStringLiteral("document.getElementById('talkButton').click()"));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('talkButton').textContent === 'Talk on'")));
-    QTRY_COMPARE_WITH_TIMEOUT(_camera->talkStates.size(), 1, 5000);
+    QTRY_COMPARE(_camera->talkStates.size(), 1);
     const QString talkOn = QStringLiteral(R"J({"type":"talk-state","active":true})J");
     QCOMPARE(QString::fromStdString(sentPart(_camera->talkStates[0]).dump()), talkOn);
     // Chromium's fake microphone (a beeping tone) arrives and plays on the camera.
-    QTRY_VERIFY_WITH_TIMEOUT(_camera->peer(id)->talkAudioLevel() > 0.01, 10000);
+    QTRY_VERIFY(_camera->peer(id)->talkAudioLevel() > 0.01);
 
     eval(QStringLiteral("document.getElementById('talkButton').click()"));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('talkButton').textContent === 'Talk off'")));
-    QTRY_COMPARE_WITH_TIMEOUT(_camera->talkStates.size(), 2, 5000);
+    QTRY_COMPARE(_camera->talkStates.size(), 2);
     QCOMPARE(_camera->talkStates[1].value("active", true), false);
     QCOMPARE(eval(QStringLiteral("__socketLog.sent.filter((m) => m.type === 'talk-state').map((m) => m.active)")),
              PageJson::parse("[true,false]"));
@@ -527,8 +526,8 @@ void TestBrowserViewerPage::refusedSoundFallsBackToMutedVideo()
     QVERIFY2(strict.start({ QStringLiteral("--autoplay-policy=document-user-activation-required") }), qPrintable(strict.error()));
     QVERIFY(strict.navigate(_camera->watchUrl()));
     // A browser of its own, started now: its first picture takes long on a loaded machine (see initTestCase).
-    QVERIFY(strict.waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live - tap Listen for sound'"),
-                             20000));
+    QVERIFY(strict.waitUntil(
+        QStringLiteral("document.getElementById('statusBox').textContent === 'Live - tap Listen for sound'")));
     QCOMPARE(strict.evaluate(QStringLiteral("[document.getElementById('video').muted, document.getElementById('video').paused, "
                                             "document.getElementById('listenButton').textContent, "
                                             "document.getElementById('listenButton').classList.contains('on')]")),
@@ -712,7 +711,7 @@ void TestBrowserViewerPage::streamStoppedIsShownAndAlerted()
 {
     QVERIFY(openPage(_camera->watchUrl()));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('statusBox').textContent === 'Live' && "
-                                               "document.getElementById('video').videoWidth > 0"), 15000));
+                                               "document.getElementById('video').videoWidth > 0")));
     eval(QStringLiteral("document.getElementById('talkButton').click()"));
     QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('talkButton').textContent === 'Talk on'")));
     const Json live { { "soundLevel", 0.6 }, { "motionScore", 0.5 }, { "viewers", 1 }, { "showTimeOverlay", true } };
@@ -724,8 +723,9 @@ void TestBrowserViewerPage::streamStoppedIsShownAndAlerted()
     _camera->sendSignal(Json { { "type", "stream-stopped" } });
     _camera->sendStatus(live);
     _camera->stopServer();
-    QVERIFY(_browser->waitUntil(QStringLiteral("__socketLog.received.filter((m) => m.type === 'stream-stopped').length === 2 && "
-                                               "__socketLog.sockets.at(-1).readyState === 3"), 10000));
+    QVERIFY(_browser->waitUntil(
+        QStringLiteral("__socketLog.received.filter((m) => m.type === 'stream-stopped').length === 2 && "
+                       "__socketLog.sockets.at(-1).readyState === 3")));
     QCOMPARE(_browser->dialogs().mid(dialogsBefore), QStringList { QStringLiteral("The camera device stopped this stream.") });
 
     const PageJson page = eval(QStringLiteral(

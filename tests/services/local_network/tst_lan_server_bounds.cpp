@@ -87,16 +87,22 @@ public:
     bool answered() const { return received.startsWith("HTTP/1.1 200"); }
     bool settled() const { return answered() || closed; }
     /// Waits for the answer or the end of the connection; true for an answer.
-    bool waitAnswered() { return QTest::qWaitFor([this] { return settled(); }, 5000) && answered(); }
-    bool waitClosed() { return QTest::qWaitFor([this] { return closed; }, 5000); }
+    bool waitAnswered()
+    {
+        return QTest::qWaitFor([this] { return settled(); }, kTestWaitBackstopMs) && answered();
+    }
+    bool waitClosed()
+    {
+        return QTest::qWaitFor([this] { return closed; }, kTestWaitBackstopMs);
+    }
 
     /// The opening handshake of a WebSocket, up to the server's 101 answer (which is then dropped).
     bool upgrade()
     {
-        if (!QTest::qWaitFor([this] { return connected; }, 5000))
+        if (!QTest::qWaitFor([this] { return connected; }, kTestWaitBackstopMs))
             return false;
         socket.write(RawHttpClient::upgradeRequest("/ws"));
-        if (!QTest::qWaitFor([this] { return received.contains("\r\n\r\n"); }, 5000)
+        if (!QTest::qWaitFor([this] { return received.contains("\r\n\r\n"); }, kTestWaitBackstopMs)
             || !received.startsWith("HTTP/1.1 101"))
             return false;
         received.remove(0, received.indexOf("\r\n\r\n") + 4);
@@ -256,7 +262,7 @@ void TestLanServerBounds::descriptorShortageRefusesConnectionsWithoutHarmingTheP
     for (int i = 0; i < kPeers; ++i) {
         peers.push_back(std::make_unique<RawPeer>(_lan->port(), 20 + i / 10, healthRequest()));
         RawPeer &peer = *peers.back();
-        QVERIFY2(QTest::qWaitFor([&] { return peer.settled(); }, 5000), qPrintable(QString::number(i)));
+        QVERIFY2(QTest::qWaitFor([&] { return peer.settled(); }, kTestWaitBackstopMs), qPrintable(QString::number(i)));
         served += peer.answered();
     }
     QVERIFY2(served > 0 && served < kPeers, qPrintable(QString::number(served)));

@@ -45,7 +45,7 @@ QString u8(const char *text)
     return QString::fromUtf8(text);
 }
 
-constexpr int kLineWaitMs = 10000;
+constexpr int kLineWaitMs = kTestWaitBackstopMs;
 
 QString probe()
 {
@@ -345,7 +345,7 @@ void TestLocalStreamDiscovery::broadcasterIgnoresJunkAndAnswersAQuery()
     QTest::qWait(300);
     QCOMPARE(answered(), 0);
     QVERIFY(lan.run(1, probe(), {QStringLiteral("send"), queryFile()}));
-    QTRY_COMPARE_WITH_TIMEOUT(answered(), 2, 3000);
+    QTRY_COMPARE(answered(), 2);
 
     Probe search(lan, 1, {QStringLiteral("search")});
     const Json found = search.waitFor("found");
@@ -372,11 +372,11 @@ void TestLocalStreamDiscovery::queryFloodFromOneAddressDrawsAFewBeaconsASecond()
     // Another host's query behind the flood is still answered, both its copies: two answers to the flood's first
     // window, two to this one.
     QVERIFY(lan.run(2, probe(), {QStringLiteral("send"), queryFile()}));
-    QTRY_VERIFY_WITH_TIMEOUT(answered() >= 4, 5000);
+    QTRY_VERIFY(answered() >= 4);
 
     // The 2-second beacon goes on, and the flood drew no more than two answers a second.
     const int afterFlood = camera.count("payload");
-    QTRY_VERIFY_WITH_TIMEOUT(camera.count("payload") > afterFlood, 5000);
+    QTRY_VERIFY(camera.count("payload") > afterFlood);
     QVERIFY2(answered() <= 2 * floodWindows + 2, qPrintable(QString::number(answered())));
     QCOMPARE(camera.state(), QProcess::Running);
 }

@@ -87,7 +87,7 @@ DetectedRoutingRegion TestRoutingRegionService::detect(const QUrl &base, std::ch
     QObject context;
     std::optional<DetectedRoutingRegion> result;
     RoutingRegionService(base).detectCurrentRegion(&context, [&](DetectedRoutingRegion r) { result = r; }, timeout);
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 5000); }();
+    [&] { QTRY_VERIFY(result.has_value()); }();
     return result.value_or(DetectedRoutingRegion{});
 }
 

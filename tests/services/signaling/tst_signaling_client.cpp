@@ -55,7 +55,7 @@ struct EventLog
 
 bool settle(const QFuture<void> &future)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(kTestWaitBackstopMs);
     while (!future.isFinished() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return future.isFinished();
