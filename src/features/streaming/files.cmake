@@ -19,9 +19,10 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_monitoring.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
     features/streaming/online_video_link.h features/streaming/online_video_link.cpp
+    features/streaming/online_video_playback.h features/streaming/online_video_playback.cpp
     features/streaming/stream_screen_commands.cpp
     features/streaming/stream_screen_devices.cpp
-    features/streaming/stream_screen_lights.cpp
+    features/streaming/station_lights.h features/streaming/station_lights.cpp
     features/streaming/pairing_view.h
     features/streaming/pairing_share.h features/streaming/pairing_share.cpp
     features/streaming/pairing_sheet_state.h features/streaming/pairing_sheet_state.cpp

@@ -42,7 +42,7 @@ bool isTrue(const Json &options, const char *key)
 
 void StreamScreenState::toggleScreenBlackout()
 {
-    _applyMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", !_screenBlackout } });
+    _applyMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", !_lights.screenBlackout() } });
 }
 
 QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const Json &received)
@@ -53,26 +53,25 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
     QString marker;
     try {
         if (name == QLatin1String("night_mode")) {
-            _nightMode = !_nightMode;
-            if (_nightMode != _lightOn)
-                _setLight(_nightMode, false);
+            _lights.toggleNightMode();
         } else if (name == QLatin1String("night_light")) {
-            _applyNightLight(options);
+            _lights.applyNightLight(options);
         } else if (name == QLatin1String("night_light_off")) {
-            _turnOffNightLight();
+            _lights.turnOffNightLight();
         } else if (name == QLatin1String("light")) {
-            _toggleLight();
+            _lights.toggleLight();
         } else if (name == QLatin1String("screen_blackout")) {
-            _screenBlackout = JsonRead::boolean(options, "enabled").value_or(!_screenBlackout);
+            _lights.setScreenBlackout(JsonRead::boolean(options, "enabled").value_or(!_lights.screenBlackout()));
         } else if (name == QLatin1String("switch_camera")) {
             const QString deviceId = JsonRead::textForm(options, "deviceId").value_or(QString());
             return chain(_switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
                 [this, name, options] { return _finishMonitorCommand(name, options, QString()); });
         } else if (name == QLatin1String("play_video")) {
-            if (!_playYoutubeVideo(options))
+            if (!_onlineVideo.play(options, _selfieMode))
                 marker = kPlayVideoBlocked;
         } else if (name == QLatin1String("stop_video")) {
-            return chain(_stopYoutubeVideo(), this,
+            _onlineVideo.stop();
+            return chain(QtFuture::makeReadyFuture(), this,
                 [this, name, options] { return _finishMonitorCommand(name, options, QString()); });
         } else if (name == QLatin1String("stream_settings")) {
             _applyStreamSettings(options);
@@ -212,10 +211,10 @@ QFuture<void> StreamScreenState::_finishMonitorCommand(const QString &name, cons
     Json data = Json::object();
     data["command"] = name.toStdString();
     data["options"] = options;
-    data["nightMode"] = _nightMode;
-    data["lightOn"] = _lightOn;
-    data["screenLightOn"] = _screenLightOn;
-    data["screenBlackout"] = _screenBlackout;
+    data["nightMode"] = _lights.nightMode();
+    data["lightOn"] = _lights.lightOn();
+    data["screenLightOn"] = _lights.screenLightOn();
+    data["screenBlackout"] = _lights.screenBlackout();
     data["selfieMode"] = _selfieMode;
     data["whiteNoisePlaying"] = _monitorAudio->whiteNoisePlaying();
     data["lullabyPlaying"] = _monitorAudio->lullabyPlaying();

@@ -199,7 +199,7 @@ QFuture<void> StreamScreenState::_switchCamera(const std::optional<QString> &dev
     auto afterSwitch = [this, done](bool switched) {
         if (_open) {
             if (switched) {
-                _lightOn = false;
+                _lights.torchLost();
                 // The new camera's first picture has nothing of its own to be compared with.
                 _forgetPreviousMotionFrame();
                 _sendStatus(false);

@@ -34,12 +34,24 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _whipPublisher(std::make_unique<CustomWhipPublisher>())
     , _lanServer(std::make_unique<LocalLanStreamServer>())
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
+    , _lights(StationLights::Torch {
+          .available = [this] { return _localStream && _capture->hasCamera(); },
+          .set = [this](bool on) { return _capture->setTorch(on); },
+          .refused = [this] { _showSnackBar(_text(QStringLiteral("lightNotSupported"))); },
+      })
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
     _cloudBackoff = RetryBackoff(_timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs);
     _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
+    connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
+    // Neither the black screen nor the screen light may hide a video a viewer started.
+    connect(&_onlineVideo, &OnlineVideoPlayback::aboutToShow, &_lights, &StationLights::uncoverScreen);
+    connect(&_onlineVideo, &OnlineVideoPlayback::changed, this, [this] {
+        Q_EMIT changed();
+        _sendStatus(false);
+    });
     // The view shows values of the monitor settings too (overlays, the motion threshold).
     connect(&_appState, &AppState::changed, this, &StreamScreenState::changed);
 }

@@ -25,7 +25,9 @@
 
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
+#include "features/streaming/online_video_playback.h"
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/station_lights.h"
 #include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewer_approval_request.h"
 #include "features/streaming/stream_statistics_model.h"
@@ -288,7 +290,7 @@ public:
     /// The clock of the gesture throttle (the wall clock unless a test sets its own).
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
     const QString &lastCommand() const { return _lastCommand; }
-    bool screenBlackout() const { return _screenBlackout; }
+    bool screenBlackout() const { return _lights.screenBlackout(); }
     const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
     MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
     bool whiteNoiseTimerActive() const { return _whiteNoiseTimer && _whiteNoiseTimer->isActive(); }
@@ -349,31 +351,26 @@ public:
     Q_PROPERTY(double nightLightBrightness READ nightLightBrightness NOTIFY changed)
     Q_PROPERTY(bool onlineVideoActive READ onlineVideoActive NOTIFY changed)
     Q_PROPERTY(QString onlineVideoUrl READ onlineVideoUrl NOTIFY changed)
-    bool lightOn() const { return _lightOn; }
-    bool nightMode() const { return _nightMode; }
-    bool screenLightOn() const { return _screenLightOn; }
-    qint64 nightLightColor() const { return _nightLightColor; }
-    QColor nightLightQColor() const { return QColor::fromRgba(QRgb(quint32(_nightLightColor))); }
-    double nightLightBrightness() const { return _nightLightBrightness; }
-    bool onlineVideoActive() const { return _activeYoutubeVideoId.has_value(); }
-    QString onlineVideoUrl() const { return _activeYoutubeUrl.value_or(QString()); }
+    bool lightOn() const { return _lights.lightOn(); }
+    bool nightMode() const { return _lights.nightMode(); }
+    bool screenLightOn() const { return _lights.screenLightOn(); }
+    qint64 nightLightColor() const { return _lights.nightLightColor(); }
+    QColor nightLightQColor() const { return _lights.nightLightQColor(); }
+    double nightLightBrightness() const { return _lights.nightLightBrightness(); }
+    bool onlineVideoActive() const { return _onlineVideo.active(); }
+    QString onlineVideoUrl() const { return _onlineVideo.url().value_or(QString()); }
     /// Opens a link in the computer's browser; true when it was handed over. Tests record instead.
-    using UrlOpener = std::function<bool(const QUrl &)>;
-    void setUrlOpener(UrlOpener opener) { _urlOpener = std::move(opener); }
-    void _applyNightLight(const Json &options);
-    /// Six hexadecimal digits (an optional leading "#", surrounding blanks ignored) as an opaque colour, else
-    /// the fallback.
-    static qint64 _parseHexColor(const std::optional<QString> &text, qint64 fallback);
-    void _setLight(bool on, bool showError = true);
-    void _toggleLight();
+    using UrlOpener = OnlineVideoPlayback::UrlOpener;
+    void setUrlOpener(UrlOpener opener) { _onlineVideo.setUrlOpener(std::move(opener)); }
+    void _applyNightLight(const Json &options) { _lights.applyNightLight(options); }
+    static qint64 _parseHexColor(const std::optional<QString> &text, qint64 fallback)
+    {
+        return StationLights::parseHexColor(text, fallback);
+    }
     /// Also the screen-light surface's tap.
-    Q_INVOKABLE void turnOffScreenLight();
-    void _turnOffNightLight();
-    /// False when the camera is not in selfie mode and nothing was played.
-    bool _playYoutubeVideo(const Json &options);
+    Q_INVOKABLE void turnOffScreenLight() { _lights.turnOffScreenLight(); }
     /// The overlay's stop button.
-    Q_INVOKABLE void stopOnlineVideo() { _stopYoutubeVideo(); }
-    QFuture<void> _stopYoutubeVideo();
+    Q_INVOKABLE void stopOnlineVideo() { _onlineVideo.stop(); }
     // Pairing, casting and viewers sheets
     /// The LAN server info kept from its last start, else the running server's own; none while none runs.
     std::optional<LocalLanServerInfo> _currentLocalLanInfo() const;
@@ -418,7 +415,7 @@ public:
     /// The QR tile's content; empty until the session exists. Built afresh on every read.
     QString qrPairingPayload() const;
     /// A full-screen layer hides the overlays and the controls.
-    bool covered() const { return _screenBlackout || _screenLightOn || onlineVideoActive(); }
+    bool covered() const { return _lights.coversScreen() || onlineVideoActive(); }
     /// Follows the current monitor settings at once (the sound threshold is taken at the start and after the
     /// stream settings sheet).
     double motionThreshold() const;
@@ -597,19 +594,10 @@ private:
     // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
     PictureInPictureEntry _pictureInPicture { [this] { return _open; },
         [this] { return _backgroundMode.enterPictureInPicture(); } };
-    bool _nightMode = false;
-    bool _lightOn = false;
-    bool _screenBlackout = false;
-    bool _screenLightOn = false;
     bool _selfieMode = false;
+    StationLights _lights; ///< torch, screen light, black screen and night mode
+    OnlineVideoPlayback _onlineVideo;
     bool _supportsBackgroundAudio = true;
-    double _nightLightBrightness = 0.85;
-    qint64 _nightLightColor = BabyMonitorSettings::kOpaqueWhite;
-    std::optional<QString> _activeYoutubeVideoId;
-    std::optional<QString> _activeYoutubeUrl;
-    Json _activeYoutubeErrorCode = nullptr;
-    std::optional<QString> _activeYoutubeErrorMessage;
-    bool _activeYoutubeRepeat = false;
     int _viewers = 0;
     QString _quality = kStarting;
     QString _lastCommand;
@@ -682,6 +670,5 @@ private:
     QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
     CommandTiming _commandTiming;
     std::function<QDateTime()> _now;
-    UrlOpener _urlOpener;
     bool _cameraSwitchBusy = false; ///< one switch at a time: another waits for none and is refused
 };

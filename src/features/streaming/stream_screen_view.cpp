@@ -88,10 +88,7 @@ void StreamScreenState::setPreviewVideoSink(QObject *videoSink)
 
 void StreamScreenState::clearScreenBlackout()
 {
-    if (!_screenBlackout)
-        return;
-    _screenBlackout = false;
-    Q_EMIT changed();
+    _lights.clearScreenBlackout();
 }
 
 // The preview reports points normalised to its size (0..1); the camera's gesture handling takes them as they are.
