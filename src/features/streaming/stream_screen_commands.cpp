@@ -1,7 +1,6 @@
 #include "features/streaming/stream_screen_state.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include <QPromise>
@@ -148,7 +147,7 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
             qint64 seconds = 0;
             try {
                 if (const std::optional<double> timer = JsonRead::number(options, "timerSeconds"))
-                    seconds = roundHalfAwayFromZero(std::clamp(*timer, 0.0, double(kMaxSleepTimerSeconds)));
+                    seconds = roundHalfAwayFromZero(std::clamp(*timer, 0.0, double(SoundSleepTimers::kMaxSeconds)));
             } catch (const JsonTypeError &e) {
                 _failAudioCommand(name, options, e.message());
                 done->finish();
@@ -156,9 +155,9 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
             }
             // Each sound's timer belongs to that sound's commands alone.
             if (name == QLatin1String("white_noise"))
-                _restartSleepTimer(_whiteNoiseTimer, _monitorAudio->whiteNoisePlaying(), seconds, false);
+                _sleepTimers.restart(SoundSleepTimers::Sound::WhiteNoise, _monitorAudio->whiteNoisePlaying(), seconds);
             else if (lullaby)
-                _restartSleepTimer(_lullabyTimer, _monitorAudio->lullabyPlaying(), seconds, true);
+                _sleepTimers.restart(SoundSleepTimers::Sound::Lullaby, _monitorAudio->lullabyPlaying(), seconds);
             relay(_finishMonitorCommand(name, options, QString()));
         },
         [this, name, options, done](std::exception_ptr error) {
@@ -182,25 +181,17 @@ void StreamScreenState::_failAudioCommand(const QString &name, const Json &optio
     Q_EMIT changed();
 }
 
-void StreamScreenState::_restartSleepTimer(std::unique_ptr<QTimer> &timer, bool playing, qint64 seconds, bool lullaby)
+void StreamScreenState::_sleepTimerExpired(SoundSleepTimers::Sound sound)
 {
-    timer.reset();
-    if (!playing || seconds <= 0)
-        return;
-    timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    timer->setInterval(int(std::min<qint64>(seconds * _commandTiming.sleepTimerSecondMs, INT_MAX)));
-    connect(timer.get(), &QTimer::timeout, this, [this, lullaby] {
-        QFuture<void> stopped = lullaby ? _monitorAudio->stopLullaby() : _monitorAudio->stopWhiteNoise();
-        auto report = [this] {
-            if (!_open)
-                return;
-            Q_EMIT changed();
-            _sendStatus(false);
-        };
-        whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
-    });
-    timer->start();
+    QFuture<void> stopped
+        = sound == SoundSleepTimers::Sound::Lullaby ? _monitorAudio->stopLullaby() : _monitorAudio->stopWhiteNoise();
+    auto report = [this] {
+        if (!_open)
+            return;
+        Q_EMIT changed();
+        _sendStatus(false);
+    };
+    whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
 }
 
 QFuture<void> StreamScreenState::_finishMonitorCommand(const QString &name, const Json &options, const QString &marker)

@@ -25,11 +25,15 @@
 
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
+#include "features/streaming/camera_descriptions.h"
 #include "features/streaming/online_video_playback.h"
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/preview_zoom_gesture.h"
+#include "features/streaming/sound_sleep_timers.h"
 #include "features/streaming/station_lights.h"
 #include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewer_approval_request.h"
+#include "features/streaming/stream_sheets.h"
 #include "features/streaming/stream_statistics_model.h"
 #include "features/streaming/pairing_view.h"
 #include "features/streaming/stream_video_settings_sheet_state.h"
@@ -76,6 +80,13 @@ struct IceCandidate;
  * The camera station's screen state: it captures, publishes to viewers over the cloud relay and the LAN server,
  * sends its status, delivers its events and keeps the connection-quality history. It owns every service, timer,
  * carrier and peer it makes, and releases them all in dispose().
+ *
+ * Composed of units that each do one job and own their members: the lights (torch, screen light, black screen,
+ * night mode), the online video, the sleep timers of the sounds, the camera descriptions (labels and the status's
+ * camera list), the preview's zoom gesture, the sheets (pairing, casting, active viewers), the viewer connections
+ * (StreamViewerConnections) and the routes sheet's working copy (StreamRouteSwitches). The screen itself keeps the
+ * session start, the carriers and their signalling, the viewer peers, the status and the monitoring, and what the
+ * view reads.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -285,16 +296,21 @@ public:
         int zoomThrottleMs = 80; ///< at least this long between zooms sent to the camera during a gesture
     };
     /// A sleep timer longer than this is cut to it (a QTimer holds at most about 24.8 days of milliseconds).
-    static constexpr qint64 kMaxSleepTimerSeconds = 24LL * 24 * 3600;
-    void setCommandTiming(const CommandTiming &timing) { _commandTiming = timing; }
+    static constexpr qint64 kMaxSleepTimerSeconds = SoundSleepTimers::kMaxSeconds;
+    void setCommandTiming(const CommandTiming &timing)
+    {
+        _commandTiming = timing;
+        _sleepTimers.setSecondMs(timing.sleepTimerSecondMs);
+        _zoomGesture.setThrottleMs(timing.zoomThrottleMs);
+    }
     /// The clock of the gesture throttle (the wall clock unless a test sets its own).
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
     const QString &lastCommand() const { return _lastCommand; }
     bool screenBlackout() const { return _lights.screenBlackout(); }
     const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
     MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
-    bool whiteNoiseTimerActive() const { return _whiteNoiseTimer && _whiteNoiseTimer->isActive(); }
-    bool lullabyTimerActive() const { return _lullabyTimer && _lullabyTimer->isActive(); }
+    bool whiteNoiseTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::WhiteNoise); }
+    bool lullabyTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::Lullaby); }
     /// Applies one command; finishes after its event and status, or once it has ended early or failed.
     QFuture<void> _applyMonitorCommand(const QString &name, const Json &options);
     /// The screen's own black-screen button.
@@ -313,20 +329,23 @@ public:
     QString selectedCameraDeviceIdText() const { return _selectedCameraDeviceId.value_or(QString()); }
     double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
     /// When a gesture's zoom last went to the camera.
-    const QDateTime &lastZoomAppliedAt() const { return _lastZoomAppliedAt; }
+    const QDateTime &lastZoomAppliedAt() const { return _zoomGesture.lastZoomAppliedAt(); }
     /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
     Json _cameraSummariesForStatus() const;
-    using CameraMetadataMap = QMap<QString, CameraMetadata>;
-    /// `position` counts from 0.
-    static std::optional<CameraMetadata> _metadataForCamera(
-        const MediaDeviceInfo *device, const CameraMetadataMap &metadata, std::optional<int> position);
+    using CameraMetadataMap = CameraDescriptions::CameraMetadataMap;
     static std::optional<bool> _cameraLooksSelfie(
-        const MediaDeviceInfo *device, std::optional<int> position, const CameraMetadataMap &metadata);
-    QString _cameraFacingLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
-    QString _cameraLensLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
-    QString _cameraLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
-    static QString _cameraDetailsLine(
-        const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata);
+        const MediaDeviceInfo *device, std::optional<int> position, const CameraMetadataMap &metadata)
+    {
+        return CameraDescriptions::looksSelfie(device, position, metadata);
+    }
+    QString _cameraLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const
+    {
+        return _cameraDescriptions.label(device, position, metadata);
+    }
+    static QString _cameraDetailsLine(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata)
+    {
+        return CameraDescriptions::detailsLine(device, position, metadata);
+    }
     /// To the camera with that id (it must be one of the listed cameras), or to the next one without an id.
     /// Finishes when the switch has ended, whatever its outcome.
     QFuture<void> _switchCamera(const std::optional<QString> &deviceId);
@@ -337,11 +356,19 @@ public:
     /// False (with `zoomNotSupported` shown when asked to) when the camera refused zoom, focus or exposure.
     bool _applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError);
     /// The preview's pinch and drag: positions in the preview's pixels.
-    Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize);
-    Q_INVOKABLE void cameraScaleUpdated(int pointerCount, double scale, QPointF position, QSizeF previewSize);
-    void _updateCameraZoom(double zoom);
-    void _updateCameraFocusPoint(QPointF point);
-    static QPointF _normalizedPreviewPoint(QPointF position, QSizeF size);
+    Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize)
+    {
+        _zoomGesture.start(position, previewSize);
+    }
+    Q_INVOKABLE void cameraScaleUpdated(int pointerCount, double scale, QPointF position, QSizeF previewSize)
+    {
+        _zoomGesture.update(pointerCount, scale, position, previewSize);
+    }
+    void _updateCameraZoom(double zoom) { _zoomGesture.zoomTo(zoom); }
+    static QPointF _normalizedPreviewPoint(QPointF position, QSizeF size)
+    {
+        return PreviewZoomGesture::normalizedPoint(position, size);
+    }
 
     // Night light and online video
     Q_PROPERTY(bool lightOn READ lightOn NOTIFY changed)
@@ -381,23 +408,16 @@ public:
     /// The pairing as it is now; none before the session exists.
     std::optional<PairingView> _pairingView() const;
     /// The share action of the pairing sheet and of the camera controls.
-    Q_INVOKABLE PairingShare *pairingShare();
+    Q_INVOKABLE PairingShare *pairingShare() { return _sheets.pairingShare(); }
     /// The state of a new pairing sheet (the previous one goes); null while there is no session.
-    Q_INVOKABLE PairingSheetState *_showPairingSheet();
+    Q_INVOKABLE PairingSheetState *_showPairingSheet() { return _sheets.showPairingSheet(); }
     /// The state of a new casting sheet, already scanning; null while there is no session.
-    Q_INVOKABLE CastSheetState *_showCastSheet();
+    Q_INVOKABLE CastSheetState *_showCastSheet() { return _sheets.showCastSheet(); }
     /// The viewers being served now, for the active-viewers sheet.
-    Q_INVOKABLE ActiveViewersModel *activeViewersSheet();
+    Q_INVOKABLE ActiveViewersModel *activeViewersSheet() { return _sheets.showActiveViewers(); }
     QList<ActiveViewerInfo> viewerInfos() const;
     BabyCastService *castService() const { return _castService.get(); }
 
-private:
-    PairingShare *_pairingShare = nullptr; ///< made on first use, a child of the screen
-    QPointer<PairingSheetState> _pairingSheet;
-    QPointer<CastSheetState> _castSheet;
-    QPointer<ActiveViewersModel> _activeViewersSheet;
-
-public:
     // Stream settings sheet
     /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
     /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
@@ -587,8 +607,6 @@ private:
     std::unique_ptr<QTimer> _statusTimer;
     std::unique_ptr<QTimer> _alertTimer;
     std::unique_ptr<QTimer> _clockTimer;
-    std::unique_ptr<QTimer> _whiteNoiseTimer;
-    std::unique_ptr<QTimer> _lullabyTimer;
     std::unique_ptr<QTimer> _frameBroadcastTimer;
     std::unique_ptr<MonitorEventDetector> _detector;
     // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
@@ -616,9 +634,6 @@ private:
     std::set<QString> _watchViewerIds;
     QList<QualitySample> _qualityHistory;
     std::optional<QString> _selectedCameraDeviceId;
-    double _zoomAtGestureStart = 1.0;
-    QDateTime _lastZoomAppliedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-    std::optional<QPointF> _lastFocusPoint;
 
     // Sound and motion monitoring
     Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
@@ -660,7 +675,8 @@ private:
     QFuture<void> _applyAudioCommand(const QString &name, const Json &options, std::optional<double> volume);
     void _failAudioCommand(const QString &name, const Json &options, const QString &error);
     QFuture<void> _finishMonitorCommand(const QString &name, const Json &options, const QString &marker);
-    void _restartSleepTimer(std::unique_ptr<QTimer> &timer, bool playing, qint64 seconds, bool lullaby);
+    /// A sleep timer has run out: its sound stops, and viewers learn of it.
+    void _sleepTimerExpired(SoundSleepTimers::Sound sound);
     void _switchToCameraDevice(const QString &deviceId, std::function<void(bool switched)> done);
     void _restorePreviousCameraAfterSwitchFailure(const std::optional<QString> &previousDeviceId);
     void _detachVideoTrackForPeers();
@@ -669,6 +685,19 @@ private:
     void _syncSelectedCameraFromActiveTrack();
     QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
     CommandTiming _commandTiming;
+    StreamSheets _sheets;
+    PreviewZoomGesture _zoomGesture { {
+        .settings = [this] { return _streamVideoSettings; },
+        .setSettings =
+            [this](const StreamVideoSettings &settings) {
+                _streamVideoSettings = settings;
+                Q_EMIT changed();
+            },
+        .applyToCamera = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .now = [this] { return _currentTime(); },
+    } };
+    CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
+    SoundSleepTimers _sleepTimers;
     std::function<QDateTime()> _now;
     bool _cameraSwitchBusy = false; ///< one switch at a time: another waits for none and is refused
 };

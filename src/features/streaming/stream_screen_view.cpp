@@ -101,7 +101,7 @@ void StreamScreenState::beginPreviewGesture(double x, double y)
 void StreamScreenState::pinchPreview(double scale)
 {
     if (pinchZoomEnabled())
-        cameraScaleUpdated(2, scale, _lastFocusPoint.value_or(QPointF(0.5, 0.5)), QSizeF(1, 1));
+        cameraScaleUpdated(2, scale, _zoomGesture.lastFocusPoint().value_or(QPointF(0.5, 0.5)), QSizeF(1, 1));
 }
 
 void StreamScreenState::panPreview(double x, double y)
