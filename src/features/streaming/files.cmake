@@ -19,14 +19,19 @@ list(APPEND FEATURE_SOURCES
     features/streaming/stream_screen_monitoring.cpp
     features/streaming/stream_statistics_model.h features/streaming/stream_statistics_model.cpp
     features/streaming/online_video_link.h features/streaming/online_video_link.cpp
+    features/streaming/online_video_playback.h features/streaming/online_video_playback.cpp
+    features/streaming/sound_sleep_timers.h features/streaming/sound_sleep_timers.cpp
     features/streaming/stream_screen_commands.cpp
+    features/streaming/camera_descriptions.h features/streaming/camera_descriptions.cpp
     features/streaming/stream_screen_devices.cpp
-    features/streaming/stream_screen_lights.cpp
+    features/streaming/preview_zoom_gesture.h features/streaming/preview_zoom_gesture.cpp
+    features/streaming/station_lights.h features/streaming/station_lights.cpp
     features/streaming/pairing_view.h
     features/streaming/pairing_share.h features/streaming/pairing_share.cpp
     features/streaming/pairing_sheet_state.h features/streaming/pairing_sheet_state.cpp
     features/streaming/cast_sheet_state.h features/streaming/cast_sheet_state.cpp
     features/streaming/active_viewers_model.h features/streaming/active_viewers_model.cpp
+    features/streaming/stream_sheets.h features/streaming/stream_sheets.cpp
     features/streaming/stream_screen_sheets.cpp
     features/streaming/stream_video_settings_edits.h features/streaming/stream_video_settings_edits.cpp
     features/streaming/stream_video_settings_sheet_state.h features/streaming/stream_video_settings_sheet_state.cpp

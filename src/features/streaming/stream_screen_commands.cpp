@@ -1,7 +1,6 @@
 #include "features/streaming/stream_screen_state.h"
 
 #include <algorithm>
-#include <climits>
 #include <memory>
 
 #include <QPromise>
@@ -42,7 +41,7 @@ bool isTrue(const Json &options, const char *key)
 
 void StreamScreenState::toggleScreenBlackout()
 {
-    _applyMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", !_screenBlackout } });
+    _applyMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", !_lights.screenBlackout() } });
 }
 
 QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const Json &received)
@@ -53,26 +52,25 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
     QString marker;
     try {
         if (name == QLatin1String("night_mode")) {
-            _nightMode = !_nightMode;
-            if (_nightMode != _lightOn)
-                _setLight(_nightMode, false);
+            _lights.toggleNightMode();
         } else if (name == QLatin1String("night_light")) {
-            _applyNightLight(options);
+            _lights.applyNightLight(options);
         } else if (name == QLatin1String("night_light_off")) {
-            _turnOffNightLight();
+            _lights.turnOffNightLight();
         } else if (name == QLatin1String("light")) {
-            _toggleLight();
+            _lights.toggleLight();
         } else if (name == QLatin1String("screen_blackout")) {
-            _screenBlackout = JsonRead::boolean(options, "enabled").value_or(!_screenBlackout);
+            _lights.setScreenBlackout(JsonRead::boolean(options, "enabled").value_or(!_lights.screenBlackout()));
         } else if (name == QLatin1String("switch_camera")) {
             const QString deviceId = JsonRead::textForm(options, "deviceId").value_or(QString());
             return chain(_switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
                 [this, name, options] { return _finishMonitorCommand(name, options, QString()); });
         } else if (name == QLatin1String("play_video")) {
-            if (!_playYoutubeVideo(options))
+            if (!_onlineVideo.play(options, _selfieMode))
                 marker = kPlayVideoBlocked;
         } else if (name == QLatin1String("stop_video")) {
-            return chain(_stopYoutubeVideo(), this,
+            _onlineVideo.stop();
+            return chain(QtFuture::makeReadyFuture(), this,
                 [this, name, options] { return _finishMonitorCommand(name, options, QString()); });
         } else if (name == QLatin1String("stream_settings")) {
             _applyStreamSettings(options);
@@ -149,7 +147,7 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
             qint64 seconds = 0;
             try {
                 if (const std::optional<double> timer = JsonRead::number(options, "timerSeconds"))
-                    seconds = roundHalfAwayFromZero(std::clamp(*timer, 0.0, double(kMaxSleepTimerSeconds)));
+                    seconds = roundHalfAwayFromZero(std::clamp(*timer, 0.0, double(SoundSleepTimers::kMaxSeconds)));
             } catch (const JsonTypeError &e) {
                 _failAudioCommand(name, options, e.message());
                 done->finish();
@@ -157,9 +155,9 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
             }
             // Each sound's timer belongs to that sound's commands alone.
             if (name == QLatin1String("white_noise"))
-                _restartSleepTimer(_whiteNoiseTimer, _monitorAudio->whiteNoisePlaying(), seconds, false);
+                _sleepTimers.restart(SoundSleepTimers::Sound::WhiteNoise, _monitorAudio->whiteNoisePlaying(), seconds);
             else if (lullaby)
-                _restartSleepTimer(_lullabyTimer, _monitorAudio->lullabyPlaying(), seconds, true);
+                _sleepTimers.restart(SoundSleepTimers::Sound::Lullaby, _monitorAudio->lullabyPlaying(), seconds);
             relay(_finishMonitorCommand(name, options, QString()));
         },
         [this, name, options, done](std::exception_ptr error) {
@@ -183,25 +181,17 @@ void StreamScreenState::_failAudioCommand(const QString &name, const Json &optio
     Q_EMIT changed();
 }
 
-void StreamScreenState::_restartSleepTimer(std::unique_ptr<QTimer> &timer, bool playing, qint64 seconds, bool lullaby)
+void StreamScreenState::_sleepTimerExpired(SoundSleepTimers::Sound sound)
 {
-    timer.reset();
-    if (!playing || seconds <= 0)
-        return;
-    timer = std::make_unique<QTimer>();
-    timer->setSingleShot(true);
-    timer->setInterval(int(std::min<qint64>(seconds * _commandTiming.sleepTimerSecondMs, INT_MAX)));
-    connect(timer.get(), &QTimer::timeout, this, [this, lullaby] {
-        QFuture<void> stopped = lullaby ? _monitorAudio->stopLullaby() : _monitorAudio->stopWhiteNoise();
-        auto report = [this] {
-            if (!_open)
-                return;
-            Q_EMIT changed();
-            _sendStatus(false);
-        };
-        whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
-    });
-    timer->start();
+    QFuture<void> stopped
+        = sound == SoundSleepTimers::Sound::Lullaby ? _monitorAudio->stopLullaby() : _monitorAudio->stopWhiteNoise();
+    auto report = [this] {
+        if (!_open)
+            return;
+        Q_EMIT changed();
+        _sendStatus(false);
+    };
+    whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
 }
 
 QFuture<void> StreamScreenState::_finishMonitorCommand(const QString &name, const Json &options, const QString &marker)
@@ -212,10 +202,10 @@ QFuture<void> StreamScreenState::_finishMonitorCommand(const QString &name, cons
     Json data = Json::object();
     data["command"] = name.toStdString();
     data["options"] = options;
-    data["nightMode"] = _nightMode;
-    data["lightOn"] = _lightOn;
-    data["screenLightOn"] = _screenLightOn;
-    data["screenBlackout"] = _screenBlackout;
+    data["nightMode"] = _lights.nightMode();
+    data["lightOn"] = _lights.lightOn();
+    data["screenLightOn"] = _lights.screenLightOn();
+    data["screenBlackout"] = _lights.screenBlackout();
     data["selfieMode"] = _selfieMode;
     data["whiteNoisePlaying"] = _monitorAudio->whiteNoisePlaying();
     data["lullabyPlaying"] = _monitorAudio->lullabyPlaying();

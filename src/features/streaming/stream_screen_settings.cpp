@@ -84,7 +84,7 @@ QFuture<void> StreamScreenState::_applyStreamSettingsSheetResult(const Json &ima
     _applyStreamSettings(imageChanges, imageChanges.contains("cameraZoom") || imageChanges.contains("cameraFocusX"));
     // The sheet may have stored new monitor settings: night mode, threshold and detector follow them.
     const BabyMonitorSettings &settings = _appState.monitorSettings();
-    _nightMode = settings.nightMode();
+    _lights.setNightMode(settings.nightMode());
     _soundThreshold = StreamStatusMessage::thresholdForSensitivity(settings.soundSensitivity());
     _detector = std::make_unique<MonitorEventDetector>(settings.motionSensitivity(), settings.soundSensitivity());
     const Json data { { "command", "stream_settings" }, { "options", _streamVideoSettings.toJson() } };

@@ -1,35 +1,9 @@
-// The camera screen's pairing sheet, pairing share, casting sheet and active-viewers sheet.
+// What the camera screen's sheets show: the pairing as it is now and the viewers being served.
 #include "features/streaming/stream_screen_state.h"
 
-#include <QQmlEngine>
-
 #include "core/app_state.h"
-#include "features/streaming/active_viewers_model.h"
-#include "features/streaming/cast_sheet_state.h"
-#include "features/streaming/pairing_share.h"
-#include "features/streaming/pairing_sheet_state.h"
-#include "services/casting/baby_cast_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/streaming/pairing_payload_builder.h"
-#include "widgets/stream_time_format.h"
-
-namespace {
-
-// The sheet states stay with the screen; QML only borrows them.
-template <typename T> T *keptByScreen(T *object)
-{
-    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
-    return object;
-}
-
-template <typename T> void replace(QPointer<T> &slot, T *object)
-{
-    if (slot)
-        slot->deleteLater();
-    slot = object;
-}
-
-} // namespace
 
 std::optional<LocalLanServerInfo> StreamScreenState::_currentLocalLanInfo() const
 {
@@ -75,56 +49,10 @@ std::optional<PairingView> StreamScreenState::_pairingView() const
     return view;
 }
 
-PairingShare *StreamScreenState::pairingShare()
-{
-    if (!_pairingShare) {
-        _pairingShare = keptByScreen(new PairingShare([screen = QPointer(this)]() -> std::optional<PairingView> {
-            return screen ? screen->_pairingView() : std::nullopt;
-        }, [this](const QString &key) { return _text(key); }, this));
-    }
-    return _pairingShare;
-}
-
-PairingSheetState *StreamScreenState::_showPairingSheet()
-{
-    if (!_open || !_session)
-        return nullptr;
-    auto *sheet = keptByScreen(new PairingSheetState([screen = QPointer(this)]() -> std::optional<PairingView> {
-        return screen ? screen->_pairingView() : std::nullopt;
-    }, pairingShare(), [this](const QString &key) { return _text(key); }, this));
-    // The QR follows the routes and the LAN server while the sheet is open.
-    connect(this, &StreamScreenState::changed, sheet, &PairingSheetState::refresh);
-    replace(_pairingSheet, sheet);
-    return sheet;
-}
-
-CastSheetState *StreamScreenState::_showCastSheet()
-{
-    if (!_open || !_session)
-        return nullptr;
-    auto *sheet = keptByScreen(new CastSheetState(
-        _castService.get(), _session->webUrl(), [this](const QString &key) { return _text(key); }, this));
-    connect(sheet, &CastSheetState::closed, this, [this] {
-        if (_open)
-            Q_EMIT changed();
-    });
-    replace(_castSheet, sheet);
-    return sheet;
-}
-
 QList<ActiveViewerInfo> StreamScreenState::viewerInfos() const
 {
     QList<ActiveViewerInfo> list;
     for (const auto &[clientId, info] : _viewerInfos)
         list.append(info);
     return list;
-}
-
-ActiveViewersModel *StreamScreenState::activeViewersSheet()
-{
-    const QString code = _appState.localeCode();
-    auto *model = keptByScreen(new ActiveViewersModel(
-        viewerInfos(), code.isEmpty() ? QLocale::system() : QLocale(code), systemUses24HourClock(), this));
-    replace(_activeViewersSheet, model);
-    return model;
 }

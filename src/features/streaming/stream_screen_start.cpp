@@ -242,9 +242,7 @@ void StreamScreenState::_afterStartEvent()
         Q_EMIT changed();
     });
 
-    _nightMode = settings.nightMode();
-    _nightLightBrightness = settings.nightLightBrightness();
-    _nightLightColor = settings.nightLightColor();
+    _lights.takeSettings(settings);
     _streamVideoSettings = settings.streamVideoSettings();
     // Cameras without zoom or focus control just keep their own.
     _applyCameraZoomSettings(_streamVideoSettings, false);

@@ -34,12 +34,40 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _whipPublisher(std::make_unique<CustomWhipPublisher>())
     , _lanServer(std::make_unique<LocalLanStreamServer>())
     , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
+    , _lights(StationLights::Torch {
+          .available = [this] { return _localStream && _capture->hasCamera(); },
+          .set = [this](bool on) { return _capture->setTorch(on); },
+          .refused = [this] { _showSnackBar(_text(QStringLiteral("lightNotSupported"))); },
+      })
+    , _sheets(_castService.get(),
+          {
+              .pairing = [screen = QPointer(this)]() -> std::optional<PairingView> {
+                  return screen ? screen->_pairingView() : std::nullopt;
+              },
+              .text = [this](const QString &key) { return _text(key); },
+              .castWebUrl = [this] { return _session ? _session->webUrl() : QString(); },
+              .viewers = [this] { return viewerInfos(); },
+              .localeCode = [this] { return _appState.localeCode(); },
+          })
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
     _cloudBackoff = RetryBackoff(_timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs);
     _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
+    connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
+    connect(&_sleepTimers, &SoundSleepTimers::expired, this, &StreamScreenState::_sleepTimerExpired);
+    connect(this, &StreamScreenState::changed, &_sheets, &StreamSheets::screenChanged);
+    connect(&_sheets, &StreamSheets::castSheetClosed, this, [this] {
+        if (_open)
+            Q_EMIT changed();
+    });
+    // Neither the black screen nor the screen light may hide a video a viewer started.
+    connect(&_onlineVideo, &OnlineVideoPlayback::aboutToShow, &_lights, &StationLights::uncoverScreen);
+    connect(&_onlineVideo, &OnlineVideoPlayback::changed, this, [this] {
+        Q_EMIT changed();
+        _sendStatus(false);
+    });
     // The view shows values of the monitor settings too (overlays, the motion threshold).
     connect(&_appState, &AppState::changed, this, &StreamScreenState::changed);
 }
@@ -69,9 +97,10 @@ void StreamScreenState::dispose()
 
     _sendSignal(Json { { "type", "stream-stopped" } });
 
-    for (std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_cloudReclaimTimer })
+    for (std::unique_ptr<QTimer> *timer : { &_statusTimer, &_alertTimer, &_clockTimer })
         timer->reset();
+    _sleepTimers.stopAll();
+    _cloudReclaimTimer.reset();
     _pictureInPicture.stop();
     _stopLocalFrameBroadcast();
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
@@ -113,12 +142,11 @@ void StreamScreenState::dispose()
 bool StreamScreenState::anyTimerActive() const
 {
     for (const std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_whiteNoiseTimer, &_lullabyTimer, &_frameBroadcastTimer,
-            &_cloudReclaimTimer }) {
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_frameBroadcastTimer, &_cloudReclaimTimer }) {
         if (*timer && (*timer)->isActive())
             return true;
     }
-    return false;
+    return _sleepTimers.anyActive();
 }
 
 bool StreamScreenState::discoveryRunning() const

@@ -25,9 +25,15 @@
 
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
+#include "features/streaming/camera_descriptions.h"
+#include "features/streaming/online_video_playback.h"
 #include "features/streaming/ordered_map.h"
+#include "features/streaming/preview_zoom_gesture.h"
+#include "features/streaming/sound_sleep_timers.h"
+#include "features/streaming/station_lights.h"
 #include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewer_approval_request.h"
+#include "features/streaming/stream_sheets.h"
 #include "features/streaming/stream_statistics_model.h"
 #include "features/streaming/pairing_view.h"
 #include "features/streaming/stream_video_settings_sheet_state.h"
@@ -74,6 +80,13 @@ struct IceCandidate;
  * The camera station's screen state: it captures, publishes to viewers over the cloud relay and the LAN server,
  * sends its status, delivers its events and keeps the connection-quality history. It owns every service, timer,
  * carrier and peer it makes, and releases them all in dispose().
+ *
+ * Composed of units that each do one job and own their members: the lights (torch, screen light, black screen,
+ * night mode), the online video, the sleep timers of the sounds, the camera descriptions (labels and the status's
+ * camera list), the preview's zoom gesture, the sheets (pairing, casting, active viewers), the viewer connections
+ * (StreamViewerConnections) and the routes sheet's working copy (StreamRouteSwitches). The screen itself keeps the
+ * session start, the carriers and their signalling, the viewer peers, the status and the monitoring, and what the
+ * view reads.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -283,16 +296,21 @@ public:
         int zoomThrottleMs = 80; ///< at least this long between zooms sent to the camera during a gesture
     };
     /// A sleep timer longer than this is cut to it (a QTimer holds at most about 24.8 days of milliseconds).
-    static constexpr qint64 kMaxSleepTimerSeconds = 24LL * 24 * 3600;
-    void setCommandTiming(const CommandTiming &timing) { _commandTiming = timing; }
+    static constexpr qint64 kMaxSleepTimerSeconds = SoundSleepTimers::kMaxSeconds;
+    void setCommandTiming(const CommandTiming &timing)
+    {
+        _commandTiming = timing;
+        _sleepTimers.setSecondMs(timing.sleepTimerSecondMs);
+        _zoomGesture.setThrottleMs(timing.zoomThrottleMs);
+    }
     /// The clock of the gesture throttle (the wall clock unless a test sets its own).
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
     const QString &lastCommand() const { return _lastCommand; }
-    bool screenBlackout() const { return _screenBlackout; }
+    bool screenBlackout() const { return _lights.screenBlackout(); }
     const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
     MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
-    bool whiteNoiseTimerActive() const { return _whiteNoiseTimer && _whiteNoiseTimer->isActive(); }
-    bool lullabyTimerActive() const { return _lullabyTimer && _lullabyTimer->isActive(); }
+    bool whiteNoiseTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::WhiteNoise); }
+    bool lullabyTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::Lullaby); }
     /// Applies one command; finishes after its event and status, or once it has ended early or failed.
     QFuture<void> _applyMonitorCommand(const QString &name, const Json &options);
     /// The screen's own black-screen button.
@@ -311,20 +329,23 @@ public:
     QString selectedCameraDeviceIdText() const { return _selectedCameraDeviceId.value_or(QString()); }
     double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
     /// When a gesture's zoom last went to the camera.
-    const QDateTime &lastZoomAppliedAt() const { return _lastZoomAppliedAt; }
+    const QDateTime &lastZoomAppliedAt() const { return _zoomGesture.lastZoomAppliedAt(); }
     /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
     Json _cameraSummariesForStatus() const;
-    using CameraMetadataMap = QMap<QString, CameraMetadata>;
-    /// `position` counts from 0.
-    static std::optional<CameraMetadata> _metadataForCamera(
-        const MediaDeviceInfo *device, const CameraMetadataMap &metadata, std::optional<int> position);
+    using CameraMetadataMap = CameraDescriptions::CameraMetadataMap;
     static std::optional<bool> _cameraLooksSelfie(
-        const MediaDeviceInfo *device, std::optional<int> position, const CameraMetadataMap &metadata);
-    QString _cameraFacingLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
-    QString _cameraLensLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
-    QString _cameraLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const;
-    static QString _cameraDetailsLine(
-        const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata);
+        const MediaDeviceInfo *device, std::optional<int> position, const CameraMetadataMap &metadata)
+    {
+        return CameraDescriptions::looksSelfie(device, position, metadata);
+    }
+    QString _cameraLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const
+    {
+        return _cameraDescriptions.label(device, position, metadata);
+    }
+    static QString _cameraDetailsLine(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata)
+    {
+        return CameraDescriptions::detailsLine(device, position, metadata);
+    }
     /// To the camera with that id (it must be one of the listed cameras), or to the next one without an id.
     /// Finishes when the switch has ended, whatever its outcome.
     QFuture<void> _switchCamera(const std::optional<QString> &deviceId);
@@ -335,11 +356,19 @@ public:
     /// False (with `zoomNotSupported` shown when asked to) when the camera refused zoom, focus or exposure.
     bool _applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError);
     /// The preview's pinch and drag: positions in the preview's pixels.
-    Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize);
-    Q_INVOKABLE void cameraScaleUpdated(int pointerCount, double scale, QPointF position, QSizeF previewSize);
-    void _updateCameraZoom(double zoom);
-    void _updateCameraFocusPoint(QPointF point);
-    static QPointF _normalizedPreviewPoint(QPointF position, QSizeF size);
+    Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize)
+    {
+        _zoomGesture.start(position, previewSize);
+    }
+    Q_INVOKABLE void cameraScaleUpdated(int pointerCount, double scale, QPointF position, QSizeF previewSize)
+    {
+        _zoomGesture.update(pointerCount, scale, position, previewSize);
+    }
+    void _updateCameraZoom(double zoom) { _zoomGesture.zoomTo(zoom); }
+    static QPointF _normalizedPreviewPoint(QPointF position, QSizeF size)
+    {
+        return PreviewZoomGesture::normalizedPoint(position, size);
+    }
 
     // Night light and online video
     Q_PROPERTY(bool lightOn READ lightOn NOTIFY changed)
@@ -349,31 +378,26 @@ public:
     Q_PROPERTY(double nightLightBrightness READ nightLightBrightness NOTIFY changed)
     Q_PROPERTY(bool onlineVideoActive READ onlineVideoActive NOTIFY changed)
     Q_PROPERTY(QString onlineVideoUrl READ onlineVideoUrl NOTIFY changed)
-    bool lightOn() const { return _lightOn; }
-    bool nightMode() const { return _nightMode; }
-    bool screenLightOn() const { return _screenLightOn; }
-    qint64 nightLightColor() const { return _nightLightColor; }
-    QColor nightLightQColor() const { return QColor::fromRgba(QRgb(quint32(_nightLightColor))); }
-    double nightLightBrightness() const { return _nightLightBrightness; }
-    bool onlineVideoActive() const { return _activeYoutubeVideoId.has_value(); }
-    QString onlineVideoUrl() const { return _activeYoutubeUrl.value_or(QString()); }
+    bool lightOn() const { return _lights.lightOn(); }
+    bool nightMode() const { return _lights.nightMode(); }
+    bool screenLightOn() const { return _lights.screenLightOn(); }
+    qint64 nightLightColor() const { return _lights.nightLightColor(); }
+    QColor nightLightQColor() const { return _lights.nightLightQColor(); }
+    double nightLightBrightness() const { return _lights.nightLightBrightness(); }
+    bool onlineVideoActive() const { return _onlineVideo.active(); }
+    QString onlineVideoUrl() const { return _onlineVideo.url().value_or(QString()); }
     /// Opens a link in the computer's browser; true when it was handed over. Tests record instead.
-    using UrlOpener = std::function<bool(const QUrl &)>;
-    void setUrlOpener(UrlOpener opener) { _urlOpener = std::move(opener); }
-    void _applyNightLight(const Json &options);
-    /// Six hexadecimal digits (an optional leading "#", surrounding blanks ignored) as an opaque colour, else
-    /// the fallback.
-    static qint64 _parseHexColor(const std::optional<QString> &text, qint64 fallback);
-    void _setLight(bool on, bool showError = true);
-    void _toggleLight();
+    using UrlOpener = OnlineVideoPlayback::UrlOpener;
+    void setUrlOpener(UrlOpener opener) { _onlineVideo.setUrlOpener(std::move(opener)); }
+    void _applyNightLight(const Json &options) { _lights.applyNightLight(options); }
+    static qint64 _parseHexColor(const std::optional<QString> &text, qint64 fallback)
+    {
+        return StationLights::parseHexColor(text, fallback);
+    }
     /// Also the screen-light surface's tap.
-    Q_INVOKABLE void turnOffScreenLight();
-    void _turnOffNightLight();
-    /// False when the camera is not in selfie mode and nothing was played.
-    bool _playYoutubeVideo(const Json &options);
+    Q_INVOKABLE void turnOffScreenLight() { _lights.turnOffScreenLight(); }
     /// The overlay's stop button.
-    Q_INVOKABLE void stopOnlineVideo() { _stopYoutubeVideo(); }
-    QFuture<void> _stopYoutubeVideo();
+    Q_INVOKABLE void stopOnlineVideo() { _onlineVideo.stop(); }
     // Pairing, casting and viewers sheets
     /// The LAN server info kept from its last start, else the running server's own; none while none runs.
     std::optional<LocalLanServerInfo> _currentLocalLanInfo() const;
@@ -384,23 +408,16 @@ public:
     /// The pairing as it is now; none before the session exists.
     std::optional<PairingView> _pairingView() const;
     /// The share action of the pairing sheet and of the camera controls.
-    Q_INVOKABLE PairingShare *pairingShare();
+    Q_INVOKABLE PairingShare *pairingShare() { return _sheets.pairingShare(); }
     /// The state of a new pairing sheet (the previous one goes); null while there is no session.
-    Q_INVOKABLE PairingSheetState *_showPairingSheet();
+    Q_INVOKABLE PairingSheetState *_showPairingSheet() { return _sheets.showPairingSheet(); }
     /// The state of a new casting sheet, already scanning; null while there is no session.
-    Q_INVOKABLE CastSheetState *_showCastSheet();
+    Q_INVOKABLE CastSheetState *_showCastSheet() { return _sheets.showCastSheet(); }
     /// The viewers being served now, for the active-viewers sheet.
-    Q_INVOKABLE ActiveViewersModel *activeViewersSheet();
+    Q_INVOKABLE ActiveViewersModel *activeViewersSheet() { return _sheets.showActiveViewers(); }
     QList<ActiveViewerInfo> viewerInfos() const;
     BabyCastService *castService() const { return _castService.get(); }
 
-private:
-    PairingShare *_pairingShare = nullptr; ///< made on first use, a child of the screen
-    QPointer<PairingSheetState> _pairingSheet;
-    QPointer<CastSheetState> _castSheet;
-    QPointer<ActiveViewersModel> _activeViewersSheet;
-
-public:
     // Stream settings sheet
     /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
     /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
@@ -418,7 +435,7 @@ public:
     /// The QR tile's content; empty until the session exists. Built afresh on every read.
     QString qrPairingPayload() const;
     /// A full-screen layer hides the overlays and the controls.
-    bool covered() const { return _screenBlackout || _screenLightOn || onlineVideoActive(); }
+    bool covered() const { return _lights.coversScreen() || onlineVideoActive(); }
     /// Follows the current monitor settings at once (the sound threshold is taken at the start and after the
     /// stream settings sheet).
     double motionThreshold() const;
@@ -590,26 +607,15 @@ private:
     std::unique_ptr<QTimer> _statusTimer;
     std::unique_ptr<QTimer> _alertTimer;
     std::unique_ptr<QTimer> _clockTimer;
-    std::unique_ptr<QTimer> _whiteNoiseTimer;
-    std::unique_ptr<QTimer> _lullabyTimer;
     std::unique_ptr<QTimer> _frameBroadcastTimer;
     std::unique_ptr<MonitorEventDetector> _detector;
     // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
     PictureInPictureEntry _pictureInPicture { [this] { return _open; },
         [this] { return _backgroundMode.enterPictureInPicture(); } };
-    bool _nightMode = false;
-    bool _lightOn = false;
-    bool _screenBlackout = false;
-    bool _screenLightOn = false;
     bool _selfieMode = false;
+    StationLights _lights; ///< torch, screen light, black screen and night mode
+    OnlineVideoPlayback _onlineVideo;
     bool _supportsBackgroundAudio = true;
-    double _nightLightBrightness = 0.85;
-    qint64 _nightLightColor = BabyMonitorSettings::kOpaqueWhite;
-    std::optional<QString> _activeYoutubeVideoId;
-    std::optional<QString> _activeYoutubeUrl;
-    Json _activeYoutubeErrorCode = nullptr;
-    std::optional<QString> _activeYoutubeErrorMessage;
-    bool _activeYoutubeRepeat = false;
     int _viewers = 0;
     QString _quality = kStarting;
     QString _lastCommand;
@@ -628,9 +634,6 @@ private:
     std::set<QString> _watchViewerIds;
     QList<QualitySample> _qualityHistory;
     std::optional<QString> _selectedCameraDeviceId;
-    double _zoomAtGestureStart = 1.0;
-    QDateTime _lastZoomAppliedAt = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-    std::optional<QPointF> _lastFocusPoint;
 
     // Sound and motion monitoring
     Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
@@ -672,7 +675,8 @@ private:
     QFuture<void> _applyAudioCommand(const QString &name, const Json &options, std::optional<double> volume);
     void _failAudioCommand(const QString &name, const Json &options, const QString &error);
     QFuture<void> _finishMonitorCommand(const QString &name, const Json &options, const QString &marker);
-    void _restartSleepTimer(std::unique_ptr<QTimer> &timer, bool playing, qint64 seconds, bool lullaby);
+    /// A sleep timer has run out: its sound stops, and viewers learn of it.
+    void _sleepTimerExpired(SoundSleepTimers::Sound sound);
     void _switchToCameraDevice(const QString &deviceId, std::function<void(bool switched)> done);
     void _restorePreviousCameraAfterSwitchFailure(const std::optional<QString> &previousDeviceId);
     void _detachVideoTrackForPeers();
@@ -681,7 +685,19 @@ private:
     void _syncSelectedCameraFromActiveTrack();
     QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
     CommandTiming _commandTiming;
+    StreamSheets _sheets;
+    PreviewZoomGesture _zoomGesture { {
+        .settings = [this] { return _streamVideoSettings; },
+        .setSettings =
+            [this](const StreamVideoSettings &settings) {
+                _streamVideoSettings = settings;
+                Q_EMIT changed();
+            },
+        .applyToCamera = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .now = [this] { return _currentTime(); },
+    } };
+    CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
+    SoundSleepTimers _sleepTimers;
     std::function<QDateTime()> _now;
-    UrlOpener _urlOpener;
     bool _cameraSwitchBusy = false; ///< one switch at a time: another waits for none and is refused
 };

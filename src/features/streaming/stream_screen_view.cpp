@@ -88,10 +88,7 @@ void StreamScreenState::setPreviewVideoSink(QObject *videoSink)
 
 void StreamScreenState::clearScreenBlackout()
 {
-    if (!_screenBlackout)
-        return;
-    _screenBlackout = false;
-    Q_EMIT changed();
+    _lights.clearScreenBlackout();
 }
 
 // The preview reports points normalised to its size (0..1); the camera's gesture handling takes them as they are.
@@ -104,7 +101,7 @@ void StreamScreenState::beginPreviewGesture(double x, double y)
 void StreamScreenState::pinchPreview(double scale)
 {
     if (pinchZoomEnabled())
-        cameraScaleUpdated(2, scale, _lastFocusPoint.value_or(QPointF(0.5, 0.5)), QSizeF(1, 1));
+        cameraScaleUpdated(2, scale, _zoomGesture.lastFocusPoint().value_or(QPointF(0.5, 0.5)), QSizeF(1, 1));
 }
 
 void StreamScreenState::panPreview(double x, double y)
