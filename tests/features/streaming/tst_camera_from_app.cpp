@@ -110,14 +110,19 @@ QString clickStartOnHome(QProcess &app, QByteArray &output)
 {
     if (!QTest::qWaitFor([&] { return (output += app.readAll()).contains("first frame shown"); }, 60000))
         return QStringLiteral("no first frame");
-    // The intro (1.2 s and its fade) gives way to the home screen. The pointer goes off the window first: where an
-    // earlier click left it, it would hover the button and change its colour.
+    // The intro (at least 1.2 s, then its fade) gives way to the home screen. The pointer goes off the window first:
+    // where an earlier click left it, it would hover the button and change its colour. The button is clicked once it
+    // shows in its own colour at the same place in two shots in a row: a loaded machine shows the home late, and a
+    // click while it still fades or moves in lands beside it (the intro's rocking mark never holds still).
     pointAt(1200, 1000, false);
-    QTest::qWait(2500);
+    QTest::qWait(1500);
     std::optional<Block> button;
+    std::optional<Block> previous;
     if (!QTest::qWaitFor(
             [&] {
-                return (button = topBlockOf(shootScreen(QStringLiteral("app-home")), QColor(0x006A60))).has_value();
+                previous = button;
+                button = topBlockOf(shootScreen(QStringLiteral("app-home")), QColor(0x006A60));
+                return button && previous && button->centre == previous->centre && button->bottom == previous->bottom;
             },
             kTestWaitBackstopMs))
         return QStringLiteral("no start button");
