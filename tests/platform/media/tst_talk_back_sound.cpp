@@ -29,10 +29,13 @@ constexpr qint64 kPauseMs = 5000;
 constexpr qint64 kPathDelayMs = 1500;
 constexpr double kToneDbfs = -40.0;
 constexpr double kSilenceDbfs = -50.0;
-// A second that carries the tone for less than half its length is a voice falling silent (the fault this guards
-// against left every second silent after the first few). A machine loaded by a second suite makes a real sink
-// underrun for a tenth of a second now and then (seconds at 86 and 88 % were seen), which is no fault of the path.
-constexpr double kRequiredShare = 0.5;
+// A second that carries the tone for less than a quarter of its length is a voice falling silent (the fault this
+// guards against left every second silent after the first few), and so is a talk that carries it for less than
+// three quarters of its length. A machine loaded by a second suite makes a real sink underrun now and then, which is
+// no fault of the path: seconds at 86 and 88 % were seen, and 41-45 % on a machine running four builds beside the
+// suite.
+constexpr double kRequiredShare = 0.25;
+constexpr double kRequiredTalkShare = 0.75;
 
 QString probe()
 {
@@ -51,10 +54,15 @@ void send(QProcess *process, const Json &message)
     process->write(QByteArray::fromStdString(message.dump() + "\n"));
 }
 
-// Every second from `fromMs` on, up to `toMs`, that is not loud enough for most of its length.
+// Every second from `fromMs` on, up to `toMs`, that is mostly silent, and the whole stretch if it is.
 QStringList quietSeconds(const SinkRecording &recording, qint64 fromMs, qint64 toMs, const QString &what)
 {
     QStringList faults;
+    if (const double share = recording.loudShare(kToneDbfs, fromMs, toMs); share < kRequiredTalkShare)
+        faults << QStringLiteral("%1: carries the tone for only %2 % of its %3 s")
+                      .arg(what)
+                      .arg(share * 100, 0, 'f', 0)
+                      .arg(double(toMs - fromMs) / 1000, 0, 'f', 0);
     for (qint64 second = fromMs; second + 1000 <= toMs; second += 1000) {
         const double share = recording.loudShare(kToneDbfs, second, second + 1000);
         if (share < kRequiredShare)
