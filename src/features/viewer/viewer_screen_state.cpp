@@ -28,6 +28,7 @@
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/connection_labels.h"
 #include "services/streaming/peer_connection_setup.h"
+#include "shared/widgets/connection_method_badge.h"
 #include "widgets/stream_time_format.h"
 
 namespace {
@@ -880,7 +881,7 @@ QString ViewerScreenState::shownName() const
 
 QVariantList ViewerScreenState::statusPillLines() const
 {
-    const QString method = _text(ViewerStatusPill::connectionMethodLabelKey(_item.connectionMethod()));
+    const QString method = _text(ConnectionMethodBadge::labelKey(_item.connectionMethod()));
     QVariantList lines;
     for (const ViewerStatusPill::Line &line : ViewerStatusPill::lines(options, _cameraStatus, _connection.label(), method))
         lines.append(QVariantMap { { QStringLiteral("labelKey"), line.labelKey }, { QStringLiteral("value"), displayName(line.value) } });

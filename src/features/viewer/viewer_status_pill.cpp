@@ -1,16 +1,5 @@
 #include "features/viewer/viewer_status_pill.h"
 
-QString ViewerStatusPill::connectionMethodLabelKey(const QString &method)
-{
-    if (method == QLatin1String("local"))
-        return QStringLiteral("connectionLocalNetwork");
-    if (method == QLatin1String("direct"))
-        return QStringLiteral("connectionDirect");
-    if (method == QLatin1String("custom"))
-        return QStringLiteral("customStreamingServer");
-    return QStringLiteral("connectionCloud");
-}
-
 QList<ViewerStatusPill::Line> ViewerStatusPill::lines(const ViewerScreenOptions &options,
     const CameraStatusRecord &status, const QString &connectionStatus, const QString &connectionMethodLabel)
 {

@@ -17,10 +17,6 @@ struct Line
     bool operator==(const Line &other) const = default;
 };
 
-/// The text key of a connection method's label: "local", "direct" and "custom" have their own, anything else is
-/// the cloud.
-QString connectionMethodLabelKey(const QString &method);
-
 /// The lines, each only when its switch is on and its value is known; none at all draws no pill.
 QList<Line> lines(const ViewerScreenOptions &options, const CameraStatusRecord &status,
     const QString &connectionStatus, const QString &connectionMethodLabel);
