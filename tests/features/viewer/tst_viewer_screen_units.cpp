@@ -2,11 +2,11 @@
 
 #include <QtTest>
 
-#include "features/viewer/monitor_command_sender.h"
-#include "features/viewer/viewer_controls.h"
-#include "features/viewer/viewer_controls_model.h"
-#include "features/viewer/viewer_picture.h"
-#include "features/viewer/viewer_status_pill.h"
+#include "features/viewer/controls/viewer_controls.h"
+#include "features/viewer/controls/viewer_controls_model.h"
+#include "features/viewer/picture/viewer_picture.h"
+#include "features/viewer/session/monitor_command_sender.h"
+#include "features/viewer/status/viewer_status_pill.h"
 #include "models/json_support.h"
 #include "shared/widgets/connection_method_badge.h"
 
