@@ -1,10 +1,8 @@
 #include "platform/file_share.h"
 
-#include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
-#include <QSaveFile>
 
+#include "platform/desktop_share.h"
 #include "platform/platform_log.h"
 
 FileShare::FileShare(QObject *parent)
@@ -35,12 +33,8 @@ bool FileShare::saveFile(const QString &folder, const QString &fileName, const Q
         *error = QStringLiteral("no folder or no valid file name");
         return false;
     }
-    QSaveFile file(QDir(folder).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    *error = DesktopShare::saveBytes(bytes, QDir(folder).filePath(fileName));
+    return error->isEmpty();
 }
 
 void FileShare::saveTo(const QUrl &folder)
@@ -55,8 +49,7 @@ void FileShare::saveTo(const QUrl &folder)
         finish(QString(), error);
         return;
     }
-    if (!offer.text.isEmpty())
-        QGuiApplication::clipboard()->setText(offer.text);
+    DesktopShare::putText(offer.text);
     finish(QDir(dir).filePath(offer.fileName), QString());
 }
 

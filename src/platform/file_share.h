@@ -10,7 +10,8 @@
  * The desktop's stand-in for a share sheet: a file given in memory is saved under its name in a folder the user
  * picks, and its text goes to the clipboard. Offers wait in turn for one folder dialog: folderWanted() asks the
  * view for a folder for the first one, which answers with saveTo() or cancel(); each offer ends with finished().
- * The file is written whole or not at all (QSaveFile). Lives on the UI thread.
+ * The file is written whole or not at all, and the text put on the clipboard, by DesktopShare as for the share
+ * sheet. Lives on the UI thread.
  */
 class FileShare : public QObject
 {

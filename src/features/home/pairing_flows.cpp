@@ -13,6 +13,7 @@
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
 #include "services/streaming/pairing_payload_reader.h"
+#include "shared/widgets/connection_method_badge.h"
 
 namespace {
 
@@ -37,17 +38,6 @@ QVariantMap option(const QString &icon, const QString &title, const QString &sub
 {
     return { { QStringLiteral("icon"), icon }, { QStringLiteral("title"), title },
         { QStringLiteral("subtitle"), subtitle } };
-}
-
-QString routeIcon(const QString &method)
-{
-    if (method == QLatin1String("local"))
-        return QStringLiteral("lan");
-    if (method == QLatin1String("direct"))
-        return QStringLiteral("wifi_tethering");
-    if (method == QLatin1String("custom"))
-        return QStringLiteral("dns");
-    return QStringLiteral("cloud");
 }
 
 QFuture<std::optional<StreamRoute>> noRoute()
@@ -157,7 +147,7 @@ void PairingFlows::_chooseConnection(const ParsedPairing &pairing, std::function
             subtitle = _text(QStringLiteral("directConnectInfo"));
         else if (route.method == QLatin1String("custom"))
             subtitle = _text(QStringLiteral("customConnectionViewerHelp"));
-        options.append(option(routeIcon(route.method), route.label.value_or(route.method), subtitle));
+        options.append(option(ConnectionMethodBadge::icon(route.method), route.label.value_or(route.method), subtitle));
     }
     _ask(Kind::RouteChoice, _text(QStringLiteral("chooseConnectionMethod")),
         _text(QStringLiteral("chooseConnectionMethodHelp")), options,

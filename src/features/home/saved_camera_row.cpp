@@ -4,6 +4,7 @@
 
 #include "core/app_texts.h"
 #include "core/display_name.h"
+#include "shared/widgets/connection_method_badge.h"
 
 namespace SavedCameraRow {
 
@@ -34,28 +35,6 @@ QString shortDateTime(const Timestamp &time)
     return time.toDateTime().toLocalTime().toString(QStringLiteral("dd-MM HH:mm"));
 }
 
-QString connectionMethodLabelKey(const QString &method)
-{
-    if (method == QLatin1String("local"))
-        return QStringLiteral("connectionLocalNetwork");
-    if (method == QLatin1String("direct"))
-        return QStringLiteral("connectionDirect");
-    if (method == QLatin1String("custom"))
-        return QStringLiteral("customStreamingServer");
-    return QStringLiteral("connectionCloud");
-}
-
-QString connectionMethodIcon(const QString &method)
-{
-    if (method == QLatin1String("local"))
-        return QStringLiteral("lan");
-    if (method == QLatin1String("direct"))
-        return QStringLiteral("wifi_tethering");
-    if (method == QLatin1String("custom"))
-        return QStringLiteral("dns");
-    return QStringLiteral("cloud_done");
-}
-
 std::optional<QString> localEndpoint(const StreamHistoryItem &item)
 {
     if (item.connectionMethod() != QLatin1String("local"))
@@ -71,7 +50,7 @@ QString compactSubtitle(const StreamHistoryItem &item, const AppTexts &texts)
     QStringList parts;
     if (const std::optional<QString> child = cleanOptionalText(item.childName()))
         parts << *child;
-    parts << texts.t(connectionMethodLabelKey(item.connectionMethod()));
+    parts << texts.t(ConnectionMethodBadge::labelKey(item.connectionMethod()));
     if (const std::optional<QString> address = localEndpoint(item))
         parts << *address;
     return parts.join(QStringLiteral(" · "));

@@ -10,8 +10,8 @@ class AppTexts;
 
 /**
  * The display texts of one saved camera in the home list, each made from the stored item alone, so the list and
- * its tests agree on them: the title, the short time, the method's label and icon, the local address, the
- * thumbnail.
+ * its tests agree on them: the title, the short time, the local address, the subtitle, the thumbnail. The
+ * method's label and icon are ConnectionMethodBadge's.
  */
 namespace SavedCameraRow {
 
@@ -24,11 +24,6 @@ QString historyTitle(const StreamHistoryItem &item, const AppTexts &texts);
 
 /// Local day, month, hour and minute, two digits each, as "07-03 09:05"; no year.
 QString shortDateTime(const Timestamp &time);
-
-/// The text key of the method's label ("local", "direct", "custom", anything else cloud).
-QString connectionMethodLabelKey(const QString &method);
-/// The icon name (a file of qrc:/assets/icons/) of the method's badge and chip.
-QString connectionMethodIcon(const QString &method);
 
 /// For a "local" camera only: the host and port of its serverHttp; none for other methods or no authority.
 std::optional<QString> localEndpoint(const StreamHistoryItem &item);

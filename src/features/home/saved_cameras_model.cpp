@@ -2,6 +2,7 @@
 
 #include "core/display_name.h"
 #include "features/home/saved_camera_row.h"
+#include "shared/widgets/connection_method_badge.h"
 
 SavedCamerasModel::SavedCamerasModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -90,7 +91,7 @@ QVariant SavedCamerasModel::displayText(const StreamHistoryItem &item, int role)
     case ChildNameRole:
         return displayName(SavedCameraRow::cleanOptionalText(item.childName()).value_or(QString()));
     case MethodIconRole:
-        return SavedCameraRow::connectionMethodIcon(item.connectionMethod());
+        return ConnectionMethodBadge::icon(item.connectionMethod());
     case LocalAddressRole:
         return SavedCameraRow::localEndpoint(item).value_or(QString());
     case TimeLabelRole:
@@ -108,7 +109,7 @@ QVariant SavedCamerasModel::displayText(const StreamHistoryItem &item, int role)
     case SubtitleRole:
         return SavedCameraRow::compactSubtitle(item, *_texts);
     case MethodLabelRole:
-        return _texts->t(SavedCameraRow::connectionMethodLabelKey(item.connectionMethod()));
+        return _texts->t(ConnectionMethodBadge::labelKey(item.connectionMethod()));
     default:
         return {};
     }

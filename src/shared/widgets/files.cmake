@@ -4,6 +4,7 @@ list(APPEND FEATURE_SOURCES
     shared/widgets/brand_mark_painter.h shared/widgets/brand_mark_painter.cpp
     shared/widgets/tab_scroll_hint_state.h shared/widgets/tab_scroll_hint_state.cpp
     shared/widgets/share_sheet_state.h shared/widgets/share_sheet_state.cpp
+    shared/widgets/connection_method_badge.h shared/widgets/connection_method_badge.cpp
     shared/widgets/file_share_foreign.h
     shared/widgets/coach_geometry.h shared/widgets/coach_geometry.cpp
     shared/widgets/open_popups.h shared/widgets/open_popups.cpp

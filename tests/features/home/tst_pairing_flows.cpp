@@ -104,7 +104,7 @@ void TestPairingFlows::routeChoiceLeadsToEachBranch()
     QVERIFY(_seen->lastIs(Kind::RouteChoice));
     const QVariantList options = _seen->last()->options();
     QCOMPARE(options.size(), 3);
-    QCOMPARE(options[0].toMap()["icon"].toString(), "cloud");
+    QCOMPARE(options[0].toMap()["icon"].toString(), "cloud_done");
     QCOMPARE(options[0].toMap()["title"].toString(), "cloud");
     QCOMPARE(options[0].toMap()["subtitle"].toString(), _server->httpUrl().toString());
     QCOMPARE(options[1].toMap()["icon"].toString(), "dns");

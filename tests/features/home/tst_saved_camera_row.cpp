@@ -2,6 +2,7 @@
 
 #include "core/app_texts.h"
 #include "features/home/saved_camera_row.h"
+#include "shared/widgets/connection_method_badge.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ private Q_SLOTS:
             { "custom", "dns" }, { "cloud", "cloud_done" }, { "something new", "cloud_done" } };
         QStringList labels;
         for (const auto &[method, icon] : methods) {
-            QCOMPARE(SavedCameraRow::connectionMethodIcon(method), icon);
-            labels << texts.t(SavedCameraRow::connectionMethodLabelKey(method));
+            QCOMPARE(ConnectionMethodBadge::icon(method), icon);
+            labels << texts.t(ConnectionMethodBadge::labelKey(method));
         }
         QCOMPARE(labels, (QStringList { "Local network", "Direct hotspot", "Custom streaming server", "Cloud", "Cloud" }));
     }

@@ -17,7 +17,7 @@
 #include "features/home/pairing_flows.h"
 #include "features/pairing/local_stream_search_screen_state.h"
 #include "features/streaming/lan_test_camera.h"
-#include "features/viewer/viewer_screen_state.h"
+#include "features/viewer/session/viewer_screen_state.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
 

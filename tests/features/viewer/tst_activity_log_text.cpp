@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "features/viewer/activity_log_model.h"
-#include "features/viewer/activity_log_text.h"
+#include "features/viewer/settings/activity_log_model.h"
+#include "features/viewer/settings/activity_log_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "features/viewer/camera_status_reader.h"
+#include "features/viewer/status/camera_status_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
-#include "features/viewer/fallback_frame_poller.h"
-#include "features/viewer/still_frame.h"
+#include "features/viewer/picture/fallback_frame_poller.h"
+#include "features/viewer/picture/still_frame.h"
 #include "support/hand_made_http_host.h"
 #include "support/loopback_http_server.h"
 

@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "core/app_state.h"
-#include "features/viewer/viewer_alerts_sheet_state.h"
+#include "features/viewer/alerts/viewer_alerts_sheet_state.h"
 #include "notifications_stub.h"
 #include "platform/desktop_notifications.h"
 #include "support/private_bus.h"

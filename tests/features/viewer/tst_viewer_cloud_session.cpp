@@ -1,10 +1,10 @@
 #include <QImage>
 #include <QtTest>
 
+#include "features/viewer/watch/watch_display_state.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/capture_profile.h"
-#include "features/viewer/watch_display_state.h"
 #include "viewer_media_fixture.h"
 
 namespace {

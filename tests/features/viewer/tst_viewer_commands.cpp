@@ -2,7 +2,7 @@
 #include <QNetworkReply>
 #include <QtTest>
 
-#include "features/viewer/monitor_command_sender.h"
+#include "features/viewer/session/monitor_command_sender.h"
 #include "viewer_media_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "features/viewer/viewer_media_actions.h"
+#include "features/viewer/media/viewer_media_actions.h"
 #include "support/temp_app_folders.h"
 
 // The media actions' units on their own, without a camera: what they send, and what they do without a stream.

@@ -4,11 +4,11 @@
 #include <QImage>
 #include <QtTest>
 
-#include "features/viewer/connection_status_history.h"
-#include "features/viewer/history_thumbnail.h"
-#include "features/viewer/lullaby_choice.h"
-#include "features/viewer/receive_rate_meter.h"
-#include "features/viewer/viewer_route.h"
+#include "features/viewer/session/history_thumbnail.h"
+#include "features/viewer/session/viewer_route.h"
+#include "features/viewer/sheets/lullaby_choice.h"
+#include "features/viewer/status/connection_status_history.h"
+#include "features/viewer/status/receive_rate_meter.h"
 
 namespace {
 

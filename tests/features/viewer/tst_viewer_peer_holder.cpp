@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "features/viewer/viewer_peer_holder.h"
+#include "features/viewer/session/viewer_peer_holder.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/capture_profile.h"

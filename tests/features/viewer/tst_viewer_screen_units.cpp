@@ -2,12 +2,13 @@
 
 #include <QtTest>
 
-#include "features/viewer/monitor_command_sender.h"
-#include "features/viewer/viewer_controls.h"
-#include "features/viewer/viewer_controls_model.h"
-#include "features/viewer/viewer_picture.h"
-#include "features/viewer/viewer_status_pill.h"
+#include "features/viewer/controls/viewer_controls.h"
+#include "features/viewer/controls/viewer_controls_model.h"
+#include "features/viewer/picture/viewer_picture.h"
+#include "features/viewer/session/monitor_command_sender.h"
+#include "features/viewer/status/viewer_status_pill.h"
 #include "models/json_support.h"
+#include "shared/widgets/connection_method_badge.h"
 
 namespace {
 
@@ -220,11 +221,11 @@ private Q_SLOTS:
 
     void connectionMethodLabels()
     {
-        QCOMPARE(ViewerStatusPill::connectionMethodLabelKey("local"), QStringLiteral("connectionLocalNetwork"));
-        QCOMPARE(ViewerStatusPill::connectionMethodLabelKey("direct"), QStringLiteral("connectionDirect"));
-        QCOMPARE(ViewerStatusPill::connectionMethodLabelKey("custom"), QStringLiteral("customStreamingServer"));
-        QCOMPARE(ViewerStatusPill::connectionMethodLabelKey("cloud"), QStringLiteral("connectionCloud"));
-        QCOMPARE(ViewerStatusPill::connectionMethodLabelKey("pigeon"), QStringLiteral("connectionCloud"));
+        QCOMPARE(ConnectionMethodBadge::labelKey("local"), QStringLiteral("connectionLocalNetwork"));
+        QCOMPARE(ConnectionMethodBadge::labelKey("direct"), QStringLiteral("connectionDirect"));
+        QCOMPARE(ConnectionMethodBadge::labelKey("custom"), QStringLiteral("customStreamingServer"));
+        QCOMPARE(ConnectionMethodBadge::labelKey("cloud"), QStringLiteral("connectionCloud"));
+        QCOMPARE(ConnectionMethodBadge::labelKey("pigeon"), QStringLiteral("connectionCloud"));
     }
 
     void pictureArea_data()

@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include "features/startup/app_shell.h"
-#include "features/viewer/viewer_screen_session.h"
-#include "support/window_frames.h"
+#include "features/viewer/session/viewer_screen_session.h"
 #include "platform/media/media_runtime.h"
+#include "support/window_frames.h"
 #include "viewer_media_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)

@@ -2,7 +2,7 @@
 
 #include <QtTest>
 
-#include "features/viewer/viewer_settings_sheet_state.h"
+#include "features/viewer/settings/viewer_settings_sheet_state.h"
 #include "viewer_test_fixture.h"
 
 namespace {

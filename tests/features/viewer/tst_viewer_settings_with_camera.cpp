@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "features/viewer/activity_log_model.h"
+#include "features/viewer/settings/activity_log_model.h"
+#include "features/viewer/settings/viewer_settings_sheet_state.h"
 #include "services/local_network/local_lan_stream_server.h"
-#include "features/viewer/viewer_settings_sheet_state.h"
 #include "viewer_media_fixture.h"
 
 namespace {

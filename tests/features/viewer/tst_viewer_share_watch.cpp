@@ -3,13 +3,13 @@
 #include <QtTest>
 
 #include "fake_platform_channel.h"
-#include "features/viewer/viewer_share_payload.h"
-#include "features/viewer/viewer_watch_hand_off.h"
-#include "features/viewer/watch_hand_off_payload.h"
+#include "features/viewer/share/viewer_share_payload.h"
+#include "features/viewer/watch/viewer_watch_hand_off.h"
+#include "features/viewer/watch/watch_hand_off_payload.h"
 #include "models/stream_session.h"
 #include "models/uuid.h"
-#include "services/server/server_api.h"
 #include "services/protocol/velmora_protocol.h"
+#include "services/server/server_api.h"
 #include "support/cloud_stand_in.h"
 #include "viewer_test_fixture.h"
 

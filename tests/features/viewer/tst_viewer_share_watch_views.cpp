@@ -16,9 +16,9 @@
 #include <QtTest>
 
 #include "core/app_texts.h"
-#include "features/viewer/viewer_share_payload.h"
-#include "features/viewer/viewer_watch_hand_off.h"
-#include "features/viewer/watch_display_state.h"
+#include "features/viewer/share/viewer_share_payload.h"
+#include "features/viewer/watch/viewer_watch_hand_off.h"
+#include "features/viewer/watch/watch_display_state.h"
 #include "models/stream_session.h"
 #include "viewer_test_fixture.h"
 

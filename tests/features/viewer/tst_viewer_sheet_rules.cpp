@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "features/viewer/night_light_sheet_state.h"
-#include "features/viewer/video_sheet_state.h"
+#include "features/viewer/sheets/night_light_sheet_state.h"
+#include "features/viewer/sheets/video_sheet_state.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "features/viewer/camera_switch_state.h"
-#include "features/viewer/lullaby_sheet_state.h"
-#include "features/viewer/night_light_sheet_state.h"
-#include "features/viewer/video_sheet_state.h"
-#include "features/viewer/white_noise_sheet_state.h"
+#include "features/viewer/sheets/camera_switch_state.h"
+#include "features/viewer/sheets/lullaby_sheet_state.h"
+#include "features/viewer/sheets/night_light_sheet_state.h"
+#include "features/viewer/sheets/video_sheet_state.h"
+#include "features/viewer/sheets/white_noise_sheet_state.h"
 #include "viewer_test_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include <QtTest>
 
-#include "features/viewer/camera_switch_state.h"
-#include "features/viewer/lullaby_sheet_state.h"
-#include "features/viewer/night_light_sheet_state.h"
-#include "features/viewer/video_sheet_state.h"
-#include "features/viewer/white_noise_sheet_state.h"
+#include "features/viewer/sheets/camera_switch_state.h"
+#include "features/viewer/sheets/lullaby_sheet_state.h"
+#include "features/viewer/sheets/night_light_sheet_state.h"
+#include "features/viewer/sheets/video_sheet_state.h"
+#include "features/viewer/sheets/white_noise_sheet_state.h"
 #include "platform/media/media_devices.h"
 #include "services/audio/monitor_audio_service.h"
 #include "viewer_media_fixture.h"

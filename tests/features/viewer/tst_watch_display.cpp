@@ -5,7 +5,7 @@
 #include <QDBusContext>
 #include <QtTest>
 
-#include "features/viewer/watch_display_state.h"
+#include "features/viewer/watch/watch_display_state.h"
 #include "platform/keep_awake_lock.h"
 #include "support/private_bus.h"
 #include "viewer_test_fixture.h"

@@ -10,7 +10,7 @@
 
 #include "core/app_localizations.h"
 #include "features/streaming/camera_test_fixture.h"
-#include "features/viewer/viewer_screen_state.h"
+#include "features/viewer/session/viewer_screen_state.h"
 #include "models/stream_history_item.h"
 #include "support/loopback_http_server.h"
 
