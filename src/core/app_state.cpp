@@ -1,4 +1,5 @@
 #include "core/app_state.h"
+#include "core/credential_keys.h"
 
 #include <algorithm>
 #include <utility>
@@ -342,17 +343,7 @@ QString AppState::_sanitizeServerUrl(const QString &stored, const QString &fallb
     return trimmed;
 }
 
-namespace {
-QString credentialKey(const QString &owner, const char *field)
-{
-    return owner + QLatin1Char('.') + QLatin1String(field);
-}
-constexpr const char *kActiveSettingsOwner = "monitorSettings";
-QString childOwner(const QString &childId)
-{
-    return QStringLiteral("child:") + childId;
-}
-} // namespace
+using namespace CredentialKeys;
 
 // The credentials of stored settings come from the secure store; a credential found only in the stored JSON (its
 // old place) is moved there now. Either value then passes the settings' own reading rules.

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/core_log.h"
+#include "core/credential_keys.h"
 
 #include "core/app_localizations.h"
 #include "models/uuid.h"
@@ -15,19 +16,9 @@
 #include "platform/store_error.h"
 #include "services/widgets/android_home_widget_service.h"
 
+using namespace CredentialKeys;
+
 namespace {
-
-constexpr const char *kActiveSettingsOwner = "monitorSettings";
-
-QString childOwner(const QString &childId)
-{
-    return QStringLiteral("child:") + childId;
-}
-
-QString credentialKey(const QString &owner, const char *field)
-{
-    return owner + QLatin1Char('.') + QLatin1String(field);
-}
 
 QString nameOrBaby(const QString &name)
 {

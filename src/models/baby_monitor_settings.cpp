@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "models/optional_change.h"
 
-template <typename T> void replace(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
+namespace {
 
 // The first `count` UTF-16 units, without splitting a surrogate pair (half a pair would not survive a write).
 QString leftWhole(const QString &text, int count)
@@ -90,48 +86,48 @@ QString trimmedOrEmpty(const std::optional<QString> &value)
 BabyMonitorSettings BabyMonitorSettings::copyWith(const Changes &c) const
 {
     Fields f = _f;
-    replace(f.babyName, c.babyName);
-    replace(f.soundSensitivity, c.soundSensitivity);
-    replace(f.motionSensitivity, c.motionSensitivity);
-    replace(f.backgroundAudio, c.backgroundAudio);
-    replace(f.nightMode, c.nightMode);
-    replace(f.selectedLullabyId, c.selectedLullabyId);
-    replace(f.lullabyVolume, c.lullabyVolume);
-    replace(f.streamQuality, c.streamQuality);
-    replace(f.showQualityOverlay, c.showQualityOverlay);
-    replace(f.showTimeOverlay, c.showTimeOverlay);
-    replace(f.requireViewerApproval, c.requireViewerApproval);
-    replace(f.nightLightMode, c.nightLightMode);
-    replace(f.nightLightBrightness, c.nightLightBrightness);
-    replace(f.nightLightColor, c.nightLightColor);
-    replace(f.recentNightLightColors, c.recentNightLightColors);
-    replace(f.streamVideoSettings, c.streamVideoSettings);
-    replace(f.cloudStreaming, c.cloudStreaming);
-    replace(f.localNetworkStreaming, c.localNetworkStreaming);
-    replace(f.directConnectionStreaming, c.directConnectionStreaming);
-    replace(f.localNetworkPort, c.localNetworkPort);
-    replace(f.directConnectionSsid, c.directConnectionSsid);
-    replace(f.directConnectionPassword, c.directConnectionPassword);
-    replace(f.customStreamingServerEnabled, c.customStreamingServerEnabled);
-    replace(f.customStreamingServerStreaming, c.customStreamingServerStreaming);
-    replace(f.customStreamingServerType, c.customStreamingServerType);
-    replace(f.customStreamingPublishUrl, c.customStreamingPublishUrl);
-    replace(f.customStreamingPlaybackUrl, c.customStreamingPlaybackUrl);
-    replace(f.customStreamingBearerToken, c.customStreamingBearerToken);
-    replace(f.customStreamingUseSsl, c.customStreamingUseSsl);
-    replace(f.customStreamingLowLatency, c.customStreamingLowLatency);
-    replace(f.watchDisplayMode, c.watchDisplayMode);
-    replace(f.watchShowSoundMeter, c.watchShowSoundMeter);
-    replace(f.watchShowMotionMeter, c.watchShowMotionMeter);
-    replace(f.watchShowBattery, c.watchShowBattery);
-    replace(f.watchShowQuality, c.watchShowQuality);
-    replace(f.watchShowTime, c.watchShowTime);
-    replace(f.watchKeepScreenAwake, c.watchKeepScreenAwake);
-    replace(f.watchHighContrast, c.watchHighContrast);
-    replace(f.youtubeVideoHistory, c.youtubeVideoHistory);
-    replace(f.captureStorageMode, c.captureStorageMode);
-    replace(f.captureStorageDirectory, c.captureStorageDirectory);
-    replace(f.maxRecordLengthMinutes, c.maxRecordLengthMinutes);
+    applyChange(f.babyName, c.babyName);
+    applyChange(f.soundSensitivity, c.soundSensitivity);
+    applyChange(f.motionSensitivity, c.motionSensitivity);
+    applyChange(f.backgroundAudio, c.backgroundAudio);
+    applyChange(f.nightMode, c.nightMode);
+    applyChange(f.selectedLullabyId, c.selectedLullabyId);
+    applyChange(f.lullabyVolume, c.lullabyVolume);
+    applyChange(f.streamQuality, c.streamQuality);
+    applyChange(f.showQualityOverlay, c.showQualityOverlay);
+    applyChange(f.showTimeOverlay, c.showTimeOverlay);
+    applyChange(f.requireViewerApproval, c.requireViewerApproval);
+    applyChange(f.nightLightMode, c.nightLightMode);
+    applyChange(f.nightLightBrightness, c.nightLightBrightness);
+    applyChange(f.nightLightColor, c.nightLightColor);
+    applyChange(f.recentNightLightColors, c.recentNightLightColors);
+    applyChange(f.streamVideoSettings, c.streamVideoSettings);
+    applyChange(f.cloudStreaming, c.cloudStreaming);
+    applyChange(f.localNetworkStreaming, c.localNetworkStreaming);
+    applyChange(f.directConnectionStreaming, c.directConnectionStreaming);
+    applyChange(f.localNetworkPort, c.localNetworkPort);
+    applyChange(f.directConnectionSsid, c.directConnectionSsid);
+    applyChange(f.directConnectionPassword, c.directConnectionPassword);
+    applyChange(f.customStreamingServerEnabled, c.customStreamingServerEnabled);
+    applyChange(f.customStreamingServerStreaming, c.customStreamingServerStreaming);
+    applyChange(f.customStreamingServerType, c.customStreamingServerType);
+    applyChange(f.customStreamingPublishUrl, c.customStreamingPublishUrl);
+    applyChange(f.customStreamingPlaybackUrl, c.customStreamingPlaybackUrl);
+    applyChange(f.customStreamingBearerToken, c.customStreamingBearerToken);
+    applyChange(f.customStreamingUseSsl, c.customStreamingUseSsl);
+    applyChange(f.customStreamingLowLatency, c.customStreamingLowLatency);
+    applyChange(f.watchDisplayMode, c.watchDisplayMode);
+    applyChange(f.watchShowSoundMeter, c.watchShowSoundMeter);
+    applyChange(f.watchShowMotionMeter, c.watchShowMotionMeter);
+    applyChange(f.watchShowBattery, c.watchShowBattery);
+    applyChange(f.watchShowQuality, c.watchShowQuality);
+    applyChange(f.watchShowTime, c.watchShowTime);
+    applyChange(f.watchKeepScreenAwake, c.watchKeepScreenAwake);
+    applyChange(f.watchHighContrast, c.watchHighContrast);
+    applyChange(f.youtubeVideoHistory, c.youtubeVideoHistory);
+    applyChange(f.captureStorageMode, c.captureStorageMode);
+    applyChange(f.captureStorageDirectory, c.captureStorageDirectory);
+    applyChange(f.maxRecordLengthMinutes, c.maxRecordLengthMinutes);
 
     return BabyMonitorSettings(std::move(f));
 }

@@ -220,6 +220,11 @@ std::optional<QString> textForm(const Json &object, const char *key)
     return jsonToText(*value);
 }
 
+QString textFormOrEmpty(const Json &object, const char *key)
+{
+    return textForm(object, key).value_or(QString());
+}
+
 const Json *object(const Json &object, const char *key)
 {
     const Json *value = member(object, key);

@@ -68,6 +68,8 @@ std::optional<QString> text(const Json &object, const char *key);
 /// Any JSON value turned into its text (see jsonToText); absent or null reads as std::nullopt. Never raises on
 /// the value's type.
 std::optional<QString> textForm(const Json &object, const char *key);
+/// textForm(), with an absent or null value read as an empty text.
+QString textFormOrEmpty(const Json &object, const char *key);
 const Json *object(const Json &object, const char *key);
 const Json *array(const Json &object, const char *key);
 

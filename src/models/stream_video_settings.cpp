@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "models/optional_change.h"
 
-template <typename T> void replace(T &field, const std::optional<T> &change)
-{
-    if (change)
-        field = *change;
-}
+namespace {
 
 // std::clamp with the bounds checked first: a motion area or zone of full size leaves 0..0 for its position.
 double clampTo(double value, double low, double high)
@@ -101,22 +97,22 @@ StreamVideoSettings::Fields StreamVideoSettings::clamped(Fields f)
 StreamVideoSettings StreamVideoSettings::copyWith(const Changes &c) const
 {
     Fields f = _f;
-    replace(f.rotationQuarterTurns, c.rotationQuarterTurns);
-    replace(f.flipHorizontal, c.flipHorizontal);
-    replace(f.flipVertical, c.flipVertical);
-    replace(f.brightness, c.brightness);
-    replace(f.contrast, c.contrast);
-    replace(f.saturation, c.saturation);
-    replace(f.motionRegionLeft, c.motionRegionLeft);
-    replace(f.motionRegionTop, c.motionRegionTop);
-    replace(f.motionRegionWidth, c.motionRegionWidth);
-    replace(f.motionRegionHeight, c.motionRegionHeight);
-    replace(f.dangerZoneEnabled, c.dangerZoneEnabled);
-    replace(f.dangerZones, c.dangerZones);
-    replace(f.enablePinchZoom, c.enablePinchZoom);
-    replace(f.cameraZoom, c.cameraZoom);
-    replace(f.cameraFocusX, c.cameraFocusX);
-    replace(f.cameraFocusY, c.cameraFocusY);
+    applyChange(f.rotationQuarterTurns, c.rotationQuarterTurns);
+    applyChange(f.flipHorizontal, c.flipHorizontal);
+    applyChange(f.flipVertical, c.flipVertical);
+    applyChange(f.brightness, c.brightness);
+    applyChange(f.contrast, c.contrast);
+    applyChange(f.saturation, c.saturation);
+    applyChange(f.motionRegionLeft, c.motionRegionLeft);
+    applyChange(f.motionRegionTop, c.motionRegionTop);
+    applyChange(f.motionRegionWidth, c.motionRegionWidth);
+    applyChange(f.motionRegionHeight, c.motionRegionHeight);
+    applyChange(f.dangerZoneEnabled, c.dangerZoneEnabled);
+    applyChange(f.dangerZones, c.dangerZones);
+    applyChange(f.enablePinchZoom, c.enablePinchZoom);
+    applyChange(f.cameraZoom, c.cameraZoom);
+    applyChange(f.cameraFocusX, c.cameraFocusX);
+    applyChange(f.cameraFocusY, c.cameraFocusY);
     return StreamVideoSettings(f);
 }
 

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "widgets/color_alpha.h"
+
 namespace {
 
 constexpr QColor kZoneRed(0xFF, 0x5F, 0x57);
@@ -14,12 +16,6 @@ constexpr double kBadgeDiameterPx = 22.0;
 constexpr double kBadgeRightInsetPx = 26.0; // badge's left edge, from the zone's right edge
 constexpr double kBadgeTopInsetPx = 4.0;
 constexpr int kBadgeTextPx = 14;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 } // namespace
 

@@ -11,6 +11,7 @@ list(APPEND FEATURE_SOURCES
     widgets/motion_area_editor_state.h widgets/motion_area_editor_state.cpp
     widgets/danger_zone_editor_state.h widgets/danger_zone_editor_state.cpp
     widgets/motion_region_painter.h widgets/motion_region_painter.cpp
+    widgets/color_alpha.h
     widgets/danger_zone_painter.h widgets/danger_zone_painter.cpp
     widgets/still_picture_item.h widgets/still_picture_item.cpp
     widgets/editor_picture_capture.h widgets/editor_picture_capture.cpp

@@ -3,18 +3,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "widgets/color_alpha.h"
+
 namespace {
 
 constexpr QColor kAccent(0x8B, 0xD8, 0xC8);
 constexpr double kOutsideShade = 0.34;
 constexpr double kAreaTint = 0.16;
 constexpr double kStrokePx = 3.0;
-
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
 
 } // namespace
 

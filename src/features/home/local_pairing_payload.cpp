@@ -45,11 +45,6 @@ bool fillCode(Json &object, const QString &code)
     return hasCode(object);
 }
 
-QString textOf(const Json &object, const char *key)
-{
-    return JsonRead::textForm(object, key).value_or(QString());
-}
-
 } // namespace
 
 QFuture<std::optional<QString>> LocalPairingPayload::load(
@@ -79,7 +74,7 @@ std::optional<QString> LocalPairingPayload::fromAnswer(
     if (!parsed || !parsed->is_object())
         return std::nullopt;
     Json &object = *parsed;
-    const QString payload = textOf(object, "payload");
+    const QString payload = JsonRead::textFormOrEmpty(object, "payload");
     if (!payload.isEmpty()) {
         const QString text = normalize(payload, candidate, code, method).value_or(payload);
         if (!PairingPayloadReader::decodePairingPayload(text))
@@ -99,8 +94,8 @@ std::optional<QString> LocalPairingPayload::fromAnswer(
     const QString ws = LocalNetworkAddress::baseWsUrl(candidate);
     Json pairing = Json::object();
     pairing["type"] = kPayloadType;
-    pairing["streamId"] = toStdString(textOf(object, "streamId"));
-    pairing["code"] = toStdString(textOf(object, "code"));
+    pairing["streamId"] = toStdString(JsonRead::textFormOrEmpty(object, "streamId"));
+    pairing["code"] = toStdString(JsonRead::textFormOrEmpty(object, "code"));
     pairing["serverHttp"] = toStdString(base);
     pairing["serverWs"] = toStdString(ws);
     pairing["connectionMethods"] = Json::array({ routeEntry(method, base, ws) });
@@ -128,8 +123,8 @@ void LocalPairingPayload::patchHost(Json &object, const QUrl &candidate, const Q
     object["serverHttp"] = toStdString(base);
     object["serverWs"] = toStdString(ws);
     Json entry = routeEntry(method, base, ws);
-    const QString streamId = textOf(object, "streamId");
-    const QString code = textOf(object, "code");
+    const QString streamId = JsonRead::textFormOrEmpty(object, "streamId");
+    const QString code = JsonRead::textFormOrEmpty(object, "code");
     if (!streamId.isEmpty() && !code.isEmpty()) {
         const QString web = base + QStringLiteral("/watch/") + streamId + QStringLiteral("?code=") + code;
         object["web"] = toStdString(web);

@@ -15,11 +15,6 @@ std::optional<Json> objectOf(const QString &text)
     return value;
 }
 
-QString textOf(const Json &object, const char *key)
-{
-    return JsonRead::textForm(object, key).value_or(QString());
-}
-
 std::optional<QrPairingData> bothUuids(QrPairingData data)
 {
     if (!PairingPayloadReader::isPairingUuid(data.streamId) || !PairingPayloadReader::isPairingUuid(data.code))
@@ -34,16 +29,16 @@ std::optional<QrPairingData> fromJson(const QString &text)
         return std::nullopt;
     QrPairingData data;
     std::optional<QString> code;
-    if (textOf(*object, "t") == QLatin1String("tq")) {
-        data.streamId = textOf(*object, "s");
+    if (JsonRead::textFormOrEmpty(*object, "t") == QLatin1String("tq")) {
+        data.streamId = JsonRead::textFormOrEmpty(*object, "s");
         code = JsonRead::textForm(*object, "c");
-    } else if (textOf(*object, "type") == QLatin1String("tavrin_stream")) {
-        data.streamId = textOf(*object, "streamId");
+    } else if (JsonRead::textFormOrEmpty(*object, "type") == QLatin1String("tavrin_stream")) {
+        data.streamId = JsonRead::textFormOrEmpty(*object, "streamId");
         code = JsonRead::textForm(*object, "code");
     } else {
         return std::nullopt;
     }
-    data.code = code ? *code : LocalStreamPairingText::_codeFromWatchUrl(textOf(*object, "web"));
+    data.code = code ? *code : LocalStreamPairingText::_codeFromWatchUrl(JsonRead::textFormOrEmpty(*object, "web"));
     return bothUuids(data);
 }
 
@@ -100,11 +95,11 @@ std::optional<QString> LocalStreamPairingText::_payloadWithCode(const Discovered
     if (!payload)
         return std::nullopt;
     // The code goes to this address (the route lookup): only a web server is ever given it.
-    const QString serverHttp = textOf(*payload, "serverHttp");
+    const QString serverHttp = JsonRead::textFormOrEmpty(*payload, "serverHttp");
     if (!PairingPayloadReader::isWebAddress(serverHttp))
         return std::nullopt;
     (*payload)["code"] = toStdString(code);
-    (*payload)["web"] = toStdString(serverHttp + QStringLiteral("/watch/") + textOf(*payload, "streamId")
+    (*payload)["web"] = toStdString(serverHttp + QStringLiteral("/watch/") + JsonRead::textFormOrEmpty(*payload, "streamId")
         + QStringLiteral("?code=") + code);
     return dumpJson(*payload);
 }

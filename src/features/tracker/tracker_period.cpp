@@ -8,11 +8,6 @@ constexpr qint64 kHourS = 3600;
 constexpr qint64 kDayS = 86'400;
 constexpr qint64 kWeekS = 604'800;
 
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 QDateTime midnight(const QDate &date)
 {
     return QDateTime(date, QTime(0, 0), Qt::LocalTime);
@@ -138,4 +133,9 @@ QString TrackerPeriod::_periodLabel(const AppLocalizations &texts, const QString
     if (period == QLatin1String("year"))
         return texts.t(QStringLiteral("lastYear"));
     return texts.t(QStringLiteral("last24Hours"));
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }

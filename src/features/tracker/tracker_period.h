@@ -56,3 +56,6 @@ private:
     QDateTime _now;
     qint64 _cutoffUs;
 };
+
+/// A number of 0..99 as two digits ("07"), as the tracker's times and periods write them.
+QString twoDigits(int value);

@@ -5,16 +5,12 @@
 #include <QHash>
 
 #include "core/app_texts.h"
+#include "features/tracker/tracker_period.h"
 #include "features/tracker/tracker_units.h"
 
 namespace {
 
 const QString kSeparator = QStringLiteral("  -  ");
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
 
 QString named(const AppLocalizations &texts, const QString &key, const QString &value)
 {

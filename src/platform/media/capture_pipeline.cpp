@@ -89,18 +89,10 @@ namespace {
 
 constexpr guint64 kLevelIntervalNs = 100 * GST_MSECOND;
 
-GstElement *make(const char *factory, const char *name = nullptr)
-{
-    GstElement *element = gst_element_factory_make(factory, name);
-    if (!element)
-        qCWarning(lcPlatform) << "missing GStreamer element" << factory;
-    return element;
-}
-
 // A valve that drops everything until a feed opens it.
 GstElement *closedGate()
 {
-    GstElement *gate = make("valve");
+    GstElement *gate = MediaRuntime::makeElement("valve");
     if (gate)
         g_object_set(gate, "drop", TRUE, nullptr);
     return gate;
@@ -108,7 +100,7 @@ GstElement *closedGate()
 
 GstElement *capsFilter(const QString &caps)
 {
-    GstElement *filter = make("capsfilter");
+    GstElement *filter = MediaRuntime::makeElement("capsfilter");
     GstCaps *parsed = gst_caps_from_string(caps.toUtf8().constData());
     g_object_set(filter, "caps", parsed, nullptr);
     gst_caps_unref(parsed);
@@ -180,19 +172,19 @@ bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
                                 .arg(_profile.height)
                                 .arg(_profile.framesPerSecond);
     _videoSource = videoSource;
-    _videoConvert = make("videoconvert");
-    GstElement *scale = make("videoscale");
-    GstElement *rate = make("videorate");
+    _videoConvert = MediaRuntime::makeElement("videoconvert");
+    GstElement *scale = MediaRuntime::makeElement("videoscale");
+    GstElement *rate = MediaRuntime::makeElement("videorate");
     GstElement *fixedCaps = capsFilter(rawCaps);
-    GstElement *tee = make("tee");
-    GstElement *previewQueue = make("queue");
+    GstElement *tee = MediaRuntime::makeElement("tee");
+    GstElement *previewQueue = MediaRuntime::makeElement("queue");
     g_object_set(previewQueue, "leaky", 2, "max-size-buffers", 2u, "max-size-time", guint64(0), "max-size-bytes", 0u,
                  nullptr);
     GstElement *videoGate = closedGate();
-    GstElement *encodeQueue = make("queue");
+    GstElement *encodeQueue = MediaRuntime::makeElement("queue");
     g_object_set(encodeQueue, "max-size-buffers", 3u, "max-size-time", guint64(0), "max-size-bytes", 0u, "leaky", 2,
                  nullptr);
-    _encoder = make("x264enc");
+    _encoder = MediaRuntime::makeElement("x264enc");
     if (_encoder) {
         gst_util_set_object_arg(G_OBJECT(_encoder), "tune", "zerolatency");
         gst_util_set_object_arg(G_OBJECT(_encoder), "speed-preset", "ultrafast");
@@ -201,16 +193,16 @@ bool CapturePipeline::build(GstElement *videoSource, GstElement *audioSource)
     }
     GstElement *h264Caps = capsFilter(
         QStringLiteral("video/x-h264,profile=constrained-baseline,stream-format=byte-stream,alignment=au"));
-    _videoAppsink = make("appsink", "encoded-video");
+    _videoAppsink = MediaRuntime::makeElement("appsink", "encoded-video");
 
-    GstElement *audioConvert = make("audioconvert");
-    GstElement *resample = make("audioresample");
+    GstElement *audioConvert = MediaRuntime::makeElement("audioconvert");
+    GstElement *resample = MediaRuntime::makeElement("audioresample");
     GstElement *audioCaps = capsFilter(QStringLiteral("audio/x-raw,rate=48000,channels=1"));
-    GstElement *level = make("level", "microphone-level");
+    GstElement *level = MediaRuntime::makeElement("level", "microphone-level");
     GstElement *audioGate = closedGate();
-    GstElement *audioQueue = make("queue");
-    GstElement *opus = make("opusenc");
-    _audioAppsink = make("appsink", "encoded-audio");
+    GstElement *audioQueue = MediaRuntime::makeElement("queue");
+    GstElement *opus = MediaRuntime::makeElement("opusenc");
+    _audioAppsink = MediaRuntime::makeElement("appsink", "encoded-audio");
 
     GstElement *all[] = {videoSource, _videoConvert, scale,     rate,          fixedCaps,   tee,          previewQueue,
                          videoGate,   encodeQueue,   _encoder,  h264Caps,      _videoAppsink, audioSource, audioConvert,

@@ -8,6 +8,8 @@
 
 #include <gst/gst.h>
 
+#include "platform/platform_log.h"
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -116,4 +118,12 @@ GstElement *MediaRuntime::makeAudioSink()
     if (factory == "fakesink")
         g_object_set(sink, "sync", TRUE, nullptr); // keep real-time pace like a sound card
     return sink;
+}
+
+GstElement *MediaRuntime::makeElement(const char *factory, const char *name)
+{
+    GstElement *element = gst_element_factory_make(factory, name);
+    if (!element)
+        qCWarning(lcPlatform) << "missing GStreamer element" << factory;
+    return element;
 }

@@ -43,4 +43,7 @@ TestSourceLook testSourceLook();
 /// waits for preroll, so adding it to a running pipeline is safe.
 GstElement *makeAudioSink();
 
+/// gst_element_factory_make(), with a warning naming a factory that this installation lacks.
+GstElement *makeElement(const char *factory, const char *name = nullptr);
+
 } // namespace MediaRuntime

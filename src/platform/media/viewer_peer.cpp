@@ -33,11 +33,6 @@ struct RecordTap
 
 namespace {
 
-GstElement *make(const char *factory, const char *name = nullptr)
-{
-    return gst_element_factory_make(factory, name);
-}
-
 struct OfferedLine
 {
     QString kind;
@@ -130,31 +125,31 @@ ViewerPeer::~ViewerPeer()
 // (a leaky queue, so a slow recorder never holds the picture back). Opus is split the same way before decoding.
 bool ViewerPeer::buildReceiveChains()
 {
-    GstElement *videoDepay = make("rtph264depay");
-    GstElement *parse = make("h264parse");
-    GstElement *videoTee = make("tee");
-    GstElement *decodeQueue = make("queue");
-    GstElement *decoder = make("avdec_h264");
-    GstElement *convert = make("videoconvert");
+    GstElement *videoDepay = MediaRuntime::makeElement("rtph264depay");
+    GstElement *parse = MediaRuntime::makeElement("h264parse");
+    GstElement *videoTee = MediaRuntime::makeElement("tee");
+    GstElement *decodeQueue = MediaRuntime::makeElement("queue");
+    GstElement *decoder = MediaRuntime::makeElement("avdec_h264");
+    GstElement *convert = MediaRuntime::makeElement("videoconvert");
     GstElement *frames = _video->element();
-    GstElement *videoTapQueue = make("queue");
-    _recordVideoSink = make("appsink");
-    GstElement *audioDepay = make("rtpopusdepay");
-    GstElement *audioTee = make("tee");
-    GstElement *playQueue = make("queue");
-    GstElement *audioDecoder = make("opusdec");
-    GstElement *audioConvert = make("audioconvert");
-    GstElement *resample = make("audioresample");
-    GstElement *level = make("level", "received-level");
-    _volume = make("volume");
+    GstElement *videoTapQueue = MediaRuntime::makeElement("queue");
+    _recordVideoSink = MediaRuntime::makeElement("appsink");
+    GstElement *audioDepay = MediaRuntime::makeElement("rtpopusdepay");
+    GstElement *audioTee = MediaRuntime::makeElement("tee");
+    GstElement *playQueue = MediaRuntime::makeElement("queue");
+    GstElement *audioDecoder = MediaRuntime::makeElement("opusdec");
+    GstElement *audioConvert = MediaRuntime::makeElement("audioconvert");
+    GstElement *resample = MediaRuntime::makeElement("audioresample");
+    GstElement *level = MediaRuntime::makeElement("level", "received-level");
+    _volume = MediaRuntime::makeElement("volume");
     // The sound as played is the echo canceller's reference for the microphone.
-    GstElement *probeConvert = make("audioconvert");
-    GstElement *probeResample = make("audioresample");
+    GstElement *probeConvert = MediaRuntime::makeElement("audioconvert");
+    GstElement *probeResample = MediaRuntime::makeElement("audioresample");
     GstElement *probeCaps = makeCapsFilter("audio/x-raw,format=S16LE,rate=48000");
-    GstElement *echoProbe = make("webrtcechoprobe", _echoProbeName.constData());
+    GstElement *echoProbe = MediaRuntime::makeElement("webrtcechoprobe", _echoProbeName.constData());
     GstElement *sink = MediaRuntime::makeAudioSink();
-    GstElement *audioTapQueue = make("queue");
-    GstElement *recordAudioSink = make("appsink");
+    GstElement *audioTapQueue = MediaRuntime::makeElement("queue");
+    GstElement *recordAudioSink = MediaRuntime::makeElement("appsink");
     GstElement *all[] = {videoDepay, parse, videoTee, decodeQueue, decoder, convert, videoTapQueue, _recordVideoSink,
                          audioDepay, audioTee, playQueue, audioDecoder, audioConvert, resample, level, _volume,
                          probeConvert, probeResample, probeCaps, echoProbe, sink, audioTapQueue, recordAudioSink};
@@ -318,12 +313,12 @@ void ViewerPeer::attachTalkBack(int mline, int payload, GstCaps *caps)
                      nullptr);
         gst_object_unref(transceiver);
     }
-    GstElement *silence = make("audiotestsrc");
+    GstElement *silence = MediaRuntime::makeElement("audiotestsrc");
     GstElement *silenceCaps = makeCapsFilter(kTalkCaps);
-    GstElement *mixer = make("audiomixer");
+    GstElement *mixer = MediaRuntime::makeElement("audiomixer");
     GstElement *mixedCaps = makeCapsFilter(kTalkCaps);
-    GstElement *encoder = make("opusenc");
-    GstElement *pay = make("rtpopuspay");
+    GstElement *encoder = MediaRuntime::makeElement("opusenc");
+    GstElement *pay = MediaRuntime::makeElement("rtpopuspay");
     if (!silence || !mixer || !encoder || !pay) {
         qCWarning(lcPlatform) << "talk-back line could not be made";
         for (GstElement *element : {silence, silenceCaps, mixer, mixedCaps, encoder, pay}) {
@@ -374,11 +369,11 @@ bool ViewerPeer::openMicrophone()
         return false;
     }
     GstElement *bin = gst_bin_new(nullptr);
-    GstElement *convert = make("audioconvert");
-    GstElement *resample = make("audioresample");
+    GstElement *convert = MediaRuntime::makeElement("audioconvert");
+    GstElement *resample = MediaRuntime::makeElement("audioresample");
     GstElement *caps = makeCapsFilter(kTalkCaps);
-    GstElement *dsp = make("webrtcdsp");
-    GstElement *queue = make("queue");
+    GstElement *dsp = MediaRuntime::makeElement("webrtcdsp");
+    GstElement *queue = MediaRuntime::makeElement("queue");
     gst_bin_add(GST_BIN(bin), source);
     for (GstElement *element : {convert, resample, caps, dsp, queue}) {
         if (!element) {
