@@ -174,6 +174,8 @@ void TestBrowserViewerPage::watchLinkShowsLiveVideoAndMovingMeters()
     QVERIFY2(openLive(), qPrintable(text(QStringLiteral("document.getElementById('statusBox').textContent"))
                                     + QStringLiteral("; ") + _camera->errors.join(u"; ")));
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    // The browser's own controls come with the first picture.
+    QVERIFY(_browser->waitUntil(QStringLiteral("document.getElementById('video').controls === true")));
 
     // What the page told the server when it registered, and what the camera heard of it.
     const PageJson registration = eval(QStringLiteral("__socketLog.sent[0]"));
