@@ -440,8 +440,11 @@ private:
     QQuickItem *tileInView(QQuickItem *list) const
     {
         const QRectF viewport = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+        // A tile the list has just made can be there before it is laid out: no size, at the list's left edge,
+        // where a click meets nothing.
         for (QQuickItem *tile : tiles()) {
-            if (viewport.contains(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))))
+            if (!tile->size().isEmpty()
+                && viewport.contains(tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2))))
                 return tile;
         }
         return nullptr;
