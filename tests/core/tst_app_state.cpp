@@ -14,21 +14,12 @@
 #include "support/keychainless_session.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_app_folders.h"
+#include "support/unreachable_service.h"
 
 namespace {
 
 const QRegularExpression kUuidV4(
     QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
-
-// A geolocation address where nothing listens: detections fail at once and fall back to the locale's region.
-QUrl unreachableGeoService()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 QString settingsJson(const QString &extra)
 {

@@ -11,17 +11,9 @@
 #include "platform/store_error.h"
 #include "store_snapshot.h"
 #include "support/temp_app_folders.h"
+#include "support/unreachable_service.h"
 
 namespace {
-
-QUrl unreachableGeoService()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 Json text(const std::string &record)
 {

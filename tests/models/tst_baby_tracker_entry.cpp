@@ -6,21 +6,21 @@
 
 namespace {
 
-Timestamp at(const char *text)
+Timestamp entryTime(const char *text)
 {
     return *Timestamp::parse(QString::fromLatin1(text));
 }
 
-BabyTrackerEntry populated()
+BabyTrackerEntry populatedEntry()
 {
     return BabyTrackerEntry({ .id = QStringLiteral("t1"),
         .childId = QStringLiteral("k1"),
         .type = QStringLiteral("sleep"),
-        .createdAt = at("2026-03-04T05:06:07.000001"),
+        .createdAt = entryTime("2026-03-04T05:06:07.000001"),
         .note = QStringLiteral("napped"),
         .imagePaths = { QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg") },
-        .sleepStartAt = at("2026-03-04T01:00:00"),
-        .sleepEndAt = at("2026-03-04T03:30:00Z"),
+        .sleepStartAt = entryTime("2026-03-04T01:00:00"),
+        .sleepEndAt = entryTime("2026-03-04T03:30:00Z"),
         .feedingType = QStringLiteral("formula"),
         .milkMl = 120,
         .diaperWet = true,
@@ -47,7 +47,7 @@ private Q_SLOTS:
 
 void TestBabyTrackerEntry::writtenForm()
 {
-    const BabyTrackerEntry entry = populated();
+    const BabyTrackerEntry entry = populatedEntry();
     QCOMPARE(dumpJson(entry.toJson()),
         QStringLiteral(R"({"id":"t1","childId":"k1","type":"sleep","createdAt":"2026-03-04T05:06:07.000001",)"
                        R"("note":"napped","imagePaths":["/p/a.jpg","/p/b.jpg"],)"
@@ -62,7 +62,7 @@ void TestBabyTrackerEntry::optionalKeysOnlyWhenSet()
     const BabyTrackerEntry diaper({ .id = QStringLiteral("t2"),
         .childId = QStringLiteral("k1"),
         .type = QStringLiteral("diaper"),
-        .createdAt = at("2026-03-04T05:06:07"),
+        .createdAt = entryTime("2026-03-04T05:06:07"),
         .diaperWet = true });
     QCOMPARE(dumpJson(diaper.toJson()),
         QStringLiteral(R"({"id":"t2","childId":"k1","type":"diaper","createdAt":"2026-03-04T05:06:07.000",)"

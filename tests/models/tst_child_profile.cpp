@@ -2,13 +2,9 @@
 
 #include "models/child_profile.h"
 #include "models/uuid.h"
+#include "support/json_helpers.h"
 
 namespace {
-
-Json json(const char *text)
-{
-    return parseJsonObject(QByteArray(text));
-}
 
 BabyMonitorSettings ownSettings()
 {

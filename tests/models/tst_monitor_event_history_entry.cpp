@@ -3,15 +3,7 @@
 #include <QtTest>
 
 #include "models/monitor_event_history_entry.h"
-
-namespace {
-
-Json json(const char *text)
-{
-    return parseJsonObject(QByteArray(text));
-}
-
-} // namespace
+#include "support/json_helpers.h"
 
 class TestMonitorEventHistoryEntry : public QObject
 {

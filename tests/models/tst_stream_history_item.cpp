@@ -1,27 +1,23 @@
 #include <QtTest>
 
 #include "models/stream_history_item.h"
+#include "support/json_helpers.h"
 
 namespace {
 
-Json json(const char *text)
-{
-    return parseJsonObject(QByteArray(text));
-}
-
-Timestamp at(const char *text)
+Timestamp itemTime(const char *text)
 {
     return *Timestamp::parse(QString::fromLatin1(text));
 }
 
-StreamHistoryItem populated()
+StreamHistoryItem populatedItem()
 {
     return StreamHistoryItem({ .name = QStringLiteral("Nursery"),
         .streamId = QStringLiteral("s1"),
         .code = QStringLiteral("c1"),
         .serverWs = QStringLiteral("ws://10.0.0.5:8787/ws"),
         .serverHttp = QStringLiteral("http://10.0.0.5:8787"),
-        .lastConnected = at("2026-03-04T05:06:07.123456"),
+        .lastConnected = itemTime("2026-03-04T05:06:07.123456"),
         .connectionMethod = QStringLiteral("local"),
         .childId = QStringLiteral("k1"),
         .childName = QStringLiteral("Mira"),
@@ -49,7 +45,7 @@ private Q_SLOTS:
 
 void TestStreamHistoryItem::writtenForm()
 {
-    const StreamHistoryItem item = populated();
+    const StreamHistoryItem item = populatedItem();
     QCOMPARE(dumpJson(item.toJson()),
         QStringLiteral(R"({"name":"Nursery","streamId":"s1","code":"c1","serverWs":"ws://10.0.0.5:8787/ws",)"
                        R"("serverHttp":"http://10.0.0.5:8787","lastConnected":"2026-03-04T05:06:07.123456",)"
@@ -59,7 +55,7 @@ void TestStreamHistoryItem::writtenForm()
 
     // An empty thumbnail writes no key; missing optionals are written as null.
     const StreamHistoryItem bare = item.copyWith({ .thumbnailBase64 = QString() });
-    StreamHistoryItem::Fields noChild { .streamId = QStringLiteral("s2"), .lastConnected = at("2026-01-01T00:00:00Z") };
+    StreamHistoryItem::Fields noChild { .streamId = QStringLiteral("s2"), .lastConnected = itemTime("2026-01-01T00:00:00Z") };
     QCOMPARE(dumpJson(StreamHistoryItem(noChild).toJson()),
         QStringLiteral(R"({"name":"","streamId":"s2","code":"","serverWs":"","serverHttp":"",)"
                        R"("lastConnected":"2026-01-01T00:00:00.000Z","connectionMethod":"cloud",)"
@@ -162,9 +158,9 @@ void TestStreamHistoryItem::wrongTypesFailTheRead()
 
 void TestStreamHistoryItem::copyWithReplacesTheFourFields()
 {
-    const StreamHistoryItem item = populated();
+    const StreamHistoryItem item = populatedItem();
     QCOMPARE(item.copyWith({}), item);
-    const Timestamp later = at("2026-05-01T10:00:00");
+    const Timestamp later = itemTime("2026-05-01T10:00:00");
     const StreamHistoryItem changed = item.copyWith({ .code = QStringLiteral("c2"),
         .lastConnected = later,
         .name = QStringLiteral("Kitchen"),

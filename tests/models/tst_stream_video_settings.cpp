@@ -3,15 +3,11 @@
 #include <QtTest>
 
 #include "models/stream_video_settings.h"
+#include "support/json_helpers.h"
 
 namespace {
 
-Json json(const char *text)
-{
-    return parseJsonObject(QByteArray(text));
-}
-
-StreamVideoSettings populated()
+StreamVideoSettings populatedSettings()
 {
     return StreamVideoSettings({ .rotationQuarterTurns = 3,
         .flipHorizontal = true,
@@ -62,7 +58,7 @@ void TestStreamVideoSettings::defaultsWrittenInOrder()
 
 void TestStreamVideoSettings::populatedValueWrittenAndReadBack()
 {
-    const StreamVideoSettings value = populated();
+    const StreamVideoSettings value = populatedSettings();
     const QString expected = QStringLiteral(
         R"({"rotationQuarterTurns":3,"flipHorizontal":true,"flipVertical":true,"brightness":1.25,"contrast":0.75,)"
         R"("saturation":1.5,"motionRegionLeft":0.1,"motionRegionTop":0.2,"motionRegionWidth":0.5,)"
@@ -185,7 +181,7 @@ void TestStreamVideoSettings::zoneLists()
 
 void TestStreamVideoSettings::copyWithClampsEveryField()
 {
-    const StreamVideoSettings value = populated();
+    const StreamVideoSettings value = populatedSettings();
     QCOMPARE(value.copyWith({}), value);
 
     const StreamVideoSettings changed

@@ -17,7 +17,7 @@ static QProcess *startChild(const QString &function, const QString &file)
     env.insert(QStringLiteral("VELMORA_CHILD_STORE"), file);
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::ForwardedChannels);
-    child->start(QCoreApplication::applicationFilePath(), {function});
+    child->start(QCoreApplication::applicationFilePath(), TestProgram::argumentsForChild({ function }));
     return child;
 }
 

@@ -10,6 +10,7 @@
 #include "services/signaling/active_viewer_info.h"
 #include "services/signaling/signaling_client.h"
 #include "support/cloud_stand_in.h"
+#include "support/json_helpers.h"
 
 namespace {
 
@@ -28,19 +29,10 @@ template <typename T> T await(const QFuture<T> &future)
     return future.result();
 }
 
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
-}
-
 QString text(const Json &message, const char *key)
 {
     return QString::fromStdString(message.value(key, ""));
 }
-
 
 /// One signalling client of the relay and everything it has heard.
 class Peer

@@ -1,4 +1,5 @@
 #include "support/child_test_run.h"
+#include "support/test_program.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -27,7 +28,7 @@ ChildTestRun::Result ChildTestRun::run(QProcessEnvironment environment, int time
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     QSignalSpy finished(&child, &QProcess::finished);
-    child.start(QCoreApplication::applicationFilePath(), {function});
+    child.start(QCoreApplication::applicationFilePath(), TestProgram::argumentsForChild({ function }));
     Result result;
     if (!child.waitForStarted()) {
         result.output = child.errorString().toUtf8();

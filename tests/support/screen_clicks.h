@@ -58,19 +58,25 @@ struct Block
     QPoint centre;
     int bottom = 0;
 };
-inline std::optional<Block> topBlockOf(const QImage &image, QColor colour)
+inline std::optional<Block> topBlockOf(const QImage &shot, QColor colour)
 {
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    const QRgb wanted = colour.rgb();
     qint64 sumX = 0;
     qint64 sumY = 0;
     qint64 count = 0;
     int bottom = -1;
-    // Only wide runs count, so the brand mark's touches of the same colour do not pull the point away; the block
-    // ends at the first row without one.
+    // Only solid runs of at least 41 pixels count, so neither the brand mark's touches of the same colour nor text in
+    // it (the intro's title) pull the point away or pass for the button; the block ends at the first row without one.
+    constexpr int kRun = 41;
     for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         qint64 inRow = 0;
-        for (int x = 0; x + 40 < image.width(); ++x) {
-            if (image.pixelColor(x, y) == colour && image.pixelColor(x + 40, y) == colour) {
-                sumX += x;
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = (row[x] | 0xff000000) == (wanted | 0xff000000) ? run + 1 : 0;
+            if (run >= kRun) {
+                sumX += x - kRun / 2;
                 sumY += y;
                 ++inRow;
             }

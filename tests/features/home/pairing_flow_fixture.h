@@ -83,3 +83,14 @@ inline QString uuidText(int n)
 {
     return QStringLiteral("%1-1f2a-4c3d-9e8f-0a1b2c3d4e5f").arg(0x5b0c3c90 + n, 8, 16, QLatin1Char('0'));
 }
+
+/// The camera and the pairing code that the pairing tests pair with.
+inline const QString kPairingStream = uuidText(1);
+inline const QString kPairingCode = QStringLiteral("9d8c7b6a-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
+
+/// A stand-in server's JSON answer.
+inline QHttpServerResponse jsonResponse(const Json &body,
+    QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok)
+{
+    return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()), status);
+}

@@ -12,9 +12,9 @@
 
 namespace {
 
-struct Profile
+struct CoachProfile
 {
-    explicit Profile(std::function<void(PreferenceStore &)> seed = {})
+    explicit CoachProfile(std::function<void(PreferenceStore &)> seed = {})
     {
         {
             PreferenceStore prefs = PreferenceStore::open(path());
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QFETCH(bool, onboardingSeen);
         QFETCH(int, versionSeen);
         QFETCH(bool, offered);
-        Profile profile([&](PreferenceStore &prefs) {
+        CoachProfile profile([&](PreferenceStore &prefs) {
             prefs.setBool(QStringLiteral("onboardingSeen"), onboardingSeen);
             if (versionSeen >= 0)
                 prefs.setInt(QStringLiteral("homeCoachVersionSeen"), versionSeen);
@@ -83,7 +83,7 @@ private Q_SLOTS:
     // Start button, then the empty list's add button; OK records the coach, which the next start then skips.
     void twoStepsThenRecorded()
     {
-        Profile profile;
+        CoachProfile profile;
         HomeCoach coach;
         coach.setAppState(profile.state.get());
         coach.maybeShow();
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void theSecondStepFramesTheFloatingButtonOnceACameraIsSaved()
     {
-        Profile profile;
+        CoachProfile profile;
         HomeCoach coach;
         coach.setAppState(profile.state.get());
         coach.maybeShow();
@@ -127,7 +127,7 @@ private Q_SLOTS:
     // Taken away (a link connecting) or cut short by quitting: nothing recorded, offered again at the next start.
     void removedOrQuitMidwayComesBack()
     {
-        Profile profile;
+        CoachProfile profile;
         {
             HomeCoach coach;
             coach.setAppState(profile.state.get());
@@ -154,7 +154,7 @@ private Q_SLOTS:
     // link that is about to connect takes it away.
     void inTheHomesStartTasks()
     {
-        Profile profile;
+        CoachProfile profile;
         HomeScreenState home;
         home.setAppState(profile.state.get());
         HomeCoach *coach = home.coach();

@@ -8,14 +8,7 @@
 
 namespace {
 
-const QString kStream = uuidText(1);
 const QString kOtherStream = uuidText(2);
-const QString kCode = QStringLiteral("9d8c7b6a-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
-
-QHttpServerResponse json(const Json &body)
-{
-    return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()));
-}
 
 /// The watch bridge's native side holding one hand-off payload (as text), or nothing; it counts the collections.
 class FakeWatchChannel : public PlatformChannel
@@ -47,7 +40,7 @@ struct Home
         // Any stream's route, from the camera's own LAN address.
         routes.setHandler([](const QHttpServerRequest &request) {
             const QString streamId = request.url().path().section(QLatin1Char('/'), 3, 3);
-            return json({ { "ok", true },
+            return jsonResponse({ { "ok", true },
                 { "route",
                     { { "streamId", streamId.toStdString() }, { "serverHttp", "http://10.213.9.2:8787" },
                         { "serverWs", "ws://10.213.9.2:8787/ws" } } } });
@@ -68,9 +61,9 @@ struct Home
         QObject::connect(intake.get(), &HomeLinkIntake::viewerRequested,
             [this](const StreamHistoryItem &item) { watchViewers.append(item); });
     }
-    QString watchLink(const QString &streamId = kStream) const
+    QString watchLink(const QString &streamId = kPairingStream) const
     {
-        return routes.httpUrl(QStringLiteral("/watch/%1").arg(streamId)).toString() + QStringLiteral("?code=") + kCode;
+        return routes.httpUrl(QStringLiteral("/watch/%1").arg(streamId)).toString() + QStringLiteral("?code=") + kPairingCode;
     }
     int lookups() const { return int(routes.requests().size()); }
 
@@ -107,7 +100,7 @@ void TestHomeLinkIntake::theInitialLinkConnectsOnceThenTheWatchCameraOpens()
     Home home;
     home.open(QStringLiteral("  %1 \n").arg(home.watchLink()));
     home.watch->pending = handOff({ { "name", "Watch nursery" }, { "streamId", kOtherStream.toStdString() },
-        { "code", kCode.toStdString() }, { "serverWs", "wss://relay.test/ws" }, { "serverHttp", "https://api.test" },
+        { "code", kPairingCode.toStdString() }, { "serverWs", "wss://relay.test/ws" }, { "serverHttp", "https://api.test" },
         { "lastConnected", "2026-01-02T03:04:05.000" }, { "connectionMethod", "cloud" } });
 
     home.intake->start();
@@ -118,7 +111,7 @@ void TestHomeLinkIntake::theInitialLinkConnectsOnceThenTheWatchCameraOpens()
     QTRY_COMPARE(home.seen->viewers.size(), 1);
     QCOMPARE(home.lookups(), 1);
     const StreamHistoryItem item = home.seen->viewers.first();
-    QCOMPARE(item.streamId(), kStream);
+    QCOMPARE(item.streamId(), kPairingStream);
     QCOMPARE(item.connectionMethod(), "cloud");
     QCOMPARE(item.serverHttp(), "http://10.213.9.2:8787");
     QCOMPARE(home.intake->lastHandledLink(), home.watchLink());
@@ -174,7 +167,7 @@ void TestHomeLinkIntake::whatIsNotAPairingIsDroppedSilently_data()
     QTest::addColumn<QString>("link");
     QTest::newRow("white space") << QStringLiteral(" \t\n ");
     QTest::newRow("a web page") << QStringLiteral("https://example.test/");
-    QTest::newRow("watch link without code") << QStringLiteral("https://example.test/watch/%1").arg(kStream);
+    QTest::newRow("watch link without code") << QStringLiteral("https://example.test/watch/%1").arg(kPairingStream);
     QTest::newRow("JSON of another kind") << QStringLiteral(R"({"type":"open_stream"})");
     QTest::newRow("a velmora: link left encoded") << QStringLiteral("velmora:%7B%22t%22%3A%22tq%22%7D");
 }
@@ -202,7 +195,7 @@ void TestHomeLinkIntake::aWatchCameraIsSavedAsItCame()
     Home home;
     home.open();
     const Json stream { { "name", "Nursery" }, { "streamId", kOtherStream.toStdString() },
-        { "code", kCode.toStdString() }, { "serverWs", "ws://10.213.9.2:8787/ws" },
+        { "code", kPairingCode.toStdString() }, { "serverWs", "ws://10.213.9.2:8787/ws" },
         { "serverHttp", "http://10.213.9.2:8787" }, { "lastConnected", "2026-01-02T03:04:05.000" },
         { "connectionMethod", "local" }, { "childId", "child-1" }, { "childName", "Mia" },
         { "deviceName", "Kitchen tablet" } };
@@ -214,7 +207,7 @@ void TestHomeLinkIntake::aWatchCameraIsSavedAsItCame()
     QCOMPARE(item.connectionMethod(), "local");
     QCOMPARE(item.childName(), std::optional<QString>("Mia"));
     QCOMPARE(home.app->appState->history(), QList<StreamHistoryItem> { item });
-    QCOMPARE(home.app->secureStore().values().value(AppState::_historyCodeKey(kOtherStream)), kCode);
+    QCOMPARE(home.app->secureStore().values().value(AppState::_historyCodeKey(kOtherStream)), kPairingCode);
     // No lookup and no message.
     QCOMPARE(home.lookups(), 0);
     QVERIFY(home.seen->snacks.isEmpty());

@@ -14,9 +14,9 @@ namespace {
 using Answer = MediaPermissions::Answer;
 
 /// A profile in a folder of its own, which a test can take away so that every later write fails.
-struct Profile
+struct HomeProfile
 {
-    Profile()
+    HomeProfile()
     {
         QDir(dir.path()).mkpath(QStringLiteral("profile"));
         prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(preferencesPath()));
@@ -95,7 +95,7 @@ private Q_SLOTS:
         QFETCH(int, current);
         QFETCH(bool, station);
         QFETCH(QString, snack);
-        Profile profile;
+        HomeProfile profile;
         // The first child exists from the start; each added one becomes current, so the last is current.
         for (int n = 1; n < children; ++n)
             profile.state->addChild(QStringLiteral("Child %1").arg(n));
@@ -138,7 +138,7 @@ private Q_SLOTS:
 
     void aChildSwitchThatCannotBeStoredSaysSoAndStartsNothing()
     {
-        Profile profile;
+        HomeProfile profile;
         profile.state->addChild(QStringLiteral("Second"));
         CameraStartFlow flow;
         flow.setAppState(profile.state.get());
@@ -168,7 +168,7 @@ private Q_SLOTS:
 
     void selectionFollowsTheList()
     {
-        Profile profile;
+        HomeProfile profile;
         profile.saveCameras(3);
         SavedCamerasModel model;
         model.setAppState(profile.state.get());
@@ -199,7 +199,7 @@ private Q_SLOTS:
 
     void deletingRemovesCamerasAndCodes()
     {
-        Profile profile;
+        HomeProfile profile;
         profile.saveCameras(3);
         SavedCamerasModel model;
         model.setAppState(profile.state.get());
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void aFailingStoreSaysSoInsteadOfDeleted()
     {
         QFETCH(bool, keychainFails);
-        Profile profile;
+        HomeProfile profile;
         profile.saveCameras(2);
         SavedCamerasModel model;
         model.setAppState(profile.state.get());
@@ -251,7 +251,7 @@ private Q_SLOTS:
 
     void tabsTitlesAndTheAddButton()
     {
-        Profile profile;
+        HomeProfile profile;
         HomeScreenState home;
         home.setAppState(profile.state.get());
         home.setTexts(&profile.texts);

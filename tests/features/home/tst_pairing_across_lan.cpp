@@ -7,7 +7,7 @@
 
 #include "support/test_lan.h"
 
-using Json = nlohmann::json;
+using LineJson = nlohmann::json;
 
 // A camera on the test source on one test LAN host and the app on another, as a new user pairs them: the
 // camera's address without a port and its code, then a viewer from the saved camera alone.
@@ -28,12 +28,12 @@ QString driver()
 struct Lines
 {
     QProcess *process;
-    QList<Json> seen;
+    QList<LineJson> seen;
 
-    std::optional<Json> find(const char *key)
+    std::optional<LineJson> find(const char *key)
     {
         while (process->canReadLine()) {
-            const Json line = Json::parse(process->readLine().toStdString(), nullptr, false);
+            const LineJson line = LineJson::parse(process->readLine().toStdString(), nullptr, false);
             if (line.is_object())
                 seen << line;
         }
@@ -45,7 +45,7 @@ struct Lines
     }
 };
 
-QString text(const Json &object, const char *key)
+QString text(const LineJson &object, const char *key)
 {
     return QString::fromStdString(object.value(key, std::string()));
 }
@@ -70,7 +70,7 @@ void TestPairingAcrossLan::pairsByAddressAndWatches()
     QVERIFY(camera->waitForStarted());
     Lines cameraSays { camera.get(), {} };
     QTRY_VERIFY_WITH_TIMEOUT(cameraSays.find("streamId"), 45000);
-    const Json started = *cameraSays.find("streamId");
+    const LineJson started = *cameraSays.find("streamId");
     QVERIFY(started.value("local", false));
     const QString code = text(started, "code");
     const QString streamId = text(started, "streamId");
@@ -89,8 +89,8 @@ void TestPairingAcrossLan::pairsByAddressAndWatches()
         lan.start(1, driver(), { QStringLiteral("app"), lan.address(0), code, QStringLiteral("8787") }));
     Lines appSays { app.get(), {} };
     QTRY_VERIFY(appSays.find("item"));
-    const Json saved = *appSays.find("item");
-    const Json &item = saved["item"];
+    const LineJson saved = *appSays.find("item");
+    const LineJson &item = saved["item"];
     QCOMPARE(text(item, "connectionMethod"), "local");
     QCOMPARE(text(item, "streamId"), streamId);
     // The route answer's address: the camera's own LAN address and port.

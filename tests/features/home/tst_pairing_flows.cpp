@@ -7,29 +7,21 @@ namespace {
 
 using Kind = PairingQuestion::Kind;
 
-const QString kStream = uuidText(1);
-const QString kCode = QStringLiteral("9d8c7b6a-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
-
-QHttpServerResponse json(const Json &body, QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok)
-{
-    return QHttpServerResponse("application/json", QByteArray::fromStdString(body.dump()), status);
-}
-
-// A route server: the route of kStream with the given route object, to a lookup that carries kCode.
+// A route server: the route of kPairingStream with the given route object, to a lookup that carries kPairingCode.
 void answerRoute(LoopbackHttpServer &server, Json route)
 {
     server.setHandler([route](const QHttpServerRequest &request) {
-        if (request.url().path() != QStringLiteral("/api/streams/%1/route").arg(kStream)
-            || QUrlQuery(request.url()).queryItemValue("code") != kCode)
-            return json({ { "ok", false } }, QHttpServerResponder::StatusCode::NotFound);
-        return json({ { "ok", true }, { "route", route } });
+        if (request.url().path() != QStringLiteral("/api/streams/%1/route").arg(kPairingStream)
+            || QUrlQuery(request.url()).queryItemValue("code") != kPairingCode)
+            return jsonResponse({ { "ok", false } }, QHttpServerResponder::StatusCode::NotFound);
+        return jsonResponse({ { "ok", true }, { "route", route } });
     });
 }
 
 QString payloadWithRoutes(const Json &methods)
 {
-    Json payload { { "type", "tavrin_stream" }, { "streamId", kStream.toStdString() },
-        { "code", kCode.toStdString() }, { "deviceName", "Nursery tablet" }, { "connectionMethods", methods } };
+    Json payload { { "type", "tavrin_stream" }, { "streamId", kPairingStream.toStdString() },
+        { "code", kPairingCode.toStdString() }, { "deviceName", "Nursery tablet" }, { "connectionMethods", methods } };
     return QString::fromStdString(payload.dump());
 }
 
@@ -179,7 +171,7 @@ void TestPairingFlows::customLinksMustBeWebPages()
 void TestPairingFlows::lookupSavesTheRouteAnswer()
 {
     answerRoute(*_server,
-        { { "streamId", kStream.toStdString() }, { "serverHttp", "https://eu.cams.example.test" },
+        { { "streamId", kPairingStream.toStdString() }, { "serverHttp", "https://eu.cams.example.test" },
             { "serverWs", "wss://eu.cams.example.test/ws" },
             { "metadata", { { "deviceName", " " }, { "deviceModel", " Pixel 7 " } } } });
     _flows->connectFromPayload(cloudPayload(_server->httpUrl().toString()));
@@ -198,10 +190,10 @@ void TestPairingFlows::lookupSavesTheRouteAnswer()
     // The pairing's own device name wins over the route's model.
     QCOMPARE(item.name(), "Nursery tablet");
     QCOMPARE(_app->appState->history().first(), item);
-    QCOMPARE(_app->secureStore().values().value(AppState::_historyCodeKey(kStream)), kCode);
+    QCOMPARE(_app->secureStore().values().value(AppState::_historyCodeKey(kPairingStream)), kPairingCode);
     // The lookup tells the server who asks.
     const QUrlQuery query = _server->requests().first().query;
-    QCOMPARE(query.queryItemValue("code"), kCode);
+    QCOMPARE(query.queryItemValue("code"), kPairingCode);
     QVERIFY(query.hasQueryItem("platform") && query.hasQueryItem("protocolVersion"));
 }
 
@@ -243,7 +235,7 @@ void TestPairingFlows::aStoreThatRefusesTheCameraIsNotReportedAsAdded()
     QVERIFY(_seen->snacks.isEmpty());
     // Not saved, so not in the list either; the viewer still opens on it.
     QVERIFY(_app->appState->history().isEmpty());
-    QCOMPARE(_seen->viewers.first().streamId(), kStream);
+    QCOMPARE(_seen->viewers.first().streamId(), kPairingStream);
 }
 
 void TestPairingFlows::cancelDuringALookupDropsItsResult()
@@ -312,22 +304,22 @@ void TestPairingFlows::candidatesAreAskedInOrder()
             if (request.url().path() == "/api/pairing") {
                 asked.append(port);
                 if (port == 80)
-                    return json({ { "streamId", kStream.toStdString() }, { "code", kCode.toStdString() } });
-                return json({ { "ok", false } }, QHttpServerResponder::StatusCode::NotFound);
+                    return jsonResponse({ { "streamId", kPairingStream.toStdString() }, { "code", kPairingCode.toStdString() } });
+                return jsonResponse({ { "ok", false } }, QHttpServerResponder::StatusCode::NotFound);
             }
-            return json({ { "route", Json::object() } });
+            return jsonResponse({ { "route", Json::object() } });
         });
         servers.push_back(std::move(server));
     }
     _app->setSettings({ .localNetworkPort = configured });
-    _flows->connectFromLocalNetworkAddress(QStringLiteral("127.0.0.5"), kCode);
+    _flows->connectFromLocalNetworkAddress(QStringLiteral("127.0.0.5"), kPairingCode);
     QTRY_COMPARE(_seen->viewers.size(), 1);
     QCOMPARE(asked, ports);
     // The typed code went with every request; the route was looked up where the camera answered.
     for (const auto &server : servers)
-        QCOMPARE(server->requests().first().query.queryItemValue("code"), kCode);
+        QCOMPARE(server->requests().first().query.queryItemValue("code"), kPairingCode);
     QCOMPARE(servers.back()->requests().size(), 2);
-    QCOMPARE(servers.back()->requests().last().path, QStringLiteral("/api/streams/%1/route").arg(kStream));
+    QCOMPARE(servers.back()->requests().last().path, QStringLiteral("/api/streams/%1/route").arg(kPairingStream));
     const StreamHistoryItem item = _seen->viewers.first();
     QCOMPARE(item.connectionMethod(), "local");
     QCOMPARE(item.serverHttp(), "http://127.0.0.5");
@@ -364,7 +356,7 @@ void TestPairingFlows::cancelOnTheFirstCandidateSendsNothingMore()
     LoopbackHttpServer next;
     QVERIFY(next.start(host, 8787));
     _app->setSettings({ .localNetworkPort = configured });
-    _flows->connectFromLocalNetworkAddress(QStringLiteral("127.0.0.7"), kCode);
+    _flows->connectFromLocalNetworkAddress(QStringLiteral("127.0.0.7"), kPairingCode);
     QTRY_COMPARE(silent.connections, 1);
     _seen->loadings.first()->cancel();
     QCOMPARE(_seen->pops, 1);
@@ -382,8 +374,8 @@ void TestPairingFlows::oversizeAnswersCountAsNone()
     int padding = 0;
     camera.setHandler([&padding](const QHttpServerRequest &request) {
         if (request.url().path() != "/api/pairing")
-            return json({ { "route", Json::object() } });
-        return json({ { "streamId", kStream.toStdString() }, { "code", kCode.toStdString() },
+            return jsonResponse({ { "route", Json::object() } });
+        return jsonResponse({ { "streamId", kPairingStream.toStdString() }, { "code", kPairingCode.toStdString() },
             { "padding", std::string(size_t(padding), 'x') } });
     });
     const QString address = QStringLiteral("127.0.0.1:%1").arg(camera.port());
@@ -437,7 +429,7 @@ void TestPairingFlows::manualRoad()
     // A bare stream id and code: a cloud camera looked up on the app's own server.
     _flows->manualConnect();
     QVERIFY(_seen->lastIs(Kind::ManualCode));
-    _seen->last()->submit(" " + kStream + " ", kCode);
+    _seen->last()->submit(" " + kPairingStream + " ", kPairingCode);
     QTRY_COMPARE(_seen->viewers.size(), 1);
     QCOMPARE(_seen->viewers.first().connectionMethod(), "cloud");
     QCOMPARE(_seen->viewers.first().serverHttp(), _server->httpUrl().toString());
@@ -447,7 +439,7 @@ void TestPairingFlows::manualRoad()
     _flows->manualConnect();
     _seen->last()->submit(" ", "");
     _flows->manualConnect();
-    _seen->last()->submit(kStream, "");
+    _seen->last()->submit(kPairingStream, "");
     QCOMPARE(_seen->snacks, QStringList { "That pairing code is not valid." });
 
     // Several routes: the first is used without asking; a direct first route keeps the explanation.

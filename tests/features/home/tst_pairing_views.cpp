@@ -16,12 +16,10 @@ Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
 
-const QString kCode = QStringLiteral("9d8c7b6a-5e4f-4a3b-8c2d-1e0f9a8b7c6d");
-
 QString threeRoutes(const QString &cloudBase)
 {
     Json payload { { "type", "tavrin_stream" }, { "streamId", uuidText(3).toStdString() },
-        { "code", kCode.toStdString() },
+        { "code", kPairingCode.toStdString() },
         { "connectionMethods",
             Json::array({ Json { { "method", "cloud" }, { "label", "Cloud" },
                               { "serverHttp", cloudBase.toStdString() }, { "serverWs", "ws://127.0.0.1:9/ws" } },

@@ -27,9 +27,9 @@ struct FakeStore final : StoreReview
 };
 
 /// A profile that has been started `starts` times before this one.
-struct Profile
+struct ReviewProfile
 {
-    explicit Profile(int starts)
+    explicit ReviewProfile(int starts)
     {
         {
             PreferenceStore seed = PreferenceStore::open(path());
@@ -69,7 +69,7 @@ private Q_SLOTS:
 
     void notOnTheFirstStart()
     {
-        Profile profile(0);
+        ReviewProfile profile(0);
         ReviewPrompt prompt;
         prompt.setAppState(profile.state.get());
         QSignalSpy finished(&prompt, &ReviewPrompt::finished);
@@ -83,7 +83,7 @@ private Q_SLOTS:
     // first-time help was reset.
     void askedOnceRecordedBeforeItShows()
     {
-        Profile profile(1);
+        ReviewProfile profile(1);
         ReviewPrompt prompt;
         prompt.setAppState(profile.state.get());
         QSignalSpy finished(&prompt, &ReviewPrompt::finished);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QFETCH(bool, takes);
         QFETCH(int, requests);
         QFETCH(bool, thanks);
-        Profile profile(1);
+        ReviewProfile profile(1);
         ReviewPrompt prompt;
         prompt.setAppState(profile.state.get());
         int asked = 0;
@@ -153,7 +153,7 @@ private Q_SLOTS:
     void needsWorkOffersTheFeedbackMail()
     {
         for (bool contact : { false, true }) {
-            Profile profile(1);
+            ReviewProfile profile(1);
             RecordedUrls opened;
             ReviewPrompt prompt;
             prompt.setAppState(profile.state.get());

@@ -8,8 +8,9 @@
 #include "core/app_localizations.h"
 #include "models/timestamp.h"
 #include "support/test_lan.h"
+#include "support/english_texts.h"
 
-using Json = nlohmann::json;
+using LineJson = nlohmann::json;
 
 // Two cameras on the test source, each on a test LAN host of its own, and the app on a third: the LAN search lists
 // each once, newest first, and a camera picked there is watched over this LAN alone (no internet on it).
@@ -28,16 +29,11 @@ QString driver()
     return QStringLiteral(VELMORA_TEST_BIN_DIR "/lan_search_driver");
 }
 
-QString english(const char *key)
-{
-    return AppLocalizations(QStringLiteral("en")).t(QString::fromLatin1(key));
-}
-
 /// A driver process and the JSON lines it printed.
 struct Driver
 {
     std::unique_ptr<QProcess> process;
-    QList<Json> seen;
+    QList<LineJson> seen;
 
     Driver(const TestLan &lan, int host, const QStringList &arguments)
         : process(lan.start(host, driver(), arguments))
@@ -52,31 +48,31 @@ struct Driver
     void read()
     {
         while (process->canReadLine()) {
-            const Json line = Json::parse(process->readLine().toStdString(), nullptr, false);
+            const LineJson line = LineJson::parse(process->readLine().toStdString(), nullptr, false);
             if (line.is_object())
                 seen << line;
         }
     }
     /// The lines that carry `key`, oldest first.
-    QList<Json> all(const char *key)
+    QList<LineJson> all(const char *key)
     {
         read();
-        QList<Json> lines;
-        for (const Json &line : seen) {
+        QList<LineJson> lines;
+        for (const LineJson &line : seen) {
             if (line.contains(key))
                 lines << line;
         }
         return lines;
     }
-    std::optional<Json> last(const char *key)
+    std::optional<LineJson> last(const char *key)
     {
-        const QList<Json> lines = all(key);
+        const QList<LineJson> lines = all(key);
         return lines.isEmpty() ? std::nullopt : std::optional(lines.last());
     }
-    void send(const Json &command) { process->write(QByteArray::fromStdString(command.dump() + "\n")); }
+    void send(const LineJson &command) { process->write(QByteArray::fromStdString(command.dump() + "\n")); }
 };
 
-QString text(const Json &object, const char *key)
+QString text(const LineJson &object, const char *key)
 {
     return QString::fromStdString(object.value(key, std::string()));
 }
@@ -104,11 +100,11 @@ void TestLocalStreamSearchAcrossLan::findsPairsAndWatchesACamera()
 
     Driver app(lan, 2, { QStringLiteral("app") });
     QTRY_VERIFY(app.last("found"));
-    const Json found = (*app.last("found"))["found"];
+    const LineJson found = (*app.last("found"))["found"];
     // Each camera once, each with its own LAN server as the address the code would go to, the newest first.
     QCOMPARE(found.size(), size_t(2));
     QMap<QString, QString> servers;
-    for (const Json &row : found)
+    for (const LineJson &row : found)
         servers.insert(text(row, "streamId"), text(row, "serverHttp"));
     QCOMPARE(servers.value(streamId), QStringLiteral("http://%1:8787").arg(lan.address(0)));
     QCOMPARE(servers.value(otherStreamId), QStringLiteral("http://%1:8787").arg(lan.address(1)));
@@ -126,7 +122,7 @@ void TestLocalStreamSearchAcrossLan::findsPairsAndWatchesACamera()
     // A code typed in capitals stays so in the code and the web link.
     app.send({ { "select", row }, { "input", code.toUpper().toStdString() } });
     QTRY_VERIFY(app.last("chosen"));
-    const Json upper = Json::parse(text(*app.last("chosen"), "chosen").toStdString());
+    const LineJson upper = LineJson::parse(text(*app.last("chosen"), "chosen").toStdString());
     QCOMPARE(text(upper, "code"), code.toUpper());
     QCOMPARE(text(upper, "web"),
         QStringLiteral("http://%1:8787/watch/%2?code=%3").arg(lan.address(0), streamId, code.toUpper()));
@@ -136,7 +132,7 @@ void TestLocalStreamSearchAcrossLan::findsPairsAndWatchesACamera()
     QTRY_COMPARE(app.all("chosen").size(), 2);
     app.send({ { "connect", app.last("chosen")->value("chosen", std::string()) } });
     QTRY_VERIFY(app.last("item"));
-    const Json item = (*app.last("item"))["item"];
+    const LineJson item = (*app.last("item"))["item"];
     QCOMPARE(text(item, "connectionMethod"), QStringLiteral("cloud"));
     QCOMPARE(text(item, "streamId"), streamId);
     QCOMPARE(text(item, "serverHttp"), QStringLiteral("http://%1:8787").arg(lan.address(0)));

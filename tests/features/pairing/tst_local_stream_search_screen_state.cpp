@@ -4,15 +4,11 @@
 #include "features/pairing/local_stream_pairing_text.h"
 #include "models/json_support.h"
 #include "search_screen_fixture.h"
+#include "support/english_texts.h"
 
 namespace {
 
-const QString kCode = QStringLiteral("0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
-
-QString english(const char *key)
-{
-    return AppLocalizations(QStringLiteral("en")).t(QString::fromLatin1(key));
-}
+const QString kCameraCode = QStringLiteral("0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
 
 QStringList streamIds(const LocalStreamSearchScreenState &state)
 {
@@ -109,18 +105,18 @@ private Q_SLOTS:
         screen.state.selectStream(0);
         QCOMPARE(screen.state.prompt(), prompt);
 
-        prompt->setText(kCode.left(8));
+        prompt->setText(kCameraCode.left(8));
         prompt->dialogClosed(PairingCodePrompt::scanMarker());
         QCOMPARE(prompt->phase(), PairingCodePrompt::Phase::Scanner);
         prompt->scannerClosed(QStringLiteral("  "));
         QCOMPARE(prompt->phase(), PairingCodePrompt::Phase::Dialog);
-        QCOMPARE(prompt->text(), kCode.left(8));
+        QCOMPARE(prompt->text(), kCameraCode.left(8));
         QVERIFY(screen.chosen.isEmpty());
 
-        prompt->dialogClosed(QStringLiteral(" %1 ").arg(kCode.toUpper()));
+        prompt->dialogClosed(QStringLiteral(" %1 ").arg(kCameraCode.toUpper()));
         QCOMPARE(screen.chosen.size(), 1);
         const QString pairing = screen.chosen.first().first().toString();
-        QVERIFY(pairing.contains(QStringLiteral("\"code\":\"%1\"").arg(kCode.toUpper())));
+        QVERIFY(pairing.contains(QStringLiteral("\"code\":\"%1\"").arg(kCameraCode.toUpper())));
         QVERIFY(pairing.contains(QStringLiteral("\"streamId\":\"%1\"").arg(cameraStreamId(1))));
         QVERIFY(screen.snacks.isEmpty());
         QVERIFY(!screen.state.prompt());
@@ -135,10 +131,10 @@ private Q_SLOTS:
         QTest::newRow("cancelled") << "dialog" << QString() << false;
         QTest::newRow("empty field") << "dialog" << "   " << false;
         QTest::newRow("another camera's link")
-            << "dialog" << QStringLiteral("https://v.test/watch/%1?code=%2").arg(cameraStreamId(2), kCode) << true;
+            << "dialog" << QStringLiteral("https://v.test/watch/%1?code=%2").arg(cameraStreamId(2), kCameraCode) << true;
         QTest::newRow("not a code") << "dialog" << "1234" << true;
         QTest::newRow("scanned another camera's QR")
-            << "scanner" << QStringLiteral(R"({"t":"tq","s":"%1","c":"%2"})").arg(cameraStreamId(2), kCode) << true;
+            << "scanner" << QStringLiteral(R"({"t":"tq","s":"%1","c":"%2"})").arg(cameraStreamId(2), kCameraCode) << true;
     }
     void answersThatGiveNoPairing()
     {
@@ -196,7 +192,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!state.searching());
         QCOMPARE(state.cameras().size(), 1);
 
-        const QStringList inputs { kCode, QStringLiteral("https://v.test/watch/%1?code=%2").arg(cameraStreamId(1), kCode) };
+        const QStringList inputs { kCameraCode, QStringLiteral("https://v.test/watch/%1?code=%2").arg(cameraStreamId(1), kCameraCode) };
         for (const QString &input : inputs) {
             state.selectStream(0);
             QVERIFY(state.prompt());

@@ -16,7 +16,7 @@ Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
 
-const QString kCode = QStringLiteral("0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
+const QString kTypedCode = QStringLiteral("0c1d2e3f-4a5b-4c6d-8e7f-9a0b1c2d3e4f");
 
 } // namespace
 
@@ -188,14 +188,14 @@ private Q_SLOTS:
         QQuickItem *field = find("pairingCodeField");
         QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
-        type(kCode.left(13));
+        type(kTypedCode.left(13));
         screenshot("lan-search-code-dialog");
         click("pairingCodeScan");
         QTRY_VERIFY(find("qrScannerNotice"));
         click("qrScannerBack");
         QTRY_VERIFY(isOpen("pairingCodeDialog"));
         field = find("pairingCodeField");
-        QTRY_COMPARE(field->property("text").toString(), kCode.left(13));
+        QTRY_COMPARE(field->property("text").toString(), kTypedCode.left(13));
 
         // Another camera's code text: the snack says so and the list stays.
         type(QStringLiteral("x"));
@@ -210,7 +210,7 @@ private Q_SLOTS:
         field = find("pairingCodeField");
         QTRY_VERIFY(field && field->hasActiveFocus());
         QTRY_COMPARE(field->property("text").toString(), QString());
-        type(kCode.toUpper());
+        type(kTypedCode.toUpper());
         QSignalSpy loading(_flows.get(), &PairingFlows::loadingShown);
         QSignalSpy snacks(_flows.get(), &PairingFlows::snackRequested);
         click("pairingCodeConnect");

@@ -20,6 +20,7 @@
 #include "services/signaling/signaling_client.h"
 #include "support/temp_app_folders.h"
 #include "support/test_waits.h"
+#include "support/json_helpers.h"
 
 /// Records what the dispatcher hands on to the viewer work.
 class RecordingViewerHandler : public StreamViewerHandler
@@ -137,14 +138,6 @@ inline StreamScreenState::Timing fastTiming()
     timing.alertIntervalMs = 500;
     timing.pictureInPicture = { .firstWaitMs = 30, .secondWaitMs = 10 };
     return timing;
-}
-
-inline QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
 }
 
 inline QString textOf(const Json &object, const char *key)

@@ -110,12 +110,15 @@ QString clickStartOnHome(QProcess &app, QByteArray &output)
 {
     if (!QTest::qWaitFor([&] { return (output += app.readAll()).contains("first frame shown"); }, 60000))
         return QStringLiteral("no first frame");
-    // The intro (at least 1.2 s, then its fade) gives way to the home screen. The pointer goes off the window first:
-    // where an earlier click left it, it would hover the button and change its colour. The button is clicked once it
-    // shows in its own colour at the same place in two shots in a row: a loaded machine shows the home late, and a
-    // click while it still fades or moves in lands beside it (the intro's rocking mark never holds still).
+    // The intro gives way to the home screen, which the app logs as it starts to fade in: until then the intro's
+    // title, in the same colour as the button and as still, would be taken for it. The pointer goes off the window
+    // first: where an earlier click left it, it would hover the button and change its colour. The button is clicked
+    // once it shows in its own colour at the same place in two shots in a row: a click while the home still fades or
+    // moves in lands beside it.
+    if (!QTest::qWaitFor([&] { return (output += app.readAll()).contains("start-up page shown: HomeScreen"); },
+            kTestWaitBackstopMs))
+        return QStringLiteral("no home screen");
     pointAt(1200, 1000, false);
-    QTest::qWait(1500);
     std::optional<Block> button;
     std::optional<Block> previous;
     if (!QTest::qWaitFor(

@@ -44,9 +44,9 @@ public:
 };
 
 /// A LAN-only camera screen on the test source whose keep-awake the test counts.
-struct Camera
+struct KeepAwakeCamera
 {
-    Camera()
+    KeepAwakeCamera()
         : installation(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()),
             QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()))
     {
@@ -91,7 +91,7 @@ private Q_SLOTS:
 
     void heldFromTheFirstPictureUntilClosed()
     {
-        Camera camera;
+        KeepAwakeCamera camera;
         QVERIFY(camera.start());
         QVERIFY(camera.state->hasLocalStream());
         QCOMPARE(camera.waits.first(), "capture");
@@ -123,7 +123,7 @@ private Q_SLOTS:
     void theStartWaitsForTheLock()
     {
         QFETCH(bool, closedMeanwhile);
-        Camera camera;
+        KeepAwakeCamera camera;
         camera.keepAwake->slow = true;
         std::optional<bool> sessionWhileTaken;
         QObject::connect(camera.state.get(), &StreamScreenState::startStepWaiting, [&](const QString &step) {

@@ -3,16 +3,9 @@
 #include "expected_status_keys.h"
 #include "features/streaming/stream_status_message.h"
 #include "widgets/stream_time_format.h"
+#include "support/json_helpers.h"
 
 namespace {
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
-}
 
 BabyMonitorSettings settingsWith(BabyMonitorSettings::Changes changes)
 {

@@ -7,7 +7,7 @@ namespace {
 
 const QDateTime kOpenedAt(QDate(2025, 3, 7), QTime(8, 30, 15, 250), Qt::LocalTime);
 
-Timestamp at(const QDateTime &value)
+Timestamp dialogTime(const QDateTime &value)
 {
     return Timestamp::fromDateTime(value);
 }
@@ -25,9 +25,9 @@ private Q_SLOTS:
         dialog.begin(QStringLiteral("sleep"), false, kOpenedAt);
         BabyTrackerEntry::Fields sleep = dialog.draft();
         QCOMPARE(sleep.type, QStringLiteral("sleep"));
-        QCOMPARE(sleep.sleepStartAt, std::optional<Timestamp>(at(kOpenedAt.addSecs(-3600))));
-        QCOMPARE(sleep.sleepEndAt, std::optional<Timestamp>(at(kOpenedAt)));
-        QCOMPARE(sleep.createdAt, at(kOpenedAt)); // a sleep is dated by its end
+        QCOMPARE(sleep.sleepStartAt, std::optional<Timestamp>(dialogTime(kOpenedAt.addSecs(-3600))));
+        QCOMPARE(sleep.sleepEndAt, std::optional<Timestamp>(dialogTime(kOpenedAt)));
+        QCOMPARE(sleep.createdAt, dialogTime(kOpenedAt)); // a sleep is dated by its end
 
         dialog.begin(QStringLiteral("note"), false, kOpenedAt);
         dialog.setNote(QStringLiteral("  first smile "));
@@ -39,7 +39,7 @@ private Q_SLOTS:
         QVERIFY(!note.diaperDirty);
         QVERIFY(!note.sleepStartAt && !note.sleepEndAt);
         QVERIFY(!note.milkMl && !note.weightKg && !note.heightCm && !note.temperatureC);
-        QCOMPARE(note.createdAt, at(kOpenedAt));
+        QCOMPARE(note.createdAt, dialogTime(kOpenedAt));
     }
 
     void typedValuesBecomeMetric_data()
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(dialog.photoPaths(), QStringList({ "/pictures/b.jpg" }));
 
         BabyTrackerEntry::Fields draft = dialog.draft();
-        QCOMPARE(draft.createdAt, at(earlier));
+        QCOMPARE(draft.createdAt, dialogTime(earlier));
         QVERIFY(!draft.createdAt.isUtc());
         QVERIFY(draft.diaperDirty && !draft.diaperWet);
         QCOMPARE(draft.imagePaths, QStringList({ "/pictures/b.jpg" }));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         // A time handed over with an offset (as from QML) is stored as the local wall-clock time.
         dialog.setEntryTime(earlier.addSecs(60).toOffsetFromUtc(3600));
         draft = dialog.draft();
-        QCOMPARE(draft.createdAt, at(earlier.addSecs(60)));
+        QCOMPARE(draft.createdAt, dialogTime(earlier.addSecs(60)));
         QVERIFY(!draft.createdAt.isUtc());
     }
 
@@ -171,9 +171,9 @@ private Q_SLOTS:
         dialog.setSleepEnd(end); // before the start: accepted
         dialog.setEntryTime(QDateTime(QDate(2025, 1, 1), QTime(1, 0), Qt::LocalTime)); // not shown for sleep
         const BabyTrackerEntry::Fields draft = dialog.draft();
-        QCOMPARE(draft.sleepEndAt, std::optional<Timestamp>(at(end)));
-        QCOMPARE(draft.sleepStartAt, std::optional<Timestamp>(at(kOpenedAt.addSecs(-3600))));
-        QCOMPARE(draft.createdAt, at(end));
+        QCOMPARE(draft.sleepEndAt, std::optional<Timestamp>(dialogTime(end)));
+        QCOMPARE(draft.sleepStartAt, std::optional<Timestamp>(dialogTime(kOpenedAt.addSecs(-3600))));
+        QCOMPARE(draft.createdAt, dialogTime(end));
     }
 };
 

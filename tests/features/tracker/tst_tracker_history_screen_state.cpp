@@ -12,7 +12,7 @@
 
 namespace {
 
-QDateTime at(int year, int month, int day, int hour, int minute)
+QDateTime historyTime(int year, int month, int day, int hour, int minute)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime);
 }
@@ -64,7 +64,7 @@ private Q_SLOTS:
         _history = std::make_unique<TrackerHistoryScreenState>();
         _history->setTexts(&_texts);
         _history->setAppState(_state.get());
-        _history->setClock([] { return at(2025, 3, 7, 10, 0); });
+        _history->setClock([] { return historyTime(2025, 3, 7, 10, 0); });
     }
     void cleanup()
     {
@@ -90,7 +90,7 @@ private Q_SLOTS:
 
     void monthsPageWithoutLimitAndKeepTheSelectedDay()
     {
-        _state->addTrackerEntry(entryAt(at(2025, 3, 7, 9, 0)));
+        _state->addTrackerEntry(entryAt(historyTime(2025, 3, 7, 9, 0)));
         _tracker->openHistory(_history.get());
         for (int i = 0; i < 9; ++i)
             _history->showNextMonth();
@@ -119,9 +119,9 @@ private Q_SLOTS:
 
     void daysWithEntriesAreMarkedAndTappingOneListsItsCards()
     {
-        _state->addTrackerEntry(entryAt(at(2025, 3, 3, 23, 59), QStringLiteral("feeding")));
-        _state->addTrackerEntry(entryAt(at(2025, 3, 4, 0, 0)));
-        _state->addTrackerEntry(entryAt(at(2025, 2, 27, 12, 0)));
+        _state->addTrackerEntry(entryAt(historyTime(2025, 3, 3, 23, 59), QStringLiteral("feeding")));
+        _state->addTrackerEntry(entryAt(historyTime(2025, 3, 4, 0, 0)));
+        _state->addTrackerEntry(entryAt(historyTime(2025, 2, 27, 12, 0)));
         _tracker->openHistory(_history.get());
         QCOMPARE(days(_history->calendarCells(), "marked"), (QList<int> { 3, 4 }));
         QVERIFY(_history->dayEntries().isEmpty());
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
     void deletingTheDaysLastEntryEmptiesTheDayAndRemovesItsMark()
     {
-        _state->addTrackerEntry(entryAt(at(2025, 3, 7, 8, 0)));
+        _state->addTrackerEntry(entryAt(historyTime(2025, 3, 7, 8, 0)));
         _tracker->openHistory(_history.get());
         QCOMPARE(days(_history->calendarCells(), "marked"), QList<int> { 7 });
         const QString id = _history->dayEntries().first().toMap().value("id").toString();
@@ -155,7 +155,7 @@ private Q_SLOTS:
 
     void theUnitModeStaysTheOneOfTheOpening()
     {
-        BabyTrackerEntry::Fields feeding = entryAt(at(2025, 3, 7, 8, 0), QStringLiteral("feeding"));
+        BabyTrackerEntry::Fields feeding = entryAt(historyTime(2025, 3, 7, 8, 0), QStringLiteral("feeding"));
         feeding.milkMl = 120.0;
         _state->addTrackerEntry(feeding);
         _state->setMeasurementUnitMode(QStringLiteral("us"));

@@ -29,16 +29,6 @@ qint64 lostWithinMs()
 
 constexpr quint16 kLanPort = 18821;
 
-/// The viewer's clock, which a test moves on to see whether the camera's time shown moves with it.
-struct MovableClock
-{
-    std::function<QDateTime()> clock()
-    {
-        return [this] { return QDateTime::currentDateTime().addMSecs(offsetMs); };
-    }
-    qint64 offsetMs = 0;
-};
-
 /// The screen does not show the camera as live: a mark over the frozen picture, or no picture at all.
 bool saysNotLive(const ViewerScreenState &state)
 {

@@ -37,14 +37,6 @@ bool shownOnScreen(QQuickItem *item)
     return item != nullptr;
 }
 
-/// The picture-in-picture channel of a platform whose native side enters it.
-class EnteringChannel : public PlatformChannel
-{
-public:
-    QString name() const override { return QString::fromLatin1(BackgroundModeService::kChannelName); }
-    ChannelReply invoke(const QString &, const nlohmann::ordered_json &) override { return ChannelReply::answer(true); }
-};
-
 } // namespace
 
 class TestViewerCaptureViews : public QObject

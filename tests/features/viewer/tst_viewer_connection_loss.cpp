@@ -35,15 +35,6 @@ int registrationsOf(const TestCarrier &carrier, const ViewerScreenState &state)
     return count;
 }
 
-struct MovableClock
-{
-    std::function<QDateTime()> clock()
-    {
-        return [this] { return QDateTime::currentDateTime().addMSecs(offsetMs); };
-    }
-    qint64 offsetMs = 0;
-};
-
 } // namespace
 
 class TestViewerConnectionLoss : public QObject

@@ -9,6 +9,7 @@
 #include "features/viewer/status/viewer_status_pill.h"
 #include "models/json_support.h"
 #include "shared/widgets/connection_method_badge.h"
+#include "support/json_helpers.h"
 
 namespace {
 
@@ -34,14 +35,6 @@ const ViewerControl &named(const QList<ViewerControl> &controls, const char *nam
             return control;
     }
     qFatal("no control %s", name);
-}
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
 }
 
 } // namespace

@@ -78,14 +78,6 @@ bool shownOnScreen(QQuickItem *item)
     return item != nullptr;
 }
 
-/// The picture-in-picture channel of a platform whose native side enters it.
-class EnteringChannel : public PlatformChannel
-{
-public:
-    QString name() const override { return QString::fromLatin1(BackgroundModeService::kChannelName); }
-    ChannelReply invoke(const QString &, const nlohmann::ordered_json &) override { return ChannelReply::answer(true); }
-};
-
 /// How many pixels of a region (every second one) are not near black.
 int litPixels(const QImage &image, const QRect &region)
 {
@@ -305,7 +297,6 @@ private Q_SLOTS:
         QTRY_COMPARE(item("videoButton")->property("look").toString(), QStringLiteral("highlighted"));
         shoot(QStringLiteral("viewer-narrow-video-off"));
     }
-
 
     /// A camera that sends markup (names, errors, statuses, viewers, cameras, lullabies, its log) and a name that
     /// breaks lines and reverses itself: every text is drawn as the text it is, on one line where it is a name, and

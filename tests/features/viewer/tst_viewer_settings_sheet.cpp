@@ -28,9 +28,9 @@ Json status(const Json &settings)
 }
 
 /// A viewer registered on a test carrier, which keeps every frame the viewer sends.
-struct Session
+struct SettingsSession
 {
-    explicit Session(const char *method = "local")
+    explicit SettingsSession(const char *method = "local")
     {
         state = viewer.open(viewer.save({ .name = "Nursery", .streamId = "s-1", .code = "123456",
             .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(), .connectionMethod = method }));
@@ -38,7 +38,7 @@ struct Session
         state->handleFirstFrame();
         sheet.setScreenState(state.get());
     }
-    ~Session() { state->dispose(); }
+    ~SettingsSession() { state->dispose(); }
     bool registered()
     {
         return QTest::qWaitFor([this] { return carrier.types().contains("register"); }, kTestWaitBackstopMs);
@@ -93,7 +93,7 @@ class TestViewerSettingsSheet : public QObject
 private Q_SLOTS:
     void displaySwitchesActAtOnceAndAreNeverSent()
     {
-        Session session;
+        SettingsSession session;
         QVERIFY(session.registered());
         session.state->_handleStatus(status(cameraSettings()));
         session.sheet.copyFromScreen();
@@ -161,7 +161,7 @@ private Q_SLOTS:
     {
         QFETCH(Edit, edit);
         QFETCH(QString, sent);
-        Session session;
+        SettingsSession session;
         QVERIFY(session.registered());
         session.state->_handleStatus(status(cameraSettings()));
         session.sheet.copyFromScreen();
@@ -184,7 +184,7 @@ private Q_SLOTS:
 
     void aStatusWhileOpenKeepsWhatItBrought()
     {
-        Session session;
+        SettingsSession session;
         QVERIFY(session.registered());
         session.sheet.copyFromScreen(); // before any status: the defaults
         // Meanwhile the camera's own sheet set danger zones and a zoom.
@@ -203,7 +203,7 @@ private Q_SLOTS:
 
     void aCustomCameraGetsItsExplanation()
     {
-        Session session("custom");
+        SettingsSession session("custom");
         QSignalSpy dialogs(session.state.get(), &ViewerScreenState::customMediaOnlyDialogRequested);
         session.sheet.copyFromScreen();
         session.sheet.setRotationQuarterTurns(1);
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
     void statisticsBeforeTheFirstSample()
     {
-        Session session;
+        SettingsSession session;
         session.sheet.copyFromScreen();
         StreamStatisticsModel *rows = session.sheet.statistics();
         QCOMPARE(rows->rowCount(), 9);

@@ -53,9 +53,9 @@ int shownSeconds(const QString &label)
 
 /// The camera station on the cloud stand-in and a viewer screen of it, test sources at the camera and at the
 /// viewer's microphone, captures in a folder of the test.
-struct Session
+struct TalkRecordSession
 {
-    explicit Session(std::function<void(ViewerPeer *)> made = {})
+    explicit TalkRecordSession(std::function<void(ViewerPeer *)> made = {})
         : viewer(startedCloud(cloud).httpBase(), cloud.relayUrl())
         , camera(cloud)
         , made(std::move(made))
@@ -124,7 +124,7 @@ class TestViewerTalkRecord : public QObject
 private Q_SLOTS:
     void talkBackIsHeardOnlyWhileOnAndSurvivesANewOffer()
     {
-        Session s;
+        TalkRecordSession s;
         QVERIFY(s.open());
         ViewerPeer *peer = s.state->peerConnection();
         QVERIFY(!peer->microphoneOpen()); // nothing captures before talk-back starts
@@ -163,7 +163,7 @@ private Q_SLOTS:
 
     void aFailingMicrophoneSaysSoAndTellsTheCameraNothing()
     {
-        Session s([](ViewerPeer *peer) { peer->setMicrophoneDeviceId(QStringLiteral("no-such-microphone")); });
+        TalkRecordSession s([](ViewerPeer *peer) { peer->setMicrophoneDeviceId(QStringLiteral("no-such-microphone")); });
         QVERIFY(s.open());
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
         s.state->activateControl(QStringLiteral("talk"));
@@ -181,7 +181,7 @@ private Q_SLOTS:
 
     void videoOffStopsThisViewersPictureOnly()
     {
-        Session s;
+        TalkRecordSession s;
         QVERIFY(s.open());
         auto other = s.viewer.open(s.viewer.appState().history().first());
         PeerCensus otherCensus;
@@ -210,7 +210,7 @@ private Q_SLOTS:
 
     void aRecordingIsAPlayableMp4InTheRecordingsFolder()
     {
-        Session s;
+        TalkRecordSession s;
         QVERIFY(s.open());
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
         s.state->activateControl(QStringLiteral("record"));
@@ -242,9 +242,9 @@ private Q_SLOTS:
     // has the sound all the same.
     void aRecordingStartedAtTheFirstPictureHasTheSound()
     {
-        Session *session = nullptr;
+        TalkRecordSession *session = nullptr;
         quint64 readingsAtStart = 0;
-        Session s([&](ViewerPeer *peer) {
+        TalkRecordSession s([&](ViewerPeer *peer) {
             // Once the screen has taken the picture in (its own handlers of the signal run first).
             QObject::connect(peer->videoSink(), &VideoFrameSink::firstFrameReceived, peer, [&, peer] {
                 QTimer::singleShot(0, peer, [&, peer] {
@@ -269,7 +269,7 @@ private Q_SLOTS:
 
     void aRecordingEndsByItselfOrWithTheSessionAndStillPlays()
     {
-        Session s;
+        TalkRecordSession s;
         QVERIFY(s.open());
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
 
@@ -299,7 +299,7 @@ private Q_SLOTS:
 
     void closingTheViewerMidRecordingLeavesAPlayableFile()
     {
-        Session s;
+        TalkRecordSession s;
         QVERIFY(s.open());
         s.state->activateControl(QStringLiteral("record"));
         const QString path = s.media().recorder()._recordingPath();
@@ -312,7 +312,7 @@ private Q_SLOTS:
 
     void snapshotsAreNamedPngsAndBecomeTheThumbnail()
     {
-        Session s;
+        TalkRecordSession s;
         QVERIFY(s.open());
         QSignalSpy written(&s.media().snapshots(), &ViewerSnapshot::snapshotWritten);
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);

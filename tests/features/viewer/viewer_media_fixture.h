@@ -7,6 +7,8 @@
 #include "features/streaming/lan_test_camera.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
+#include "platform/platform_channel.h"
+#include "services/platform/background_mode_service.h"
 #include "support/cloud_stand_in.h"
 #include "viewer_test_fixture.h"
 
@@ -106,3 +108,11 @@ inline void openViewer(ViewerScreenState &state, PeerCensus &census)
     state.initState();
     state.handleFirstFrame();
 }
+
+/// The picture-in-picture channel of a platform whose native side enters it.
+class EnteringChannel : public PlatformChannel
+{
+public:
+    QString name() const override { return QString::fromLatin1(BackgroundModeService::kChannelName); }
+    ChannelReply invoke(const QString &, const nlohmann::ordered_json &) override { return ChannelReply::answer(true); }
+};

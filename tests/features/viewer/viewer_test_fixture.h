@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +14,7 @@
 #include "features/streaming/camera_test_fixture.h"
 #include "features/viewer/session/viewer_screen_state.h"
 #include "models/stream_history_item.h"
+#include "support/english_texts.h"
 #include "support/loopback_http_server.h"
 
 /// The viewer's own installation, with one saved camera.
@@ -118,7 +121,12 @@ public:
     std::vector<QTcpSocket *> accepted;
 };
 
-inline QString english(const char *key)
+/// The viewer's clock, which a test moves on to see whether the camera's time shown moves with it.
+struct MovableClock
 {
-    return AppLocalizations(QStringLiteral("en")).t(QString::fromLatin1(key));
-}
+    std::function<QDateTime()> clock()
+    {
+        return [this] { return QDateTime::currentDateTime().addMSecs(offsetMs); };
+    }
+    qint64 offsetMs = 0;
+};

@@ -96,7 +96,7 @@ bool near(QColor got, QRgb want, int tolerance = 8)
         && std::abs(got.blue() - w.blue()) <= tolerance;
 }
 
-QString describe(QColor c)
+QString rgbText(QColor c)
 {
     return QStringLiteral("#%1").arg(c.rgb() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
@@ -202,7 +202,7 @@ void TestPairingQrImage::markSitsOnItsBadgeInTheCentre()
         const QColor got = image.pixelColor(probe.at);
         QVERIFY2(near(got, probe.colour),
             qPrintable(QStringLiteral("%1 at (%2,%3): %4").arg(QLatin1String(probe.what)).arg(probe.at.x())
-                           .arg(probe.at.y()).arg(describe(got))));
+                           .arg(probe.at.y()).arg(rgbText(got))));
     }
 }
 

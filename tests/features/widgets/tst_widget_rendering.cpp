@@ -27,7 +27,7 @@ bool closeTo(QColor got, QColor want, int tolerance = 1)
         && std::abs(got.blue() - want.blue()) <= tolerance;
 }
 
-QString describe(QColor c)
+QString channelsText(QColor c)
 {
     return QStringLiteral("(%1,%2,%3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
@@ -143,7 +143,7 @@ private Q_SLOTS:
         const QColor centre = image.pixelColor(100, 80);
         // Brightness 1.5 gives 227.5: either neighbour is right.
         QVERIFY2(closeTo(centre, expected) || (closeTo(centre, QColor(228, 228, 228)) && expected.red() == 227),
-                 qPrintable(describe(centre)));
+                 qPrintable(channelsText(centre)));
         // Outside the child nothing is lit up, although the offset applies to every pixel of the filter.
         QCOMPARE(image.pixelColor(5, 5), QColor(Qt::black));
         if (QTest::currentDataTag() == QByteArray("saturation 0"))
@@ -158,7 +158,7 @@ private Q_SLOTS:
                                "  Rectangle { anchors.fill: parent; radius: 40; color: '#646464' } } }\n";
         QVERIFY(show(qml, QSize(200, 160)));
         const QImage image = grab();
-        QVERIFY2(closeTo(image.pixelColor(3, 3), Qt::black, 2), qPrintable(describe(image.pixelColor(3, 3))));
+        QVERIFY2(closeTo(image.pixelColor(3, 3), Qt::black, 2), qPrintable(channelsText(image.pixelColor(3, 3))));
         QVERIFY(closeTo(image.pixelColor(100, 80), QColor(227, 227, 227)) ||
                 closeTo(image.pixelColor(100, 80), QColor(228, 228, 228)));
     }
@@ -199,7 +199,7 @@ private Q_SLOTS:
             QVERIFY2(closeTo(got[i], expected[i]),
                      qPrintable(QStringLiteral("quadrant %1: %2, expected %3")
                                     .arg(i)
-                                    .arg(describe(got[i]), describe(expected[i]))));
+                                    .arg(channelsText(got[i]), channelsText(expected[i]))));
         if (QTest::currentDataTag() == QByteArray("mirror, then turn"))
             save(grab(), QStringLiteral("effects_mirror_then_turn"));
     }
@@ -228,7 +228,7 @@ private Q_SLOTS:
         const QImage image = grab();
         // The child's left strip (blue) is now across the top of the turned picture, which spans y −100..200:
         // within the box, the band at x 140..160 is red and the outer columns are empty.
-        QVERIFY2(closeTo(image.pixelColor(150, 50), Qt::red), qPrintable(describe(image.pixelColor(150, 50))));
+        QVERIFY2(closeTo(image.pixelColor(150, 50), Qt::red), qPrintable(channelsText(image.pixelColor(150, 50))));
         QCOMPARE(image.pixelColor(20, 50), QColor(Qt::black));
         // Clicking the box's centre hits the child's centre.
         QTest::mouseClick(_view.get(), Qt::LeftButton, {}, QPoint(150, 50));
@@ -274,18 +274,18 @@ private Q_SLOTS:
         const double inset = chart->property("inset").toDouble();
         const QPointF topRight = chart->mapToScene(QPointF(chart->width() - inset, inset));
         const QColor dot = image.pixelColor(topRight.toPoint() + QPoint(-1, 1));
-        QVERIFY2(closeTo(dot, QColor(0x23, 0xC4, 0x83), 2), qPrintable(describe(dot)));
+        QVERIFY2(closeTo(dot, QColor(0x23, 0xC4, 0x83), 2), qPrintable(channelsText(dot)));
         const double chartHeight = chart->height() - 2 * inset;
         const QPointF firstPoint = chart->mapToScene(QPointF(inset + 1, inset + chartHeight * (1 - 0.58)));
         const QColor first = image.pixelColor(firstPoint.toPoint());
-        QVERIFY2(closeTo(first, qualityColorOf("Good"), 40), qPrintable(describe(first)));
+        QVERIFY2(closeTo(first, qualityColorOf("Good"), 40), qPrintable(channelsText(first)));
 
         // The empty card: a dot at the right edge, at 45 % of the height, in the "Starting" colour, and no line.
         QQuickItem *empty = root->findChild<QQuickItem *>(QStringLiteral("empty"))
                                 ->findChild<QQuickItem *>(QStringLiteral("qualityChart"));
         const QPointF emptyDot = empty->mapToScene(QPointF(empty->width() - inset - 1.5, inset + chartHeight * 0.55));
         QVERIFY2(closeTo(image.pixelColor(emptyDot.toPoint()), QColor(142, 120, 88), 3),
-                 qPrintable(describe(image.pixelColor(emptyDot.toPoint()))));
+                 qPrintable(channelsText(image.pixelColor(emptyDot.toPoint()))));
         const QPointF emptyMiddle = empty->mapToScene(QPointF(empty->width() / 2, inset + chartHeight * 0.55));
         QVERIFY(!closeTo(image.pixelColor(emptyMiddle.toPoint()), QColor(142, 120, 88), 30));
     }
@@ -331,7 +331,7 @@ private Q_SLOTS:
         // Outside the area the still is darkened; inside it is tinted, not darkened.
         const QColor outside = image.pixelColor(at(0.1, 0.1));
         const QColor inside = image.pixelColor(at(0.5, 0.35));
-        QVERIFY2(inside.lightness() > outside.lightness(), qPrintable(describe(inside) + describe(outside)));
+        QVERIFY2(inside.lightness() > outside.lightness(), qPrintable(channelsText(inside) + channelsText(outside)));
 
         // Apply hands the working copy back; the back control returns nothing.
         QSignalSpy applied(page, SIGNAL(applied()));

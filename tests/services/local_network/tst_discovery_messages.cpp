@@ -3,6 +3,7 @@
 #include "services/local_network/discovery_messages.h"
 #include "services/local_network/discovery_socket.h"
 #include "services/streaming/pairing_payload_builder.h"
+#include "support/json_helpers.h"
 
 // The discovery datagrams as they go over the wire, and how received bytes are read.
 class TestDiscoveryMessages : public QObject
@@ -22,12 +23,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// Raw JSON texts go through a function: moc takes "//" inside a raw string in a macro for a comment.
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 Timestamp sentAt()
 {

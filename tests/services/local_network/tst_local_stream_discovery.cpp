@@ -14,6 +14,7 @@
 #include "models/timestamp.h"
 #include "services/streaming/pairing_payload_builder.h"
 #include "support/test_lan.h"
+#include "support/json_helpers.h"
 
 // LAN discovery between test hosts: cameras (broadcasters) and searches run in the discovery_probe driver inside
 // the hosts' namespaces, and report as JSON lines what they sent, heard and found.
@@ -38,12 +39,6 @@ private:
 };
 
 namespace {
-
-// Raw JSON texts go through a function: moc takes "//" inside a raw string in a macro for a comment.
-QString u8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 constexpr int kLineWaitMs = kTestWaitBackstopMs;
 

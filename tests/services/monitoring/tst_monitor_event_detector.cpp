@@ -10,7 +10,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A fixed starting instant; every sample time is an offset from it.
-Timestamp at(qint64 offsetMs)
+Timestamp detectorTime(qint64 offsetMs)
 {
     return Timestamp::fromMicrosecondsSinceEpoch(1'781'000'000'000'000LL + offsetMs * 1000, true);
 }
@@ -175,10 +175,10 @@ void TestMonitorEventDetector::singleSample()
 
     MonitorEventDetector detector(motionSensitivity, soundSensitivity);
     const QList<MonitorAlert> alerts
-        = detector.process(battery, quality, dangerZoneEnabled, at(0), dangerZoneScore, motionScore, soundLevel);
+        = detector.process(battery, quality, dangerZoneEnabled, detectorTime(0), dangerZoneScore, motionScore, soundLevel);
     QCOMPARE(describe(alerts), expected);
     for (const MonitorAlert &alert : alerts)
-        QCOMPARE(alert.createdAt, at(0));
+        QCOMPARE(alert.createdAt, detectorTime(0));
 }
 
 void TestMonitorEventDetector::quietTime_data()
@@ -205,7 +205,7 @@ void TestMonitorEventDetector::quietTime()
 
     MonitorEventDetector detector(0.5, 0.5);
     for (int i = 0; i < offsetsMs.size(); ++i) {
-        const auto alerts = detector.process(5, QStringLiteral("Weak"), true, at(offsetsMs[i]), 1.0, 1.0, 1.0);
+        const auto alerts = detector.process(5, QStringLiteral("Weak"), true, detectorTime(offsetsMs[i]), 1.0, 1.0, 1.0);
         QVERIFY2(typesOf(alerts) == (fires[i] ? all : QStringList {}),
             qPrintable(
                 QStringLiteral("sample %1 at %2 ms: %3").arg(i).arg(offsetsMs[i]).arg(typesOf(alerts).join(','))));
@@ -216,23 +216,23 @@ void TestMonitorEventDetector::quietTimeIsPerType()
 {
     MonitorEventDetector detector(0.5, 0.5);
     // Motion fires first, with the danger zone off.
-    QCOMPARE(typesOf(detector.process(80, "Good", false, at(0), 0.0, 0.9, 0.0)), QStringList { "motion" });
+    QCOMPARE(typesOf(detector.process(80, "Good", false, detectorTime(0), 0.0, 0.9, 0.0)), QStringList { "motion" });
     // Ten seconds later motion is still quiet, but the danger zone and sound have never fired.
-    QCOMPARE(typesOf(detector.process(80, "Good", true, at(10'000), 0.9, 0.9, 0.9)),
+    QCOMPARE(typesOf(detector.process(80, "Good", true, detectorTime(10'000), 0.9, 0.9, 0.9)),
         (QStringList { "sound", "dangerZone" }));
     // Motion's quiet time ends 25 s after its own alert, not after the others.
-    QCOMPARE(typesOf(detector.process(80, "Good", true, at(25'000), 0.9, 0.9, 0.9)), QStringList { "motion" });
-    QCOMPARE(typesOf(detector.process(80, "Good", true, at(35'000), 0.9, 0.9, 0.9)),
+    QCOMPARE(typesOf(detector.process(80, "Good", true, detectorTime(25'000), 0.9, 0.9, 0.9)), QStringList { "motion" });
+    QCOMPARE(typesOf(detector.process(80, "Good", true, detectorTime(35'000), 0.9, 0.9, 0.9)),
         (QStringList { "sound", "dangerZone" }));
 }
 
 void TestMonitorEventDetector::newDetectorForgetsQuietTime()
 {
     MonitorEventDetector first(0.5, 0.5);
-    QCOMPARE(first.process(80, "Good", false, at(0), 0.0, 0.0, 0.9).size(), 1);
-    QCOMPARE(first.process(80, "Good", false, at(1'000), 0.0, 0.0, 0.9).size(), 0);
+    QCOMPARE(first.process(80, "Good", false, detectorTime(0), 0.0, 0.0, 0.9).size(), 1);
+    QCOMPARE(first.process(80, "Good", false, detectorTime(1'000), 0.0, 0.0, 0.9).size(), 0);
     MonitorEventDetector second(0.5, 0.5);
-    QCOMPARE(typesOf(second.process(80, "Good", false, at(1'000), 0.0, 0.0, 0.9)), QStringList { "sound" });
+    QCOMPARE(typesOf(second.process(80, "Good", false, detectorTime(1'000), 0.0, 0.0, 0.9)), QStringList { "sound" });
 }
 
 void TestMonitorEventDetector::alertJson()

@@ -10,7 +10,7 @@ namespace {
 constexpr int kW = 96;
 constexpr int kH = 54;
 
-Timestamp at(qint64 offsetMs)
+Timestamp stepTime(qint64 offsetMs)
 {
     return Timestamp::fromMicrosecondsSinceEpoch(1'781'000'000'000'000LL + offsetMs * 1000, false);
 }
@@ -79,7 +79,7 @@ void TestMonitoringStep::motionDecaysWithoutPictures()
     MonitoringInput input;
     input.peerReports = {QList<QVariantMap>{}};
     input.frame = flat(10);
-    input.now = at(0);
+    input.now = stepTime(0);
     step.run(input, &detector);
     input.frame = flat(60);
     QCOMPARE(step.run(input, &detector)->motionScore, 1.0);
@@ -126,7 +126,7 @@ void TestMonitoringStep::soundFromTheCameraMicrophone()
     MonitoringInput input;
     input.meterSoundLevel = meter;
     input.peerReports = viewerHearing(mic, talkBack);
-    input.now = at(0);
+    input.now = stepTime(0);
     const MonitoringOutcome outcome = *step.run(input, &detector);
     QCOMPARE(outcome.soundLevel, level);
     QCOMPARE(typesOf(outcome.alerts).contains(MonitorAlertType::sound), alert);
@@ -140,13 +140,13 @@ void TestMonitoringStep::alertsOfOneStep()
     input.imageSettings = withDangerZone();
     input.quality = QStringLiteral("Good");
     input.frame = flat(10);
-    input.now = at(0);
+    input.now = stepTime(0);
     input.peerReports = {QList<QVariantMap>{}, std::nullopt};
     QVERIFY(step.run(input, &detector)->alerts.isEmpty());
 
     // Everything moved: motion and danger zone fire; a viewer's failed statistics are named in the label.
     input.frame = flat(100);
-    input.now = at(5000);
+    input.now = stepTime(5000);
     MonitoringOutcome outcome = *step.run(input, &detector);
     QCOMPARE(typesOf(outcome.alerts), (QList<MonitorAlertType>{MonitorAlertType::motion, MonitorAlertType::dangerZone}));
     QCOMPARE(outcome.alerts[0].score, 1.0);
@@ -158,7 +158,7 @@ void TestMonitoringStep::alertsOfOneStep()
     // is not reused.
     input.frame.reset();
     input.peerReports = {QList<QVariantMap>{}};
-    input.now = at(31'000);
+    input.now = stepTime(31'000);
     outcome = *step.run(input, &detector);
     QCOMPARE(typesOf(outcome.alerts), (QList<MonitorAlertType>{MonitorAlertType::motion}));
     QCOMPARE(outcome.dangerZoneScore, 0.0);

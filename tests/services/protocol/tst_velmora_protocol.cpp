@@ -3,19 +3,7 @@
 
 #include "support/expected_client_metadata_keys.h"
 #include "services/protocol/velmora_protocol.h"
-
-namespace {
-
-QStringList keysOf(const Json &object)
-{
-    QStringList keys;
-    for (const auto &[key, value] : object.items())
-        keys.append(QString::fromStdString(key));
-    return keys;
-}
-
-
-} // namespace
+#include "support/json_helpers.h"
 
 class TestVelmoraProtocol : public QObject
 {

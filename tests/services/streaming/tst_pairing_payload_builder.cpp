@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString kStream = QStringLiteral("3f2a9c1e-7b4d-4e21-9a55-0c6d8e1f2a3b");
-const QString kCode = QStringLiteral("a1b2c3d4-e5f6-4789-8abc-def012345678");
+const QString kBuilderStream = QStringLiteral("3f2a9c1e-7b4d-4e21-9a55-0c6d8e1f2a3b");
+const QString kBuilderCode = QStringLiteral("a1b2c3d4-e5f6-4789-8abc-def012345678");
 const QString kChild = QStringLiteral("5d0c6b7e-1111-4222-8333-944455556666");
 
 enum RouteSwitch { Cloud = 1, Local = 2, Direct = 4, Custom = 8 };
@@ -18,8 +18,8 @@ enum RouteSwitch { Cloud = 1, Local = 2, Direct = 4, Custom = 8 };
 QString expand(const char *text)
 {
     return QString::fromUtf8(text)
-        .replace(QStringLiteral("$S"), kStream)
-        .replace(QStringLiteral("$C"), kCode)
+        .replace(QStringLiteral("$S"), kBuilderStream)
+        .replace(QStringLiteral("$C"), kBuilderCode)
         .replace(QStringLiteral("$K"), kChild)
         .replace(QStringLiteral("$P"), DirectConnectionInfo::platformName());
 }
@@ -27,8 +27,8 @@ QString expand(const char *text)
 StreamSession::Fields sessionFields()
 {
     StreamSession::Fields f;
-    f.streamId = kStream;
-    f.code = kCode;
+    f.streamId = kBuilderStream;
+    f.code = kBuilderCode;
     f.serverHttp = QStringLiteral("https://eu1.velmora.example");
     f.serverWs = QStringLiteral("wss://eu1.velmora.example/ws");
     f.routerHttp = QStringLiteral("https://api.velmora.invalid"); // one of our own hosts: links to the viewer site
@@ -61,7 +61,7 @@ PairingPayloadBuilder::Inputs inputs(int routes, bool lanRunning = true)
     if (lanRunning)
         in.lan = LocalLanServerInfo(
             {QStringLiteral("192.168.1.20"), QStringLiteral("10.0.0.5"), QStringLiteral("192.168.43.1")}, 8787,
-            kStream, kCode);
+            kBuilderStream, kBuilderCode);
     if (routes & Direct) {
         DirectConnectionInfo state;
         state.preferredSsid = QStringLiteral("NurseryNet");
@@ -244,8 +244,8 @@ void TestPairingPayloadBuilder::readerReadsBackEveryForm()
     for (const Form &form : forms) {
         const std::optional<ParsedPairing> parsed = PairingPayloadReader::decodePairingPayload(form.text);
         QVERIFY2(parsed, form.name);
-        QCOMPARE(parsed->streamId, kStream);
-        QCOMPARE(parsed->code, kCode);
+        QCOMPARE(parsed->streamId, kBuilderStream);
+        QCOMPARE(parsed->code, kBuilderCode);
         QCOMPARE(parsed->method, methods.value(0, QStringLiteral("cloud")));
         const bool json = form.text.startsWith(QLatin1Char('{'));
         const bool cloudLink = !json && methods.value(0) == QLatin1String("cloud");

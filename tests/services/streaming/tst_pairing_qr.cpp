@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString kStream = QStringLiteral("3f2a9c1e-7b4d-4e21-9a55-0c6d8e1f2a3b");
-const QString kCode = QStringLiteral("a1b2c3d4-e5f6-4789-8abc-def012345678");
+const QString kQrStream = QStringLiteral("3f2a9c1e-7b4d-4e21-9a55-0c6d8e1f2a3b");
+const QString kQrCode = QStringLiteral("a1b2c3d4-e5f6-4789-8abc-def012345678");
 
 // The text as a QR symbol of 8-bit bytes, 6 pixels a module, with the standard 4-module quiet zone.
 QImage render(const QByteArray &utf8)
@@ -45,8 +45,8 @@ QImage render(const QByteArray &utf8)
 PairingPayloadBuilder::Inputs camera(const QString &childName, bool cloud, bool local)
 {
     StreamSession::Fields session;
-    session.streamId = kStream;
-    session.code = kCode;
+    session.streamId = kQrStream;
+    session.code = kQrCode;
     session.serverHttp = QStringLiteral("https://eu1.velmora.example");
     session.serverWs = QStringLiteral("wss://eu1.velmora.example/ws");
     session.routerHttp = QStringLiteral("https://api.velmora.invalid");
@@ -57,7 +57,7 @@ PairingPayloadBuilder::Inputs camera(const QString &childName, bool cloud, bool 
     settings.localNetworkStreaming = local;
     PairingPayloadBuilder::Inputs in {StreamSession(session), BabyMonitorSettings(settings)};
     in.deviceName = QStringLiteral("Nursery PC");
-    in.lan = LocalLanServerInfo({QStringLiteral("192.168.1.20")}, 8787, kStream, kCode);
+    in.lan = LocalLanServerInfo({QStringLiteral("192.168.1.20")}, 8787, kQrStream, kQrCode);
     return in;
 }
 
@@ -108,7 +108,7 @@ void TestPairingQr::qrContentDecodesBackToTheSameText()
     const std::optional<ParsedPairing> parsed = PairingPayloadReader::decodePairingPayload(QString::fromUtf8(decoded));
     QVERIFY(parsed);
     QCOMPARE(parsed->childName, childName);
-    QCOMPARE(parsed->streamId, kStream);
+    QCOMPARE(parsed->streamId, kQrStream);
 }
 
 QTEST_GUILESS_MAIN(TestPairingQr)
