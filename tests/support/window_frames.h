@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QColor>
 #include <QImage>
+#include <QRect>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -95,3 +97,16 @@ private:
     std::atomic<int> _frames { 0 };
     int _ticks = 0;
 };
+
+/// How many pixels of a region (every second one) are not near black.
+inline int litPixels(const QImage &image, const QRect &region)
+{
+    int lit = 0;
+    for (int y = region.top(); y <= region.bottom(); y += 2) {
+        for (int x = region.left(); x <= region.right(); x += 2) {
+            const QColor colour = image.pixelColor(x, y);
+            lit += (colour.red() + colour.green() + colour.blue() > 90) ? 1 : 0;
+        }
+    }
+    return lit;
+}

@@ -12,23 +12,9 @@
 #include "features/startup/app_shell.h"
 #include "platform/media/media_runtime.h"
 #include "support/cloud_stand_in.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
-
-namespace {
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name && from->isVisible())
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class TestCameraStationHistory : public QObject
 {
@@ -78,7 +64,7 @@ private Q_SLOTS:
         QVERIFY2(root, qPrintable(component.errorString()));
         auto *window = qobject_cast<QQuickWindow *>(root.get());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        const auto item = [window](const char *name) { return findItem(window->contentItem(), QLatin1String(name)); };
+        const auto item = [window](const char *name) { return findVisibleItem(window->contentItem(), QLatin1String(name)); };
 
         QQuickItem *button = nullptr;
         QTRY_VERIFY((button = item("eventHistoryButton")));

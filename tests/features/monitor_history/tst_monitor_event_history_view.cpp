@@ -15,21 +15,11 @@
 #include "features/monitor_history/monitor_event_history_state.h"
 #include "features/startup/app_shell.h"
 #include "seeded_app_state.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name && from->isVisible())
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 void collect(QQuickItem *from, QLatin1String name, QList<QQuickItem *> &found)
 {
@@ -264,7 +254,7 @@ private:
         return QTest::qWaitForWindowExposed(_window);
     }
 
-    QQuickItem *item(const char *name) const { return findItem(_window->contentItem(), QLatin1String(name)); }
+    QQuickItem *item(const char *name) const { return findVisibleItem(_window->contentItem(), QLatin1String(name)); }
     QList<QQuickItem *> items(const char *name) const
     {
         QList<QQuickItem *> found;

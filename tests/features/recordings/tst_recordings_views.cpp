@@ -64,7 +64,7 @@ bool shownOnScreen(QQuickItem *item)
     return item != nullptr;
 }
 
-const QDateTime kBase = QDateTime::currentDateTime().addDays(-1);
+const QDateTime kYesterday = QDateTime::currentDateTime().addDays(-1);
 
 } // namespace
 
@@ -111,13 +111,13 @@ private Q_SLOTS:
     void aMixedListShowsTilesOfBothKindsAndABrokenPicture()
     {
         prepare();
-        QVERIFY(writeFile(snapshots("Baby_Nursery_2026-12-14T09-05-00-000_snapshot.png"), pictureBytes(), kBase));
+        QVERIFY(writeFile(snapshots("Baby_Nursery_2026-12-14T09-05-00-000_snapshot.png"), pictureBytes(), kYesterday));
         QVERIFY(writeFile(snapshots("Baby_Nursery_2026-12-14T10-15-00-000_snapshot.jpg"),
-            pictureBytes(640, 360, "JPEG"), kBase.addSecs(3600)));
-        QVERIFY(writeFile(snapshots("Baby_Nursery_broken_snapshot.png"), "not a picture", kBase.addSecs(7200)));
-        QVERIFY(copyClip(recordings("Baby_Nursery_2026-12-14T11-00-00-000_recording.mp4"), kBase.addSecs(10800)));
+            pictureBytes(640, 360, "JPEG"), kYesterday.addSecs(3600)));
+        QVERIFY(writeFile(snapshots("Baby_Nursery_broken_snapshot.png"), "not a picture", kYesterday.addSecs(7200)));
+        QVERIFY(copyClip(recordings("Baby_Nursery_2026-12-14T11-00-00-000_recording.mp4"), kYesterday.addSecs(10800)));
         QVERIFY(copyClip(recordings("Baby_Nursery_cam_with_a_rather_long_name_for_two_lines_2026-12-14T12-00-00-000_recording.mp4"),
-            kBase.addSecs(14400)));
+            kYesterday.addSecs(14400)));
         launch();
         QTRY_COMPARE(tiles().size(), 5);
         QVERIFY(!shownOnScreen(item("recordingsEmptyView")));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         prepare();
         for (int i = 0; i < 50; ++i)
             QVERIFY(copyClip(recordings(QStringLiteral("Baby_cam_%1_recording.mp4").arg(i, 2, 10, QLatin1Char('0'))),
-                kBase.addSecs(i)));
+                kYesterday.addSecs(i)));
         launch();
         QTRY_VERIFY(tiles().size() > 3);
         QTRY_COMPARE(recordingsState()->model()->rowCount(), 50);
@@ -169,7 +169,7 @@ private Q_SLOTS:
     void thePlaybackPagePlaysAndPauses()
     {
         prepare();
-        QVERIFY(copyClip(recordings("Baby_cam_t1_recording.mp4"), kBase));
+        QVERIFY(copyClip(recordings("Baby_cam_t1_recording.mp4"), kYesterday));
         launch();
         QTRY_COMPARE(tiles().size(), 1);
         clickItem(tiles().first());
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void thePicturePageZoomsAndPans()
     {
         prepare();
-        QVERIFY(writeFile(snapshots("Baby_cam_t1_snapshot.png"), pictureBytes(640, 480), kBase));
+        QVERIFY(writeFile(snapshots("Baby_cam_t1_snapshot.png"), pictureBytes(640, 480), kYesterday));
         launch();
         QTRY_COMPARE(tiles().size(), 1);
         clickItem(tiles().first());
@@ -263,8 +263,8 @@ private Q_SLOTS:
         prepare();
         const QString keep = snapshots("Baby_cam_keep_snapshot.png");
         const QString doomed = snapshots("Baby_cam_doomed_snapshot.png");
-        QVERIFY(writeFile(keep, pictureBytes(), kBase));
-        QVERIFY(writeFile(doomed, pictureBytes(), kBase.addSecs(60)));
+        QVERIFY(writeFile(keep, pictureBytes(), kYesterday));
+        QVERIFY(writeFile(doomed, pictureBytes(), kYesterday.addSecs(60)));
         launch();
         recordingsState()->deleteStep().setDelayMs(400);
         QTRY_COMPARE(tiles().size(), 2);
@@ -294,7 +294,7 @@ private Q_SLOTS:
     {
         prepare();
         const QString source = recordings("Baby_cam_t1_recording.mp4");
-        QVERIFY(copyClip(source, kBase));
+        QVERIFY(copyClip(source, kYesterday));
         launch();
         QTRY_COMPARE(tiles().size(), 1);
         clickItem(itemIn(tiles().first(), "captureShare"));
@@ -321,10 +321,10 @@ private Q_SLOTS:
     void pullingTheListDownListsTheFoldersAgain()
     {
         prepare();
-        QVERIFY(writeFile(snapshots("Baby_cam_t1_snapshot.png"), pictureBytes(), kBase));
+        QVERIFY(writeFile(snapshots("Baby_cam_t1_snapshot.png"), pictureBytes(), kYesterday));
         launch();
         QTRY_COMPARE(tiles().size(), 1);
-        QVERIFY(writeFile(snapshots("Baby_cam_t2_snapshot.png"), pictureBytes(), kBase.addSecs(60)));
+        QVERIFY(writeFile(snapshots("Baby_cam_t2_snapshot.png"), pictureBytes(), kYesterday.addSecs(60)));
         QCOMPARE(tiles().size(), 1); // nothing lists by itself
 
         const QPoint from = tiles().first()->mapToScene(QPointF(40, 20)).toPoint();
@@ -336,7 +336,7 @@ private Q_SLOTS:
         QTRY_COMPARE(tiles().size(), 2);
 
         // The refresh button does the same.
-        QVERIFY(writeFile(snapshots("Baby_cam_t3_snapshot.png"), pictureBytes(), kBase.addSecs(120)));
+        QVERIFY(writeFile(snapshots("Baby_cam_t3_snapshot.png"), pictureBytes(), kYesterday.addSecs(120)));
         click("recordingsRefresh");
         QTRY_COMPARE(tiles().size(), 3);
     }
@@ -344,8 +344,8 @@ private Q_SLOTS:
     void theChildChoiceFiltersTheTiles()
     {
         prepare();
-        QVERIFY(writeFile(snapshots("Ann_cam_t1_snapshot.png"), pictureBytes(), kBase));
-        QVERIFY(writeFile(snapshots("Leo_cam_t2_snapshot.png"), pictureBytes(), kBase.addSecs(60)));
+        QVERIFY(writeFile(snapshots("Ann_cam_t1_snapshot.png"), pictureBytes(), kYesterday));
+        QVERIFY(writeFile(snapshots("Leo_cam_t2_snapshot.png"), pictureBytes(), kYesterday.addSecs(60)));
         _state->addChild(QStringLiteral("Ann"));
         _state->addChild(QStringLiteral("Leo"));
         launch();

@@ -16,23 +16,13 @@
 #include "platform/media/media_runtime.h"
 #include "support/cloud_stand_in.h"
 #include "support/cut_texts.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
 
 const QStringList kLanguages { "en", "nl", "de", "fr", "es", "ar", "ja" };
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 

@@ -19,6 +19,7 @@
 #include "services/server/server_api.h"
 #include "features/streaming/pairing_share.h"
 #include "support/cloud_stand_in.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -51,17 +52,6 @@ QList<Json> activityData(const QString &httpBase, const AppState &appState, cons
         }
     }
     return data;
-}
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 bool shownOnScreen(QQuickItem *item)

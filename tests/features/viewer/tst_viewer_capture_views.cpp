@@ -12,21 +12,11 @@
 #include "features/startup/app_shell.h"
 #include "platform/media/media_runtime.h"
 #include "viewer_media_fixture.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 bool shownOnScreen(QQuickItem *item)
 {

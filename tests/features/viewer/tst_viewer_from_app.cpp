@@ -15,6 +15,7 @@
 #include "services/signaling/signaling_client.h"
 #include "support/screen_clicks.h"
 #include "support/temp_app_folders.h"
+#include "support/window_frames.h"
 
 namespace {
 
@@ -45,18 +46,6 @@ std::optional<QPointF> ballCentre(const QImage &image, const QRect &region)
     if (count < 10)
         return std::nullopt;
     return QPointF(double(sumX) / count, double(sumY) / count);
-}
-
-int litPixels(const QImage &image, const QRect &region)
-{
-    int lit = 0;
-    for (int y = region.top(); y <= region.bottom(); y += 2) {
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            const QColor colour = image.pixelColor(x, y);
-            lit += (colour.red() + colour.green() + colour.blue() > 90) ? 1 : 0;
-        }
-    }
-    return lit;
 }
 
 bool ip(const QStringList &arguments)

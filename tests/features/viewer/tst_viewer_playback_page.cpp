@@ -13,23 +13,13 @@
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
 #include "viewer_test_fixture.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
 
 const QColor kPageColour(0x20, 0x50, 0xd0);
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 bool near(const QColor &a, const QColor &b)
 {

@@ -14,21 +14,11 @@
 #include "platform/media/media_runtime.h"
 #include "support/window_frames.h"
 #include "viewer_media_fixture.h"
+#include "support/quick_items.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
 namespace {
-
-QQuickItem *findItem(QQuickItem *from, QLatin1String name)
-{
-    if (from->objectName() == name)
-        return from;
-    for (QQuickItem *child : from->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 void collectItems(QQuickItem *from, QList<QQuickItem *> &items)
 {
@@ -76,19 +66,6 @@ bool shownOnScreen(QQuickItem *item)
             return false;
     }
     return item != nullptr;
-}
-
-/// How many pixels of a region (every second one) are not near black.
-int litPixels(const QImage &image, const QRect &region)
-{
-    int lit = 0;
-    for (int y = region.top(); y <= region.bottom(); y += 2) {
-        for (int x = region.left(); x <= region.right(); x += 2) {
-            const QColor colour = image.pixelColor(x, y);
-            lit += (colour.red() + colour.green() + colour.blue() > 90) ? 1 : 0;
-        }
-    }
-    return lit;
 }
 
 int differingPixels(const QImage &a, const QImage &b, const QRect &region)

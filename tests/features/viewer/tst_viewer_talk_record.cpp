@@ -1,9 +1,15 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+#include <gst/app/gstappsrc.h>
 
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_profile.h"
@@ -104,6 +110,53 @@ struct TalkRecordSession
     QTemporaryDir captures;
     PeerCensus census;
     std::unique_ptr<ViewerScreenState> state;
+};
+
+/// A picture stream into a frame sink of its own, fed one frame at a time; no Qt event is handled in between, so
+/// the sink's announcements wait in the queue as they do behind a busy UI thread.
+struct FrameFeed
+{
+    static constexpr int kSide = 16;
+    static constexpr gsize kFrameBytes = kSide * kSide * 3 / 2;
+
+    FrameFeed()
+    {
+        GstCaps *caps = gst_caps_from_string("video/x-raw,format=I420,width=16,height=16,framerate=30/1");
+        g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+        gst_caps_unref(caps);
+        gst_bin_add_many(GST_BIN(pipeline), source, sink.element(), nullptr);
+        linked = gst_element_link(source, sink.element())
+            && gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    }
+    ~FrameFeed()
+    {
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+    }
+    /// True once the sink has taken the frame in; its handler has then returned for every frame before this one.
+    bool push()
+    {
+        GstBuffer *buffer = gst_buffer_new_allocate(nullptr, kFrameBytes, nullptr);
+        gst_buffer_memset(buffer, 0, 0x80, kFrameBytes);
+        GST_BUFFER_PTS(buffer) = pushed * GST_SECOND / 30;
+        GST_BUFFER_DURATION(buffer) = GST_SECOND / 30;
+        ++pushed;
+        if (gst_app_src_push_buffer(GST_APP_SRC(source), buffer) != GST_FLOW_OK)
+            return false;
+        const QDeadlineTimer deadline(kTestWaitBackstopMs);
+        while (sink.framesReceived() < pushed) {
+            if (deadline.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    VideoFrameSink sink;
+    GstElement *pipeline = gst_pipeline_new(nullptr);
+    GstElement *source = gst_element_factory_make("appsrc", nullptr);
+    quint64 pushed = 0;
+    bool linked = false;
 };
 
 const QRegularExpression kStem(QStringLiteral("Baby_Nursery_cam_2_\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d-\\d{3}(\\d{3})?"));
@@ -265,6 +318,30 @@ private Q_SLOTS:
         QCOMPARE(s.waitForSavedRecording(snacks), path);
         const QString report = discover(path);
         QVERIFY2(report.contains(QStringLiteral("audio")) && report.contains(QStringLiteral("Opus")), qPrintable(report));
+    }
+
+    // Behind a busy UI thread the picture's track is reported after its first frame has been decoded, and the track
+    // re-arms the sink: that first picture must still be announced once, or a recording started at it is stopped at
+    // once by the second announcement (and fails, no key frame having reached it).
+    void aFirstPictureReportedBeforeItsTrackIsAnnouncedOnce()
+    {
+        FrameFeed feed;
+        QVERIFY(feed.linked);
+        QSignalSpy first(&feed.sink, &VideoFrameSink::firstFrameReceived);
+        QVERIFY(feed.push());
+        QVERIFY(feed.push()); // the first frame's announcement is posted, not delivered
+        feed.sink.resetFirstFrame(); // the track, handled before it
+        QVERIFY(feed.push());
+        QVERIFY(feed.push());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(first.size(), 1);
+
+        // A reset once the announcement has been delivered waits for a first picture again.
+        feed.sink.resetFirstFrame();
+        QVERIFY(feed.push());
+        QVERIFY(feed.push());
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(first.size(), 2);
     }
 
     void aRecordingEndsByItselfOrWithTheSessionAndStillPlays()

@@ -18,7 +18,7 @@ private Q_SLOTS:
 namespace {
 
 // JSON goes through a function: moc misreads some raw strings inside macro arguments.
-Json json(const char *text)
+Json parsedJson(const char *text)
 {
     return Json::parse(text);
 }
@@ -38,7 +38,7 @@ void TestLanServerParts::metadataIsCleaned_data()
     QTest::addColumn<Json>("metadata");
     QTest::addColumn<QString>("cleaned");
 
-    QTest::newRow("not a map") << json(R"([{"a":1}])") << "{}";
+    QTest::newRow("not a map") << parsedJson(R"([{"a":1}])") << "{}";
     QTest::newRow("null") << Json() << "{}";
     QTest::newRow("18 entries keep the first 16") << eighteenEntries()
         << R"({"k1":1,"k2":2,"k3":3,"k4":4,"k5":5,"k6":6,"k7":7,"k8":8,"k9":9,"k10":10,"k11":11,"k12":12,)"
@@ -57,7 +57,7 @@ void TestLanServerParts::metadataIsCleaned_data()
         << QStringLiteral(R"({"deviceName":"%1","deviceModel":"%2"})")
                .arg(QString(128, QLatin1Char('n')), QString(127, QLatin1Char('m')));
     QTest::newRow("numbers and booleans kept, null, lists and maps dropped")
-        << json(R"({"i":3,"d":1.5,"z":0.0,"t":true,"n":null,"l":["x"],"m":{"a":1},"s":"ok"})")
+        << parsedJson(R"({"i":3,"d":1.5,"z":0.0,"t":true,"n":null,"l":["x"],"m":{"a":1},"s":"ok"})")
         << R"({"i":3,"d":1.5,"z":0.0,"t":true,"s":"ok"})";
     QTest::newRow("skipped entries still count towards 16")
         << [] {

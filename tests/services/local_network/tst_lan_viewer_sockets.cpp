@@ -42,7 +42,7 @@ private:
 
 namespace {
 
-QString text(const Json &message, const char *key)
+QString messageText(const Json &message, const char *key)
 {
     return QString::fromStdString(message.value(key, ""));
 }
@@ -76,14 +76,14 @@ void TestLanViewerSockets::registerWithoutClientIdGetsAUuid()
     QVERIFY(viewer);
     const Json metadata { { "deviceName", "\tPhone\x07 " }, { "platform", "android" }, { "tags", Json::array() } };
     const Json registered = viewer->registerAs(QString(), metadata);
-    const QString clientId = text(registered, "clientId");
+    const QString clientId = messageText(registered, "clientId");
     QVERIFY2(isUuidText(clientId), qPrintable(clientId));
     QCOMPARE(dumpJson(registered),
              QStringLiteral(R"({"type":"registered","role":"viewer","streamId":"s-1","clientId":"%1"})").arg(clientId));
 
     QTRY_COMPARE(_lan->events.size(), 1);
     Json joined = _lan->events.first();
-    const std::optional<Timestamp> startedAt = Timestamp::parse(text(joined, "startedAt"));
+    const std::optional<Timestamp> startedAt = Timestamp::parse(messageText(joined, "startedAt"));
     QVERIFY(startedAt && !startedAt->isUtc());
     joined.erase("startedAt");
     QCOMPARE(dumpJson(joined),
@@ -165,7 +165,7 @@ void TestLanViewerSockets::clientIdsAndDeviceNamesReachTheCameraClean()
                                     R"("clientId":"%1","metadata":{"deviceName":"%2"}})")
                          .arg(clientId, deviceName));
     QVERIFY(viewer->waitMessages(1));
-    const QString registeredId = text(viewer->last(), "clientId");
+    const QString registeredId = messageText(viewer->last(), "clientId");
     if (keptId.isEmpty())
         QVERIFY2(isUuidText(registeredId), qPrintable(registeredId));
     else
@@ -173,16 +173,16 @@ void TestLanViewerSockets::clientIdsAndDeviceNamesReachTheCameraClean()
 
     QTRY_COMPARE(_lan->events.size(), 1);
     const Json &joined = _lan->events.first();
-    QCOMPARE(text(joined, "clientId"), registeredId);
-    QCOMPARE(text(joined["metadata"], "deviceName"), keptName);
+    QCOMPARE(messageText(joined, "clientId"), registeredId);
+    QCOMPARE(messageText(joined["metadata"], "deviceName"), keptName);
     const Json &logged = _lan->server.activityLog().entries().back();
-    QCOMPARE(text(logged["data"], "clientId"), registeredId);
-    QCOMPARE(text(logged["data"]["metadata"], "deviceName"), keptName);
+    QCOMPARE(messageText(logged["data"], "clientId"), registeredId);
+    QCOMPARE(messageText(logged["data"]["metadata"], "deviceName"), keptName);
 
     // What the viewer sends next reaches the camera from the id it was given.
     viewer->send(Json { { "type", "answer" }, { "sdp", "x" } });
     QTRY_COMPARE(_lan->events.size(), 2);
-    QCOMPARE(text(_lan->events.last(), "from"), registeredId);
+    QCOMPARE(messageText(_lan->events.last(), "from"), registeredId);
 }
 
 void TestLanViewerSockets::onlyJsonObjectsAreAnsweredAndNothingPassesBeforeRegister()
@@ -197,7 +197,7 @@ void TestLanViewerSockets::onlyJsonObjectsAreAnsweredAndNothingPassesBeforeRegis
     QCOMPARE(viewer->messages, (QStringList { R"({"type":"error","message":"invalid json"})",
                                               R"({"type":"error","message":"invalid json"})" }));
     // The socket stays open and can still register.
-    QCOMPARE(text(viewer->registerAs(QStringLiteral("v1")), "type"), QStringLiteral("registered"));
+    QCOMPARE(messageText(viewer->registerAs(QStringLiteral("v1")), "type"), QStringLiteral("registered"));
     QTRY_COMPARE(_lan->eventTypes(), QStringList { "viewer-joined" });
     QVERIFY(!viewer->closed);
 }
@@ -267,7 +267,7 @@ void TestLanViewerSockets::sameClientIdReplacesTheEarlierSocket()
     QCOMPARE(_lan->server.viewerIds(), QStringList { "v1" });
     _lan->server.send(Json { { "type", "offer" }, { "target", "v1" } });
     QVERIFY(second->waitMessages(2));
-    QCOMPARE(text(second->last(), "type"), QStringLiteral("offer"));
+    QCOMPARE(messageText(second->last(), "type"), QStringLiteral("offer"));
     QCOMPARE(first->messages.size(), 1);
 }
 
@@ -278,11 +278,11 @@ void TestLanViewerSockets::registeringAgainUnderANewIdEndsTheOldRegistration()
     viewer->registerAs(QStringLiteral("v1"));
     viewer->registerAs(QStringLiteral("v2"));
     QTRY_COMPARE(_lan->eventTypes(), (QStringList { "viewer-joined", "viewer-left", "viewer-joined" }));
-    QCOMPARE(text(_lan->events.at(1), "clientId"), QStringLiteral("v1"));
+    QCOMPARE(messageText(_lan->events.at(1), "clientId"), QStringLiteral("v1"));
     QCOMPARE(_lan->server.viewerIds(), QStringList { "v2" });
     viewer->close();
     QTRY_COMPARE(_lan->events.size(), 4);
-    QCOMPARE(text(_lan->events.at(3), "clientId"), QStringLiteral("v2"));
+    QCOMPARE(messageText(_lan->events.at(3), "clientId"), QStringLiteral("v2"));
     QCOMPARE(_lan->server.viewerIds(), QStringList());
 }
 
@@ -301,8 +301,8 @@ void TestLanViewerSockets::leaveAndCloseRemoveTheViewerOnce()
     QTRY_COMPARE(_lan->events.size(), 4);
     QTest::qWait(50);
     QCOMPARE(_lan->eventTypes(), (QStringList { "viewer-joined", "viewer-joined", "viewer-left", "viewer-left" }));
-    QCOMPARE(text(_lan->events.at(2), "clientId"), QStringLiteral("v1"));
-    QCOMPARE(text(_lan->events.at(3), "clientId"), QStringLiteral("v2"));
+    QCOMPARE(messageText(_lan->events.at(2), "clientId"), QStringLiteral("v1"));
+    QCOMPARE(messageText(_lan->events.at(3), "clientId"), QStringLiteral("v2"));
     QCOMPARE(_lan->server.viewerIds(), QStringList());
     const Json &logged = _lan->server.activityLog().entries().back();
     QCOMPARE(logged["type"], Json("viewer_left"));
@@ -438,7 +438,7 @@ void TestLanViewerSockets::stopSendsStreamStoppedFirstAndOnlyOnce()
     _lan->start(port);
     LanViewerClient *again = connect();
     QVERIFY(again);
-    QCOMPARE(text(again->registerAs(QStringLiteral("v1")), "type"), QStringLiteral("registered"));
+    QCOMPARE(messageText(again->registerAs(QStringLiteral("v1")), "type"), QStringLiteral("registered"));
 }
 
 void TestLanViewerSockets::disposeEndsTheEventStream()
@@ -481,7 +481,7 @@ void TestLanViewerSockets::cameraMayStopTheServerFromInsideAnEvent()
     QTRY_COMPARE(_lan->events.size(), trigger == QLatin1String("register") ? 1 : 2);
 
     QObject::connect(&_lan->server, &LocalLanStreamServer::eventReceived, &_lan->server, [this, stopOn](const Json &event) {
-        if (text(event, "type") == stopOn)
+        if (messageText(event, "type") == stopOn)
             _lan->server.stop();
     });
     if (trigger == QLatin1String("register"))
@@ -505,7 +505,7 @@ void TestLanViewerSockets::cameraMayStopTheServerFromInsideAnEvent()
     _lan->start();
     LanViewerClient *again = connect();
     QVERIFY(again);
-    QCOMPARE(text(again->registerAs(QStringLiteral("v3")), "type"), QStringLiteral("registered"));
+    QCOMPARE(messageText(again->registerAs(QStringLiteral("v3")), "type"), QStringLiteral("registered"));
 }
 
 QTEST_GUILESS_MAIN(TestLanViewerSockets)

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int kW = 96;
-constexpr int kH = 54;
+constexpr int kStepWidth = 96;
+constexpr int kStepHeight = 54;
 
 Timestamp stepTime(qint64 offsetMs)
 {
@@ -17,7 +17,7 @@ Timestamp stepTime(qint64 offsetMs)
 
 MotionFrameSample flat(int grey)
 {
-    return {kW, kH, QByteArray(kW * kH, char(grey))};
+    return {kStepWidth, kStepHeight, QByteArray(kStepWidth * kStepHeight, char(grey))};
 }
 
 StreamVideoSettings withDangerZone()
@@ -37,7 +37,7 @@ QList<std::optional<QList<QVariantMap>>> viewerHearing(double micLevel, double t
     }};
 }
 
-QList<MonitorAlertType> typesOf(const QList<MonitorAlert> &alerts)
+QList<MonitorAlertType> alertTypesOf(const QList<MonitorAlert> &alerts)
 {
     QList<MonitorAlertType> types;
     for (const MonitorAlert &alert : alerts)
@@ -129,7 +129,7 @@ void TestMonitoringStep::soundFromTheCameraMicrophone()
     input.now = stepTime(0);
     const MonitoringOutcome outcome = *step.run(input, &detector);
     QCOMPARE(outcome.soundLevel, level);
-    QCOMPARE(typesOf(outcome.alerts).contains(MonitorAlertType::sound), alert);
+    QCOMPARE(alertTypesOf(outcome.alerts).contains(MonitorAlertType::sound), alert);
 }
 
 void TestMonitoringStep::alertsOfOneStep()
@@ -148,7 +148,7 @@ void TestMonitoringStep::alertsOfOneStep()
     input.frame = flat(100);
     input.now = stepTime(5000);
     MonitoringOutcome outcome = *step.run(input, &detector);
-    QCOMPARE(typesOf(outcome.alerts), (QList<MonitorAlertType>{MonitorAlertType::motion, MonitorAlertType::dangerZone}));
+    QCOMPARE(alertTypesOf(outcome.alerts), (QList<MonitorAlertType>{MonitorAlertType::motion, MonitorAlertType::dangerZone}));
     QCOMPARE(outcome.alerts[0].score, 1.0);
     QCOMPARE(outcome.alerts[1].threshold, detector.motionThreshold());
     QCOMPARE(outcome.quality, QStringLiteral("Stats unavailable"));
@@ -160,7 +160,7 @@ void TestMonitoringStep::alertsOfOneStep()
     input.peerReports = {QList<QVariantMap>{}};
     input.now = stepTime(31'000);
     outcome = *step.run(input, &detector);
-    QCOMPARE(typesOf(outcome.alerts), (QList<MonitorAlertType>{MonitorAlertType::motion}));
+    QCOMPARE(alertTypesOf(outcome.alerts), (QList<MonitorAlertType>{MonitorAlertType::motion}));
     QCOMPARE(outcome.dangerZoneScore, 0.0);
     QCOMPARE(outcome.quality, QStringLiteral("Good"));
 }
