@@ -109,9 +109,12 @@ GstFlowReturn VideoFrameSink::onNewSample(GstAppSink *appsink, gpointer guardDat
     }
     ++self->_frames;
     OwnerGuard &guard = guardFrom(guardData);
-    if (!self->_firstFrameSeen.exchange(true)) {
+    if (FirstFrame waiting = FirstFrame::Waiting; self->_firstFrame.compare_exchange_strong(waiting, FirstFrame::Posted)) {
         const QSize size(self->_width.load(), self->_height.load());
-        guard.post([self, size] { Q_EMIT self->firstFrameReceived(size); });
+        guard.post([self, size] {
+            self->_firstFrame.store(FirstFrame::Announced);
+            Q_EMIT self->firstFrameReceived(size);
+        });
     }
     if (!self->_wantsFrames.load())
         return GST_FLOW_OK;
@@ -129,6 +132,14 @@ GstFlowReturn VideoFrameSink::onNewSample(GstAppSink *appsink, gpointer guardDat
     if (queue)
         guard.post([self] { self->deliverPendingFrame(); });
     return GST_FLOW_OK;
+}
+
+void VideoFrameSink::resetFirstFrame()
+{
+    // Only an announcement already delivered is re-armed: one still posted arrives after this call, as the first
+    // frame the caller waits for. Waiting stays as it is.
+    FirstFrame announced = FirstFrame::Announced;
+    _firstFrame.compare_exchange_strong(announced, FirstFrame::Waiting);
 }
 
 void VideoFrameSink::deliverPendingFrame()

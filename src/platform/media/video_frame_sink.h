@@ -80,11 +80,16 @@ public:
     bool readLastFrame(const std::function<void(const I420View &frame)> &read) const;
 
 Q_SIGNALS:
-    /// The first frame after creation (and after each reset()) has arrived.
+    /// The first frame after creation (and after each resetFirstFrame()) has arrived. Once per first frame.
     void firstFrameReceived(QSize size);
 
 public:
-    void resetFirstFrame() { _firstFrameSeen.store(false); }
+    /**
+     * UI thread. The next frame is announced again as a first one. A first frame whose announcement is still on its
+     * way to the UI thread already counts as that one: it is delivered after this call. Re-arming it would announce
+     * one stream's first picture twice, as happens when its track is reported after the picture has been decoded.
+     */
+    void resetFirstFrame();
 
 private:
     static void encodeWith(std::shared_ptr<StillFrameEncoder> encoder, SampleRef frame, QObject *context,
@@ -99,7 +104,9 @@ private:
     std::atomic<quint64> _frames{0};
     std::atomic<int> _width{0};
     std::atomic<int> _height{0};
-    std::atomic<bool> _firstFrameSeen{false};
+    /// Where the first-frame announcement stands; the streaming thread moves it from Waiting, the UI thread the rest.
+    enum class FirstFrame { Waiting, Posted, Announced };
+    std::atomic<FirstFrame> _firstFrame{FirstFrame::Waiting};
     std::mutex _pendingMutex;
     QVideoFrame _pendingFrame;
     bool _deliveryQueued = false;
