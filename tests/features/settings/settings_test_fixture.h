@@ -11,20 +11,11 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
+#include "support/unreachable_service.h"
 
 // A real preference file in a fresh home, a secure store that can be made to fail, and the app state over them.
 struct SettingsTestFixture
 {
-    // A geolocation address where nothing listens: a detection falls back to the locale's region at once.
-    static QUrl unreachableGeoService()
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const quint16 port = probe.serverPort();
-        probe.close();
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    }
-
     QString preferencesPath() const { return folders->path(QStringLiteral("config/preferences.json")); }
     /// What another run would read from the file.
     PreferenceStore storedFile() const { return PreferenceStore::open(preferencesPath()); }
