@@ -48,6 +48,7 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
 {
     if (!_open)
         return QtFuture::makeReadyFuture();
+    const quint64 order = ++_commandsReceived;
     const Json options = received.is_object() ? received : Json::object();
     QString marker;
     try {
@@ -64,30 +65,30 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
         } else if (name == QLatin1String("switch_camera")) {
             const QString deviceId = JsonRead::textForm(options, "deviceId").value_or(QString());
             return chain(_switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
-                [this, name, options] { return _finishMonitorCommand(name, options, QString()); });
+                [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
         } else if (name == QLatin1String("play_video")) {
             if (!_onlineVideo.play(options, _selfieMode))
                 marker = kPlayVideoBlocked;
         } else if (name == QLatin1String("stop_video")) {
             _onlineVideo.stop();
             return chain(QtFuture::makeReadyFuture(), this,
-                [this, name, options] { return _finishMonitorCommand(name, options, QString()); });
+                [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
         } else if (name == QLatin1String("stream_settings")) {
             _applyStreamSettings(options);
         } else {
             // Read first: a volume of another type ends the command before anything is stored or played.
             const std::optional<double> volume = JsonRead::number(options, "volume");
-            return _applyAudioCommand(name, options, volume);
+            return _applyAudioCommand(name, options, volume, order);
         }
     } catch (const JsonTypeError &) {
         // An option of another type than its command expects: the command is not applied, and nothing reports it.
         return QtFuture::makeReadyFuture();
     }
-    return _finishMonitorCommand(name, options, marker);
+    return _finishMonitorCommand(name, options, marker, order);
 }
 
 QFuture<void> StreamScreenState::_applyAudioCommand(
-    const QString &name, const Json &options, std::optional<double> volume)
+    const QString &name, const Json &options, std::optional<double> volume, quint64 order)
 {
     const bool lullaby = name.startsWith(kLullabyPrefix) || name == QLatin1String("lullaby");
     const std::optional<QString> lullabyId
@@ -139,7 +140,7 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
     };
     whenSettled(
         played, this,
-        [this, name, options, lullaby, relay, done] {
+        [this, name, options, lullaby, relay, done, order] {
             if (!_open) {
                 done->finish();
                 return;
@@ -158,7 +159,7 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
                 _sleepTimers.restart(SoundSleepTimers::Sound::WhiteNoise, _monitorAudio->whiteNoisePlaying(), seconds);
             else if (lullaby)
                 _sleepTimers.restart(SoundSleepTimers::Sound::Lullaby, _monitorAudio->lullabyPlaying(), seconds);
-            relay(_finishMonitorCommand(name, options, QString()));
+            relay(_finishMonitorCommand(name, options, QString(), order));
         },
         [this, name, options, done](std::exception_ptr error) {
             if (_open)
@@ -194,11 +195,17 @@ void StreamScreenState::_sleepTimerExpired(SoundSleepTimers::Sound sound)
     whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
 }
 
-QFuture<void> StreamScreenState::_finishMonitorCommand(const QString &name, const Json &options, const QString &marker)
+QFuture<void> StreamScreenState::_finishMonitorCommand(
+    const QString &name, const Json &options, const QString &marker, quint64 order)
 {
     if (!_open)
         return QtFuture::makeReadyFuture();
-    _lastCommand = marker.isEmpty() ? name : marker;
+    // A sound finishes only once it has loaded, after a light command that came later may have finished: the
+    // later command stays the last one, or viewers would be told of a command that was overtaken.
+    if (order > _lastCommandOrder) {
+        _lastCommandOrder = order;
+        _lastCommand = marker.isEmpty() ? name : marker;
+    }
     Json data = Json::object();
     data["command"] = name.toStdString();
     data["options"] = options;

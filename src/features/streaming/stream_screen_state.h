@@ -619,6 +619,8 @@ private:
     int _viewers = 0;
     QString _quality = kStarting;
     QString _lastCommand;
+    quint64 _commandsReceived = 0;
+    quint64 _lastCommandOrder = 0; ///< the place of the command in _lastCommand among those received
     std::optional<QString> _startError;
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     int _batteryPercent = 100;
@@ -672,9 +674,12 @@ private:
     QMetaObject::Connection _microphoneSubscription;
 
     // Monitor commands, camera devices, night light and online video
-    QFuture<void> _applyAudioCommand(const QString &name, const Json &options, std::optional<double> volume);
+    /// `order`: the command's place among the commands received (see _lastCommandOrder).
+    QFuture<void> _applyAudioCommand(
+        const QString &name, const Json &options, std::optional<double> volume, quint64 order);
     void _failAudioCommand(const QString &name, const Json &options, const QString &error);
-    QFuture<void> _finishMonitorCommand(const QString &name, const Json &options, const QString &marker);
+    QFuture<void> _finishMonitorCommand(
+        const QString &name, const Json &options, const QString &marker, quint64 order);
     /// A sleep timer has run out: its sound stops, and viewers learn of it.
     void _sleepTimerExpired(SoundSleepTimers::Sound sound);
     void _switchToCameraDevice(const QString &deviceId, std::function<void(bool switched)> done);

@@ -201,6 +201,7 @@ private Q_SLOTS:
     void wrongTypedOptionsEndTheCommand_data();
     void wrongTypedOptionsEndTheCommand();
     void sleepTimers();
+    void aSoundThatLoadsLateDoesNotOvertakeALaterCommand();
     void failedAudioCommandGivesAnErrorEventAndNoStatus();
     void onlineVideoOpensOnlyTheBuiltWatchLink();
     void hexColours_data();
@@ -416,6 +417,27 @@ void TestMonitorCommands::sleepTimers()
     QTest::qWait(400);
     QCOMPARE(camera.statusAfter(before - 1), qsizetype(-1));
     QVERIFY((camera.apply("stop_audio", Json())));
+}
+
+void TestMonitorCommands::aSoundThatLoadsLateDoesNotOvertakeALaterCommand()
+{
+    CommandCamera &camera = *_camera;
+    StreamScreenState &state = *camera.state;
+    QVERIFY((camera.apply("lullaby", Json { { "stop", true } })));
+    // Sent together: the light goes out at once, the lullaby finishes only once it has loaded.
+    const qsizetype from = camera.mark();
+    camera.send("lullaby:default_lullaby", Json { { "forcePlay", true } });
+    camera.send("night_light_off", Json::object());
+    QTRY_VERIFY(camera.eventAfter(from, "lullaby:default_lullaby") >= 0
+        && camera.statusAfter(camera.eventAfter(from, "lullaby:default_lullaby")) >= 0);
+    const qsizetype played = camera.eventAfter(from, "lullaby:default_lullaby");
+    QVERIFY(camera.eventAfter(from, "night_light_off") < played);
+    const Json &status = camera.viewer->events.at(camera.statusAfter(played));
+    QCOMPARE(status.at("lastCommand"), Json("night_light_off"));
+    QCOMPARE(state.lastCommand(), QStringLiteral("night_light_off"));
+    QVERIFY(state.monitorAudio()->lullabyPlaying());
+    QVERIFY((camera.apply("lullaby", Json { { "stop", true } })));
+    QCOMPARE(state.lastCommand(), QStringLiteral("lullaby"));
 }
 
 void TestMonitorCommands::failedAudioCommandGivesAnErrorEventAndNoStatus()
