@@ -244,7 +244,14 @@ void TestLocalStreamDiscovery::beaconsReachAViewerHostTwiceEveryTwoSeconds()
     QCOMPARE(text(message, "payload"), expectedPayload);
     QVERIFY(Timestamp::parse(text(message, "sentAt")).has_value());
     QVERIFY(!text(message, "sentAt").endsWith(QLatin1Char('Z')));
-    QVERIFY2(!outside.hasPendingDatagrams(), "a beacon reached the suite's own namespace");
+    // Other tests of the suite may send discovery datagrams on loopback in the suite's namespace meanwhile: only one
+    // sent from a test host would have left the test LAN.
+    while (outside.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = outside.receiveDatagram();
+        const QString sender = QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
+        QVERIFY2(sender != lan.address(0) && sender != lan.address(1),
+            qPrintable(QStringLiteral("a beacon reached the suite's own namespace from ") + sender));
+    }
 }
 
 void TestLocalStreamDiscovery::searchListsEachCameraOfTwoHostsOnce()
