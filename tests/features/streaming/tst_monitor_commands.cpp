@@ -431,7 +431,8 @@ void TestMonitorCommands::aSoundThatLoadsLateDoesNotOvertakeALaterCommand()
     QTRY_VERIFY(camera.eventAfter(from, "lullaby:default_lullaby") >= 0
         && camera.statusAfter(camera.eventAfter(from, "lullaby:default_lullaby")) >= 0);
     const qsizetype played = camera.eventAfter(from, "lullaby:default_lullaby");
-    QVERIFY(camera.eventAfter(from, "night_light_off") < played);
+    const qsizetype lightOff = camera.eventAfter(from, "night_light_off");
+    QVERIFY(lightOff >= 0 && lightOff < played); // the light went out before the lullaby had loaded
     const Json &status = camera.viewer->events.at(camera.statusAfter(played));
     QCOMPARE(status.at("lastCommand"), Json("night_light_off"));
     QCOMPARE(state.lastCommand(), QStringLiteral("night_light_off"));
