@@ -76,6 +76,21 @@ void RecorderInput::push(GstElement *source, GstCaps *&lastCaps, GstSample *samp
     gst_app_src_push_buffer(GST_APP_SRC(source), copy);
 }
 
+void RecorderInput::close()
+{
+    std::lock_guard lock(_mutex);
+    _ended = true;
+}
+
+bool RecorderInput::closeIfEmpty()
+{
+    std::lock_guard lock(_mutex);
+    if (GST_CLOCK_TIME_IS_VALID(_origin))
+        return false;
+    _ended = true;
+    return true;
+}
+
 void RecorderInput::endOfStream()
 {
     std::lock_guard lock(_mutex);

@@ -8,7 +8,8 @@
  * The push side of a StreamRecorder, shared with the streaming threads that tap a viewer's encoded streams. The
  * file starts at a key frame: nothing is taken before the first one, and every time is counted from it.
  *
- * Thread contract: push*() on any streaming thread; endOfStream() on any thread; nothing is taken after it.
+ * Thread contract: push*() on any streaming thread; endOfStream(), close() and closeIfEmpty() on any thread; nothing
+ * is taken after them.
  */
 class RecorderInput
 {
@@ -21,7 +22,13 @@ public:
 
     void pushVideo(GstSample *sample);
     void pushAudio(GstSample *sample);
+    /// Ends the file: the muxer writes its index once both streams have ended.
     void endOfStream();
+    /// Takes nothing more and ends nothing: for a file that is abandoned, or whose pipeline failed.
+    void close();
+    /// Closes the input when no key frame has been taken yet and says whether it did. A muxer that never had its
+    /// caps must not be sent an end-of-stream (it would write the header of no stream); the pipeline just stops.
+    bool closeIfEmpty();
     bool started() const;
 
 private:

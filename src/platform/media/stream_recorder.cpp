@@ -30,7 +30,7 @@ StreamRecorder::~StreamRecorder()
 {
     _guard->clear();
     if (_input)
-        _input->endOfStream();
+        _input->close();
     if (_pipeline) {
         stopPipeline(_pipeline);
         gst_object_unref(_pipeline);
@@ -86,9 +86,8 @@ void StreamRecorder::stop()
     if (!_pipeline || _stopping)
         return;
     _stopping = true;
-    if (!_input->started()) {
+    if (_input->closeIfEmpty()) {
         // No key frame yet: nothing to write; an empty MP4 would not be a valid file.
-        _input->endOfStream();
         finish(false);
         return;
     }
@@ -123,8 +122,9 @@ void StreamRecorder::handleBusMessage(GstMessage *message)
 
 void StreamRecorder::finish(bool complete)
 {
+    // An ended file's streams have ended already; a failed or empty one is not ended, only stopped.
     if (_input)
-        _input->endOfStream();
+        _input->close();
     if (_pipeline) {
         stopPipeline(_pipeline);
         gst_object_unref(_pipeline);

@@ -3,7 +3,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+
+#include <glib.h>
 
 #include "peer_link.h"
 #include "platform/media/camera_peer.h"
@@ -11,6 +14,29 @@
 #include "platform/media/stream_recorder.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
+
+// Counts GStreamer's criticals (a broken assumption inside an element: its state may be corrupt from then on) while
+// it lives, from any thread, and still prints them.
+class GStreamerCriticals
+{
+public:
+    GStreamerCriticals()
+        : _handler(g_log_set_handler("GStreamer", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL), &count, &_count))
+    {
+    }
+    ~GStreamerCriticals() { g_log_remove_handler("GStreamer", _handler); }
+    int count() const { return _count.load(); }
+
+private:
+    static void count(const gchar *domain, GLogLevelFlags level, const gchar *message, gpointer counter)
+    {
+        ++*static_cast<std::atomic<int> *>(counter);
+        g_log_default_handler(domain, level, message, nullptr);
+    }
+
+    std::atomic<int> _count{0};
+    guint _handler;
+};
 
 // Recording what a viewer receives, checked with GStreamer's own discoverer.
 class TestStreamRecorder : public QObject
@@ -113,13 +139,21 @@ void TestStreamRecorder::recordingIsAValidMp4WithVideoAndSound()
 
 void TestStreamRecorder::stopBeforeAnyKeyFrameReportsAnIncompleteRecording()
 {
+    // Record pressed twice in quick succession. The muxer never had a stream: an end-of-stream sent into it broke its
+    // state (criticals in about one stop of fifty), so the pipeline only stops.
     QTemporaryDir dir;
+    const GStreamerCriticals criticals;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        StreamRecorder recorder;
+        QVERIFY(recorder.start(dir.filePath(QStringLiteral("empty.mp4"))));
+        QSignalSpy finished(&recorder, &StreamRecorder::finished);
+        recorder.stop();
+        QCOMPARE(finished.size(), 1);
+        QVERIFY(!finished.first().at(1).toBool());
+        QVERIFY(!recorder.isRecording());
+    }
+    QCOMPARE(criticals.count(), 0);
     StreamRecorder recorder;
-    QVERIFY(recorder.start(dir.filePath(QStringLiteral("empty.mp4"))));
-    QSignalSpy finished(&recorder, &StreamRecorder::finished);
-    recorder.stop();
-    QCOMPARE(finished.size(), 1);
-    QVERIFY(!finished.first().at(1).toBool());
     QVERIFY(!recorder.start(QStringLiteral("/nonexistent-folder/clip.mp4")));
 }
 
