@@ -40,6 +40,7 @@
 #include "support/loopback_http_server.h"
 #include "support/temp_app_folders.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 using PageJson = nlohmann::json; // the pages' and the probe's messages (the app's Json keeps key order)
 
@@ -112,7 +113,7 @@ const QString kPlaybackQuality = QStringLiteral(
 
 QString probe()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/media_probe");
+    return testProgramPath(QStringLiteral("media_probe"));
 }
 
 // CPU seconds (user + system) of a process and, with `withChildren`, of all its descendants.

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 using Json = nlohmann::json;
 
@@ -44,7 +45,7 @@ constexpr int kMeasureMs = 6000;
 
 QString probe()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/media_probe");
+    return testProgramPath(QStringLiteral("media_probe"));
 }
 
 QString cameraProbe(const QString &mode)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include "support/test_programs.h"
+
 CloudStandIn::~CloudStandIn()
 {
     stop();
@@ -13,7 +15,7 @@ bool CloudStandIn::start(const QStringList &extraArguments)
 {
     _process.setProcessChannelMode(QProcess::SeparateChannels);
     _process.setReadChannel(QProcess::StandardOutput);
-    _process.start(QStringLiteral(VELMORA_CLOUD_BIN),
+    _process.start(cloudStandInProgramPath(),
         QStringList {
             QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0") }
             + extraArguments);

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 // Three test hosts on their own LAN: a broadcast and a multicast datagram from one reach the two others, and the
 // namespace the suite runs in (where this process is) receives nothing.
@@ -19,7 +20,7 @@ private Q_SLOTS:
 
 static QString probe()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/udp_probe");
+    return testProgramPath(QStringLiteral("udp_probe"));
 }
 
 void TestTestLan::broadcastAndMulticastStayOnTheTestLan()

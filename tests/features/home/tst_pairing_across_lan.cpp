@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 using LineJson = nlohmann::json;
 
@@ -22,7 +23,7 @@ namespace {
 
 QString driver()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/pairing_lan_driver");
+    return testProgramPath(QStringLiteral("pairing_lan_driver"));
 }
 
 struct Lines

@@ -9,6 +9,7 @@
 #include "models/timestamp.h"
 #include "support/test_lan.h"
 #include "support/english_texts.h"
+#include "support/test_programs.h"
 
 using LineJson = nlohmann::json;
 
@@ -26,7 +27,7 @@ namespace {
 
 QString driver()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/lan_search_driver");
+    return testProgramPath(QStringLiteral("lan_search_driver"));
 }
 
 /// A driver process and the JSON lines it printed.
@@ -151,7 +152,7 @@ void TestLocalStreamSearchAcrossLan::aHeldPortEndsInTheFailureState()
     TestLan lan(1);
     QVERIFY2(lan.isUp(), qPrintable(lan.error()));
     std::unique_ptr<QProcess> holder(
-        lan.start(0, QStringLiteral(VELMORA_TEST_BIN_DIR "/discovery_probe"), { QStringLiteral("hold"), QStringLiteral("30000") }));
+        lan.start(0, testProgramPath(QStringLiteral("discovery_probe")), { QStringLiteral("hold"), QStringLiteral("30000") }));
     QVERIFY(holder->waitForStarted());
     QByteArray said;
     QTRY_VERIFY2((said += holder->readAllStandardOutput()).contains("ready"),

@@ -22,6 +22,7 @@
 #include "support/screen_clicks.h"
 #include "support/temp_app_folders.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 #include <nlohmann/json.hpp>
 
@@ -248,7 +249,7 @@ private Q_SLOTS:
 
         // The viewer has what a pairing gives: the server's address, the code and the stream; the stand-in's relay
         // carries the camera's offer to it.
-        std::unique_ptr<QProcess> viewer(lan.start(0, QStringLiteral(VELMORA_TEST_BIN_DIR "/pairing_lan_driver"),
+        std::unique_ptr<QProcess> viewer(lan.start(0, testProgramPath(QStringLiteral("pairing_lan_driver")),
             { QStringLiteral("viewer"), cloud.captured(1), code, streamId }));
         QVERIFY(viewer->waitForStarted());
         auto stopViewer = qScopeGuard([&viewer] {

@@ -7,6 +7,7 @@
 #include "models/json_support.h"
 #include "services/casting/casting_responders.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 // The casting sheet on a test LAN: the zeroconf and media-renderer stand-ins of the casting service's tests on two
 // hosts, the sheet (cast_sheet_driver) on a third. It lists what it found with the fixed kind names and media
@@ -49,7 +50,7 @@ void TestCastSheet::sheetListsTargetsAndShowsOneResultEach()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
     std::unique_ptr<QProcess> driver(
-        lan.start(0, QStringLiteral(VELMORA_TEST_BIN_DIR "/cast_sheet_driver"), { shots }));
+        lan.start(0, testProgramPath(QStringLiteral("cast_sheet_driver")), { shots }));
     QVERIFY(driver->waitForFinished(120000));
     QVERIFY2(driver->exitCode() == 0, driver->readAllStandardError().constData());
     const Json output = parseJsonObject(driver->readAllStandardOutput());

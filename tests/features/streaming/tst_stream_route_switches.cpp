@@ -13,6 +13,7 @@
 #include "services/connectivity/direct_connection_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "support/cloud_stand_in.h"
+#include "support/test_programs.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ public:
     }
     bool start()
     {
-        _process.start(QStringLiteral(VELMORA_TEST_BIN_DIR "/whip_answerer"), { QStringLiteral("127.0.0.1") });
+        _process.start(testProgramPath(QStringLiteral("whip_answerer")), { QStringLiteral("127.0.0.1") });
         const Json ready = waitFor("ready", kTestWaitBackstopMs);
         url = QString::fromStdString(ready.value("url", ""));
         return !url.isEmpty();

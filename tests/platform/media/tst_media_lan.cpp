@@ -5,6 +5,7 @@
 
 #include "probe_relay.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 using Json = nlohmann::json;
 
@@ -19,7 +20,7 @@ private Q_SLOTS:
 
 static QString probe()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/media_probe");
+    return testProgramPath(QStringLiteral("media_probe"));
 }
 
 void TestMediaLan::viewerOnAnotherHostSeesAndHearsTheCamera()

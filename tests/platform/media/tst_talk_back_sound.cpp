@@ -7,6 +7,7 @@
 #include "probe_relay.h"
 #include "sink_recording.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 using Json = nlohmann::json;
 
@@ -39,7 +40,7 @@ constexpr double kRequiredTalkShare = 0.75;
 
 QString probe()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/media_probe");
+    return testProgramPath(QStringLiteral("media_probe"));
 }
 
 // The probe with its sound played into `sink` of the test's sound server.

@@ -6,6 +6,7 @@
 #include "models/json_support.h"
 #include "services/casting/casting_responders.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 // A whole scan on a test LAN: a zeroconf responder announcing Google Cast, AirPlay and RAOP services (and sending
 // malformed mDNS packets beside them) on one host, a media renderer stand-in with good and bad SSDP answers and
@@ -50,7 +51,7 @@ void TestBabyCastDiscovery::scanListsEveryDeviceOnceSortedAndCastsExplainThemsel
     const auto ssdp = startResponder(lan, 2, "ssdp_responder.py");
     QVERIFY(ssdp);
 
-    std::unique_ptr<QProcess> scan(lan.start(0, QStringLiteral(VELMORA_TEST_BIN_DIR "/cast_scan_driver"),
+    std::unique_ptr<QProcess> scan(lan.start(0, testProgramPath(QStringLiteral("cast_scan_driver")),
         { QStringLiteral("http://10.0.0.9:8080/watch/s1?code=c") }));
     QVERIFY(scan->waitForFinished(60000));
     QCOMPARE(scan->exitCode(), 0);

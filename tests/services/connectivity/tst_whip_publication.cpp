@@ -7,6 +7,7 @@
 
 #include "models/json_support.h"
 #include "support/test_lan.h"
+#include "support/test_programs.h"
 
 // A WHIP publication of the test-source camera from one test LAN host to a stand-in server on another: the server
 // sees the offer as it should be, its answer is applied, media arrives and is decoded, and stopping deletes the
@@ -60,7 +61,7 @@ private:
 
 QString bin(const char *name)
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/") + QLatin1String(name);
+    return testProgramPath(QLatin1String(name));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "services/streaming/pairing_payload_builder.h"
 #include "support/test_lan.h"
 #include "support/json_helpers.h"
+#include "support/test_programs.h"
 
 // LAN discovery between test hosts: cameras (broadcasters) and searches run in the discovery_probe driver inside
 // the hosts' namespaces, and report as JSON lines what they sent, heard and found.
@@ -44,7 +45,7 @@ constexpr int kLineWaitMs = kTestWaitBackstopMs;
 
 QString probe()
 {
-    return QStringLiteral(VELMORA_TEST_BIN_DIR "/discovery_probe");
+    return testProgramPath(QStringLiteral("discovery_probe"));
 }
 
 // One driver process and the JSON lines it printed.
