@@ -40,7 +40,7 @@
 #include "support/loopback_http_server.h"
 #include "support/temp_app_folders.h"
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 using PageJson = nlohmann::json; // the pages' and the probe's messages (the app's Json keeps key order)
 

@@ -26,7 +26,7 @@
 #include <unistd.h>
 
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 using Json = nlohmann::json;
 

@@ -11,6 +11,7 @@
 #include "platform/preference_store.h"
 #include "support/loopback_http_server.h"
 #include "support/temp_app_folders.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ private:
         auto app = std::make_unique<QProcess>();
         app->setProcessEnvironment(_env);
         app->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app->start(QStringLiteral(VELMORA_APP_PROGRAM), arguments);
+        app->start(appProgramPath(), arguments);
         return app;
     }
     /// A later start: it hands its link over to `running` and ends at once with 0.
@@ -136,7 +137,7 @@ private Q_SLOTS:
 
     void theDesktopEntryHandlesTheScheme()
     {
-        const QString entry = QStringLiteral(VELMORA_SOURCE_DIR "/src/platform/velmora.desktop");
+        const QString entry = sourcePath(QStringLiteral("src/platform/velmora.desktop"));
         QProcess validate;
         validate.start(QStringLiteral("desktop-file-validate"), { entry });
         QVERIFY(validate.waitForFinished(10000));
@@ -159,8 +160,8 @@ private Q_SLOTS:
                 ? std::optional(QString::fromUtf8(process.readAllStandardOutput()).trimmed())
                 : std::nullopt;
         };
-        const QString program = QFileInfo(QStringLiteral(VELMORA_APP_PROGRAM)).absolutePath();
-        QVERIFY(run(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/register-desktop-entry.sh"), { program }));
+        const QString program = QFileInfo(appProgramPath()).absolutePath();
+        QVERIFY(run(sourcePath(QStringLiteral("scripts/register-desktop-entry.sh")), { program }));
         const QString installed = user.filePath(QStringLiteral("data/applications/velmora.desktop"));
         QCOMPARE(run(QStringLiteral("desktop-file-validate"), { installed }), std::optional(QString()));
         QFile file(installed);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "support/temp_app_folders.h"
+#include "support/test_paths.h"
 
 class TestCameraStationConsole : public QObject
 {
@@ -30,7 +31,7 @@ private Q_SLOTS:
         if (!rules.isEmpty())
             env.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
         camera.setProcessEnvironment(env);
-        camera.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), {QStringLiteral("--test-source")});
+        camera.start(cameraProgramPath(), {QStringLiteral("--test-source")});
         QVERIFY(camera.waitForStarted());
 
         // The allocation's failure is logged as a debug line before the label leaves "Starting".

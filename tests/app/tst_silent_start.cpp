@@ -8,6 +8,7 @@
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QProcess app;
         app.setProcessEnvironment(programEnvironment(_runtime->path()));
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VELMORA_APP_PROGRAM), {});
+        app.start(appProgramPath(), {});
         QVERIFY(app.waitForStarted());
 
         QByteArray console;
@@ -100,7 +101,7 @@ private Q_SLOTS:
         TempAppFolders folders;
         QProcess camera;
         camera.setProcessEnvironment(programEnvironment(_runtime->path()));
-        camera.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), { QStringLiteral("--test-source") });
+        camera.start(cameraProgramPath(), { QStringLiteral("--test-source") });
         QVERIFY(camera.waitForStarted());
 
         // Its first label past "Starting" comes once the station is up (the cloud route fails on its own).

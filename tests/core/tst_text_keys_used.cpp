@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "core/app_localizations.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ private Q_SLOTS:
 
     void everyKeyUsedInTheSourcesHasAnEnglishText()
     {
-        const QString root = QStringLiteral(VELMORA_SOURCE_DIR);
+        const QString root = sourcePath(QStringLiteral("src"));
         const QString tables = QDir(root).filePath(QStringLiteral("core/texts"));
         const AppLocalizations::TextMap english = AppLocalizations::completeTexts().value(QStringLiteral("en"));
         // Prefixes of keys completed at run time.

@@ -9,6 +9,7 @@
 
 #include "platform/link_hand_over.h"
 #include "platform/profile_lock.h"
+#include "support/test_paths.h"
 
 class TestSecondInstance : public QObject
 {
@@ -58,7 +59,7 @@ void TestSecondInstance::startSecondInstance(QProcess &app, const QStringList &a
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(VELMORA_APP), arguments);
+    app.start(appProgramPath(), arguments);
     QVERIFY2(app.waitForStarted(), qPrintable(app.errorString()));
 }
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 CloudStandIn::~CloudStandIn()
 {

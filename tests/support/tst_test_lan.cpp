@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 // Three test hosts on their own LAN: a broadcast and a multicast datagram from one reach the two others, and the
 // namespace the suite runs in (where this process is) receives nothing.

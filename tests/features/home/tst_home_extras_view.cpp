@@ -10,6 +10,7 @@
 #include "features/home/review_prompt.h"
 #include "home_view_fixture.h"
 #include "support/recorded_urls.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -365,7 +366,7 @@ private:
 
     void shoot(const QString &name) { _app.shoot(name); }
 
-    HomeViewFixture _app { QStringLiteral(VELMORA_SCREENSHOT_DIR) };
+    HomeViewFixture _app { testScreenshotDir() };
 };
 
 QTEST_MAIN(TestHomeExtrasView)

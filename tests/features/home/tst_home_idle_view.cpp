@@ -10,6 +10,7 @@
 #include "home_view_fixture.h"
 #include "shared/widgets/decorative_motion.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -126,7 +127,7 @@ private Q_SLOTS:
     }
 
 private:
-    HomeViewFixture _app { QStringLiteral(VELMORA_SCREENSHOT_DIR) };
+    HomeViewFixture _app { testScreenshotDir() };
 };
 
 QTEST_MAIN(TestHomeIdleView)

@@ -13,6 +13,7 @@
 #include "features/streaming/camera_test_fixture.h"
 #include "home_view_fixture.h"
 #include "support/sample_nursery_picture.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -267,7 +268,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     static StreamHistoryItem camera(int n, const char *method)
     {

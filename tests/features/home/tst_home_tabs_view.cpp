@@ -20,6 +20,7 @@
 #include "services/storage/capture_storage_service.h"
 #include "services/tracker/baby_tracker_export_service.h"
 #include "support/loopback_http_server.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -223,7 +224,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     void showTab(int index)
     {

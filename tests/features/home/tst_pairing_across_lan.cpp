@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 using LineJson = nlohmann::json;
 

@@ -16,6 +16,7 @@
 #include "features/startup/app_shell.h"
 #include "seeded_app_state.h"
 #include "support/quick_items.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -226,7 +227,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     bool open(int width, int height)
     {

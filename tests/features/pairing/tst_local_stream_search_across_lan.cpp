@@ -9,7 +9,7 @@
 #include "models/timestamp.h"
 #include "support/test_lan.h"
 #include "support/english_texts.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 using LineJson = nlohmann::json;
 

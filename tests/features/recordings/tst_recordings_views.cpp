@@ -24,6 +24,7 @@
 #include "recordings_fixture.h"
 #include "shared/widgets/share_sheet_state.h"
 #include "support/temp_app_folders.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -365,7 +366,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     void prepare()
     {

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include "settings_view_harness.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -44,7 +45,7 @@ private Q_SLOTS:
         // As main() styles the app.
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
-    void init() { _app = std::make_unique<SettingsViewHarness>(QStringLiteral(VELMORA_SCREENSHOT_DIR), keyringService()); }
+    void init() { _app = std::make_unique<SettingsViewHarness>(testScreenshotDir(), keyringService()); }
     void cleanup() { _app.reset(); }
 
     void theTabAndTheHelpPageAtTwoSizes_data()

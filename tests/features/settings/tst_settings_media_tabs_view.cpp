@@ -9,6 +9,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "settings_view_harness.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -44,7 +45,7 @@ private Q_SLOTS:
         // As main() styles the app.
         QQuickStyle::setStyle(QStringLiteral("Material"));
     }
-    void init() { _ui = std::make_unique<SettingsViewHarness>(QStringLiteral(VELMORA_SCREENSHOT_DIR)); }
+    void init() { _ui = std::make_unique<SettingsViewHarness>(testScreenshotDir()); }
     void cleanup() { _ui.reset(); }
 
     void theSmartwatchTabSavesEachChoice_data() { sizes(); }

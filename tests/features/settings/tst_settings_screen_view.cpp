@@ -8,6 +8,7 @@
 #include "settings_view_harness.h"
 #include "support/cut_texts.h"
 #include "support/loopback_http_server.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -457,7 +458,7 @@ private:
                                   kUiWaitMs);
     }
 
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     std::unique_ptr<SettingsViewHarness> _app;
 };

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "support/temp_app_folders.h"
+#include "support/test_paths.h"
 
 class TestRunCommand : public QObject
 {
@@ -22,11 +23,11 @@ private Q_SLOTS:
         TempAppFolders folders; // the app inherits the fresh HOME and XDG folders
         QProcess app;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VELMORA_BUILD_DIR"), QStringLiteral(VELMORA_BUILD_DIR));
+        env.insert(QStringLiteral("VELMORA_BUILD_DIR"), buildPath());
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.features.info=true"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run.sh"), {});
+        app.start(sourcePath(QStringLiteral("scripts/run.sh")), {});
         QVERIFY(app.waitForStarted());
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += app.readAll()).contains("first frame shown"), 60000);
@@ -76,8 +77,8 @@ private:
     QImage shoot(const QString &name)
     {
         const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 420, 760);
-        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-        screen.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name));
+        QDir().mkpath(testScreenshotDir());
+        screen.save(testScreenshotPath(QStringLiteral("%1.png")).arg(name));
         return screen;
     }
 };

@@ -17,6 +17,7 @@
 #include "services/server/server_api.h"
 #include "support/cloud_stand_in.h"
 #include "support/temp_app_folders.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -310,7 +311,7 @@ private Q_SLOTS:
 
         QProcess first;
         first.setProcessEnvironment(env);
-        first.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), { QStringLiteral("--test-source") });
+        first.start(cameraProgramPath(), { QStringLiteral("--test-source") });
         QVERIFY(first.waitForStarted());
         auto stopFirst = qScopeGuard([&] { stop(first); });
         QTRY_VERIFY(lookUp().has_value());
@@ -319,7 +320,7 @@ private Q_SLOTS:
 
         QProcess second;
         second.setProcessEnvironment(env);
-        second.start(QStringLiteral(VELMORA_CAMERA_PROGRAM), { QStringLiteral("--test-source") });
+        second.start(cameraProgramPath(), { QStringLiteral("--test-source") });
         QVERIFY(second.waitForStarted());
         auto stopSecond = qScopeGuard([&] { stop(second); });
         const std::optional<StreamRoute> route = lookUp();

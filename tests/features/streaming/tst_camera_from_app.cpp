@@ -22,7 +22,7 @@
 #include "support/screen_clicks.h"
 #include "support/temp_app_folders.h"
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +31,8 @@ namespace {
 QImage shootScreen(const QString &name)
 {
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 420, 760);
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    screen.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name));
+    QDir().mkpath(testScreenshotDir());
+    screen.save(testScreenshotPath(QStringLiteral("%1.png")).arg(name));
     return screen;
 }
 
@@ -88,14 +88,14 @@ SeededCamera seedProfile(
 void startApp(QProcess &app, const QList<QPair<QString, QString>> &extraEnvironment = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELMORA_BUILD_DIR"), QStringLiteral(VELMORA_BUILD_DIR));
+    env.insert(QStringLiteral("VELMORA_BUILD_DIR"), buildPath());
     env.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.features.info=true"));
     for (const auto &[name, value] : extraEnvironment)
         env.insert(name, value);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run.sh"), { QStringLiteral("--test-source") });
+    app.start(sourcePath(QStringLiteral("scripts/run.sh")), { QStringLiteral("--test-source") });
 }
 
 void stopApp(QProcess &app)
@@ -205,7 +205,7 @@ private Q_SLOTS:
             (output += app.readAll()).constData());
         QCOMPARE(browser.evaluate(QStringLiteral("document.getElementById('video').videoWidth")).get<int>(), 1280);
         const QByteArray png = browser.screenshot();
-        QFile file(QStringLiteral(VELMORA_SCREENSHOT_DIR "/app-lan-link-in-chromium.png"));
+        QFile file(testScreenshotPath(QStringLiteral("app-lan-link-in-chromium.png")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(png);
         QCOMPARE(app.state(), QProcess::Running);

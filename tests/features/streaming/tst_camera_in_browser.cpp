@@ -11,6 +11,7 @@
 #include "models/lullaby_track.h"
 #include "services/audio/monitor_audio_service.h"
 #include "support/devtools_browser.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ void TestCameraInBrowser::initTestCase()
     _browser = std::make_unique<DevToolsBrowser>();
     QVERIFY2(_browser->start(), qPrintable(_browser->error()));
     QVERIFY(!_browser->addInitScript(DevToolsBrowser::socketRecorderScript()).isEmpty());
-    _artifacts = QStringLiteral(VELMORA_TEST_ARTIFACTS_DIR "/tst_camera_in_browser");
+    _artifacts = buildPath(QStringLiteral("test-artifacts/tst_camera_in_browser"));
     QVERIFY(QDir().mkpath(_artifacts));
     // A browser's first picture of its life comes after it has loaded its media and codec parts, which takes many
     // seconds on a loaded machine; a parent opens the link in a browser that runs already. So a page is live once

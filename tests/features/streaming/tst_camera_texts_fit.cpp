@@ -17,6 +17,7 @@
 #include "support/cloud_stand_in.h"
 #include "support/cut_texts.h"
 #include "support/quick_items.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -139,7 +140,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     bool openScreen(int width, int height)
     {

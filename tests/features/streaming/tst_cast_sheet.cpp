@@ -7,7 +7,7 @@
 #include "models/json_support.h"
 #include "services/casting/casting_responders.h"
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 // The casting sheet on a test LAN: the zeroconf and media-renderer stand-ins of the casting service's tests on two
 // hosts, the sheet (cast_sheet_driver) on a third. It lists what it found with the fixed kind names and media
@@ -23,7 +23,7 @@ namespace {
 
 CastingResponder startResponder(const TestLan &lan, int host, const char *script)
 {
-    return startCastingResponder(lan, host, QStringLiteral(CASTING_FIXTURE_DIR "/") + QLatin1String(script));
+    return startCastingResponder(lan, host, sourcePath(QStringLiteral("tests/services/casting/")) + QLatin1String(script));
 }
 
 QString text(const Json &value)
@@ -44,7 +44,7 @@ void TestCastSheet::sheetListsTargetsAndShowsOneResultEach()
     const auto ssdp = startResponder(lan, 2, "ssdp_responder.py");
     QVERIFY(ssdp);
 
-    const QString shots = QStringLiteral(VELMORA_SCREENSHOT_ROOT "/streaming");
+    const QString shots = screenshotFolder(QStringLiteral("streaming"));
     QDir().mkpath(shots);
     // The sheet draws off screen: the test host has no display of its own.
     qputenv("QT_QPA_PLATFORM", "offscreen");

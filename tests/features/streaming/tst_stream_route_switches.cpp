@@ -13,7 +13,7 @@
 #include "services/connectivity/direct_connection_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "support/cloud_stand_in.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 namespace {
 

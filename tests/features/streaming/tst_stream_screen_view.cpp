@@ -20,6 +20,7 @@
 #include "features/streaming/pairing_share.h"
 #include "support/cloud_stand_in.h"
 #include "support/quick_items.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -467,7 +468,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     bool openScreen(int width, int height)
     {

@@ -18,6 +18,7 @@
 #include "tracker_list_scroll.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -449,7 +450,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
     QString prefsPath() const { return _folders->path(QStringLiteral("p.json")); }
 
     void fillEveryType()

@@ -18,6 +18,7 @@
 #include "shared/widgets/share_sheet_state.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 #include "tracker_list_scroll.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -155,7 +156,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     void addEntries(const QDate &today, const QDate &other)
     {

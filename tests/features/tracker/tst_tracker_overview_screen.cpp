@@ -22,6 +22,7 @@
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -339,7 +340,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString shotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR "/trcharts"); }
+    static QString shotDir() { return testScreenshotPath(QStringLiteral("trcharts")); }
 
     bool openScreen(int width, int height)
     {

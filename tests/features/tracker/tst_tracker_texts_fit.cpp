@@ -19,6 +19,7 @@
 #include "features/tracker/tracker_overview_state.h"
 #include "support/app_window_harness.h"
 #include "support/cut_texts.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 Q_IMPORT_QML_PLUGIN(Velmora_AppPlugin)
@@ -308,7 +309,7 @@ private:
         return -1;
     }
 
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     void openTracker(const QString &language, QSize size, const QString &units)
     {

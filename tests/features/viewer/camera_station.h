@@ -18,6 +18,7 @@
 #include "support/private_bus.h"
 #include "support/test_lan.h"
 #include "support/test_waits.h"
+#include "support/test_paths.h"
 
 /// The test LAN host the camera station runs on.
 inline constexpr int kCameraStationHost = 0;
@@ -26,7 +27,7 @@ inline constexpr int kCameraStationHost = 0;
  * The camera station as a process on a test host, with a profile and a keychain of its own that outlive the
  * process, so that a restart finds the same stream id and pairing code. The keychain runs on a bus of the test's
  * own with a socket in the file system: the session's bus is out of reach from another network namespace.
- * The program is VELMORA_CAMERA_PROGRAM, which the target that uses this defines (and depends on velmora-camera).
+ * The program is the build's velmora-camera (the test that uses this depends on it).
  */
 class CameraStation
 {
@@ -157,7 +158,7 @@ public:
     QString streamId;
     QString code;
     /// The station's program: another build's may be set before start(), to compare two builds.
-    QString program = QStringLiteral(VELMORA_CAMERA_PROGRAM);
+    QString program = cameraProgramPath();
 
 private:
     TestLan &_lan;

@@ -10,6 +10,7 @@
 
 #include "features/startup/app_shell.h"
 #include "viewer_test_fixture.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -224,7 +225,7 @@ private:
     }
     static QString screenshotDir()
     {
-        return QStringLiteral(VELMORA_SCREENSHOT_DIR);
+        return testScreenshotDir();
     }
     struct Carrier
     {

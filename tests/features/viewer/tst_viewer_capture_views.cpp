@@ -13,6 +13,7 @@
 #include "platform/media/media_runtime.h"
 #include "viewer_media_fixture.h"
 #include "support/quick_items.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     bool openScreen(int width, int height)
     {

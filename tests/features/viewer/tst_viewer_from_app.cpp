@@ -16,14 +16,15 @@
 #include "support/screen_clicks.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 
 namespace {
 
 QImage shootScreen(const QString &name)
 {
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(0, 0, 420, 760);
-    QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-    screen.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/%1.png").arg(name));
+    QDir().mkpath(testScreenshotDir());
+    screen.save(testScreenshotPath(QStringLiteral("%1.png")).arg(name));
     return screen;
 }
 
@@ -99,7 +100,7 @@ private Q_SLOTS:
         env.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
         camera.setProcessEnvironment(env);
         camera.setProcessChannelMode(QProcess::MergedChannels);
-        camera.start(QStringLiteral(VELMORA_BUILD_DIR "/bin/velmora-camera"), { QStringLiteral("--test-source") });
+        camera.start(buildPath(QStringLiteral("bin/velmora-camera")), { QStringLiteral("--test-source") });
         QVERIFY(camera.waitForStarted());
         auto stopCamera = qScopeGuard([&camera] { stop(camera); });
         QByteArray cameraOutput;
@@ -136,12 +137,12 @@ private Q_SLOTS:
 
         QProcess app;
         QProcessEnvironment appEnv = QProcessEnvironment::systemEnvironment();
-        appEnv.insert(QStringLiteral("VELMORA_BUILD_DIR"), QStringLiteral(VELMORA_BUILD_DIR));
+        appEnv.insert(QStringLiteral("VELMORA_BUILD_DIR"), buildPath());
         appEnv.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
         appEnv.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.features.info=true"));
         app.setProcessEnvironment(appEnv);
         app.setProcessChannelMode(QProcess::MergedChannels);
-        app.start(QStringLiteral(VELMORA_SOURCE_DIR "/scripts/run.sh"));
+        app.start(sourcePath(QStringLiteral("scripts/run.sh")));
         QVERIFY(app.waitForStarted());
         auto stopApp = qScopeGuard([&app] { stop(app); });
         QByteArray output;

@@ -14,6 +14,7 @@
 #include "features/startup/app_shell.h"
 #include "viewer_test_fixture.h"
 #include "support/quick_items.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -34,7 +35,7 @@ class TestViewerPlaybackPage : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR)); }
+    void initTestCase() { QDir().mkpath(testScreenshotDir()); }
 
     void pageWithItsButtons_data()
     {
@@ -100,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(looks.contains(QStringLiteral("share=normal")));
         const QString size = width > 800 ? QStringLiteral("wide") : QStringLiteral("narrow");
         QVERIFY(window->grabWindow().save(
-            QDir(QStringLiteral(VELMORA_SCREENSHOT_DIR)).filePath(QStringLiteral("viewer-%1-custom-page.png").arg(size))));
+            QDir(testScreenshotDir()).filePath(QStringLiteral("viewer-%1-custom-page.png").arg(size))));
 
         // Talk opens the dialog titled with its label.
         QQuickItem *talk = item("talkButton");
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QTRY_VERIFY(dialog->property("opened").toBool());
         QCOMPARE(dialog->property("title").toString(), english("talk"));
         QCOMPARE(dialog->property("text").toString(), english("customStreamingMediaOnlyDisabled"));
-        QVERIFY(window->grabWindow().save(QDir(QStringLiteral(VELMORA_SCREENSHOT_DIR))
+        QVERIFY(window->grabWindow().save(QDir(testScreenshotDir())
                                               .filePath(QStringLiteral("viewer-%1-custom-dialog.png").arg(size))));
         // Only the page's own requests reached the server: no command, no event, no signalling.
         for (const LoopbackHttpServer::Request &request : server.requests()) {

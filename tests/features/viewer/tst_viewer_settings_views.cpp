@@ -11,6 +11,7 @@
 
 #include "features/startup/app_shell.h"
 #include "support/window_frames.h"
+#include "support/test_paths.h"
 #include "viewer_test_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -196,7 +197,7 @@ private Q_SLOTS:
     }
 
 private:
-    static QString screenshotDir() { return QStringLiteral(VELMORA_SCREENSHOT_DIR); }
+    static QString screenshotDir() { return testScreenshotDir(); }
 
     /// The viewer screen of a cloud camera whose relay does not answer; its server answers the log with `log`.
     bool showScreen(QSize size, const Json &log = Json { { "ok", true }, { "events", Json::array() } })

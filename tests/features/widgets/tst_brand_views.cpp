@@ -8,6 +8,7 @@
 
 #include "shared/widgets/brand_mark_painter.h"
 #include "shared/widgets/svg_picture.h"
+#include "support/test_paths.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 
@@ -33,9 +34,9 @@ private Q_SLOTS:
         QVERIFY2(face.lightness() > 180, qPrintable(face.name()));
         QVERIFY2(tile.green() > tile.red() + 30, qPrintable(tile.name()));
         QCOMPARE(qAlpha(logo.pixel(0, 0)), 0);
-        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+        QDir().mkpath(testScreenshotDir());
         const QImage shown = side < 64 ? logo.scaled(side * 8, side * 8) : logo; // blown up to look at the pixels
-        QVERIFY(shown.save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/logo-%1.png").arg(side)));
+        QVERIFY(shown.save(testScreenshotPath(QStringLiteral("logo-%1.png")).arg(side)));
     }
 
     void framedMarkGeometry()
@@ -119,8 +120,8 @@ private Q_SLOTS:
         flickable->setProperty("contentX", 300);
         QTRY_VERIFY(hint->property("canScrollLeft").toBool() && hint->property("canScrollRight").toBool());
         QTest::qWait(100);
-        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
-        QVERIFY(window->grabWindow().save(QStringLiteral(VELMORA_SCREENSHOT_DIR "/brand-views.png")));
+        QDir().mkpath(testScreenshotDir());
+        QVERIFY(window->grabWindow().save(testScreenshotPath(QStringLiteral("brand-views.png"))));
     }
 
     void tabScrollHintFollowsTheTabBar_data()
@@ -175,9 +176,9 @@ private Q_SLOTS:
         else
             QCOMPARE(firstInHint.left(), 32.0);
 
-        QDir().mkpath(QStringLiteral(VELMORA_SCREENSHOT_DIR));
+        QDir().mkpath(testScreenshotDir());
         QVERIFY(qobject_cast<QQuickWindow *>(window.get())->grabWindow().save(
-            QStringLiteral(VELMORA_SCREENSHOT_DIR "/tab-hint-%1.png").arg(mirrored ? "rtl" : "ltr")));
+            testScreenshotPath(QStringLiteral("tab-hint-%1.png")).arg(mirrored ? "rtl" : "ltr")));
 
         // Scrolled to the other end, the chevrons change sides; one step short of the start, only that side shows.
         const qreal originX = flickable->property("originX").toReal();

@@ -21,6 +21,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "support/test_paths.h"
+
 namespace {
 
 /// Blanks comments, and string literals too unless `keepStrings`, so braces inside them do not count (the layout of
@@ -310,7 +312,7 @@ QList<int> textsThatMayBeRich(const QString &qml, const OwnControlTypes &types =
 QList<std::pair<QString, QString>> appViews()
 {
     QList<std::pair<QString, QString>> views;
-    QDirIterator files(QStringLiteral(VELMORA_SOURCE_DIR), { QStringLiteral("*.qml") }, QDir::Files,
+    QDirIterator files(sourcePath(QStringLiteral("src")), { QStringLiteral("*.qml") }, QDir::Files,
         QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());

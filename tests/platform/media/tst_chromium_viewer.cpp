@@ -14,6 +14,7 @@
 #include <QWebSocketServer>
 
 #include "support/loopback_http_server.h"
+#include "support/test_paths.h"
 
 using Json = nlohmann::json;
 
@@ -31,7 +32,7 @@ void TestChromiumViewer::chromiumDecodesVideoAndItsMicrophoneReachesTheCamera()
     const QString browser = QStringLiteral("/usr/bin/chromium");
     if (!QFile::exists(browser))
         QSKIP("chromium is not installed");
-    QFile page(QStringLiteral(VELMORA_MEDIA_TEST_DIR "/chromium_viewer.html"));
+    QFile page(sourcePath(QStringLiteral("tests/platform/media/chromium_viewer.html")));
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
 

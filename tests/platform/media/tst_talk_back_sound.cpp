@@ -7,7 +7,7 @@
 #include "probe_relay.h"
 #include "sink_recording.h"
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 using Json = nlohmann::json;
 

@@ -6,7 +6,7 @@
 #include "models/json_support.h"
 #include "services/casting/casting_responders.h"
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 // A whole scan on a test LAN: a zeroconf responder announcing Google Cast, AirPlay and RAOP services (and sending
 // malformed mDNS packets beside them) on one host, a media renderer stand-in with good and bad SSDP answers and
@@ -22,7 +22,7 @@ namespace {
 
 QString fixture(const char *name)
 {
-    return QStringLiteral(CASTING_FIXTURE_DIR "/") + QLatin1String(name);
+    return sourcePath(QStringLiteral("tests/services/casting/")) + QLatin1String(name);
 }
 
 CastingResponder startResponder(const TestLan &lan, int host, const char *script)

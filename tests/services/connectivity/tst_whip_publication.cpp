@@ -7,7 +7,7 @@
 
 #include "models/json_support.h"
 #include "support/test_lan.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 // A WHIP publication of the test-source camera from one test LAN host to a stand-in server on another: the server
 // sees the offer as it should be, its answer is applied, media arrives and is decoded, and stopping deletes the

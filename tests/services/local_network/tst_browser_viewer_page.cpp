@@ -10,6 +10,7 @@
 #include "browser_test_camera.h"
 #include "support/devtools_browser.h"
 #include "support/raw_http_client.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void TestBrowserViewerPage::initTestCase()
     _browser = std::make_unique<DevToolsBrowser>();
     QVERIFY2(_browser->start(), qPrintable(_browser->error()));
     QVERIFY(!_browser->addInitScript(DevToolsBrowser::socketRecorderScript()).isEmpty());
-    _artifacts = QStringLiteral(VELMORA_TEST_ARTIFACTS_DIR "/tst_browser_viewer_page");
+    _artifacts = buildPath(QStringLiteral("test-artifacts/tst_browser_viewer_page"));
     QVERIFY(QDir().mkpath(_artifacts));
     // A browser's first picture of its life comes after it has loaded its media and codec parts, which takes many
     // seconds on a loaded machine; a parent opens the link in a browser that runs already. So the page is live

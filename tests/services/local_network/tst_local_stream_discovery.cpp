@@ -15,7 +15,7 @@
 #include "services/streaming/pairing_payload_builder.h"
 #include "support/test_lan.h"
 #include "support/json_helpers.h"
-#include "support/test_programs.h"
+#include "support/test_paths.h"
 
 // LAN discovery between test hosts: cameras (broadcasters) and searches run in the discovery_probe driver inside
 // the hosts' namespaces, and report as JSON lines what they sent, heard and found.

@@ -8,6 +8,7 @@
 
 #include "services/tracker/baby_tracker_export_service.h"
 #include "tracker_export_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(result.filePath, QDir(_folder).filePath(kMiaRoot + QStringLiteral("_tracker_export.zip")));
 
-        const QDir golden(QStringLiteral(VELMORA_EXPORT_GOLDEN_DIR));
+        const QDir golden(sourcePath(QStringLiteral("tests/services/tracker/golden")));
         const QStringList expected = QString::fromUtf8(readFile(golden.filePath(QStringLiteral("members.txt"))))
                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(memberNames(result.filePath), expected);
