@@ -30,7 +30,9 @@ public:
 
     /// Puts the test's own network namespace on the LAN as one more host (an interface of its own, removed with the
     /// LAN) and gives its address, or an empty one on failure (error() says why). For a program that must run where
-    /// the test runs, as an app on the test's display and session bus.
+    /// the test runs, as an app on the test's display and session bus. That namespace is the whole suite's: while the
+    /// interface is there every other test sees a LAN address of "this computer" (in pairing links, QR codes, ICE
+    /// candidates), so a test that joins runs alone (RUN_SERIAL).
     QString joinTestNamespace();
 
     /// Starts `program` inside a host's namespace; the process is owned by the caller.

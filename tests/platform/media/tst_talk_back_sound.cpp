@@ -26,8 +26,11 @@ namespace {
 constexpr int kTalks = 5;
 constexpr qint64 kTalkMs = 30000;
 constexpr qint64 kPauseMs = 5000;
-// How long after a press the voice may take to come out of the camera, and after a release to stop.
+// How long after a press the voice may take to come out of the camera, and after a release to stop. The first press
+// also starts the camera's talk-back chain (its decoder and its stream on the sound server), which a machine loaded
+// by a second suite has been seen to take past 1.5 s for.
 constexpr qint64 kPathDelayMs = 1500;
+constexpr qint64 kFirstPathDelayMs = 4000;
 constexpr double kToneDbfs = -40.0;
 constexpr double kSilenceDbfs = -50.0;
 // A second that carries the tone for less than a quarter of its length is a voice falling silent (the fault this
@@ -141,8 +144,13 @@ void TestTalkBackSound::talkBackAndTheCameraKeepPlayingThroughTalksAndPauses()
         const qsizetype onsetWindow = cameraOut.firstLouderThan(kToneDbfs, press);
         const qint64 onset = onsetWindow < 0 ? -1 : cameraOut.windowTime(onsetWindow);
         quietFrom = release + kPathDelayMs;
-        if (onset < 0 || onset > press + kPathDelayMs) {
-            faults << QStringLiteral("talk %1 is not heard within %2 ms").arg(talk + 1).arg(kPathDelayMs);
+        const qint64 allowedDelay = talk == 0 ? kFirstPathDelayMs : kPathDelayMs;
+        if (onset < 0 || onset > press + allowedDelay) {
+            faults << QStringLiteral("talk %1 is not heard within %2 ms (%3)")
+                          .arg(talk + 1)
+                          .arg(allowedDelay)
+                          .arg(onset < 0 ? QStringLiteral("never heard")
+                                         : QStringLiteral("heard %1 ms after the press").arg(onset - press));
             continue;
         }
         // Every second from the voice's onset to the release carries it, after a first second in which the camera's
