@@ -46,7 +46,9 @@ ItemDelegate {
                 widest = Math.max(widest, lineMetrics.advanceWidth(line))
             return Math.ceil(widest) + 1
         }
-        implicitHeight: childrenRect.height
+        // The column's own height: childrenRect follows every child's move as well, and a line that wraps anew
+        // while the pill is laid out made it a binding loop.
+        implicitHeight: children[0].implicitHeight
         Column {
             width: parent.width
             Repeater {

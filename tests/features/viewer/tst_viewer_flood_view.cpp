@@ -53,6 +53,9 @@ class TestViewerFloodView : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { QQuickStyle::setStyle(QStringLiteral("Material")); }
+    // A status that changes every line of the screen shows what a view's bindings get wrong (a binding loop in the
+    // status pill was one).
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("\\.qml:\\d+"))); }
     void cleanup()
     {
         _root.reset();
