@@ -154,7 +154,8 @@ void TestLanServerFuzz::fire(const QList<QPair<QByteArray, QByteArray>> &payload
     for (std::size_t i = 0; i < sockets.size(); ++i) {
         QObject::connect(sockets[i].get(), &QTcpSocket::readyRead, sockets[i].get(), [&answered, i] { answered[i] = true; });
     }
-    QTest::qWaitFor([&] {
+    // A socket the server never answers is cut all the same once the wait is over: that is one of the fuzz's cases.
+    (void)QTest::qWaitFor([&] {
         for (std::size_t i = 0; i < sockets.size(); ++i) {
             const QTcpSocket &socket = *sockets[i];
             if (socket.state() == QAbstractSocket::UnconnectedState)
