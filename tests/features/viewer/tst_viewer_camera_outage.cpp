@@ -57,6 +57,20 @@ class TestViewerCameraOutage : public QObject
     Q_OBJECT
 
     /// The three outages in a row on one open viewer, whatever the route.
+    /// Waits for the live picture; when none comes, prints the whole of what the camera said (a failure message
+    /// would be cut short), with its debug lines when VELMORA_OUTAGE_CAMERA_LOG is set.
+    static bool picturesComeFrom(CameraStation &camera, ViewerScreenState &state, const FrameMark &since)
+    {
+        if (QTest::qWaitFor([&] { return showsLivePicture(state, since); }, kTestWaitBackstopMs))
+            return true;
+        qWarning().noquote() << "no live picture; the camera said:" << camera.output();
+        QProcess addresses;
+        addresses.start(QStringLiteral("ip"), { QStringLiteral("-br"), QStringLiteral("addr") });
+        addresses.waitForFinished();
+        qWarning().noquote() << "this host's interfaces:" << addresses.readAllStandardOutput();
+        return false;
+    }
+
     void watchThroughOutages(CameraStation &camera, const StreamHistoryItem &item, ViewerInstallation &viewer)
     {
         MovableClock clock;
@@ -67,12 +81,7 @@ class TestViewerCameraOutage : public QObject
         state->initState();
         state->handleFirstFrame();
         const FrameMark opened(*state);
-        if (!QTest::qWaitFor([&] { return showsLivePicture(*state, opened); }, kTestWaitBackstopMs)) {
-            // The whole of what the camera said (a failure message would be cut short); its debug lines too when
-            // VELMORA_OUTAGE_CAMERA_LOG is set.
-            qWarning().noquote() << "the camera said:" << camera.output();
-            QFAIL("no live picture from the camera");
-        }
+        QVERIFY(picturesComeFrom(camera, *state, opened));
         QTRY_VERIFY(state->cameraStatus().streamTimeMillis.has_value());
         QVERIFY(clockRuns(*state, clock));
         QVERIFY(!state->statusStale());
@@ -195,7 +204,7 @@ private Q_SLOTS:
         state->initState();
         state->handleFirstFrame();
         const FrameMark opened(*state);
-        QTRY_VERIFY(showsLivePicture(*state, opened));
+        QVERIFY(picturesComeFrom(camera, *state, opened));
 
         cloud->stop();
         cloud = std::make_unique<CloudStandIn>();
