@@ -13,11 +13,11 @@
 
 #include "camera_test_fixture.h"
 #include "features/startup/app_shell.h"
-#include "features/streaming/stream_status_message.h"
-#include "features/streaming/viewer_approval_request.h"
+#include "features/streaming/status/stream_status_message.h"
+#include "features/streaming/viewers/viewer_approval_request.h"
 #include "platform/media/media_runtime.h"
 #include "services/server/server_api.h"
-#include "features/streaming/pairing_share.h"
+#include "features/streaming/sheets/pairing_share.h"
 #include "support/cloud_stand_in.h"
 #include "support/quick_items.h"
 

@@ -1,0 +1,12 @@
+# The viewer connections: admission, peers, talk-back and the active-viewers sheet; relative to src/.
+list(APPEND FEATURE_SOURCES
+    features/streaming/viewers/stream_viewer_handler.h
+    features/streaming/viewers/stream_viewer_connections.h features/streaming/viewers/stream_viewer_connections.cpp
+    features/streaming/viewers/viewer_approval_request.h
+    features/streaming/viewers/stream_screen_viewers.cpp
+    features/streaming/viewers/active_viewers_model.h features/streaming/viewers/active_viewers_model.cpp
+)
+list(APPEND FEATURE_QML
+    features/streaming/viewers/ActiveViewersSheet.qml
+    features/streaming/viewers/ViewerApprovalDialog.qml
+)
