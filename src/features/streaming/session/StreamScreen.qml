@@ -434,11 +434,16 @@ Page {
     }
 
     // The share control's folder question (the pairing sheet asks its own while it is open).
-    PairingShareFolderDialog {
+    FileShareFolderDialog {
         objectName: "shareFolderDialog"
-        share: root.screenState.pairingShare()
+        share: root.screenState.pairingShare().fileShare
         enabled: !root.pairingSheetOpen
-        onShared: (message) => snackBar.show(message)
+    }
+    // The pairing share says itself where the picture and the text went, also when only the text could go.
+    Connections {
+        target: root.screenState.pairingShare()
+        enabled: !root.pairingSheetOpen
+        function onShared(message) { snackBar.show(message) }
     }
 
     StreamHelpDialog {

@@ -25,10 +25,14 @@ BottomSheet {
         target: root.sheet
         function onSnackBarRequested(text) { root.showSnackBar(text) }
     }
-    PairingShareFolderDialog {
-        share: root.sheet.pairingShare
+    FileShareFolderDialog {
+        share: root.sheet.pairingShare.fileShare
         enabled: root.visible
-        onShared: (message) => root.showSnackBar(message)
+    }
+    Connections {
+        target: root.sheet.pairingShare
+        enabled: root.visible
+        function onShared(message) { root.showSnackBar(message) }
     }
 
     StreamDetailsDialog {

@@ -10,7 +10,6 @@ list(APPEND FEATURE_SOURCES
 list(APPEND FEATURE_QML
     features/streaming/sheets/PairingSheet.qml
     features/streaming/sheets/PairingQrTile.qml
-    features/streaming/sheets/PairingShareFolderDialog.qml
     features/streaming/sheets/CastSheet.qml
     features/streaming/sheets/StreamDetailsDialog.qml
     features/streaming/sheets/SheetIcon.qml

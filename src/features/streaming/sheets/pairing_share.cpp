@@ -2,9 +2,7 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include "features/features_log.h"
 #include "widgets/pairing_qr_image.h"
@@ -14,6 +12,8 @@ PairingShare::PairingShare(ViewSource source, TextLookup text, QObject *parent)
     , _source(std::move(source))
     , _text(std::move(text))
 {
+    connect(_fileShare, &FileShare::folderWanted, this, &PairingShare::folderWanted);
+    connect(_fileShare, &FileShare::finished, this, &PairingShare::offerFinished);
 }
 
 QString PairingShare::shareText(
@@ -35,7 +35,7 @@ void PairingShare::share()
         return;
     Pending pending { shareText(_text(QStringLiteral("webLink")), view->preferredWebUrl,
                           _text(QStringLiteral("pairingCode")), view->code),
-        view->qrContent, {} };
+        view->qrContent };
     QString error;
     const std::optional<QByteArray> png = PairingQrImage::buildQrPng(view->qrContent, &error);
     if (!png) {
@@ -43,28 +43,28 @@ void PairingShare::share()
         shareTextOnly(pending);
         return;
     }
-    pending.png = *png;
+    // Only the newest share is saved: the file share asks for its folder once the older one is let go.
+    if (_fileShare->waiting())
+        _fileShare->cancel();
     _pending = std::move(pending);
-    Q_EMIT folderWanted(kFileName);
+    _pending->offerId = _fileShare->offer(kFileName, *png, _pending->text);
 }
 
-void PairingShare::saveTo(const QUrl &folder)
+void PairingShare::offerFinished(int id, const QString &savedPath, const QString &error)
 {
-    if (!_pending)
+    if (!_pending || _pending->offerId != id)
         return;
     const Pending pending = *std::exchange(_pending, std::nullopt);
-    const QString dir = folder.isLocalFile() ? folder.toLocalFile() : folder.toString();
-    const QString path = QDir(dir).filePath(kFileName);
-    QSaveFile file(path);
-    if (dir.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(pending.png) != pending.png.size()
-        || !file.commit()) {
-        qCDebug(lcFeatures) << "pairing image not saved in the chosen folder:" << file.errorString();
-        shareTextOnly(pending);
+    if (!savedPath.isEmpty()) {
+        // Where each part went: the image's path, and the clipboard for the text.
+        Q_EMIT shared(QDir::toNativeSeparators(savedPath) + QStringLiteral(" \u2022 ") + _text(QStringLiteral("copied")),
+            savedPath);
         return;
     }
-    QGuiApplication::clipboard()->setText(pending.text);
-    // Where each part went: the image's path, and the clipboard for the text.
-    Q_EMIT shared(QDir::toNativeSeparators(path) + QStringLiteral(" \u2022 ") + _text(QStringLiteral("copied")), path);
+    if (error.isEmpty())
+        return; // the folder question was dropped
+    qCDebug(lcFeatures) << "pairing image not saved in the chosen folder:" << error;
+    shareTextOnly(pending);
 }
 
 void PairingShare::shareTextOnly(const Pending &pending)

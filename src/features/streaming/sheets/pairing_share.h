@@ -10,20 +10,24 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "features/streaming/sheets/pairing_view.h"
+#include "platform/file_share.h"
 
 /**
- * Shares the camera's pairing: the branded QR image with a short text (web link and pairing code). A desktop has
- * no share sheet, so sharing saves the image in a folder the user picks and puts the text on the clipboard; when
- * the image cannot be made or saved, the text alone goes to the clipboard, followed by the QR content itself so
- * that nothing is lost.
+ * Shares the camera's pairing: the branded QR image with a short text (web link and pairing code). The desktop's
+ * file share (FileShare) saves the image in a folder the user picks and puts the text on the clipboard; when the
+ * image cannot be made or saved, the text alone goes to the clipboard, followed by the QR content itself so that
+ * nothing is lost.
  *
- * share() asks the view for a folder through folderWanted(); the view answers with saveTo() or drops it.
+ * share() asks the view for a folder through folderWanted(); the view's folder dialog answers the file share with
+ * saveTo() or cancel(). A new share replaces one whose folder is still asked for.
  */
 class PairingShare : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the camera screen")
+    /// What the view's folder dialog answers.
+    Q_PROPERTY(FileShare *fileShare READ fileShare CONSTANT)
 
 public:
     static inline const QString kFileName = QStringLiteral("tavrin_pairing_qr.png");
@@ -43,9 +47,10 @@ public:
     /// Starts a share of the pairing as it is now; nothing happens before the camera has a session.
     Q_INVOKABLE void share();
     /// Saves the image of the share under way into `folder` and puts its text on the clipboard.
-    Q_INVOKABLE void saveTo(const QUrl &folder);
+    Q_INVOKABLE void saveTo(const QUrl &folder) { _fileShare->saveTo(folder); }
     /// The user closed the folder dialog without choosing.
-    Q_INVOKABLE void cancel() { _pending.reset(); }
+    Q_INVOKABLE void cancel() { _fileShare->cancel(); }
+    FileShare *fileShare() const { return _fileShare; }
 
     /// The subject and title a share sheet would get.
     QString subject() const { return _text(QStringLiteral("pairingCode")); }
@@ -61,12 +66,14 @@ private:
     {
         QString text;
         QString qrContent;
-        QByteArray png;
+        int offerId = 0;
     };
 
     void shareTextOnly(const Pending &pending);
+    void offerFinished(int id, const QString &savedPath, const QString &error);
 
     ViewSource _source;
     TextLookup _text;
     std::optional<Pending> _pending;
+    FileShare *_fileShare = new FileShare(this);
 };
