@@ -102,7 +102,7 @@ void StreamScreenState::dispose()
     _sleepTimers.stopAll();
     _cloudReclaimTimer.reset();
     _pictureInPicture.stop();
-    _stopLocalFrameBroadcast();
+    _frameBroadcast.stop();
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
     for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals))
         request->abandon();
@@ -142,11 +142,11 @@ void StreamScreenState::dispose()
 bool StreamScreenState::anyTimerActive() const
 {
     for (const std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_frameBroadcastTimer, &_cloudReclaimTimer }) {
+        { &_statusTimer, &_alertTimer, &_clockTimer, &_cloudReclaimTimer }) {
         if (*timer && (*timer)->isActive())
             return true;
     }
-    return _sleepTimers.anyActive();
+    return _frameBroadcast.running() || _sleepTimers.anyActive();
 }
 
 bool StreamScreenState::discoveryRunning() const
@@ -236,7 +236,7 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
     if (_directViewerIds.empty())
         _directConnection->stopAndroidHotspot();
     if (_lanViewerIds.empty() && _watchViewerIds.empty())
-        _stopLocalFrameBroadcast();
+        _frameBroadcast.stop();
     _talkingViewerIds.erase(clientId);
     _talkStreams.removeOne(clientId); // its peer is closed, so its audio has stopped with it
     _viewers = _peers.size();

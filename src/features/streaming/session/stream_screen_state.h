@@ -32,6 +32,7 @@
 #include "features/streaming/commands/sound_sleep_timers.h"
 #include "features/streaming/capture/station_lights.h"
 #include "services/signaling/retry_backoff.h"
+#include "features/streaming/viewers/still_frame_broadcast.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
@@ -168,6 +169,7 @@ public:
         _timing = timing;
         _pictureInPicture.setTiming(timing.pictureInPicture);
         _cloudBackoff = RetryBackoff(timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs);
+        _frameBroadcast.setTiming(timing.frameBroadcastMs, timing.frameCaptureLimitMs);
     }
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
     void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
@@ -256,7 +258,7 @@ public:
     QList<ViewerApprovalRequest *> pendingApprovals() const { return _pendingApprovals; }
     /// The viewer whose talk-back audio is played, if any.
     const std::optional<QString> &heardTalkViewerId() const { return _talkAudioRenderer; }
-    bool frameBroadcastRunning() const { return _frameBroadcastTimer != nullptr; }
+    bool frameBroadcastRunning() const { return _frameBroadcast.running(); }
 
     // Talk-back and per-viewer video
     void _attachTalkAudioTrack(const QString &clientId);
@@ -264,9 +266,9 @@ public:
     void _setPeerVideoEnabled(const QString &clientId, bool enabled);
 
     // Still frames
-    void _startLocalFrameBroadcast();
-    void _stopLocalFrameBroadcast();
-    void _broadcastLocalFallbackFrame();
+    bool _wantsStillFrames() const;
+    bool _captureStillFrame(StillFrameBroadcast::CaptureDone done);
+    void _sendStillFrame(const QByteArray &png);
 
     /// Takes down everything that belongs to one viewer (its peer, its entries, talk-back); "Ready" when none is left.
     void _removeViewerPeer(const QString &clientId);
@@ -594,8 +596,6 @@ private:
     QStringList _talkStreams; ///< viewers whose talk-back audio has arrived, in arrival order
     std::optional<QString> _talkAudioRenderer; ///< the viewer that is heard
     QList<ViewerApprovalRequest *> _pendingApprovals;
-    bool _frameBroadcastBusy = false;
-    quint64 _frameBroadcastRun = 0; ///< a capture that ends after a stop or a new run is dropped
     bool _loopbackIce = false;
     OrderedMap<QString, ActiveViewerInfo> _viewerInfos;
     std::set<QString> _videoPausedViewerIds;
@@ -610,7 +610,11 @@ private:
     std::unique_ptr<QTimer> _statusTimer;
     std::unique_ptr<QTimer> _alertTimer;
     std::unique_ptr<QTimer> _clockTimer;
-    std::unique_ptr<QTimer> _frameBroadcastTimer;
+    StillFrameBroadcast _frameBroadcast { {
+        .wanted = [this] { return _wantsStillFrames(); },
+        .capture = [this](StillFrameBroadcast::CaptureDone done) { return _captureStillFrame(std::move(done)); },
+        .deliver = [this](const QByteArray &png) { _sendStillFrame(png); },
+    } };
     std::unique_ptr<MonitorEventDetector> _detector;
     // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
     PictureInPictureEntry _pictureInPicture { [this] { return _open; },

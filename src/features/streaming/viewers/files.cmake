@@ -1,9 +1,10 @@
-# The viewer connections: admission, peers, talk-back and the active-viewers sheet; relative to src/.
+# The viewer connections: admission, peers, talk-back, the still frames and the active-viewers sheet; relative to src/.
 list(APPEND FEATURE_SOURCES
     features/streaming/viewers/stream_viewer_handler.h
     features/streaming/viewers/stream_viewer_connections.h features/streaming/viewers/stream_viewer_connections.cpp
     features/streaming/viewers/viewer_approval_request.h
     features/streaming/viewers/stream_screen_viewers.cpp
+    features/streaming/viewers/still_frame_broadcast.h features/streaming/viewers/still_frame_broadcast.cpp
     features/streaming/viewers/active_viewers_model.h features/streaming/viewers/active_viewers_model.cpp
 )
 list(APPEND FEATURE_QML

@@ -184,7 +184,8 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
     if (watchDisplay && !localNetwork)
         _watchViewerIds.insert(clientId);
     if (!_lanViewerIds.empty() || !_watchViewerIds.empty())
-        _startLocalFrameBroadcast();
+        if (_open)
+            _frameBroadcast.start();
     _viewerInfos.insert(clientId, info);
     if (direct) {
         _directViewerIds.insert(clientId);
@@ -306,79 +307,48 @@ void StreamScreenState::_setPeerVideoEnabled(const QString &clientId, bool enabl
     peer->setVideoEnabled(enabled);
 }
 
-void StreamScreenState::_startLocalFrameBroadcast()
+bool StreamScreenState::_wantsStillFrames() const
 {
-    if (_frameBroadcastTimer || !_open)
-        return;
-    ++_frameBroadcastRun;
-    _frameBroadcastTimer = std::make_unique<QTimer>();
-    _frameBroadcastTimer->setInterval(_timing.frameBroadcastMs);
-    connect(_frameBroadcastTimer.get(), &QTimer::timeout, this, [this] { _broadcastLocalFallbackFrame(); });
-    _frameBroadcastTimer->start();
-    _broadcastLocalFallbackFrame();
-}
-
-void StreamScreenState::_stopLocalFrameBroadcast()
-{
-    _frameBroadcastTimer.reset();
-    _frameBroadcastBusy = false;
-    ++_frameBroadcastRun;
-}
-
-void StreamScreenState::_broadcastLocalFallbackFrame()
-{
-    const bool wanted = !_watchViewerIds.empty()
+    return !_watchViewerIds.empty()
         || std::any_of(_lanViewerIds.begin(), _lanViewerIds.end(),
             [this](const QString &clientId) { return _lanServer->takesStillFrames(clientId); });
-    if (!wanted)
-        return; // no viewer, or browser pages only (they show the video alone)
-    if (_frameBroadcastBusy)
-        return; // the previous capture still runs: this tick is skipped
+}
+
+bool StreamScreenState::_captureStillFrame(StillFrameBroadcast::CaptureDone done)
+{
     if (!_localStream || !_capture->previewSink())
-        return;
-    _frameBroadcastBusy = true;
-    const quint64 run = _frameBroadcastRun;
-    auto settled = std::make_shared<bool>(false);
-    QTimer::singleShot(_timing.frameCaptureLimitMs, this, [this, run, settled] {
-        if (*settled)
-            return;
-        *settled = true;
-        if (run == _frameBroadcastRun)
-            _frameBroadcastBusy = false;
-        qCDebug(lcFeatures).noquote() << "local fallback frame failed: timed out";
-    });
+        return false;
     // Made twice a second for as long as such viewers watch: fast rather than small.
-    _capture->previewSink()->captureStillFrame([this, run, settled](const QByteArray &png, QSize) {
-        if (*settled)
-            return;
-        *settled = true;
-        if (run != _frameBroadcastRun || !_open)
-            return;
-        _frameBroadcastBusy = false;
-        if (png.isEmpty())
-            return;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        _lanServer->setFallbackFrame(png, now);
-        Json message { { "type", "fallback-frame" }, { "encoding", "png-base64" },
-            { "image", png.toBase64().toStdString() }, { "streamTimeMillis", now } };
-        const std::string from = _clientId.toStdString();
-        const std::vector<QString> lanViewers(_lanViewerIds.begin(), _lanViewerIds.end());
-        const std::vector<QString> watchViewers(_watchViewerIds.begin(), _watchViewerIds.end());
-        for (const QString &clientId : lanViewers) {
-            Json copy = message;
-            copy["target"] = clientId.toStdString();
-            copy["from"] = from;
-            _lanServer->send(copy);
-        }
-        for (const QString &clientId : watchViewers) {
-            Json copy = message;
-            copy["target"] = clientId.toStdString();
-            if (_signalingClient)
-                _signalingClient->send(copy);
-            copy["from"] = from;
-            _lanServer->send(copy);
-        }
-        qCDebug(lcFeatures).noquote() << "sent fallback frame to local=" << lanViewers.size()
-                                      << ", watch=" << watchViewers.size() << ", bytes=" << png.size();
-    }, VideoFrameSink::PngEffort::Fast);
+    _capture->previewSink()->captureStillFrame(
+        [done = std::move(done)](const QByteArray &png, QSize) { done(png); }, VideoFrameSink::PngEffort::Fast);
+    return true;
+}
+
+void StreamScreenState::_sendStillFrame(const QByteArray &png)
+{
+    if (!_open)
+        return;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    _lanServer->setFallbackFrame(png, now);
+    Json message { { "type", "fallback-frame" }, { "encoding", "png-base64" },
+        { "image", png.toBase64().toStdString() }, { "streamTimeMillis", now } };
+    const std::string from = _clientId.toStdString();
+    const std::vector<QString> lanViewers(_lanViewerIds.begin(), _lanViewerIds.end());
+    const std::vector<QString> watchViewers(_watchViewerIds.begin(), _watchViewerIds.end());
+    for (const QString &clientId : lanViewers) {
+        Json copy = message;
+        copy["target"] = clientId.toStdString();
+        copy["from"] = from;
+        _lanServer->send(copy);
+    }
+    for (const QString &clientId : watchViewers) {
+        Json copy = message;
+        copy["target"] = clientId.toStdString();
+        if (_signalingClient)
+            _signalingClient->send(copy);
+        copy["from"] = from;
+        _lanServer->send(copy);
+    }
+    qCDebug(lcFeatures).noquote() << "sent fallback frame to local=" << lanViewers.size()
+                                  << ", watch=" << watchViewers.size() << ", bytes=" << png.size();
 }
