@@ -93,10 +93,7 @@ void StreamScreenState::_handleSignal(const Json &message)
             const bool active = JsonRead::boolean(message, "active").value_or(false);
             if (!admitted(from))
                 return;
-            if (active)
-                _talkingViewerIds.insert(from);
-            else
-                _talkingViewerIds.erase(from);
+            _talkBack.setTalking(from, active);
             if (_viewerHandler)
                 _viewerHandler->refreshTalkAudioOutput();
         } else if (type == QLatin1String("viewer-media-preference")) {

@@ -41,7 +41,7 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
 {
     if (!_open)
         return QtFuture::makeReadyFuture();
-    const quint64 order = ++_commandsReceived;
+    const quint64 order = _lastCommand.received();
     const Json options = received.is_object() ? received : Json::object();
     QString marker;
     try {
@@ -193,12 +193,7 @@ QFuture<void> StreamScreenState::_finishMonitorCommand(
 {
     if (!_open)
         return QtFuture::makeReadyFuture();
-    // A sound finishes only once it has loaded, after a light command that came later may have finished: the
-    // later command stays the last one, or viewers would be told of a command that was overtaken.
-    if (order > _lastCommandOrder) {
-        _lastCommandOrder = order;
-        _lastCommand = marker.isEmpty() ? name : marker;
-    }
+    _lastCommand.finished(order, marker.isEmpty() ? name : marker);
     Json data = Json::object();
     data["command"] = name.toStdString();
     data["options"] = options;

@@ -237,8 +237,7 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
         _directConnection->stopAndroidHotspot();
     if (_lanViewerIds.empty() && _watchViewerIds.empty())
         _frameBroadcast.stop();
-    _talkingViewerIds.erase(clientId);
-    _talkStreams.removeOne(clientId); // its peer is closed, so its audio has stopped with it
+    _talkBack.forget(clientId);
     _viewers = _peers.size();
     if (_viewers == 0)
         _quality = kReady;

@@ -26,6 +26,7 @@
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
 #include "features/streaming/capture/camera_descriptions.h"
+#include "features/streaming/commands/last_monitor_command.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/session/ordered_map.h"
 #include "features/streaming/capture/preview_zoom_gesture.h"
@@ -33,6 +34,7 @@
 #include "features/streaming/capture/station_lights.h"
 #include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewers/still_frame_broadcast.h"
+#include "features/streaming/viewers/talk_back_choice.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
@@ -257,7 +259,7 @@ public:
     CameraPeer *peerOf(const QString &clientId) const;
     QList<ViewerApprovalRequest *> pendingApprovals() const { return _pendingApprovals; }
     /// The viewer whose talk-back audio is played, if any.
-    const std::optional<QString> &heardTalkViewerId() const { return _talkAudioRenderer; }
+    const std::optional<QString> &heardTalkViewerId() const { return _talkBack.heard(); }
     bool frameBroadcastRunning() const { return _frameBroadcast.running(); }
 
     // Talk-back and per-viewer video
@@ -310,7 +312,7 @@ public:
     }
     /// The clock of the gesture throttle (the wall clock unless a test sets its own).
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
-    const QString &lastCommand() const { return _lastCommand; }
+    const QString &lastCommand() const { return _lastCommand.name(); }
     bool screenBlackout() const { return _lights.screenBlackout(); }
     const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
     MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
@@ -593,8 +595,7 @@ private:
     std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
     OrderedMap<QString, CameraPeer *> _peers;
     std::set<QString> _videoSenders; ///< viewers whose peer carries our video
-    QStringList _talkStreams; ///< viewers whose talk-back audio has arrived, in arrival order
-    std::optional<QString> _talkAudioRenderer; ///< the viewer that is heard
+    TalkBackChoice _talkBack;
     QList<ViewerApprovalRequest *> _pendingApprovals;
     bool _loopbackIce = false;
     OrderedMap<QString, ActiveViewerInfo> _viewerInfos;
@@ -625,9 +626,7 @@ private:
     bool _supportsBackgroundAudio = true;
     int _viewers = 0;
     QString _quality = kStarting;
-    QString _lastCommand;
-    quint64 _commandsReceived = 0;
-    quint64 _lastCommandOrder = 0; ///< the place of the command in _lastCommand among those received
+    LastMonitorCommand _lastCommand;
     std::optional<QString> _startError;
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     int _batteryPercent = 100;
@@ -635,7 +634,6 @@ private:
     double _motionScore = 0;
     double _dangerZoneScore = 0;
     double _soundThreshold = 0.35;
-    std::set<QString> _talkingViewerIds;
     StreamVideoSettings _streamVideoSettings;
     std::optional<LocalLanServerInfo> _lanServerInfo;
     std::optional<DirectConnectionInfo> _directConnectionInfo;
@@ -681,7 +679,7 @@ private:
     QMetaObject::Connection _microphoneSubscription;
 
     // Monitor commands, camera devices, night light and online video
-    /// `order`: the command's place among the commands received (see _lastCommandOrder).
+    /// `order`: the command's place among the commands received (see LastMonitorCommand).
     QFuture<void> _applyAudioCommand(
         const QString &name, const Json &options, std::optional<double> volume, quint64 order);
     void _failAudioCommand(const QString &name, const Json &options, const QString &error);

@@ -58,7 +58,7 @@ void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundL
     status.activeYoutubeErrorCode = _onlineVideo.errorCode();
     status.activeYoutubeErrorMessage = _onlineVideo.errorMessage();
     status.activeYoutubeRepeat = _onlineVideo.repeat();
-    status.lastCommand = _lastCommand;
+    status.lastCommand = _lastCommand.name();
     status.whiteNoisePlaying = _monitorAudio->whiteNoisePlaying();
     status.lullabyPlaying = _monitorAudio->lullabyPlaying();
     status.supportsBackgroundAudio = _supportsBackgroundAudio;

@@ -267,20 +267,14 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
 
 void StreamScreenState::_attachTalkAudioTrack(const QString &clientId)
 {
-    if (!_talkStreams.contains(clientId))
-        _talkStreams.append(clientId);
+    _talkBack.audioArrived(clientId);
     _refreshTalkAudioOutput();
 }
 
 void StreamScreenState::_refreshTalkAudioOutput()
 {
-    std::optional<QString> heard;
-    for (const QString &clientId : std::as_const(_talkStreams)) {
-        if (!heard && _talkingViewerIds.contains(clientId))
-            heard = clientId;
-    }
-    // Only the heard viewer's audio is played: a second talker would be mixed over the first.
-    for (const QString &clientId : std::as_const(_talkStreams)) {
+    const std::optional<QString> heard = _talkBack.choose();
+    for (const QString &clientId : _talkBack.streams()) {
         if (CameraPeer *peer = peerOf(clientId)) {
             const bool on = heard == clientId;
             if (on)
@@ -288,7 +282,6 @@ void StreamScreenState::_refreshTalkAudioOutput()
             peer->setTalkAudioEnabled(on);
         }
     }
-    _talkAudioRenderer = heard;
     if (heard && _open)
         _logBabyEventWithData(
             QStringLiteral("two_way_talk_started"), Json { { "viewerClientId", heard->toStdString() } });
