@@ -147,7 +147,7 @@ void StreamScreenState::_restorePreviousCameraAfterSwitchFailure(const std::opti
 
 void StreamScreenState::_detachVideoTrackForPeers()
 {
-    for (const QString &clientId : _videoSenders) {
+    for (const QString &clientId : _viewerRoster.videoSenders()) {
         if (CameraPeer *peer = peerOf(clientId))
             peer->setVideoEnabled(false);
     }
@@ -156,8 +156,8 @@ void StreamScreenState::_detachVideoTrackForPeers()
 void StreamScreenState::_replaceVideoTrackForPeers()
 {
     // A viewer that asked for no video keeps getting none.
-    for (const QString &clientId : _videoSenders) {
-        if (_videoPausedViewerIds.contains(clientId))
+    for (const QString &clientId : _viewerRoster.videoSenders()) {
+        if (_viewerRoster.videoPaused(clientId))
             continue;
         if (CameraPeer *peer = peerOf(clientId))
             peer->setVideoEnabled(true);

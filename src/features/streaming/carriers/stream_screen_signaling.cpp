@@ -264,7 +264,7 @@ void StreamScreenState::_stopCloudSignaling()
     _signalingSubscription = {};
     // Cloud viewers lose their carrier; LAN viewers stay connected.
     for (const QString &clientId : _peers.keys()) {
-        if (!_lanViewerIds.contains(clientId))
+        if (!_viewerRoster.isLan(clientId))
             _removeViewerPeer(clientId);
     }
 }

@@ -86,7 +86,8 @@ void StreamScreenState::_stopLocalLanServer()
 void StreamScreenState::_dropLanViewerPeers()
 {
     // Viewers of a stopped server have lost their carrier: their peers go, as cloud viewers' do.
-    for (const QString &clientId : std::vector<QString>(_lanViewerIds.begin(), _lanViewerIds.end()))
+    const std::set<QString> &lanViewers = _viewerRoster.lanViewers();
+    for (const QString &clientId : std::vector<QString>(lanViewers.begin(), lanViewers.end()))
         _removeViewerPeer(clientId);
 }
 

@@ -227,15 +227,10 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
         peer->close();
         peer->deleteLater();
     }
-    _videoSenders.erase(clientId);
-    _videoPausedViewerIds.erase(clientId);
-    _viewerInfos.remove(clientId);
-    _lanViewerIds.erase(clientId);
-    _watchViewerIds.erase(clientId);
-    _directViewerIds.erase(clientId);
-    if (_directViewerIds.empty())
+    _viewerRoster.forget(clientId);
+    if (!_viewerRoster.anyDirect())
         _directConnection->stopAndroidHotspot();
-    if (_lanViewerIds.empty() && _watchViewerIds.empty())
+    if (!_viewerRoster.anyLanOrWatch())
         _frameBroadcast.stop();
     _talkBack.forget(clientId);
     _viewers = _peers.size();

@@ -35,6 +35,7 @@
 #include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewers/still_frame_broadcast.h"
 #include "features/streaming/viewers/talk_back_choice.h"
+#include "features/streaming/viewers/viewer_roster.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
@@ -594,13 +595,10 @@ private:
     std::unique_ptr<LocalLanStreamServer> _lanServer;
     std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
     OrderedMap<QString, CameraPeer *> _peers;
-    std::set<QString> _videoSenders; ///< viewers whose peer carries our video
     TalkBackChoice _talkBack;
     QList<ViewerApprovalRequest *> _pendingApprovals;
     bool _loopbackIce = false;
-    OrderedMap<QString, ActiveViewerInfo> _viewerInfos;
-    std::set<QString> _videoPausedViewerIds;
-    std::set<QString> _directViewerIds;
+    ViewerRoster _viewerRoster;
     std::set<QString> _approvedViewerDeviceIds;
     std::optional<StreamSession> _session;
     std::unique_ptr<SignalingClient> _signalingClient;
@@ -637,8 +635,6 @@ private:
     StreamVideoSettings _streamVideoSettings;
     std::optional<LocalLanServerInfo> _lanServerInfo;
     std::optional<DirectConnectionInfo> _directConnectionInfo;
-    std::set<QString> _lanViewerIds;
-    std::set<QString> _watchViewerIds;
     QList<QualitySample> _qualityHistory;
     std::optional<QString> _selectedCameraDeviceId;
 

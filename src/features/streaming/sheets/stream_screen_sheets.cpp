@@ -51,8 +51,5 @@ std::optional<PairingView> StreamScreenState::_pairingView() const
 
 QList<ActiveViewerInfo> StreamScreenState::viewerInfos() const
 {
-    QList<ActiveViewerInfo> list;
-    for (const auto &[clientId, info] : _viewerInfos)
-        list.append(info);
-    return list;
+    return _viewerRoster.infos();
 }

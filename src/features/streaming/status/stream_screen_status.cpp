@@ -38,8 +38,7 @@ void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundL
     _recordQualitySample();
 
     status.viewers = _viewers;
-    for (const auto &[clientId, info] : _viewerInfos)
-        status.viewerDetails.append(info);
+    status.viewerDetails.append(_viewerRoster.infos());
     status.quality = _quality;
     status.settings = settings;
     status.batteryPercent = _batteryPercent;

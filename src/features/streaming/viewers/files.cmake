@@ -6,6 +6,7 @@ list(APPEND FEATURE_SOURCES
     features/streaming/viewers/stream_screen_viewers.cpp
     features/streaming/viewers/still_frame_broadcast.h features/streaming/viewers/still_frame_broadcast.cpp
     features/streaming/viewers/talk_back_choice.h features/streaming/viewers/talk_back_choice.cpp
+    features/streaming/viewers/viewer_roster.h features/streaming/viewers/viewer_roster.cpp
     features/streaming/viewers/active_viewers_model.h features/streaming/viewers/active_viewers_model.cpp
 )
 list(APPEND FEATURE_QML

@@ -179,18 +179,11 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
     const ActiveViewerInfo &info, bool watchDisplay, bool loopbackViewer)
 {
     _removeViewerPeer(clientId); // a viewer that joins again gets a fresh peer
-    if (localNetwork)
-        _lanViewerIds.insert(clientId);
-    if (watchDisplay && !localNetwork)
-        _watchViewerIds.insert(clientId);
-    if (!_lanViewerIds.empty() || !_watchViewerIds.empty())
-        if (_open)
-            _frameBroadcast.start();
-    _viewerInfos.insert(clientId, info);
-    if (direct) {
-        _directViewerIds.insert(clientId);
+    _viewerRoster.add(clientId, info, { .lan = localNetwork, .watchDisplay = watchDisplay, .direct = direct });
+    if (_open && _viewerRoster.anyLanOrWatch())
+        _frameBroadcast.start();
+    if (direct)
         _directConnection->stopAndroidHotspot();
-    }
 
     const Json configJson = PeerConnectionSetup::_peerConnectionConfig(localNetwork);
     // libnice leaves loopback out of its gathering: a browser opened at 127.0.0.1 on this computer would be offered
@@ -200,7 +193,7 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
     qCDebug(lcFeatures).noquote() << "source peer created for" << clientId << "localNetwork=" << localNetwork
                                   << "config=" << QString::fromStdString(configJson.dump());
     if (_localStream)
-        _videoSenders.insert(clientId);
+        _viewerRoster.addVideoSender(clientId);
 
     auto onState = [this, peer, clientId](const QString &state) {
         if (peerOf(clientId) != peer || !_open)
@@ -291,19 +284,17 @@ void StreamScreenState::_refreshTalkAudioOutput()
 void StreamScreenState::_setPeerVideoEnabled(const QString &clientId, bool enabled)
 {
     CameraPeer *peer = peerOf(clientId);
-    if (!peer || !_videoSenders.contains(clientId))
+    if (!peer || !_viewerRoster.sendsVideo(clientId))
         return; // not remembered for a later peer
-    if (enabled)
-        _videoPausedViewerIds.erase(clientId);
-    else
-        _videoPausedViewerIds.insert(clientId);
+    _viewerRoster.setVideoPaused(clientId, !enabled);
     peer->setVideoEnabled(enabled);
 }
 
 bool StreamScreenState::_wantsStillFrames() const
 {
-    return !_watchViewerIds.empty()
-        || std::any_of(_lanViewerIds.begin(), _lanViewerIds.end(),
+    const std::set<QString> &lanViewers = _viewerRoster.lanViewers();
+    return !_viewerRoster.watchViewers().empty()
+        || std::any_of(lanViewers.begin(), lanViewers.end(),
             [this](const QString &clientId) { return _lanServer->takesStillFrames(clientId); });
 }
 
@@ -326,8 +317,9 @@ void StreamScreenState::_sendStillFrame(const QByteArray &png)
     Json message { { "type", "fallback-frame" }, { "encoding", "png-base64" },
         { "image", png.toBase64().toStdString() }, { "streamTimeMillis", now } };
     const std::string from = _clientId.toStdString();
-    const std::vector<QString> lanViewers(_lanViewerIds.begin(), _lanViewerIds.end());
-    const std::vector<QString> watchViewers(_watchViewerIds.begin(), _watchViewerIds.end());
+    const std::vector<QString> lanViewers(_viewerRoster.lanViewers().begin(), _viewerRoster.lanViewers().end());
+    const std::vector<QString> watchViewers(
+        _viewerRoster.watchViewers().begin(), _viewerRoster.watchViewers().end());
     for (const QString &clientId : lanViewers) {
         Json copy = message;
         copy["target"] = clientId.toStdString();
