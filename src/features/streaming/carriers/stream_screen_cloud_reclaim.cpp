@@ -33,9 +33,9 @@ bool endsTheSocket(const Json &event)
 
 void StreamScreenState::_watchCloudCarrier(const SignalingClient *client, const Json &event)
 {
-    if (!_open || client != _signalingClient.get() || _cloudCarrierDown || !endsTheSocket(event))
+    if (!_open || client != _signalingClient.get() || _cloudReclaim.carrierDown() || !endsTheSocket(event))
         return;
-    _cloudCarrierDown = true;
+    _cloudReclaim.setCarrierDown(true);
     qCDebug(lcFeatures).noquote() << "Velmora cloud signalling lost:" << QString::fromStdString(event.dump());
     // The peers stay: their media flows peer to peer, and a viewer the relay announces again gets a fresh offer.
     _scheduleCloudReclaim(true);
@@ -43,9 +43,9 @@ void StreamScreenState::_watchCloudCarrier(const SignalingClient *client, const 
 
 void StreamScreenState::_cloudCarrierConnected(const std::optional<QString> &allocationError)
 {
-    if (!_open || _cloudCarrierDown)
+    if (!_open || _cloudReclaim.carrierDown())
         return; // the socket's loss came first, and the next attempt is already waiting
-    _cloudBackoff.connected();
+    _cloudReclaim.connected();
     if (allocationError)
         _scheduleCloudReclaim(false); // the relay carries the stream, but the API server has not allocated it
     else
@@ -66,27 +66,7 @@ void StreamScreenState::_scheduleCloudReclaim(bool reconnect)
 {
     if (!_open || !_session || !_activeSettings().cloudStreaming())
         return;
-    _cloudReclaimReconnects = _cloudReclaimReconnects || reconnect;
-    if (!_cloudReclaimTimer) {
-        _cloudReclaimTimer = std::make_unique<QTimer>();
-        _cloudReclaimTimer->setSingleShot(true);
-        connect(_cloudReclaimTimer.get(), &QTimer::timeout, this,
-            [this] { _reclaimCloudRoute(std::exchange(_cloudReclaimReconnects, false)); });
-    }
-    if (_cloudReclaimTimer->isActive())
-        return; // one attempt waits at a time; a loss meanwhile has made it reconnect too
-    const int delayMs = _cloudBackoff.nextDelayMs();
-    qCDebug(lcFeatures).noquote() << "Velmora cloud route claimed again in" << delayMs << "ms"
-                                  << (reconnect ? "(allocation and relay)" : "(allocation)");
-    _cloudReclaimTimer->start(delayMs);
-}
-
-void StreamScreenState::_cancelCloudReclaim()
-{
-    ++_cloudCarrierGeneration;
-    _cloudReclaimReconnects = false;
-    if (_cloudReclaimTimer)
-        _cloudReclaimTimer->stop();
+    _cloudReclaim.schedule(reconnect);
 }
 
 void StreamScreenState::_reclaimCloudRoute(bool reconnect)
@@ -95,18 +75,18 @@ void StreamScreenState::_reclaimCloudRoute(bool reconnect)
     // Without a client a renewal owns the carrier, and it allocates and registers by itself.
     if (!_open || !_session || !_signalingClient || !settings.cloudStreaming())
         return;
-    const quint64 generation = ++_cloudCarrierGeneration;
+    const quint64 generation = _cloudReclaim.begin();
     const Json metadata = _buildSourceMetadata(settings);
     auto claimed = [this, generation, reconnect, metadata](
                        const std::optional<StreamRoute> &route, const std::optional<QString> &allocationError) {
-        if (!_open || generation != _cloudCarrierGeneration || !_signalingClient)
+        if (!_open || !_cloudReclaim.isCurrent(generation) || !_signalingClient)
             return;
         const bool moved = route && route->serverWs() && *route->serverWs() != _signalingClient->serverWs();
         if (route) {
             _session = _makeSession(route);
             Q_EMIT changed();
         }
-        if (reconnect || moved || _cloudCarrierDown) {
+        if (reconnect || moved || _cloudReclaim.carrierDown()) {
             _reconnectCloudCarrier(metadata, allocationError);
             return;
         }
@@ -129,11 +109,9 @@ void StreamScreenState::_reclaimCloudRoute(bool reconnect)
 
 void StreamScreenState::_reconnectCloudCarrier(const Json &metadata, const std::optional<QString> &allocationError)
 {
-    const quint64 generation = _cloudCarrierGeneration;
+    const quint64 generation = _cloudReclaim.current();
     // This attempt does what a waiting one would: it would only replace the client made here.
-    _cloudReclaimReconnects = false;
-    if (_cloudReclaimTimer)
-        _cloudReclaimTimer->stop();
+    _cloudReclaim.dropWaiting();
     if (std::unique_ptr<SignalingClient> old = std::move(_signalingClient)) {
         QObject::disconnect(_signalingSubscription);
         old->close(); // a lost socket is let go; one still open (the route moved) says "leave"
@@ -142,15 +120,15 @@ void StreamScreenState::_reconnectCloudCarrier(const Json &metadata, const std::
     whenSettled(
         _signalingClient->connect(_session->code(), metadata, QStringLiteral("source"), _session->streamId()), this,
         [this, generation, allocationError] {
-            if (_open && generation == _cloudCarrierGeneration)
+            if (_open && _cloudReclaim.isCurrent(generation))
                 _cloudCarrierConnected(allocationError);
         },
         [this, generation](std::exception_ptr error) {
             // Only an address that is not a URI fails here; a later allocation may name a better one.
-            if (!_open || generation != _cloudCarrierGeneration)
+            if (!_open || !_cloudReclaim.isCurrent(generation))
                 return;
             qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << exceptionText(error);
-            _cloudCarrierDown = true;
+            _cloudReclaim.setCarrierDown(true);
             _scheduleCloudReclaim(true);
         });
 }

@@ -165,7 +165,7 @@ void StreamScreenState::_connectCloudClient(const Json &metadata)
 {
     const StreamSession &session = *_session;
     _signalingClient = std::make_unique<SignalingClient>(session.serverWs(), _clientId);
-    _cloudCarrierDown = false;
+    _cloudReclaim.setCarrierDown(false);
     // Subscribed before connecting, so the registration's answer is not missed.
     const SignalingClient *client = _signalingClient.get();
     _signalingSubscription = connect(_signalingClient.get(), &SignalingClient::eventReceived, this,
@@ -256,8 +256,8 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
 
 void StreamScreenState::_stopCloudSignaling()
 {
-    _cancelCloudReclaim();
-    _cloudBackoff.reset();
+    _cloudReclaim.cancel();
+    _cloudReclaim.reset();
     if (std::unique_ptr<SignalingClient> client = std::move(_signalingClient))
         client->close(); // says "leave"
     QObject::disconnect(_signalingSubscription);

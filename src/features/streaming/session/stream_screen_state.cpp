@@ -51,7 +51,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
           })
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
-    _cloudBackoff = RetryBackoff(_timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs);
+    _cloudReclaim.setBackoff(_timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs);
     _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
@@ -100,7 +100,7 @@ void StreamScreenState::dispose()
     for (std::unique_ptr<QTimer> *timer : { &_statusTimer, &_alertTimer, &_clockTimer })
         timer->reset();
     _sleepTimers.stopAll();
-    _cloudReclaimTimer.reset();
+    _cloudReclaim.stop();
     _pictureInPicture.stop();
     _frameBroadcast.stop();
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
@@ -142,11 +142,11 @@ void StreamScreenState::dispose()
 bool StreamScreenState::anyTimerActive() const
 {
     for (const std::unique_ptr<QTimer> *timer :
-        { &_statusTimer, &_alertTimer, &_clockTimer, &_cloudReclaimTimer }) {
+        { &_statusTimer, &_alertTimer, &_clockTimer }) {
         if (*timer && (*timer)->isActive())
             return true;
     }
-    return _frameBroadcast.running() || _sleepTimers.anyActive();
+    return _cloudReclaim.pending() || _frameBroadcast.running() || _sleepTimers.anyActive();
 }
 
 bool StreamScreenState::discoveryRunning() const

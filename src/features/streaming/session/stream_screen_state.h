@@ -26,13 +26,13 @@
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
 #include "features/streaming/capture/camera_descriptions.h"
+#include "features/streaming/carriers/cloud_reclaim_schedule.h"
 #include "features/streaming/commands/last_monitor_command.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/session/ordered_map.h"
 #include "features/streaming/capture/preview_zoom_gesture.h"
 #include "features/streaming/commands/sound_sleep_timers.h"
 #include "features/streaming/capture/station_lights.h"
-#include "services/signaling/retry_backoff.h"
 #include "features/streaming/viewers/still_frame_broadcast.h"
 #include "features/streaming/viewers/talk_back_choice.h"
 #include "features/streaming/viewers/viewer_roster.h"
@@ -171,7 +171,7 @@ public:
     {
         _timing = timing;
         _pictureInPicture.setTiming(timing.pictureInPicture);
-        _cloudBackoff = RetryBackoff(timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs);
+        _cloudReclaim.setBackoff(timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs);
         _frameBroadcast.setTiming(timing.frameBroadcastMs, timing.frameCaptureLimitMs);
     }
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
@@ -235,7 +235,7 @@ public:
     QFuture<void> _restartCloudSignaling(const BabyMonitorSettings &settings);
     void _stopCloudSignaling();
     /// An attempt to claim the cloud route again is waiting (the relay or the API server was lost).
-    bool cloudReclaimPending() const { return _cloudReclaimTimer && _cloudReclaimTimer->isActive(); }
+    bool cloudReclaimPending() const { return _cloudReclaim.pending(); }
 
     // Status and events
     void _sendStatus(bool refreshBattery = true);
@@ -551,12 +551,7 @@ private:
     /// Allocates the stream again and, with `reconnect` (or when the route names another relay), registers anew.
     void _reclaimCloudRoute(bool reconnect);
     void _reconnectCloudCarrier(const Json &metadata, const std::optional<QString> &allocationError);
-    void _cancelCloudReclaim();
-    std::unique_ptr<QTimer> _cloudReclaimTimer;
-    bool _cloudReclaimReconnects = false; ///< the waiting attempt makes a new relay client too
-    bool _cloudCarrierDown = false; ///< the current client's socket has ended or never opened
-    quint64 _cloudCarrierGeneration = 0; ///< an attempt whose answer comes after a newer start or a stop is dropped
-    RetryBackoff _cloudBackoff { 1, 1 }; ///< made from the timing
+    CloudReclaimSchedule _cloudReclaim { [this](bool reconnect) { _reclaimCloudRoute(reconnect); } };
     QString _text(const QString &key) const;
     /// "label: value" with the label of `key`, ordered for the language's direction.
     QString _labelled(const QString &key, const QString &value) const;
