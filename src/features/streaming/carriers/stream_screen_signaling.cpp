@@ -75,7 +75,7 @@ void StreamScreenState::_handleSignal(const Json &message)
             const auto clientId = JsonRead::text(message, "clientId");
             if (!clientId)
                 return;
-            _withdrawViewerApproval(*clientId);
+            _viewerApprovals.withdraw(*clientId);
             _removeViewerPeer(*clientId);
             _recordQualitySample();
             Q_EMIT changed();
@@ -106,15 +106,6 @@ void StreamScreenState::_handleSignal(const Json &message)
         // camera keeps its label and viewers (the cloud client's loss is followed by _watchCloudCarrier).
     } catch (const JsonTypeError &) {
         // A field of another type than expected: the message is dropped.
-    }
-}
-
-void StreamScreenState::_withdrawViewerApproval(const QString &clientId)
-{
-    // Admitting a viewer that has gone would leave a peer that nobody answers.
-    for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals)) {
-        if (request->clientId() == clientId)
-            request->withdraw();
     }
 }
 

@@ -104,8 +104,7 @@ void StreamScreenState::dispose()
     _pictureInPicture.stop();
     _frameBroadcast.stop();
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
-    for (ViewerApprovalRequest *request : QList<ViewerApprovalRequest *>(_pendingApprovals))
-        request->abandon();
+    _viewerApprovals.abandonAll();
     _closeRouteDialogs();
 
     QObject::disconnect(_soundMeterSubscription);

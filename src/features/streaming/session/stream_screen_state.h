@@ -37,6 +37,7 @@
 #include "features/streaming/viewers/talk_back_choice.h"
 #include "features/streaming/viewers/viewer_roster.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
+#include "features/streaming/viewers/viewer_approvals.h"
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
 #include "features/streaming/sheets/pairing_view.h"
@@ -255,10 +256,8 @@ public:
         const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
     static bool _isLoopbackIceAddress(const QString &address);
     std::optional<QString> _preferredLocalIceHost() const;
-    /// The viewer left while its approval was asked: the question is taken back unanswered.
-    void _withdrawViewerApproval(const QString &clientId);
     CameraPeer *peerOf(const QString &clientId) const;
-    QList<ViewerApprovalRequest *> pendingApprovals() const { return _pendingApprovals; }
+    QList<ViewerApprovalRequest *> pendingApprovals() const { return _viewerApprovals.pending(); }
     /// The viewer whose talk-back audio is played, if any.
     const std::optional<QString> &heardTalkViewerId() const { return _talkBack.heard(); }
     bool frameBroadcastRunning() const { return _frameBroadcast.running(); }
@@ -591,10 +590,9 @@ private:
     std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
     OrderedMap<QString, CameraPeer *> _peers;
     TalkBackChoice _talkBack;
-    QList<ViewerApprovalRequest *> _pendingApprovals;
+    ViewerApprovals _viewerApprovals;
     bool _loopbackIce = false;
     ViewerRoster _viewerRoster;
-    std::set<QString> _approvedViewerDeviceIds;
     std::optional<StreamSession> _session;
     std::unique_ptr<SignalingClient> _signalingClient;
     bool _localStream = false; ///< the capture has delivered its first picture

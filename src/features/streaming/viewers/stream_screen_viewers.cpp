@@ -60,22 +60,20 @@ void StreamScreenState::_handleViewerJoined(const Json &message)
     const bool watchDisplay = JsonRead::isTrue(metadata, "watchDisplay");
 
     auto admit = [this, message, clientId, deviceId, connection, localNetwork, watchDisplay] {
-        _approvedViewerDeviceIds.insert(deviceId);
+        _viewerApprovals.admitted(deviceId);
         _connectViewer(clientId, _isDirectViewerConnection(connection), localNetwork,
             ActiveViewerInfo::fromEvent(message), watchDisplay, localNetwork && _isLoopbackViewer(connection));
     };
 
-    const bool ask = _activeSettings().requireViewerApproval() && !_appState.isTrustedViewerDevice(deviceId)
-        && !_approvedViewerDeviceIds.contains(deviceId);
-    if (!ask) {
+    if (!_viewerApprovals.mustAsk(
+            deviceId, _activeSettings().requireViewerApproval(), _appState.isTrustedViewerDevice(deviceId))) {
         admit();
         return;
     }
 
     _sendSignal(Json { { "type", "viewer-approval-pending" }, { "target", clientId.toStdString() },
         { "viewerDeviceId", deviceId.toStdString() } });
-    auto *request = new ViewerApprovalRequest(
-        clientId, deviceName,
+    ViewerApprovalRequest *request = _viewerApprovals.ask(clientId, deviceName,
         [this, admit, clientId, deviceId, deviceName, watchDisplay](
             std::optional<ViewerApprovalRequest::Answer> answer) {
             if (!_open)
@@ -97,13 +95,7 @@ void StreamScreenState::_handleViewerJoined(const Json &message)
                 }
             }
             admit();
-        },
-        this);
-    _pendingApprovals.append(request);
-    connect(request, &ViewerApprovalRequest::answered, this, [this, request] {
-        _pendingApprovals.removeOne(request);
-        request->deleteLater();
-    });
+        });
     Q_EMIT viewerApprovalRequested(request);
 }
 
