@@ -52,7 +52,7 @@ QFuture<void> StreamScreenState::_switchCamera(const std::optional<QString> &dev
             if (switched) {
                 _lights.torchLost();
                 // The new camera's first picture has nothing of its own to be compared with.
-                _forgetPreviousMotionFrame();
+                _monitor.forgetPreviousFrame();
                 _sendStatus(false);
                 Q_EMIT changed();
             } else {

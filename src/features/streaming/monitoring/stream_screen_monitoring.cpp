@@ -1,21 +1,14 @@
 #include "features/streaming/session/stream_screen_state.h"
 
-#include <QPointer>
-
 #include "core/app_state.h"
 #include "features/features_log.h"
 #include "platform/future_callbacks.h"
-#include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/store_error.h"
 #include "services/audio/sound_meter_service.h"
-#include "services/monitoring/monitor_event_detector.h"
 
 namespace {
-
-// A viewer whose statistics have not come back by then counts as unreadable for this sample.
-constexpr int kStatsWaitMs = 2000;
 
 QString eventTypeOf(MonitorAlertType type)
 {
@@ -34,25 +27,6 @@ QString eventTypeOf(MonitorAlertType type)
     return QString();
 }
 
-using PeerReports = QList<std::optional<QList<QVariantMap>>>;
-
-// The answers of one round of statistics reads; finished once, by the last answer or the time limit.
-struct StatsRound
-{
-    PeerReports reports;
-    int pending = 0;
-    bool finished = false;
-    std::function<void(const PeerReports &)> done;
-
-    void finish()
-    {
-        if (finished)
-            return;
-        finished = true;
-        done(reports);
-    }
-};
-
 } // namespace
 
 void StreamScreenState::_connectMicrophoneMeter()
@@ -60,38 +34,6 @@ void StreamScreenState::_connectMicrophoneMeter()
     // The capture's `level` element measures the microphone alone; talk-back audio is played, never measured here.
     _microphoneSubscription = connect(
         _capture.get(), &CapturePipeline::audioRmsDbfsMeasured, _soundMeter.get(), &SoundMeterService::submitRmsDbfs);
-}
-
-Timestamp StreamScreenState::_monitoringNow() const
-{
-    return _monitoringClock ? _monitoringClock() : Timestamp::now();
-}
-
-void StreamScreenState::_samplePeerReports(std::function<void(const PeerReports &)> done)
-{
-    if (_peers.isEmpty()) {
-        done({});
-        return;
-    }
-    auto round = std::make_shared<StatsRound>();
-    round->done = std::move(done);
-    round->reports.resize(qsizetype(_peers.size()));
-    round->pending = int(_peers.size());
-    QPointer<StreamScreenState> self(this);
-    int index = 0;
-    for (const auto &[clientId, peer] : _peers) {
-        // A peer that is closed answers with no reports at all: nothing could be read from it.
-        peer->getStats([self, round, index](const QList<QVariantMap> &reports) {
-            if (!self || round->finished)
-                return;
-            if (!reports.isEmpty())
-                round->reports[index] = reports;
-            if (--round->pending == 0)
-                round->finish();
-        });
-        ++index;
-    }
-    QTimer::singleShot(kStatsWaitMs, this, [round] { round->finish(); });
 }
 
 std::optional<MotionFrameSample> StreamScreenState::_captureMotionFrame() const
@@ -116,66 +58,11 @@ std::optional<MotionFrameSample> StreamScreenState::_captureMotionFrame() const
     return sample;
 }
 
-void StreamScreenState::_takeTelemetry(
-    const TelemetrySample &telemetry, const std::optional<StreamStatisticsSnapshot> &statistics)
-{
-    if (telemetry.statsUnavailable)
-        _quality = MonitoringStep::kStatsUnavailable;
-    if (statistics)
-        _outboundStats->setStatistics(*statistics);
-}
-
-void StreamScreenState::_sampleStatusLevels(std::function<void(double soundLevel)> build)
-{
-    _samplePeerReports([this, build = std::move(build)](const PeerReports &reports) {
-        if (!_open)
-            return;
-        std::optional<StreamStatisticsSnapshot> statistics;
-        const TelemetrySample telemetry
-            = _monitoring.samplePeerTelemetry(reports, _monitoringNow().millisecondsSinceEpoch(), &statistics);
-        _takeTelemetry(telemetry, statistics);
-        std::optional<MotionFrameSample> frame;
-        if (_monitoring.beginFrameSample()) {
-            frame = _captureMotionFrame();
-            _monitoring.endFrameSample();
-        }
-        const StreamVideoSettings imageSettings = _activeSettings().streamVideoSettings();
-        const std::optional<double> frameScore = _monitoring.sampleFrameMotionScore(frame, imageSettings);
-        const auto [motionScore, soundLevel] = _monitoring.combine(telemetry, frameScore, _meterSoundLevel);
-        _motionScore = motionScore;
-        _dangerZoneScore = _monitoring.dangerZoneScore();
-        build(soundLevel);
-    });
-}
-
 void StreamScreenState::_sampleMonitorAlerts()
 {
-    if (!_open || !_detector)
-        return;
-    _samplePeerReports([this](const PeerReports &reports) {
-        // The settings sheet may have made a new detector meanwhile; the current one decides.
-        if (!_open || !_detector)
-            return;
-        MonitoringInput input;
-        input.peerReports = reports;
-        if (_monitoring.beginFrameSample()) {
-            input.frame = _captureMotionFrame();
-            _monitoring.endFrameSample();
-        }
-        input.meterSoundLevel = _meterSoundLevel;
-        // The stored settings hold the motion area and the danger zones as the user last applied them.
-        input.imageSettings = _activeSettings().streamVideoSettings();
-        input.batteryPercent = _batteryPercent;
-        input.quality = _quality;
-        input.now = _monitoringNow();
-        const std::optional<MonitoringOutcome> outcome = _monitoring.run(input, _detector.get());
-        if (!outcome)
-            return;
-        _takeTelemetry(outcome->telemetry, outcome->statistics);
-        _motionScore = outcome->motionScore;
-        _dangerZoneScore = outcome->dangerZoneScore;
+    _monitor.sampleAlerts([this](const QList<MonitorAlert> &alerts) {
         Q_EMIT changed();
-        _logMonitorAlerts(outcome->alerts);
+        _logMonitorAlerts(alerts);
     });
 }
 

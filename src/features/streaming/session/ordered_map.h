@@ -59,6 +59,15 @@ public:
         return list;
     }
 
+    std::vector<Value> values() const
+    {
+        std::vector<Value> list;
+        list.reserve(_entries.size());
+        for (const Entry &entry : _entries)
+            list.push_back(entry.second);
+        return list;
+    }
+
     auto begin() const { return _entries.begin(); }
     auto end() const { return _entries.end(); }
 

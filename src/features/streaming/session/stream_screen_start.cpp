@@ -12,7 +12,6 @@
 #include "services/audio/monitor_audio_service.h"
 #include "services/audio/sound_meter_service.h"
 #include "services/connectivity/direct_connection_service.h"
-#include "services/monitoring/monitor_event_detector.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
@@ -235,10 +234,9 @@ void StreamScreenState::_afterSignalingConnect()
 void StreamScreenState::_afterStartEvent()
 {
     const BabyMonitorSettings &settings = _startSettings;
-    _detector = std::make_unique<MonitorEventDetector>(settings.motionSensitivity(), settings.soundSensitivity());
-    _soundThreshold = StreamStatusMessage::thresholdForSensitivity(settings.soundSensitivity());
+    _monitor.takeSettings(settings);
     _soundMeterSubscription = connect(_soundMeter.get(), &SoundMeterService::levels, this, [this](double level) {
-        _meterSoundLevel = level;
+        _monitor.setMeterSoundLevel(level);
         Q_EMIT changed();
     });
 

@@ -19,7 +19,6 @@
 #include "services/connectivity/direct_connection_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/local_network/local_stream_discovery_broadcaster.h"
-#include "services/monitoring/monitor_event_detector.h"
 #include "services/signaling/signaling_client.h"
 
 StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)

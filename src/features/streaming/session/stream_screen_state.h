@@ -28,6 +28,7 @@
 #include "features/streaming/capture/camera_descriptions.h"
 #include "features/streaming/carriers/cloud_reclaim_schedule.h"
 #include "features/streaming/commands/last_monitor_command.h"
+#include "features/streaming/monitoring/station_monitoring.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/session/ordered_map.h"
 #include "features/streaming/capture/preview_zoom_gesture.h"
@@ -70,7 +71,6 @@ class KeepAwake;
 class LocalLanStreamServer;
 class LocalStreamDiscoveryBroadcaster;
 class MonitorAudioService;
-class MonitorEventDetector;
 class RouteQuestion;
 class PairingShare;
 class PairingSheetState;
@@ -214,8 +214,8 @@ public:
     const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
     const QList<QualitySample> &qualityHistory() const { return _qualityHistory; }
     int batteryPercent() const { return _batteryPercent; }
-    double motionScore() const { return _motionScore; }
-    double soundThreshold() const { return _soundThreshold; }
+    double motionScore() const { return _monitor.motionScore(); }
+    double soundThreshold() const { return _monitor.soundThreshold(); }
     /// Which of the session's timers run, and whether the beacon and the LAN server do (tests check the release).
     bool anyTimerActive() const;
     bool discoveryRunning() const;
@@ -607,7 +607,6 @@ private:
         .capture = [this](StillFrameBroadcast::CaptureDone done) { return _captureStillFrame(std::move(done)); },
         .deliver = [this](const QByteArray &png) { _sendStillFrame(png); },
     } };
-    std::unique_ptr<MonitorEventDetector> _detector;
     // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
     PictureInPictureEntry _pictureInPicture { [this] { return _open; },
         [this] { return _backgroundMode.enterPictureInPicture(); } };
@@ -621,10 +620,6 @@ private:
     std::optional<QString> _startError;
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     int _batteryPercent = 100;
-    double _meterSoundLevel = 0;
-    double _motionScore = 0;
-    double _dangerZoneScore = 0;
-    double _soundThreshold = 0.35;
     StreamVideoSettings _streamVideoSettings;
     std::optional<LocalLanServerInfo> _lanServerInfo;
     std::optional<DirectConnectionInfo> _directConnectionInfo;
@@ -636,35 +631,34 @@ private:
 
 public:
     /// The camera's outgoing rates, renewed after each measurement of the viewers' byte counters.
-    StreamStatisticsModel *statistics() const { return _outboundStats; }
-    double dangerZoneScore() const { return _dangerZoneScore; }
-    double meterSoundLevel() const { return _meterSoundLevel; }
+    StreamStatisticsModel *statistics() const { return _monitor.statistics(); }
+    double dangerZoneScore() const { return _monitor.dangerZoneScore(); }
+    double meterSoundLevel() const { return _monitor.meterSoundLevel(); }
     /// The clock of the alert detector and of the rate measurement; tests run it faster. Set before initState().
-    void setMonitoringClock(std::function<Timestamp()> clock) { _monitoringClock = std::move(clock); }
+    void setMonitoringClock(std::function<Timestamp()> clock) { _monitor.setClock(std::move(clock)); }
     /// After a camera switch: the next picture has nothing to be compared with, so it scores 0.
-    void _forgetPreviousMotionFrame() { _monitoring.forgetPreviousFrame(); }
+    void _forgetPreviousMotionFrame() { _monitor.forgetPreviousFrame(); }
 
 private:
     /// Hands the camera microphone's level readings to the sound meter (never a viewer's talk-back).
     void _connectMicrophoneMeter();
-    /// Every viewer peer's statistics reports, none for a peer that gave none in time; at once without viewers.
-    void _samplePeerReports(std::function<void(const QList<std::optional<QList<QVariantMap>>> &reports)> done);
     /// The preview's newest picture reduced for comparison; none before the first picture.
     std::optional<MotionFrameSample> _captureMotionFrame() const;
-    /// The telemetry and picture samples a status build shares with the monitoring step; then `build` with the
-    /// sound level, unless the screen has closed meanwhile.
-    void _sampleStatusLevels(std::function<void(double soundLevel)> build);
     /// Builds and sends the status once its levels are in.
     void _sendStatusWithLevels(bool refreshBattery, double soundLevel);
-    void _takeTelemetry(const TelemetrySample &telemetry, const std::optional<StreamStatisticsSnapshot> &statistics);
     /// Logs the alerts one after the other, each waiting for the previous event.
     void _logMonitorAlerts(QList<MonitorAlert> alerts);
     void _addAlertHistoryEntry(const MonitorAlert &alert);
-    Timestamp _monitoringNow() const;
 
-    MonitoringStep _monitoring; ///< the telemetry and rate counters and the previous picture
-    StreamStatisticsModel *_outboundStats = new StreamStatisticsModel(this);
-    std::function<Timestamp()> _monitoringClock;
+    StationMonitoring _monitor { {
+        .open = [this] { return _open; },
+        .peers = [this] { return _peers.values(); },
+        .frame = [this] { return _captureMotionFrame(); },
+        .imageSettings = [this] { return _activeSettings().streamVideoSettings(); },
+        .batteryPercent = [this] { return _batteryPercent; },
+        .quality = [this] { return _quality; },
+        .statsUnavailable = [this] { _quality = MonitoringStep::kStatsUnavailable; },
+    } };
     QMetaObject::Connection _microphoneSubscription;
 
     // Monitor commands, camera devices, night light and online video

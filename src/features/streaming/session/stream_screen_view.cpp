@@ -12,7 +12,6 @@
 #include "platform/media/capture_profile.h"
 #include "platform/store_error.h"
 #include "services/casting/baby_cast_service.h"
-#include "services/monitoring/monitor_event_detector.h"
 #include "features/streaming/sheets/pairing_share.h"
 
 QString StreamScreenState::qrPairingPayload() const

@@ -12,7 +12,6 @@
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/store_error.h"
-#include "services/monitoring/monitor_event_detector.h"
 
 namespace {
 
@@ -59,7 +58,7 @@ StreamVideoSettingsSheetState *StreamScreenState::_showStreamSettingsSheet()
         return QtFuture::makeReadyFuture();
     };
     auto *sheet = new StreamVideoSettingsSheetState(
-        _streamVideoSettings, _appState.monitorSettings(), _outboundStats, std::move(hooks), this);
+        _streamVideoSettings, _appState.monitorSettings(), _monitor.statistics(), std::move(hooks), this);
     // The view gets it from a call; without this the QML engine would take it over and collect it.
     QQmlEngine::setObjectOwnership(sheet, QQmlEngine::CppOwnership);
     connect(sheet, &StreamVideoSettingsSheetState::applied, this, [this, sheet] {
@@ -85,8 +84,7 @@ QFuture<void> StreamScreenState::_applyStreamSettingsSheetResult(const Json &ima
     // The sheet may have stored new monitor settings: night mode, threshold and detector follow them.
     const BabyMonitorSettings &settings = _appState.monitorSettings();
     _lights.setNightMode(settings.nightMode());
-    _soundThreshold = StreamStatusMessage::thresholdForSensitivity(settings.soundSensitivity());
-    _detector = std::make_unique<MonitorEventDetector>(settings.motionSensitivity(), settings.soundSensitivity());
+    _monitor.takeSettings(settings);
     const Json data { { "command", "stream_settings" }, { "options", _streamVideoSettings.toJson() } };
     whenSettled(
         _logBabyEventWithData(QStringLiteral("monitor_command_applied"), data), this,

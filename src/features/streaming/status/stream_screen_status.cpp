@@ -18,7 +18,8 @@ void StreamScreenState::_sendStatus(bool refreshBattery)
         return;
     // The levels come first: the viewers' statistics and the picture comparison, which the status shares with the
     // monitoring step.
-    _sampleStatusLevels([this, refreshBattery](double soundLevel) { _sendStatusWithLevels(refreshBattery, soundLevel); });
+    _monitor.sampleStatusLevels(
+        [this, refreshBattery](double soundLevel) { _sendStatusWithLevels(refreshBattery, soundLevel); });
 }
 
 void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundLevel)
@@ -42,9 +43,9 @@ void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundL
     status.quality = _quality;
     status.settings = settings;
     status.batteryPercent = _batteryPercent;
-    status.soundThreshold = _soundThreshold;
-    status.motionScore = _motionScore;
-    status.dangerZoneScore = _dangerZoneScore;
+    status.soundThreshold = _monitor.soundThreshold();
+    status.motionScore = _monitor.motionScore();
+    status.dangerZoneScore = _monitor.dangerZoneScore();
     status.nightMode = _lights.nightMode();
     status.lightOn = _lights.lightOn();
     status.screenLightOn = _lights.screenLightOn();
