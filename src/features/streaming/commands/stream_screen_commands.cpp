@@ -60,7 +60,7 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
             return chain(_switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
                 [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
         } else if (name == QLatin1String("play_video")) {
-            if (!_onlineVideo.play(options, _selfieMode))
+            if (!_onlineVideo.play(options, _cameraSwitch.selfieMode()))
                 marker = kPlayVideoBlocked;
         } else if (name == QLatin1String("stop_video")) {
             _onlineVideo.stop();
@@ -201,7 +201,7 @@ QFuture<void> StreamScreenState::_finishMonitorCommand(
     data["lightOn"] = _lights.lightOn();
     data["screenLightOn"] = _lights.screenLightOn();
     data["screenBlackout"] = _lights.screenBlackout();
-    data["selfieMode"] = _selfieMode;
+    data["selfieMode"] = _cameraSwitch.selfieMode();
     data["whiteNoisePlaying"] = _monitorAudio->whiteNoisePlaying();
     data["lullabyPlaying"] = _monitorAudio->lullabyPlaying();
     data["streamVideoSettings"] = _streamVideoSettings.toJson();

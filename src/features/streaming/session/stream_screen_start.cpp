@@ -95,8 +95,7 @@ void StreamScreenState::_startCapture()
 void StreamScreenState::_afterCapture()
 {
     _localStream = true;
-    const QString deviceId = _capture->videoDeviceId();
-    _selectedCameraDeviceId = deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId);
+    _cameraSwitch.captureStarted(_capture->videoDeviceId());
     _startError.reset();
     Q_EMIT changed();
 

@@ -26,6 +26,7 @@
 #include "features/app_lifecycle_state.h"
 #include "features/picture_in_picture_entry.h"
 #include "features/streaming/capture/camera_descriptions.h"
+#include "features/streaming/capture/camera_switch.h"
 #include "features/streaming/carriers/cloud_reclaim_schedule.h"
 #include "features/streaming/commands/last_monitor_command.h"
 #include "features/streaming/monitoring/station_monitoring.h"
@@ -86,12 +87,18 @@ struct IceCandidate;
  * sends its status, delivers its events and keeps the connection-quality history. It owns every service, timer,
  * carrier and peer it makes, and releases them all in dispose().
  *
- * Composed of units that each do one job and own their members: the lights (torch, screen light, black screen,
- * night mode), the online video, the sleep timers of the sounds, the camera descriptions (labels and the status's
- * camera list), the preview's zoom gesture, the sheets (pairing, casting, active viewers), the viewer connections
- * (StreamViewerConnections) and the routes sheet's working copy (StreamRouteSwitches). The screen itself keeps the
- * session start, the carriers and their signalling, the viewer peers, the status and the monitoring, and what the
- * view reads.
+ * It composes units that each do one job and own their members, found by their folder:
+ * - capture/: the camera switch (CameraSwitch), the lights (StationLights), the preview's zoom gesture and the
+ *   camera descriptions;
+ * - carriers/: when to claim the cloud route again (CloudReclaimSchedule);
+ * - viewers/: the viewers served (ViewerRoster), their admission (ViewerApprovals), whose talk-back is heard
+ *   (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
+ *   (StreamViewerConnections);
+ * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
+ * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
+ * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
+ * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the status it
+ * builds and what the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -306,7 +313,7 @@ public:
     static constexpr qint64 kMaxSleepTimerSeconds = SoundSleepTimers::kMaxSeconds;
     void setCommandTiming(const CommandTiming &timing)
     {
-        _commandTiming = timing;
+        _cameraSwitch.setPauseMs(timing.cameraSwitchPauseMs);
         _sleepTimers.setSecondMs(timing.sleepTimerSecondMs);
         _zoomGesture.setThrottleMs(timing.zoomThrottleMs);
     }
@@ -331,9 +338,9 @@ public:
     Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
     Q_PROPERTY(QString selectedCameraDeviceId READ selectedCameraDeviceIdText NOTIFY changed)
     Q_PROPERTY(double cameraZoom READ cameraZoom NOTIFY changed)
-    bool selfieMode() const { return _selfieMode; }
-    const std::optional<QString> &selectedCameraDeviceId() const { return _selectedCameraDeviceId; }
-    QString selectedCameraDeviceIdText() const { return _selectedCameraDeviceId.value_or(QString()); }
+    bool selfieMode() const { return _cameraSwitch.selfieMode(); }
+    const std::optional<QString> &selectedCameraDeviceId() const { return _cameraSwitch.selectedDeviceId(); }
+    QString selectedCameraDeviceIdText() const { return selectedCameraDeviceId().value_or(QString()); }
     double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
     /// When a gesture's zoom last went to the camera.
     const QDateTime &lastZoomAppliedAt() const { return _zoomGesture.lastZoomAppliedAt(); }
@@ -610,7 +617,6 @@ private:
     // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
     PictureInPictureEntry _pictureInPicture { [this] { return _open; },
         [this] { return _backgroundMode.enterPictureInPicture(); } };
-    bool _selfieMode = false;
     StationLights _lights; ///< torch, screen light, black screen and night mode
     OnlineVideoPlayback _onlineVideo;
     bool _supportsBackgroundAudio = true;
@@ -624,7 +630,6 @@ private:
     std::optional<LocalLanServerInfo> _lanServerInfo;
     std::optional<DirectConnectionInfo> _directConnectionInfo;
     QList<QualitySample> _qualityHistory;
-    std::optional<QString> _selectedCameraDeviceId;
 
     // Sound and motion monitoring
     Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
@@ -670,14 +675,9 @@ private:
         const QString &name, const Json &options, const QString &marker, quint64 order);
     /// A sleep timer has run out: its sound stops, and viewers learn of it.
     void _sleepTimerExpired(SoundSleepTimers::Sound sound);
-    void _switchToCameraDevice(const QString &deviceId, std::function<void(bool switched)> done);
-    void _restorePreviousCameraAfterSwitchFailure(const std::optional<QString> &previousDeviceId);
-    void _detachVideoTrackForPeers();
-    void _replaceVideoTrackForPeers();
-    std::optional<MediaDeviceInfo> _cameraByDeviceId(const QString &deviceId) const;
-    void _syncSelectedCameraFromActiveTrack();
+    /// Off: no viewer peer sends video; on: every one does again but those whose viewer paused it.
+    void _setViewersVideo(bool on);
     QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
-    CommandTiming _commandTiming;
     StreamSheets _sheets;
     PreviewZoomGesture _zoomGesture { {
         .settings = [this] { return _streamVideoSettings; },
@@ -692,5 +692,12 @@ private:
     CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
     SoundSleepTimers _sleepTimers;
     std::function<QDateTime()> _now;
-    bool _cameraSwitchBusy = false; ///< one switch at a time: another waits for none and is refused
+    CameraSwitch _cameraSwitch { {
+        .capture = _capture.get(),
+        .open = [this] { return _open; },
+        .hasPicture = [this] { return _localStream; },
+        .metadata = [this] { return _cameraMetadata.metadataById(); },
+        .setViewersVideo = [this](bool on) { _setViewersVideo(on); },
+        .cameraOpened = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+    } };
 };

@@ -50,9 +50,9 @@ void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundL
     status.lightOn = _lights.lightOn();
     status.screenLightOn = _lights.screenLightOn();
     status.screenBlackout = _lights.screenBlackout();
-    status.selfieMode = _selfieMode;
+    status.selfieMode = _cameraSwitch.selfieMode();
     status.cameras = _cameraSummariesForStatus();
-    status.selectedCameraDeviceId = _selectedCameraDeviceId;
+    status.selectedCameraDeviceId = _cameraSwitch.selectedDeviceId();
     status.activeYoutubeVideoId = _onlineVideo.videoId();
     status.activeYoutubeUrl = _onlineVideo.url();
     status.activeYoutubeErrorCode = _onlineVideo.errorCode();
