@@ -14,12 +14,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("last");
         QTest::newRow("none finished") << QStringList { "light" } << QList<int> {} << "";
         QTest::newRow("in order") << QStringList { "lullaby", "light" } << QList<int> { 0, 1 } << "light";
-        QTest::newRow("a sound that loaded late") << QStringList { "lullaby", "light" } << QList<int> { 1, 0 }
-                                                  << "light";
-        QTest::newRow("only the earlier one finished") << QStringList { "lullaby", "light" } << QList<int> { 0 }
-                                                       << "lullaby";
-        QTest::newRow("the same command twice") << QStringList { "light", "lullaby", "light" }
-                                                << QList<int> { 2, 1, 0 } << "light";
+        QTest::newRow("a sound that loaded late")
+            << QStringList { "lullaby", "light" } << QList<int> { 1, 0 } << "light";
+        QTest::newRow("only the earlier one finished")
+            << QStringList { "lullaby", "light" } << QList<int> { 0 } << "lullaby";
+        QTest::newRow("the same command twice")
+            << QStringList { "light", "lullaby", "light" } << QList<int> { 2, 1, 0 } << "light";
     }
 
     void theLastReceivedOfTheFinishedStays()

@@ -39,10 +39,13 @@ private Q_SLOTS:
         auto answerOf = [&answers](const QString &clientId) {
             return [&answers, clientId](std::optional<ViewerApprovalRequest::Answer> answer) {
                 answers.append(clientId + QLatin1Char(':')
-                    + (!answer ? QStringLiteral("none") : answer->allow ? QStringLiteral("allow") : QStringLiteral("deny")));
+                    + (!answer              ? QStringLiteral("none")
+                            : answer->allow ? QStringLiteral("allow")
+                                            : QStringLiteral("deny")));
             };
         };
-        QPointer<ViewerApprovalRequest> allowed = approvals.ask(QStringLiteral("a"), QStringLiteral("A"), answerOf("a"));
+        QPointer<ViewerApprovalRequest> allowed
+            = approvals.ask(QStringLiteral("a"), QStringLiteral("A"), answerOf("a"));
         QPointer<ViewerApprovalRequest> left = approvals.ask(QStringLiteral("b"), QStringLiteral("B"), answerOf("b"));
         QPointer<ViewerApprovalRequest> open = approvals.ask(QStringLiteral("c"), QStringLiteral("C"), answerOf("c"));
         QCOMPARE(approvals.pending().size(), 3);
