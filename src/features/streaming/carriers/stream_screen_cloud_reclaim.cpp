@@ -57,8 +57,9 @@ void StreamScreenState::_cloudRouteWorks()
     if (!_cloudRouteError)
         return;
     _cloudRouteError.reset();
-    if (_quality == kLocalOnly || _quality == _offlineStreamStatusLabel(_activeSettings()))
-        _quality = kReady;
+    const QString &quality = _connectionQuality.label();
+    if (quality == kLocalOnly || quality == _offlineStreamStatusLabel(_activeSettings()))
+        _connectionQuality.setLabel(kReady);
     Q_EMIT changed();
 }
 

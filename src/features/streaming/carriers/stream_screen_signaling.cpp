@@ -77,7 +77,7 @@ void StreamScreenState::_handleSignal(const Json &message)
                 return;
             _viewerApprovals.withdraw(*clientId);
             _removeViewerPeer(*clientId);
-            _recordQualitySample();
+            _connectionQuality.record();
             Q_EMIT changed();
         } else if (type == QLatin1String("monitor-command")) {
             const QString from = textOr(JsonRead::text(message, "from"));
@@ -149,7 +149,7 @@ QString StreamScreenState::_offlineStreamStatusLabel(const BabyMonitorSettings &
 void StreamScreenState::_setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings)
 {
     _cloudRouteError = error;
-    _quality = error ? _offlineStreamStatusLabel(settings) : kReady;
+    _connectionQuality.setLabel(error ? _offlineStreamStatusLabel(settings) : kReady);
 }
 
 void StreamScreenState::_connectCloudClient(const Json &metadata)
@@ -174,7 +174,7 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
     done->start();
     const Json metadata = _buildSourceMetadata(settings);
     _stopCloudSignaling();
-    _quality = kConnecting;
+    _connectionQuality.setLabel(kConnecting);
     Q_EMIT changed();
 
     const ServerApi api(_appState.serverHttp(), std::chrono::milliseconds(_timing.allocationMs));

@@ -122,7 +122,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
     };
 
     // Cloud: renewed when it is wanted and not working, dropped when it is no longer wanted.
-    const QString quality = _quality;
+    const QString quality = _connectionQuality.label();
     if (cloud
         && (!old.cloudStreaming() || !_signalingClient || quality == kLocalOnly
             || quality == _offlineStreamStatusLabel(next))) {
@@ -133,7 +133,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
         _stopCloudSignaling();
         _cloudRouteError.reset(); // a route that is off has nothing left to fail
         if (quality != kFailed)
-            _quality = lanWanted ? kLocalOnly : _offlineStreamStatusLabel(next);
+            _connectionQuality.setLabel(lanWanted ? kLocalOnly : _offlineStreamStatusLabel(next));
     }
     directStep();
     return result;

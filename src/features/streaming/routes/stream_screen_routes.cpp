@@ -32,7 +32,7 @@ QFuture<void> StreamScreenState::_startCustomStreamingPublisher(
         publishing, this,
         [this, settings, done] {
             if (!settings.cloudStreaming() && !settings.localNetworkStreaming())
-                _quality = _text(QStringLiteral("customStreamingServer"));
+                _connectionQuality.setLabel(_text(QStringLiteral("customStreamingServer")));
             _showSnackBar(_text(QStringLiteral("customStreamingStarted")));
             Q_EMIT changed();
             done->finish();

@@ -42,7 +42,7 @@ void StreamScreenState::_failStart(const QString &error)
     qCDebug(lcFeatures).noquote() << "Velmora stream start failed:" << error;
     if (_open) {
         _startError = error;
-        _quality = kFailed;
+        _connectionQuality.setLabel(kFailed);
         Q_EMIT changed();
     }
     Q_EMIT startFinished();
@@ -118,7 +118,7 @@ void StreamScreenState::_allocate()
 {
     const BabyMonitorSettings &settings = _startSettings;
     if (!settings.cloudStreaming()) {
-        _quality = _offlineStreamStatusLabel(settings);
+        _connectionQuality.setLabel(_offlineStreamStatusLabel(settings));
         _afterAllocation(std::nullopt);
         return;
     }
@@ -298,9 +298,9 @@ void StreamScreenState::_finishStart()
     if (settings.localNetworkStreaming() || settings.directConnectionStreaming())
         _startLocalLanServer();
     _startDiscoveryBroadcast();
-    if (_quality == kStarting)
-        _quality = kReady;
-    _recordQualitySample();
+    if (_connectionQuality.label() == kStarting)
+        _connectionQuality.setLabel(kReady);
+    _connectionQuality.record();
     Q_EMIT changed();
     // After the view has shown the running camera once.
     QTimer::singleShot(0, this, [this] {

@@ -172,7 +172,8 @@ void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)
     const BabyMonitorSettings settings = _activeSettings();
     if (!settings.cloudStreaming() || !_session)
         return;
-    if (!_signalingClient || _quality == kLocalOnly || _quality == _offlineStreamStatusLabel(settings))
+    const QString &quality = _connectionQuality.label();
+    if (!_signalingClient || quality == kLocalOnly || quality == _offlineStreamStatusLabel(settings))
         _restartCloudSignaling(settings);
 }
 
@@ -233,7 +234,7 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
     _talkBack.forget(clientId);
     _viewers = _peers.size();
     if (_viewers == 0)
-        _quality = kReady;
+        _connectionQuality.setLabel(kReady);
     if (_viewerHandler)
         _viewerHandler->refreshTalkAudioOutput();
 }

@@ -32,6 +32,7 @@
 #include "features/streaming/monitoring/station_monitoring.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/session/ordered_map.h"
+#include "features/streaming/status/connection_quality.h"
 #include "features/streaming/capture/preview_zoom_gesture.h"
 #include "features/streaming/commands/sound_sleep_timers.h"
 #include "features/streaming/capture/station_lights.h"
@@ -95,6 +96,7 @@ struct IceCandidate;
  *   (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
  *   (StreamViewerConnections);
  * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
+ * - status/: the connection-quality label and its history (ConnectionQuality);
  * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
  * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the status it
@@ -208,7 +210,7 @@ public:
 
     bool isOpen() const { return _open; }
     const QString &clientId() const { return _clientId; }
-    const QString &quality() const { return _quality; }
+    const QString &quality() const { return _connectionQuality.label(); }
     QString startError() const { return _startError.value_or(QString()); }
     QString cloudRouteNotice() const;
     int viewers() const { return _viewers; }
@@ -219,7 +221,7 @@ public:
     LocalLanStreamServer *lanServer() const { return _lanServer.get(); }
     bool hasLocalStream() const { return _localStream; }
     const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
-    const QList<QualitySample> &qualityHistory() const { return _qualityHistory; }
+    const QList<QualitySample> &qualityHistory() const { return _connectionQuality.history(); }
     int batteryPercent() const { return _batteryPercent; }
     double motionScore() const { return _monitor.motionScore(); }
     double soundThreshold() const { return _monitor.soundThreshold(); }
@@ -227,9 +229,6 @@ public:
     bool anyTimerActive() const;
     bool discoveryRunning() const;
     bool lanServerRunning() const;
-
-    // Connection quality (the peer configuration and state labels are PeerConnectionSetup's, shared with viewers)
-    void _recordQualitySample();
 
     // Signalling
     void _sendSignal(const Json &message);
@@ -457,7 +456,7 @@ public:
     bool showQualityOverlay() const;
     /// The label, " - " and the capture profile's label, as in "Ready - Balanced 720p/24fps".
     QString qualityCardLabel() const;
-    QList<qreal> qualityScores() const;
+    QList<qreal> qualityScores() const { return _connectionQuality.scores(); }
     QDateTime clockTime() const { return QDateTime::currentDateTime(); }
     bool pinchZoomEnabled() const { return _streamVideoSettings.enablePinchZoom(); }
     /// Above 1.01 the zoom badge shows and a one-finger drag pans.
@@ -621,7 +620,7 @@ private:
     OnlineVideoPlayback _onlineVideo;
     bool _supportsBackgroundAudio = true;
     int _viewers = 0;
-    QString _quality = kStarting;
+    ConnectionQuality _connectionQuality { kStarting };
     LastMonitorCommand _lastCommand;
     std::optional<QString> _startError;
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
@@ -629,7 +628,6 @@ private:
     StreamVideoSettings _streamVideoSettings;
     std::optional<LocalLanServerInfo> _lanServerInfo;
     std::optional<DirectConnectionInfo> _directConnectionInfo;
-    QList<QualitySample> _qualityHistory;
 
     // Sound and motion monitoring
     Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
@@ -661,8 +659,8 @@ private:
         .frame = [this] { return _captureMotionFrame(); },
         .imageSettings = [this] { return _activeSettings().streamVideoSettings(); },
         .batteryPercent = [this] { return _batteryPercent; },
-        .quality = [this] { return _quality; },
-        .statsUnavailable = [this] { _quality = MonitoringStep::kStatsUnavailable; },
+        .quality = [this] { return _connectionQuality.label(); },
+        .statsUnavailable = [this] { _connectionQuality.setLabel(MonitoringStep::kStatsUnavailable); },
     } };
     QMetaObject::Connection _microphoneSubscription;
 

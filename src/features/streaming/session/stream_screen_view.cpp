@@ -36,7 +36,8 @@ bool StreamScreenState::showQualityOverlay() const
 
 QString StreamScreenState::qualityCardLabel() const
 {
-    return _quality + QStringLiteral(" - ") + CaptureProfile::forStreamQuality(_activeSettings().streamQuality()).label;
+    return _connectionQuality.label() + QStringLiteral(" - ")
+        + CaptureProfile::forStreamQuality(_activeSettings().streamQuality()).label;
 }
 
 QString StreamScreenState::cloudRouteNotice() const
@@ -52,15 +53,6 @@ QString StreamScreenState::cloudRouteNotice() const
     else if (!settings.localNetworkStreaming() && !settings.directConnectionStreaming())
         notice += u'\n' + _text(QStringLiteral("cloudRouteLocalOff"));
     return notice;
-}
-
-QList<qreal> StreamScreenState::qualityScores() const
-{
-    QList<qreal> scores;
-    scores.reserve(_qualityHistory.size());
-    for (const QualitySample &sample : _qualityHistory)
-        scores.append(sample.score);
-    return scores;
 }
 
 QString StreamScreenState::zoomBadgeText() const

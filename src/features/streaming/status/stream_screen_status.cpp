@@ -36,11 +36,11 @@ void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundL
         if (const std::optional<int> level = _batteryStatus.level())
             _batteryPercent = *level;
     }
-    _recordQualitySample();
+    _connectionQuality.record();
 
     status.viewers = _viewers;
     status.viewerDetails.append(_viewerRoster.infos());
-    status.quality = _quality;
+    status.quality = _connectionQuality.label();
     status.settings = settings;
     status.batteryPercent = _batteryPercent;
     status.soundThreshold = _monitor.soundThreshold();

@@ -191,8 +191,8 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
         if (peerOf(clientId) != peer || !_open)
             return;
         qCDebug(lcFeatures).noquote() << "source connection state for" << clientId << ":" << state;
-        _quality = PeerConnectionSetup::_qualityFromConnectionState(state);
-        _recordQualitySample();
+        _connectionQuality.setLabel(PeerConnectionSetup::_qualityFromConnectionState(state));
+        _connectionQuality.record();
         _sendStatus(true);
         Q_EMIT changed();
     };
