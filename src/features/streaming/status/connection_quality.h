@@ -23,7 +23,7 @@ public:
     void record() { appendQualitySample(_history, QualitySample { qualityScoreForLabel(_label) }); }
     const QList<QualitySample> &history() const { return _history; }
     /// The scores of the history, oldest first.
-    QList<qreal> scores() const;
+    QList<qreal> scores() const { return qualityScores(_history); }
 
 private:
     QString _label;
