@@ -12,7 +12,7 @@
 #include <QTimer>
 
 #include "core/app_state.h"
-#include "features/streaming/stream_screen_state.h"
+#include "features/streaming/session/stream_screen_state.h"
 #include "platform/keychain_secure_store.h"
 #include "platform/media/media_runtime.h"
 #include "platform/platform_log.h"

@@ -162,6 +162,14 @@ std::optional<bool> boolean(const Json &object, const char *key)
     return value->get<bool>();
 }
 
+bool isTrue(const Json &object, const char *key)
+{
+    if (!object.is_object())
+        return false;
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
+}
+
 std::optional<double> number(const Json &object, const char *key)
 {
     const Json *value = member(object, key);

@@ -73,6 +73,10 @@ QString textFormOrEmpty(const Json &object, const char *key);
 const Json *object(const Json &object, const char *key);
 const Json *array(const Json &object, const char *key);
 
+/// Only a JSON true counts: a key that is absent or holds any other value or type reads false. Never raises, for
+/// flags a peer may send in any form.
+bool isTrue(const Json &object, const char *key);
+
 /// `value` when it is exactly (case-sensitive) one of `allowed`, else `fallback`.
 QString oneOf(const std::optional<QString> &value, std::initializer_list<const char *> allowed,
               const char *fallback);

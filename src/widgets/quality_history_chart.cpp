@@ -55,15 +55,6 @@ QList<QPointF> qualityChartPoints(const QList<double> &scores, const QSizeF &siz
     return points;
 }
 
-QList<double> qualityScores(const QList<QualitySample> &samples)
-{
-    QList<double> scores;
-    scores.reserve(samples.size());
-    for (const QualitySample &sample : samples)
-        scores.append(sample.score);
-    return scores;
-}
-
 QualityHistoryChart::QualityHistoryChart(QQuickItem *parent)
     : QQuickPaintedItem(parent)
 {

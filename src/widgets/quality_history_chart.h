@@ -21,9 +21,6 @@ QColor qualityColorForLabel(const QString &label);
  */
 QList<QPointF> qualityChartPoints(const QList<double> &scores, const QSizeF &size);
 
-/// The scores of a quality history, oldest first, as the chart takes them.
-QList<double> qualityScores(const QList<QualitySample> &samples);
-
 /**
  * The chart of the quality card: grid lines at a quarter, half and three quarters of the height, a 2-pixel line
  * through the samples and a dot at the right edge for the newest one, in the colour of `label`. Every assignment to

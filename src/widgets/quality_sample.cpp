@@ -36,3 +36,12 @@ void appendQualitySample(QList<QualitySample> &history, QualitySample sample)
     if (before > kQualityHistoryLimit - 1)
         history.remove(0, before - (kQualityHistoryLimit - 1));
 }
+
+QList<qreal> qualityScores(const QList<QualitySample> &history)
+{
+    QList<qreal> scores;
+    scores.reserve(history.size());
+    for (const QualitySample &sample : history)
+        scores.append(sample.score);
+    return scores;
+}

@@ -23,3 +23,5 @@ double qualityScoreForLabel(const QString &label);
 
 /// Appends a sample and drops the oldest ones beyond the limit, so the history holds the newest 72 in order.
 void appendQualitySample(QList<QualitySample> &history, QualitySample sample);
+/// The history's scores, oldest first, as the quality chart draws them.
+QList<qreal> qualityScores(const QList<QualitySample> &history);

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "core/app_state.h"
-#include "features/streaming/stream_screen_state.h"
-#include "features/streaming/stream_viewer_handler.h"
+#include "features/streaming/session/stream_screen_state.h"
+#include "features/streaming/viewers/stream_viewer_handler.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "services/server/server_api.h"

@@ -17,7 +17,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/app_texts.h"
-#include "features/streaming/cast_sheet_state.h"
+#include "features/streaming/sheets/cast_sheet_state.h"
 #include "models/json_support.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QtTest>
 
-#include "features/streaming/viewer_approval_request.h"
+#include "features/streaming/viewers/viewer_approval_request.h"
 #include "lan_test_camera.h"
 #include "models/lullaby_track.h"
 #include "services/audio/monitor_audio_service.h"

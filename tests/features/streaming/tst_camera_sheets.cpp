@@ -14,8 +14,8 @@
 
 #include "camera_test_fixture.h"
 #include "core/app_texts.h"
-#include "features/streaming/active_viewers_model.h"
-#include "features/streaming/pairing_sheet_state.h"
+#include "features/streaming/viewers/active_viewers_model.h"
+#include "features/streaming/sheets/pairing_sheet_state.h"
 #include "services/local_network/local_lan_stream_server.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)

@@ -5,7 +5,7 @@
 
 #include "camera_test_fixture.h"
 #include "core/app_localizations.h"
-#include "features/streaming/pairing_sheet_state.h"
+#include "features/streaming/sheets/pairing_sheet_state.h"
 #include "platform/keychain_secure_store.h"
 #include "support/child_test_run.h"
 #include "support/devtools_browser.h"

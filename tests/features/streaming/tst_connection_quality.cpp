@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "features/streaming/stream_screen_state.h"
+#include "features/streaming/session/stream_screen_state.h"
 #include "services/streaming/peer_connection_setup.h"
 #include "widgets/quality_sample.h"
 

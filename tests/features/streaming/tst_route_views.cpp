@@ -9,8 +9,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "core/app_texts.h"
-#include "features/streaming/route_question.h"
-#include "features/streaming/stream_route_switches.h"
+#include "features/streaming/routes/route_question.h"
+#include "features/streaming/routes/stream_route_switches.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 

@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "features/streaming/stream_statistics_model.h"
+#include "features/streaming/status/stream_statistics_model.h"
 
 namespace {
 

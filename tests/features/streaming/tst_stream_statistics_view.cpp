@@ -7,7 +7,7 @@
 #include <QQuickView>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include "features/streaming/stream_statistics_model.h"
+#include "features/streaming/status/stream_statistics_model.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
 

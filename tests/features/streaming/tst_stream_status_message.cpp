@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "expected_status_keys.h"
-#include "features/streaming/stream_status_message.h"
+#include "features/streaming/status/stream_status_message.h"
 #include "widgets/stream_time_format.h"
 #include "support/json_helpers.h"
 

@@ -13,8 +13,8 @@
 
 #include "core/app_state.h"
 #include "core/app_texts.h"
-#include "features/streaming/stream_video_settings_sheet_state.h"
-#include "features/streaming/stream_statistics_model.h"
+#include "features/streaming/settings/stream_video_settings_sheet_state.h"
+#include "features/streaming/status/stream_statistics_model.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"

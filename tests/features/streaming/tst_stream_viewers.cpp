@@ -10,7 +10,7 @@
 #include "camera_test_fixture.h"
 #include "lan_test_camera.h"
 #include "services/streaming/peer_connection_setup.h"
-#include "features/streaming/viewer_approval_request.h"
+#include "features/streaming/viewers/viewer_approval_request.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/ice_candidate.h"

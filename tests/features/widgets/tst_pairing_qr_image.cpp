@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "features/streaming/pairing_share.h"
+#include "features/streaming/sheets/pairing_share.h"
 #include "services/streaming/pairing_payload_builder.h"
 #include "widgets/pairing_qr_image.h"
 

@@ -9,7 +9,7 @@
 #include "core/app_state.h"
 #include "core/display_name.h"
 #include "features/features_log.h"
-#include "features/streaming/active_viewers_model.h"
+#include "features/streaming/viewers/active_viewers_model.h"
 #include "features/viewer/share/viewer_share_sheet_state.h"
 #include "features/viewer/status/camera_status_reader.h"
 #include "features/viewer/status/viewer_status_pill.h"

@@ -1,6 +1,6 @@
 #include "features/viewer/settings/viewer_settings_sheet_state.h"
 
-#include "features/streaming/stream_video_settings_edits.h"
+#include "features/streaming/settings/stream_video_settings_edits.h"
 #include "features/viewer/session/viewer_screen_state.h"
 
 ViewerSettingsSheetState::ViewerSettingsSheetState(QObject *parent)

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
-#include "features/streaming/stream_statistics_model.h"
+#include "features/streaming/status/stream_statistics_model.h"
 #include "features/viewer/session/viewer_screen_options.h"
 #include "models/json_support.h"
 #include "models/stream_video_settings.h"

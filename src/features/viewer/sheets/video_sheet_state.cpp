@@ -5,7 +5,7 @@
 #include <QUrlQuery>
 
 #include "core/app_state.h"
-#include "features/streaming/online_video_link.h"
+#include "features/streaming/commands/online_video_link.h"
 #include "features/viewer/session/viewer_screen_state.h"
 
 namespace {

@@ -2,11 +2,7 @@
 
 QList<qreal> ConnectionStatusHistory::scores() const
 {
-    QList<qreal> scores;
-    scores.reserve(_qualitySamples.size());
-    for (const QualitySample &sample : _qualitySamples)
-        scores.append(sample.score);
-    return scores;
+    return qualityScores(_qualitySamples);
 }
 
 void ConnectionStatusHistory::_recordQualitySample()

@@ -1,0 +1,6 @@
+# The carriers of the signalling, the cloud relay and the LAN server, and claiming the cloud route again; relative to src/.
+list(APPEND FEATURE_SOURCES
+    features/streaming/carriers/stream_screen_signaling.cpp
+    features/streaming/carriers/stream_screen_cloud_reclaim.cpp
+    features/streaming/carriers/cloud_reclaim_schedule.h features/streaming/carriers/cloud_reclaim_schedule.cpp
+)

@@ -1,0 +1,233 @@
+#include "features/streaming/session/stream_screen_state.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <QPromise>
+
+#include "core/app_state.h"
+#include "features/features_log.h"
+#include "platform/future_callbacks.h"
+#include "platform/store_error.h"
+#include "services/audio/monitor_audio_service.h"
+
+namespace {
+
+const QString kLullabyPrefix = QStringLiteral("lullaby:");
+const QString kPlayVideoBlocked = QStringLiteral("play_video_blocked_not_selfie");
+
+/// Runs `next` once `first` has settled, either way, and finishes when the future of `next` has.
+QFuture<void> chain(const QFuture<void> &first, QObject *context, std::function<QFuture<void>()> next)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto relay = [promise, context](const QFuture<void> &second) {
+        whenSettled(
+            second, context, [promise] { promise->finish(); }, [promise](std::exception_ptr) { promise->finish(); });
+    };
+    whenSettled(
+        first, context, [relay, next] { relay(next()); }, [relay, next](std::exception_ptr) { relay(next()); });
+    return promise->future();
+}
+
+} // namespace
+
+void StreamScreenState::toggleScreenBlackout()
+{
+    _applyMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", !_lights.screenBlackout() } });
+}
+
+QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const Json &received)
+{
+    if (!_open)
+        return QtFuture::makeReadyFuture();
+    const quint64 order = _lastCommand.received();
+    const Json options = received.is_object() ? received : Json::object();
+    QString marker;
+    try {
+        if (name == QLatin1String("night_mode")) {
+            _lights.toggleNightMode();
+        } else if (name == QLatin1String("night_light")) {
+            _lights.applyNightLight(options);
+        } else if (name == QLatin1String("night_light_off")) {
+            _lights.turnOffNightLight();
+        } else if (name == QLatin1String("light")) {
+            _lights.toggleLight();
+        } else if (name == QLatin1String("screen_blackout")) {
+            _lights.setScreenBlackout(JsonRead::boolean(options, "enabled").value_or(!_lights.screenBlackout()));
+        } else if (name == QLatin1String("switch_camera")) {
+            const QString deviceId = JsonRead::textForm(options, "deviceId").value_or(QString());
+            return chain(_switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
+                [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
+        } else if (name == QLatin1String("play_video")) {
+            if (!_onlineVideo.play(options, _cameraSwitch.selfieMode()))
+                marker = kPlayVideoBlocked;
+        } else if (name == QLatin1String("stop_video")) {
+            _onlineVideo.stop();
+            return chain(QtFuture::makeReadyFuture(), this,
+                [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
+        } else if (name == QLatin1String("stream_settings")) {
+            _applyStreamSettings(options);
+        } else {
+            // Read first: a volume of another type ends the command before anything is stored or played.
+            const std::optional<double> volume = JsonRead::number(options, "volume");
+            return _applyAudioCommand(name, options, volume, order);
+        }
+    } catch (const JsonTypeError &) {
+        // An option of another type than its command expects: the command is not applied, and nothing reports it.
+        return QtFuture::makeReadyFuture();
+    }
+    return _finishMonitorCommand(name, options, marker, order);
+}
+
+QFuture<void> StreamScreenState::_applyAudioCommand(
+    const QString &name, const Json &options, std::optional<double> volume, quint64 order)
+{
+    const bool lullaby = name.startsWith(kLullabyPrefix) || name == QLatin1String("lullaby");
+    const std::optional<QString> lullabyId
+        = name.startsWith(kLullabyPrefix) ? std::optional<QString>(name.mid(kLullabyPrefix.size())) : std::nullopt;
+
+    QFuture<void> played;
+    try {
+        if (lullaby || name == QLatin1String("lullaby_volume")) {
+            // Stored before playing, and kept stored when the sound then fails.
+            const BabyMonitorSettings current = _activeSettings();
+            _appState.saveMonitorSettings(current.copyWith({
+                .selectedLullabyId = lullabyId.value_or(current.selectedLullabyId()),
+                .lullabyVolume = volume ? std::clamp(*volume, 0.0, 1.0) : current.lullabyVolume(),
+            }));
+        }
+        const BabyMonitorSettings stored = _activeSettings();
+        MonitorAudioService &audio = *_monitorAudio;
+        if (name == QLatin1String("white_noise")) {
+            const double level = volume.value_or(MonitorAudioService::kDefaultVolume);
+            if (JsonRead::isTrue(options, "stop"))
+                played = audio.stopWhiteNoise();
+            else if (JsonRead::isTrue(options, "forcePlay") || audio.whiteNoisePlaying())
+                played = audio.playWhiteNoise(level);
+            else
+                played = audio.toggleWhiteNoise(level);
+        } else if (name == QLatin1String("lullaby_volume")) {
+            played = audio.setLullabyVolume(volume.value_or(stored.lullabyVolume()));
+        } else if (lullaby) {
+            const LullabyTrack track = _appState.selectedLullabyTrack(lullabyId.value_or(stored.selectedLullabyId()));
+            const double level = volume.value_or(stored.lullabyVolume());
+            if (JsonRead::isTrue(options, "stop"))
+                played = audio.stopLullaby();
+            else if (JsonRead::isTrue(options, "forcePlay") || audio.lullabyPlaying())
+                played = audio.playLullaby(track, level);
+            else
+                played = audio.toggleLullaby(track, level);
+        } else {
+            played = audio.applyCommand(name, volume.value_or(stored.lullabyVolume()));
+        }
+    } catch (const std::exception &e) {
+        _failAudioCommand(name, options, QString::fromUtf8(e.what()));
+        return QtFuture::makeReadyFuture();
+    }
+
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    auto relay = [this, done](const QFuture<void> &next) {
+        whenSettled(next, this, [done] { done->finish(); }, [done](std::exception_ptr) { done->finish(); });
+    };
+    whenSettled(
+        played, this,
+        [this, name, options, lullaby, relay, done, order] {
+            if (!_open) {
+                done->finish();
+                return;
+            }
+            qint64 seconds = 0;
+            try {
+                if (const std::optional<double> timer = JsonRead::number(options, "timerSeconds"))
+                    seconds = roundHalfAwayFromZero(std::clamp(*timer, 0.0, double(SoundSleepTimers::kMaxSeconds)));
+            } catch (const JsonTypeError &e) {
+                _failAudioCommand(name, options, e.message());
+                done->finish();
+                return;
+            }
+            // Each sound's timer belongs to that sound's commands alone.
+            if (name == QLatin1String("white_noise"))
+                _sleepTimers.restart(SoundSleepTimers::Sound::WhiteNoise, _monitorAudio->whiteNoisePlaying(), seconds);
+            else if (lullaby)
+                _sleepTimers.restart(SoundSleepTimers::Sound::Lullaby, _monitorAudio->lullabyPlaying(), seconds);
+            relay(_finishMonitorCommand(name, options, QString(), order));
+        },
+        [this, name, options, done](std::exception_ptr error) {
+            if (_open)
+                _failAudioCommand(name, options, exceptionText(error));
+            done->finish();
+        });
+    return done->future();
+}
+
+void StreamScreenState::_failAudioCommand(const QString &name, const Json &options, const QString &error)
+{
+    // Written in every build: a sound that does not play is what a parent notices first.
+    qCWarning(lcFeatures).noquote() << "Velmora audio command failed:" << error;
+    Json data = Json::object();
+    data["command"] = name.toStdString();
+    data["options"] = options;
+    data["error"] = error.toStdString();
+    _logBabyEventWithData(QStringLiteral("monitor_command_applied"), data);
+    _showSnackBar(_labelled(QStringLiteral("audioFailed"), error));
+    Q_EMIT changed();
+}
+
+void StreamScreenState::_sleepTimerExpired(SoundSleepTimers::Sound sound)
+{
+    QFuture<void> stopped
+        = sound == SoundSleepTimers::Sound::Lullaby ? _monitorAudio->stopLullaby() : _monitorAudio->stopWhiteNoise();
+    auto report = [this] {
+        if (!_open)
+            return;
+        Q_EMIT changed();
+        _sendStatus(false);
+    };
+    whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
+}
+
+QFuture<void> StreamScreenState::_finishMonitorCommand(
+    const QString &name, const Json &options, const QString &marker, quint64 order)
+{
+    if (!_open)
+        return QtFuture::makeReadyFuture();
+    _lastCommand.finished(order, marker.isEmpty() ? name : marker);
+    Json data = Json::object();
+    data["command"] = name.toStdString();
+    data["options"] = options;
+    data["nightMode"] = _lights.nightMode();
+    data["lightOn"] = _lights.lightOn();
+    data["screenLightOn"] = _lights.screenLightOn();
+    data["screenBlackout"] = _lights.screenBlackout();
+    data["selfieMode"] = _cameraSwitch.selfieMode();
+    data["whiteNoisePlaying"] = _monitorAudio->whiteNoisePlaying();
+    data["lullabyPlaying"] = _monitorAudio->lullabyPlaying();
+    data["streamVideoSettings"] = _streamVideoSettings.toJson();
+    Q_EMIT changed();
+    return chain(_logBabyEventWithData(QStringLiteral("monitor_command_applied"), data), this, [this] {
+        _sendStatus(true);
+        return QtFuture::makeReadyFuture();
+    });
+}
+
+void StreamScreenState::_applyStreamSettings(const Json &options, bool reportZoomFailure)
+{
+    Json merged = _streamVideoSettings.toJson();
+    if (options.is_object()) {
+        for (const auto &[key, value] : options.items())
+            merged[key] = value;
+    }
+    // The reader clamps every value to its range and ignores unknown keys; a wrong type ends here, unchanged.
+    const StreamVideoSettings next = StreamVideoSettings::fromJson(merged);
+    _streamVideoSettings = next;
+    _applyCameraZoomSettings(next, reportZoomFailure);
+    try {
+        _appState.saveMonitorSettings(_activeSettings().copyWith({ .streamVideoSettings = next }));
+    } catch (const StoreError &e) {
+        // In force until the screen closes; only the next start would not have them.
+        qCWarning(lcFeatures).noquote() << "Velmora could not store the image settings:" << e.what();
+    }
+    Q_EMIT changed();
+}

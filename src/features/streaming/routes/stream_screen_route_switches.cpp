@@ -1,0 +1,170 @@
+#include "features/streaming/session/stream_screen_state.h"
+
+#include <memory>
+
+#include <QPromise>
+#include <QUrl>
+
+#include "core/app_state.h"
+#include "features/features_log.h"
+#include "features/streaming/routes/route_question.h"
+#include "features/streaming/routes/stream_route_switches.h"
+#include "models/uuid.h"
+#include "platform/future_callbacks.h"
+#include "platform/store_error.h"
+#include "services/connectivity/custom_whip_publisher.h"
+#include "services/connectivity/direct_connection_service.h"
+#include "services/local_network/local_lan_stream_server.h"
+#include "services/signaling/signaling_client.h"
+#include "services/streaming/pairing_payload_builder.h"
+
+StreamRouteSwitches *StreamScreenState::_showConnectionModesSheet()
+{
+    if (!_open)
+        return nullptr;
+    if (_routesSheet)
+        _routesSheet->dismiss(); // one sheet at a time
+    const BabyMonitorSettings settings = _activeSettings();
+    auto *sheet = new StreamRouteSwitches(
+        settings, _customStreamingConfigured(settings), [this](const QString &key) { return _text(key); }, this);
+    _routesSheet = sheet;
+    connect(sheet, &StreamRouteSwitches::finished, this, [this, sheet] {
+        sheet->deleteLater();
+        const std::optional<StreamRouteSwitches::Result> result = sheet->result();
+        if (result && _open)
+            _setConnectionModes(result->cloud, result->custom, result->direct, result->local);
+    });
+    Q_EMIT connectionModesSheetRequested(sheet);
+    return sheet;
+}
+
+bool StreamScreenState::_customStreamingConfigured(const BabyMonitorSettings &settings) const
+{
+    const QString code = _session ? _session->code() : newUuidV4();
+    const QString streamId = _session ? _session->streamId() : newUuidV4();
+    const QUrl url(
+        PairingPayloadBuilder::resolveCustomServerUrl(settings.customStreamingPublishUrl(), code, streamId));
+    return !url.scheme().isEmpty() && !url.host().isEmpty();
+}
+
+QStringList StreamScreenState::routeIcons() const
+{
+    return StreamRouteSwitches::badgeIcons(_activeSettings(), _directConnectionInfo && _directConnectionInfo->running);
+}
+
+QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bool direct, bool local)
+{
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QFuture<void> result = done->future();
+
+    const BabyMonitorSettings old = _activeSettings();
+    if (!old.customStreamingServerEnabled())
+        custom = false;
+    const BabyMonitorSettings next = old.copyWith({ .cloudStreaming = cloud,
+        .localNetworkStreaming = local,
+        .directConnectionStreaming = direct,
+        .customStreamingServerStreaming = custom });
+    try {
+        _appState.saveMonitorSettings(next);
+    } catch (const StoreError &error) {
+        // The switches hold for this run (the state has them); only their storing failed.
+        qCWarning(lcFeatures).noquote() << "Velmora could not store the route switches:" << error.what();
+    }
+
+    // LAN server: it serves both the local and the direct route.
+    const bool lanWanted = local || direct;
+    const bool lanWasOn = old.localNetworkStreaming() || old.directConnectionStreaming();
+    if (lanWanted && (!lanWasOn || !_lanServerInfo))
+        _startLocalLanServer();
+    else if (!lanWanted && lanWasOn)
+        _stopLocalLanServer();
+
+    // The steps after a wait, last first.
+    auto finish = [this, done] {
+        if (_open) {
+            _sendStatus(false);
+            Q_EMIT changed();
+        }
+        done->finish();
+    };
+    auto customStep = [this, next, done, finish] {
+        if (!_open) {
+            done->finish();
+            return;
+        }
+        const bool publish = next.customStreamingServerEnabled() && next.customStreamingServerStreaming();
+        QFuture<void> step = publish && _localStream && _session ? _startCustomStreamingPublisher(next, *_session)
+                                                                  : _whipPublisher->stop();
+        whenSettled(step, this, finish, [finish](std::exception_ptr) { finish(); });
+    };
+    auto directStep = [this, old, next, direct, local, done, customStep] {
+        if (!_open) {
+            done->finish();
+            return;
+        }
+        if (direct && (!old.directConnectionStreaming() || !_directConnectionInfo)) {
+            _directConnectionInfo = _directConnection->startAndroidHotspot(
+                next.directConnectionPassword(), next.directConnectionSsid());
+            const std::optional<QString> &message = _directConnectionInfo->message;
+            if (_open && !_directConnectionInfo->running && message && !message->isEmpty()) {
+                whenSettled(_showDirectConnectionFailedDialog(*message), this, customStep,
+                    [customStep](std::exception_ptr) { customStep(); });
+                return;
+            }
+        } else if (!direct && old.directConnectionStreaming()) {
+            _directConnection->stopAndroidHotspot();
+            _directConnectionInfo.reset();
+            if (local)
+                _startLocalLanServer(); // a restart: its viewers hear "stream-stopped" and join again
+        }
+        customStep();
+    };
+
+    // Cloud: renewed when it is wanted and not working, dropped when it is no longer wanted.
+    const QString quality = _connectionQuality.label();
+    if (cloud
+        && (!old.cloudStreaming() || !_signalingClient || quality == kLocalOnly
+            || quality == _offlineStreamStatusLabel(next))) {
+        whenSettled(_restartCloudSignaling(next), this, directStep, [directStep](std::exception_ptr) { directStep(); });
+        return result;
+    }
+    if (!cloud && old.cloudStreaming()) {
+        _stopCloudSignaling();
+        _cloudRouteError.reset(); // a route that is off has nothing left to fail
+        if (quality != kFailed)
+            _connectionQuality.setLabel(lanWanted ? kLocalOnly : _offlineStreamStatusLabel(next));
+    }
+    directStep();
+    return result;
+}
+
+QFuture<void> StreamScreenState::_showDirectConnectionFailedDialog(const QString &message)
+{
+    if (!_open)
+        return QtFuture::makeReadyFuture();
+    auto done = std::make_shared<QPromise<void>>();
+    done->start();
+    const QString text = message + QStringLiteral("\n\n") + _text(QStringLiteral("directManualConnectHelp"));
+    auto *dialog = new RouteQuestion(
+        RouteQuestion::Kind::DirectConnection, _text(QStringLiteral("connectionDirect")), text,
+        [done](std::optional<bool>) { done->finish(); }, this);
+    connect(dialog, &RouteQuestion::answered, this, [this, dialog] {
+        _routeDialogs.removeAll(dialog);
+        dialog->deleteLater();
+    });
+    _routeDialogs.append(dialog);
+    Q_EMIT routeDialogRequested(dialog);
+    return done->future();
+}
+
+void StreamScreenState::_closeRouteDialogs()
+{
+    if (_routesSheet)
+        _routesSheet->dismiss();
+    for (const QPointer<RouteQuestion> &dialog : QList<QPointer<RouteQuestion>>(_routeDialogs)) {
+        if (dialog)
+            dialog->dismiss();
+    }
+    _routeDialogs.clear();
+}

@@ -1,0 +1,701 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <QColor>
+#include <QDateTime>
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QColor>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include "features/app_lifecycle_state.h"
+#include "features/picture_in_picture_entry.h"
+#include "features/streaming/capture/camera_descriptions.h"
+#include "features/streaming/capture/camera_switch.h"
+#include "features/streaming/carriers/cloud_reclaim_schedule.h"
+#include "features/streaming/commands/last_monitor_command.h"
+#include "features/streaming/monitoring/station_monitoring.h"
+#include "features/streaming/commands/online_video_playback.h"
+#include "features/streaming/session/ordered_map.h"
+#include "features/streaming/status/connection_quality.h"
+#include "features/streaming/capture/preview_zoom_gesture.h"
+#include "features/streaming/commands/sound_sleep_timers.h"
+#include "features/streaming/capture/station_lights.h"
+#include "features/streaming/viewers/still_frame_broadcast.h"
+#include "features/streaming/viewers/talk_back_choice.h"
+#include "features/streaming/viewers/viewer_roster.h"
+#include "features/streaming/viewers/viewer_approval_request.h"
+#include "features/streaming/viewers/viewer_approvals.h"
+#include "features/streaming/sheets/stream_sheets.h"
+#include "features/streaming/status/stream_statistics_model.h"
+#include "features/streaming/sheets/pairing_view.h"
+#include "features/streaming/settings/stream_video_settings_sheet_state.h"
+#include "models/baby_monitor_settings.h"
+#include "models/json_support.h"
+#include "models/stream_session.h"
+#include "models/stream_video_settings.h"
+#include "platform/media/media_device_info.h"
+#include "services/connectivity/direct_connection_info.h"
+#include "services/device/battery_status_service.h"
+#include "services/device/camera_metadata_service.h"
+#include "services/local_network/local_lan_server_info.h"
+#include "services/monitoring/monitoring_step.h"
+#include "services/platform/background_mode_service.h"
+#include "services/server/stream_route.h"
+#include "services/signaling/active_viewer_info.h"
+#include "services/streaming/connection_labels.h"
+#include "widgets/quality_sample.h"
+
+class ActiveViewersModel;
+class AppState;
+class BabyCastService;
+class CameraPeer;
+class CapturePipeline;
+class CastSheetState;
+class CustomWhipPublisher;
+class DirectConnectionService;
+class KeepAwake;
+class LocalLanStreamServer;
+class LocalStreamDiscoveryBroadcaster;
+class MonitorAudioService;
+class RouteQuestion;
+class PairingShare;
+class PairingSheetState;
+class SignalingClient;
+class SoundMeterService;
+class StreamRouteSwitches;
+class StreamViewerHandler;
+class ViewerApprovalRequest;
+struct IceCandidate;
+
+/**
+ * The camera station's screen state: it captures, publishes to viewers over the cloud relay and the LAN server,
+ * sends its status, delivers its events and keeps the connection-quality history. It owns every service, timer,
+ * carrier and peer it makes, and releases them all in dispose().
+ *
+ * It composes units that each do one job and own their members, found by their folder:
+ * - capture/: the camera switch (CameraSwitch), the lights (StationLights), the preview's zoom gesture and the
+ *   camera descriptions;
+ * - carriers/: when to claim the cloud route again (CloudReclaimSchedule);
+ * - viewers/: the viewers served (ViewerRoster), their admission (ViewerApprovals), whose talk-back is heard
+ *   (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
+ *   (StreamViewerConnections);
+ * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
+ * - status/: the connection-quality label and its history (ConnectionQuality);
+ * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
+ * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
+ * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the status it
+ * builds and what the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
+ *
+ * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
+ * there when it is not. The camera registers and sends everything under one client id made when the state is made.
+ */
+class StreamScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The camera screen makes its own state")
+    Q_MOC_INCLUDE("features/streaming/viewers/viewer_approval_request.h")
+    Q_MOC_INCLUDE("features/streaming/viewers/active_viewers_model.h")
+    Q_MOC_INCLUDE("features/streaming/sheets/pairing_sheet_state.h")
+    Q_MOC_INCLUDE("features/streaming/sheets/cast_sheet_state.h")
+    Q_PROPERTY(QString quality READ quality NOTIFY changed)
+    Q_PROPERTY(QString startError READ startError NOTIFY changed)
+    /// Why viewers away from this network cannot reach the camera, and what still reaches the others; empty while
+    /// the cloud route works or is off.
+    Q_PROPERTY(QString cloudRouteNotice READ cloudRouteNotice NOTIFY changed)
+    Q_PROPERTY(int viewers READ viewers NOTIFY changed)
+    Q_PROPERTY(bool pictureInPicture READ pictureInPicture NOTIFY changed)
+    /// The route badge's icons (route switches).
+    Q_PROPERTY(QStringList routeIcons READ routeIcons NOTIFY changed)
+    // Camera screen view
+    Q_PROPERTY(bool localStream READ hasLocalStream NOTIFY changed)
+    Q_PROPERTY(int batteryPercent READ batteryPercent NOTIFY changed)
+    Q_PROPERTY(bool hasSession READ hasSession NOTIFY changed)
+    Q_PROPERTY(QString qrPairingPayload READ qrPairingPayload NOTIFY changed)
+    Q_PROPERTY(bool covered READ covered NOTIFY changed)
+    Q_PROPERTY(double meterSoundLevel READ meterSoundLevel NOTIFY changed)
+    Q_PROPERTY(double motionScore READ motionScore NOTIFY changed)
+    Q_PROPERTY(double soundThreshold READ soundThreshold NOTIFY changed)
+    Q_PROPERTY(double motionThreshold READ motionThreshold NOTIFY changed)
+    Q_PROPERTY(bool showTimeOverlay READ showTimeOverlay NOTIFY changed)
+    Q_PROPERTY(bool showQualityOverlay READ showQualityOverlay NOTIFY changed)
+    Q_PROPERTY(QString qualityCardLabel READ qualityCardLabel NOTIFY changed)
+    Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
+    Q_PROPERTY(QDateTime clockTime READ clockTime NOTIFY changed)
+    Q_PROPERTY(bool pinchZoomEnabled READ pinchZoomEnabled NOTIFY changed)
+    Q_PROPERTY(bool zoomedIn READ zoomedIn NOTIFY changed)
+    Q_PROPERTY(QString zoomBadgeText READ zoomBadgeText NOTIFY changed)
+    Q_PROPERTY(int rotationQuarterTurns READ rotationQuarterTurns NOTIFY changed)
+    Q_PROPERTY(bool flipHorizontal READ flipHorizontal NOTIFY changed)
+    Q_PROPERTY(bool flipVertical READ flipVertical NOTIFY changed)
+    Q_PROPERTY(double brightness READ brightness NOTIFY changed)
+    Q_PROPERTY(double contrast READ contrast NOTIFY changed)
+    Q_PROPERTY(double saturation READ saturation NOTIFY changed)
+    Q_PROPERTY(bool castSessionOpen READ castSessionOpen NOTIFY changed)
+    Q_PROPERTY(QString eventHistoryStreamId READ eventHistoryStreamId NOTIFY changed)
+
+public:
+    /// The waits and periods of a session; tests shorten them.
+    struct Timing
+    {
+        int captureMs = 12'000; ///< the first camera picture
+        int allocationMs = 6'000; ///< the cloud stream allocation
+        int startEventMs = 4'000; ///< the "stream_started" post
+        int statusIntervalMs = 20'000; ///< status with a battery read
+        int clockIntervalMs = 1'000; ///< time-overlay tick
+        int alertIntervalMs = 5'000; ///< monitoring step
+        PictureInPictureEntry::Timing pictureInPicture;
+        int frameBroadcastMs = 500; ///< still frames to LAN and watch-display viewers
+        int frameCaptureLimitMs = 900; ///< one still-frame capture
+        int cloudReclaimFirstMs = 1'000; ///< the first wait before claiming the cloud route again after its loss
+        int cloudReclaimLimitMs = 30'000; ///< the longest wait between two such attempts
+    };
+
+    static inline const QString kStarting = QStringLiteral("Starting");
+    static inline const QString kReady = QStringLiteral("Ready");
+    static inline const QString kConnecting = ConnectionLabels::kConnecting;
+    static inline const QString kLocalOnly = QStringLiteral("Local only");
+    static inline const QString kFailed = ConnectionLabels::kFailed;
+
+    explicit StreamScreenState(AppState &appState, QObject *parent = nullptr);
+    ~StreamScreenState() override;
+
+    // Set before initState().
+    void setTiming(const Timing &timing)
+    {
+        _timing = timing;
+        _pictureInPicture.setTiming(timing.pictureInPicture);
+        _cloudReclaim.setBackoff(timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs);
+        _frameBroadcast.setTiming(timing.frameBroadcastMs, timing.frameCaptureLimitMs);
+    }
+    void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
+    void setBatteryStatusService(BatteryStatusService service) { _batteryStatus = std::move(service); }
+    void setBackgroundModeService(BackgroundModeService service) { _backgroundMode = std::move(service); }
+    /// What keeps the computer awake while the screen is open; by default the desktop's own (KeepAwakeLock).
+    void setKeepAwake(std::shared_ptr<KeepAwake> keepAwake) { _keepAwake = std::move(keepAwake); }
+    /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
+    /// tests; LAN viewers whose socket comes from loopback always do.
+    void setLoopbackIce(bool on) { _loopbackIce = on; }
+
+    /// Opens the screen: starts the session without waiting for it.
+    void initState();
+    /// Closes the screen: releases everything, in a fixed order; nothing in it waits.
+    void dispose();
+    void didChangeAppLifecycleState(AppLifecycleState state);
+    /// The window was minimised or hidden (`shown` false), or came back: the desktop's lifecycle changes.
+    Q_INVOKABLE void windowShownChanged(bool shown)
+    {
+        didChangeAppLifecycleState(shown ? AppLifecycleState::Resumed : AppLifecycleState::Hidden);
+    }
+    /// The system back action: the camera screen is never left this way; it enters picture-in-picture instead.
+    Q_INVOKABLE void handleBackNavigation() { _enterPipMode(); }
+    /// The first-time help was closed; ticked, it is not shown again.
+    Q_INVOKABLE void answerStreamHelp(bool dontShowAgain);
+
+    bool isOpen() const { return _open; }
+    const QString &clientId() const { return _clientId; }
+    const QString &quality() const { return _connectionQuality.label(); }
+    QString startError() const { return _startError.value_or(QString()); }
+    QString cloudRouteNotice() const;
+    int viewers() const { return _viewers; }
+    bool pictureInPicture() const { return _pictureInPicture.active(); }
+    const std::optional<StreamSession> &session() const { return _session; }
+    SignalingClient *signalingClient() const { return _signalingClient.get(); }
+    CapturePipeline *capture() const { return _capture.get(); }
+    LocalLanStreamServer *lanServer() const { return _lanServer.get(); }
+    bool hasLocalStream() const { return _localStream; }
+    const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
+    const QList<QualitySample> &qualityHistory() const { return _connectionQuality.history(); }
+    int batteryPercent() const { return _batteryPercent; }
+    double motionScore() const { return _monitor.motionScore(); }
+    double soundThreshold() const { return _monitor.soundThreshold(); }
+    /// Which of the session's timers run, and whether the beacon and the LAN server do (tests check the release).
+    bool anyTimerActive() const;
+    bool discoveryRunning() const;
+    bool lanServerRunning() const;
+
+    // Signalling
+    void _sendSignal(const Json &message);
+    void _handleSignal(const Json &message);
+    Json _buildSourceMetadata(const BabyMonitorSettings &settings) const;
+    QString _offlineStreamStatusLabel(const BabyMonitorSettings &settings) const;
+    /// The cloud route failed (`error` set: its allocation or client) or works again (none); the label follows it:
+    /// the offline label while the camera has no cloud route to offer.
+    void _setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings);
+    /// Renews the cloud carrier with a fresh allocation and client; finishes when the renewal has ended.
+    QFuture<void> _restartCloudSignaling(const BabyMonitorSettings &settings);
+    void _stopCloudSignaling();
+    /// An attempt to claim the cloud route again is waiting (the relay or the API server was lost).
+    bool cloudReclaimPending() const { return _cloudReclaim.pending(); }
+
+    // Status and events
+    void _sendStatus(bool refreshBattery = true);
+    /// Finishes once the event is delivered or dropped; never fails.
+    QFuture<void> _logBabyEventWithData(const QString &type, const Json &data);
+
+    // Viewers
+    void _handleViewerJoined(const Json &message);
+    /// `loopbackViewer`: the viewer's LAN socket came from this computer, so its peer also gathers on loopback.
+    void _connectViewer(const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info,
+        bool watchDisplay, bool loopbackViewer);
+    bool _isDirectViewerConnection(const Json &connection) const;
+    static bool _sameIpv4Subnet(const QString &a, const QString &b);
+    /// The viewer-joined `connection` names a loopback address (127.0.0.0/8, ::1).
+    static bool _isLoopbackViewer(const Json &connection);
+    QString _rewriteLocalIceCandidate(
+        const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
+    static bool _isLoopbackIceAddress(const QString &address);
+    std::optional<QString> _preferredLocalIceHost() const;
+    CameraPeer *peerOf(const QString &clientId) const;
+    QList<ViewerApprovalRequest *> pendingApprovals() const { return _viewerApprovals.pending(); }
+    /// The viewer whose talk-back audio is played, if any.
+    const std::optional<QString> &heardTalkViewerId() const { return _talkBack.heard(); }
+    bool frameBroadcastRunning() const { return _frameBroadcast.running(); }
+
+    // Talk-back and per-viewer video
+    void _attachTalkAudioTrack(const QString &clientId);
+    void _refreshTalkAudioOutput();
+    void _setPeerVideoEnabled(const QString &clientId, bool enabled);
+
+    // Still frames
+    bool _wantsStillFrames() const;
+    bool _captureStillFrame(StillFrameBroadcast::CaptureDone done);
+    void _sendStillFrame(const QByteArray &png);
+
+    /// Takes down everything that belongs to one viewer (its peer, its entries, talk-back); "Ready" when none is left.
+    void _removeViewerPeer(const QString &clientId);
+
+    // LAN server and beacon
+    void _startLocalLanServer();
+    void _stopLocalLanServer();
+
+    // Route switches
+    /// Opens the routes sheet over the active settings; applying it runs _setConnectionModes.
+    Q_INVOKABLE void showConnectionModesSheet() { _showConnectionModesSheet(); }
+    StreamRouteSwitches *_showConnectionModesSheet();
+    /// Saves the route switches and starts or stops what each route needs, one step after the other; finishes
+    /// when the last step has (the direct route's failure dialog waits for the user).
+    QFuture<void> _setConnectionModes(bool cloud, bool custom, bool direct, bool local);
+    bool _customStreamingConfigured(const BabyMonitorSettings &settings) const;
+    /// Finishes when the user has closed the dialog (at once when the screen is closed).
+    QFuture<void> _showDirectConnectionFailedDialog(const QString &message);
+    QStringList routeIcons() const;
+    const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _directConnectionInfo; }
+
+    // Monitor commands
+    Q_PROPERTY(QString lastCommand READ lastCommand NOTIFY changed)
+    Q_PROPERTY(bool screenBlackout READ screenBlackout NOTIFY changed)
+    /// The waits of commands, camera switches and gestures; tests shorten them.
+    struct CommandTiming
+    {
+        int sleepTimerSecondMs = 1'000; ///< one second of a sleep timer's "timerSeconds"
+        int cameraSwitchPauseMs = 300; ///< between releasing the old camera and opening the new one
+        int zoomThrottleMs = 80; ///< at least this long between zooms sent to the camera during a gesture
+    };
+    /// A sleep timer longer than this is cut to it (a QTimer holds at most about 24.8 days of milliseconds).
+    static constexpr qint64 kMaxSleepTimerSeconds = SoundSleepTimers::kMaxSeconds;
+    void setCommandTiming(const CommandTiming &timing)
+    {
+        _cameraSwitch.setPauseMs(timing.cameraSwitchPauseMs);
+        _sleepTimers.setSecondMs(timing.sleepTimerSecondMs);
+        _zoomGesture.setThrottleMs(timing.zoomThrottleMs);
+    }
+    /// The clock of the gesture throttle (the wall clock unless a test sets its own).
+    void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
+    const QString &lastCommand() const { return _lastCommand.name(); }
+    bool screenBlackout() const { return _lights.screenBlackout(); }
+    const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
+    MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
+    bool whiteNoiseTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::WhiteNoise); }
+    bool lullabyTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::Lullaby); }
+    /// Applies one command; finishes after its event and status, or once it has ended early or failed.
+    QFuture<void> _applyMonitorCommand(const QString &name, const Json &options);
+    /// The screen's own black-screen button.
+    Q_INVOKABLE void toggleScreenBlackout();
+    /// Lays image-settings keys over the settings in force, clamps them, applies zoom and focus and stores them.
+    /// `reportZoomFailure`: a zoom the camera cannot make is shown (the settings sheet asks only when its user
+    /// changed zoom or focus).
+    void _applyStreamSettings(const Json &options, bool reportZoomFailure = true);
+
+    // Camera devices
+    Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
+    Q_PROPERTY(QString selectedCameraDeviceId READ selectedCameraDeviceIdText NOTIFY changed)
+    Q_PROPERTY(double cameraZoom READ cameraZoom NOTIFY changed)
+    bool selfieMode() const { return _cameraSwitch.selfieMode(); }
+    const std::optional<QString> &selectedCameraDeviceId() const { return _cameraSwitch.selectedDeviceId(); }
+    QString selectedCameraDeviceIdText() const { return selectedCameraDeviceId().value_or(QString()); }
+    double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
+    /// When a gesture's zoom last went to the camera.
+    const QDateTime &lastZoomAppliedAt() const { return _zoomGesture.lastZoomAppliedAt(); }
+    /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
+    Json _cameraSummariesForStatus() const;
+    using CameraMetadataMap = CameraDescriptions::CameraMetadataMap;
+    static std::optional<bool> _cameraLooksSelfie(
+        const MediaDeviceInfo *device, std::optional<int> position, const CameraMetadataMap &metadata)
+    {
+        return CameraDescriptions::looksSelfie(device, position, metadata);
+    }
+    QString _cameraLabel(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata) const
+    {
+        return _cameraDescriptions.label(device, position, metadata);
+    }
+    static QString _cameraDetailsLine(const MediaDeviceInfo *device, int position, const CameraMetadataMap &metadata)
+    {
+        return CameraDescriptions::detailsLine(device, position, metadata);
+    }
+    /// To the camera with that id (it must be one of the listed cameras), or to the next one without an id.
+    /// Finishes when the switch has ended, whatever its outcome.
+    QFuture<void> _switchCamera(const std::optional<QString> &deviceId);
+    /// The camera-switch button: the chooser when there is more than one camera, else the next camera.
+    Q_INVOKABLE void chooseOrSwitchCamera();
+    /// The chooser's answer.
+    Q_INVOKABLE void chooseCamera(const QString &deviceId);
+    /// False (with `zoomNotSupported` shown when asked to) when the camera refused zoom, focus or exposure.
+    bool _applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError);
+    /// The preview's pinch and drag: positions in the preview's pixels.
+    Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize)
+    {
+        _zoomGesture.start(position, previewSize);
+    }
+    Q_INVOKABLE void cameraScaleUpdated(int pointerCount, double scale, QPointF position, QSizeF previewSize)
+    {
+        _zoomGesture.update(pointerCount, scale, position, previewSize);
+    }
+    void _updateCameraZoom(double zoom) { _zoomGesture.zoomTo(zoom); }
+    static QPointF _normalizedPreviewPoint(QPointF position, QSizeF size)
+    {
+        return PreviewZoomGesture::normalizedPoint(position, size);
+    }
+
+    // Night light and online video
+    Q_PROPERTY(bool lightOn READ lightOn NOTIFY changed)
+    Q_PROPERTY(bool nightMode READ nightMode NOTIFY changed)
+    Q_PROPERTY(bool screenLightOn READ screenLightOn NOTIFY changed)
+    Q_PROPERTY(QColor nightLightColor READ nightLightQColor NOTIFY changed)
+    Q_PROPERTY(double nightLightBrightness READ nightLightBrightness NOTIFY changed)
+    Q_PROPERTY(bool onlineVideoActive READ onlineVideoActive NOTIFY changed)
+    Q_PROPERTY(QString onlineVideoUrl READ onlineVideoUrl NOTIFY changed)
+    bool lightOn() const { return _lights.lightOn(); }
+    bool nightMode() const { return _lights.nightMode(); }
+    bool screenLightOn() const { return _lights.screenLightOn(); }
+    qint64 nightLightColor() const { return _lights.nightLightColor(); }
+    QColor nightLightQColor() const { return _lights.nightLightQColor(); }
+    double nightLightBrightness() const { return _lights.nightLightBrightness(); }
+    bool onlineVideoActive() const { return _onlineVideo.active(); }
+    QString onlineVideoUrl() const { return _onlineVideo.url().value_or(QString()); }
+    /// Opens a link in the computer's browser; true when it was handed over. Tests record instead.
+    using UrlOpener = OnlineVideoPlayback::UrlOpener;
+    void setUrlOpener(UrlOpener opener) { _onlineVideo.setUrlOpener(std::move(opener)); }
+    void _applyNightLight(const Json &options) { _lights.applyNightLight(options); }
+    static qint64 _parseHexColor(const std::optional<QString> &text, qint64 fallback)
+    {
+        return StationLights::parseHexColor(text, fallback);
+    }
+    /// Also the screen-light surface's tap.
+    Q_INVOKABLE void turnOffScreenLight() { _lights.turnOffScreenLight(); }
+    /// The overlay's stop button.
+    Q_INVOKABLE void stopOnlineVideo() { _onlineVideo.stop(); }
+    // Pairing, casting and viewers sheets
+    /// The LAN server info kept from its last start, else the running server's own; none while none runs.
+    std::optional<LocalLanServerInfo> _currentLocalLanInfo() const;
+    /// What the QR codes show; needs a session.
+    QString _qrPairingPayload(const StreamSession &session) const;
+    /// The link to copy and share: the LAN viewer link while a LAN route serves, else the session's web link.
+    QString _preferredWebUrl(const StreamSession &session) const;
+    /// The pairing as it is now; none before the session exists.
+    std::optional<PairingView> _pairingView() const;
+    /// The share action of the pairing sheet and of the camera controls.
+    Q_INVOKABLE PairingShare *pairingShare() { return _sheets.pairingShare(); }
+    /// The state of a new pairing sheet (the previous one goes); null while there is no session.
+    Q_INVOKABLE PairingSheetState *_showPairingSheet() { return _sheets.showPairingSheet(); }
+    /// The state of a new casting sheet, already scanning; null while there is no session.
+    Q_INVOKABLE CastSheetState *_showCastSheet() { return _sheets.showCastSheet(); }
+    /// The viewers being served now, for the active-viewers sheet.
+    Q_INVOKABLE ActiveViewersModel *activeViewersSheet() { return _sheets.showActiveViewers(); }
+    QList<ActiveViewerInfo> viewerInfos() const;
+    BabyCastService *castService() const { return _castService.get(); }
+
+    // Stream settings sheet
+    /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
+    /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
+    Q_INVOKABLE StreamVideoSettingsSheetState *_showStreamSettingsSheet();
+    /// The camera's side of an applied sheet: the changed image settings are laid over those in force (and stored
+    /// with the monitor settings as they are now), night mode, sound threshold and detector follow the stored
+    /// monitor settings, then the event and a status. Finishes when done, or early when the screen closes.
+    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges);
+    /// One PNG of the camera's picture for the editors; empty bytes when there is no picture.
+    QFuture<QByteArray> _captureMotionSnapshot();
+    StreamVideoSettingsSheetState *streamSettingsSheet() const { return _streamSettingsSheet; }
+
+    // Camera screen view
+    bool hasSession() const { return _session.has_value(); }
+    /// The QR tile's content; empty until the session exists. Built afresh on every read.
+    QString qrPairingPayload() const;
+    /// A full-screen layer hides the overlays and the controls.
+    bool covered() const { return _lights.coversScreen() || onlineVideoActive(); }
+    /// Follows the current monitor settings at once (the sound threshold is taken at the start and after the
+    /// stream settings sheet).
+    double motionThreshold() const;
+    bool showTimeOverlay() const;
+    bool showQualityOverlay() const;
+    /// The label, " - " and the capture profile's label, as in "Ready - Balanced 720p/24fps".
+    QString qualityCardLabel() const;
+    QList<qreal> qualityScores() const { return _connectionQuality.scores(); }
+    QDateTime clockTime() const { return QDateTime::currentDateTime(); }
+    bool pinchZoomEnabled() const { return _streamVideoSettings.enablePinchZoom(); }
+    /// Above 1.01 the zoom badge shows and a one-finger drag pans.
+    bool zoomedIn() const { return cameraZoom() > kZoomedInAbove; }
+    /// "2.5x" with one decimal while zoomed in, else empty.
+    QString zoomBadgeText() const;
+    int rotationQuarterTurns() const { return _streamVideoSettings.rotationQuarterTurns(); }
+    bool flipHorizontal() const { return _streamVideoSettings.flipHorizontal(); }
+    bool flipVertical() const { return _streamVideoSettings.flipVertical(); }
+    double brightness() const { return _streamVideoSettings.brightness(); }
+    double contrast() const { return _streamVideoSettings.contrast(); }
+    double saturation() const { return _streamVideoSettings.saturation(); }
+    bool castSessionOpen() const;
+    /// The session's stream id, or this camera's stable one before the session exists.
+    QString eventHistoryStreamId() const;
+    static constexpr double kZoomedInAbove = 1.01;
+
+    /// The preview's VideoOutput sink (a QVideoSink); null detaches it.
+    Q_INVOKABLE void setPreviewVideoSink(QObject *videoSink);
+    Q_INVOKABLE void enterPictureInPicture() { _enterPipMode(); }
+    /// A tap on the black layer: only the local flag; viewers learn of it with the next status.
+    Q_INVOKABLE void clearScreenBlackout();
+    /// A tap on the screen-light layer.
+    Q_INVOKABLE void tapScreenLight() { turnOffScreenLight(); }
+    /// Pinch and pan on the preview; points are normalised to the preview's size (0..1).
+    Q_INVOKABLE void beginPreviewGesture(double x, double y);
+    Q_INVOKABLE void pinchPreview(double scale);
+    Q_INVOKABLE void panPreview(double x, double y);
+    Q_INVOKABLE void switchCamera() { chooseOrSwitchCamera(); }
+    Q_INVOKABLE void sharePairing();
+
+Q_SIGNALS:
+    /// Any shown value changed: the view re-reads the state.
+    void changed();
+    /// A short message for the snack bar.
+    void snackBarRequested(const QString &text);
+    /// The start is about to wait at `step` ("capture", "keepAwake", "allocation", "signaling", "startEvent").
+    void startStepWaiting(const QString &step);
+    /// The start has run to its end, failed, or stopped because the screen closed.
+    void startFinished();
+    /// Ask the user whether this viewer may watch; the view answers through the request (owned by the screen).
+    void viewerApprovalRequested(ViewerApprovalRequest *request);
+    /// Show the first-time help dialog; its answer comes back through answerStreamHelp().
+    void streamHelpRequested();
+    // Route switches
+    /// Show the routes sheet for this working copy (owned by the screen; it goes when it has finished).
+    void connectionModesSheetRequested(StreamRouteSwitches *sheet);
+    /// Show a dialog about the routes; the view answers through it (owned by the screen).
+    void routeDialogRequested(RouteQuestion *dialog);
+
+    // Camera devices
+    /// Show the camera chooser with these cameras (maps of deviceId, label, details, selfie, current); the view
+    /// answers through chooseCamera(), or not at all when the chooser is closed.
+    void cameraChooserRequested(const QVariantList &cameras);
+
+private:
+    // Start, in order; each continues the previous one after its wait.
+    void _start();
+    void _startCapture();
+    void _afterCapture();
+    void _afterKeepAwake();
+    void _allocate();
+    void _afterAllocation(const std::optional<StreamRoute> &route);
+    void _afterSignalingConnect();
+    void _afterStartEvent();
+    void _autoPlayAudio(std::function<void()> next);
+    void _finishStart();
+    void _sampleMonitorAlerts();
+    void _failStart(const QString &error);
+    template <typename Step> void _guarded(Step &&step);
+    bool _stillOpenOrEnd();
+
+    void _makeTimers();
+    /// Finishes once the publication has started or failed (both already reported to the user).
+    QFuture<void> _startCustomStreamingPublisher(const BabyMonitorSettings &settings, const StreamSession &session);
+    void _startDiscoveryBroadcast();
+    QString _pairingPayloadText() const;
+    void _enterPipMode();
+    void _maybeShowStreamHelp();
+    void _maybeShowSecretsNotice();
+    void _showSnackBar(const QString &text);
+    /// Takes or lets go the keep-awake; the future finishes when it is taken (at once for a release).
+    QFuture<void> _keepScreenAwake(bool on);
+    BabyMonitorSettings _activeSettings() const;
+    StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
+    void _connectCloudClient(const Json &metadata);
+
+    // Claiming the cloud route again after an outage of the relay or the API server
+    /// Follows the current cloud client's socket: its end, or an opening that failed, starts a reclaim.
+    void _watchCloudCarrier(const SignalingClient *client, const Json &event);
+    /// The cloud client's socket has opened; without a working allocation the allocation alone is tried again.
+    void _cloudCarrierConnected(const std::optional<QString> &allocationError);
+    /// The allocation and the relay both answer again.
+    void _cloudRouteWorks();
+    /// Waits the backoff's next delay, then claims again; `reconnect` also makes a new relay client.
+    void _scheduleCloudReclaim(bool reconnect);
+    /// Allocates the stream again and, with `reconnect` (or when the route names another relay), registers anew.
+    void _reclaimCloudRoute(bool reconnect);
+    void _reconnectCloudCarrier(const Json &metadata, const std::optional<QString> &allocationError);
+    CloudReclaimSchedule _cloudReclaim { [this](bool reconnect) { _reclaimCloudRoute(reconnect); } };
+    QString _text(const QString &key) const;
+    /// "label: value" with the label of `key`, ordered for the language's direction.
+    QString _labelled(const QString &key, const QString &value) const;
+
+    // Route switches
+    void _dropLanViewerPeers();
+    /// Closes the routes sheet and route dialogs left open when the screen goes.
+    void _closeRouteDialogs();
+    QPointer<StreamRouteSwitches> _routesSheet;
+    QList<QPointer<RouteQuestion>> _routeDialogs;
+
+    // Stream settings sheet
+    QPointer<StreamVideoSettingsSheetState> _streamSettingsSheet;
+
+    AppState &_appState;
+    Timing _timing;
+    bool _open = false;
+    bool _started = false;
+    BabyMonitorSettings _startSettings;
+    Json _startMetadata;
+    std::shared_ptr<StreamViewerHandler> _viewerHandler;
+    std::unique_ptr<CapturePipeline> _capture; ///< made with the state; started by the session start
+    std::function<void()> _endCaptureWait; ///< set while the start waits for the first picture
+
+    // The screen's fields, in declaration order.
+    QString _clientId;
+    std::unique_ptr<MonitorAudioService> _monitorAudio;
+    std::unique_ptr<SoundMeterService> _soundMeter;
+    BatteryStatusService _batteryStatus;
+    CameraMetadataService _cameraMetadata;
+    BackgroundModeService _backgroundMode;
+    std::shared_ptr<KeepAwake> _keepAwake;
+    std::unique_ptr<BabyCastService> _castService;
+    std::unique_ptr<DirectConnectionService> _directConnection;
+    std::unique_ptr<CustomWhipPublisher> _whipPublisher;
+    std::unique_ptr<LocalLanStreamServer> _lanServer;
+    std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
+    OrderedMap<QString, CameraPeer *> _peers;
+    TalkBackChoice _talkBack;
+    ViewerApprovals _viewerApprovals;
+    bool _loopbackIce = false;
+    ViewerRoster _viewerRoster;
+    std::optional<StreamSession> _session;
+    std::unique_ptr<SignalingClient> _signalingClient;
+    bool _localStream = false; ///< the capture has delivered its first picture
+    QMetaObject::Connection _signalingSubscription;
+    QMetaObject::Connection _lanSubscription;
+    QMetaObject::Connection _soundMeterSubscription;
+    std::unique_ptr<QTimer> _statusTimer;
+    std::unique_ptr<QTimer> _alertTimer;
+    std::unique_ptr<QTimer> _clockTimer;
+    StillFrameBroadcast _frameBroadcast { {
+        .wanted = [this] { return _wantsStillFrames(); },
+        .capture = [this](StillFrameBroadcast::CaptureDone done) { return _captureStillFrame(std::move(done)); },
+        .deliver = [this](const QByteArray &png) { _sendStillFrame(png); },
+    } };
+    // Nothing lies above the camera screen in this C++ state; the view closes its own sheets and dialogs.
+    PictureInPictureEntry _pictureInPicture { [this] { return _open; },
+        [this] { return _backgroundMode.enterPictureInPicture(); } };
+    StationLights _lights; ///< torch, screen light, black screen and night mode
+    OnlineVideoPlayback _onlineVideo;
+    bool _supportsBackgroundAudio = true;
+    int _viewers = 0;
+    ConnectionQuality _connectionQuality { kStarting };
+    LastMonitorCommand _lastCommand;
+    std::optional<QString> _startError;
+    std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
+    int _batteryPercent = 100;
+    StreamVideoSettings _streamVideoSettings;
+    std::optional<LocalLanServerInfo> _lanServerInfo;
+    std::optional<DirectConnectionInfo> _directConnectionInfo;
+
+    // Sound and motion monitoring
+    Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
+
+public:
+    /// The camera's outgoing rates, renewed after each measurement of the viewers' byte counters.
+    StreamStatisticsModel *statistics() const { return _monitor.statistics(); }
+    double dangerZoneScore() const { return _monitor.dangerZoneScore(); }
+    double meterSoundLevel() const { return _monitor.meterSoundLevel(); }
+    /// The clock of the alert detector and of the rate measurement; tests run it faster. Set before initState().
+    void setMonitoringClock(std::function<Timestamp()> clock) { _monitor.setClock(std::move(clock)); }
+    /// After a camera switch: the next picture has nothing to be compared with, so it scores 0.
+    void _forgetPreviousMotionFrame() { _monitor.forgetPreviousFrame(); }
+
+private:
+    /// Hands the camera microphone's level readings to the sound meter (never a viewer's talk-back).
+    void _connectMicrophoneMeter();
+    /// The preview's newest picture reduced for comparison; none before the first picture.
+    std::optional<MotionFrameSample> _captureMotionFrame() const;
+    /// Builds and sends the status once its levels are in.
+    void _sendStatusWithLevels(bool refreshBattery, double soundLevel);
+    /// Logs the alerts one after the other, each waiting for the previous event.
+    void _logMonitorAlerts(QList<MonitorAlert> alerts);
+    void _addAlertHistoryEntry(const MonitorAlert &alert);
+
+    StationMonitoring _monitor { {
+        .open = [this] { return _open; },
+        .peers = [this] { return _peers.values(); },
+        .frame = [this] { return _captureMotionFrame(); },
+        .imageSettings = [this] { return _activeSettings().streamVideoSettings(); },
+        .batteryPercent = [this] { return _batteryPercent; },
+        .quality = [this] { return _connectionQuality.label(); },
+        .statsUnavailable = [this] { _connectionQuality.setLabel(MonitoringStep::kStatsUnavailable); },
+    } };
+    QMetaObject::Connection _microphoneSubscription;
+
+    // Monitor commands, camera devices, night light and online video
+    /// `order`: the command's place among the commands received (see LastMonitorCommand).
+    QFuture<void> _applyAudioCommand(
+        const QString &name, const Json &options, std::optional<double> volume, quint64 order);
+    void _failAudioCommand(const QString &name, const Json &options, const QString &error);
+    QFuture<void> _finishMonitorCommand(
+        const QString &name, const Json &options, const QString &marker, quint64 order);
+    /// A sleep timer has run out: its sound stops, and viewers learn of it.
+    void _sleepTimerExpired(SoundSleepTimers::Sound sound);
+    /// Off: no viewer peer sends video; on: every one does again but those whose viewer paused it.
+    void _setViewersVideo(bool on);
+    QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
+    StreamSheets _sheets;
+    PreviewZoomGesture _zoomGesture { {
+        .settings = [this] { return _streamVideoSettings; },
+        .setSettings =
+            [this](const StreamVideoSettings &settings) {
+                _streamVideoSettings = settings;
+                Q_EMIT changed();
+            },
+        .applyToCamera = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .now = [this] { return _currentTime(); },
+    } };
+    CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
+    SoundSleepTimers _sleepTimers;
+    std::function<QDateTime()> _now;
+    CameraSwitch _cameraSwitch { {
+        .capture = _capture.get(),
+        .open = [this] { return _open; },
+        .hasPicture = [this] { return _localStream; },
+        .metadata = [this] { return _cameraMetadata.metadataById(); },
+        .setViewersVideo = [this](bool on) { _setViewersVideo(on); },
+        .cameraOpened = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+    } };
+};

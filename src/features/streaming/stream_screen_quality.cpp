@@ -1,6 +1,0 @@
-#include "features/streaming/stream_screen_state.h"
-
-void StreamScreenState::_recordQualitySample()
-{
-    appendQualitySample(_qualityHistory, QualitySample { qualityScoreForLabel(_quality) });
-}
