@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
 TestLan::TestLan(int hostCount) : _hostCount(hostCount)
 {
@@ -39,6 +41,7 @@ TestLan::TestLan(int hostCount) : _hostCount(hostCount)
                                        QStringLiteral("dev"), QStringLiteral("eth0")})
             && ip(inHost + QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("eth0"), QStringLiteral("up")})
             && ip(inHost + QStringList{QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")})
+            && running(inHost, QStringLiteral("eth0"))
             && ip(inHost + QStringList{QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("224.0.0.0/4"),
                                        QStringLiteral("dev"), QStringLiteral("eth0")})
             && ip(inHost + QStringList{QStringLiteral("route"), QStringLiteral("add"), QStringLiteral("255.255.255.255/32"),
@@ -53,6 +56,29 @@ TestLan::~TestLan()
     for (int host = 0; host < _hostCount; ++host)
         QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), namespaceName(host)});
     QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), switchNamespace()});
+}
+
+bool TestLan::running(const QStringList &inNamespace, const QString &interface)
+{
+    // A link set up is not yet running: the kernel marks it so a moment later, from a queue that every namespace's
+    // network changes share, so a machine busy making and removing namespaces (other test LANs, other suites) holds
+    // it back for seconds. Meanwhile programs that list the running interfaces do not see it: a WebRTC peer then
+    // gathers no candidate at all and never connects.
+    const QStringList show = inNamespace + QStringList{QStringLiteral("-o"), QStringLiteral("link"), QStringLiteral("show"),
+                                                       QStringLiteral("dev"), interface};
+    QDeadlineTimer deadline(kTestWaitBackstopMs);
+    while (true) {
+        QProcess process;
+        process.start(QStringLiteral("ip"), show);
+        if (process.waitForFinished(10000) && process.exitCode() == 0
+            && process.readAllStandardOutput().contains("state UP"))
+            return true;
+        if (deadline.hasExpired()) {
+            _error = QStringLiteral("%1 did not come up").arg(interface);
+            return false;
+        }
+        QThread::msleep(20);
+    }
 }
 
 bool TestLan::switchFramesPastTheFirewall()
@@ -118,7 +144,8 @@ QString TestLan::joinTestNamespace()
     const bool ok = ip(inSwitch + QStringList{QStringLiteral("link"), QStringLiteral("set"), port, QStringLiteral("master"),
                                               QStringLiteral("br0"), QStringLiteral("up")})
         && ip({QStringLiteral("addr"), QStringLiteral("add"), joined + QStringLiteral("/24"), QStringLiteral("dev"), name})
-        && ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")});
+        && ip({QStringLiteral("link"), QStringLiteral("set"), name, QStringLiteral("up")})
+        && running({}, name);
     return ok ? joined : QString();
 }
 

@@ -44,6 +44,7 @@ public:
 
 private:
     bool ip(const QStringList &arguments);
+    bool running(const QStringList &inNamespace, const QString &interface);
     bool switchFramesPastTheFirewall();
     QString switchNamespace() const;
 
