@@ -15,6 +15,8 @@
 //   unshare --net sh -c 'ip link set lo up; taskset -c 2-7 build/bench/browser_page_bench'
 // VELMORA_BENCH_REPS (3) and VELMORA_BENCH_JOINS (6) change the numbers of repetitions; VELMORA_BENCH_CAMERA names
 // another build's velmora-camera (say, of an earlier commit) to measure instead of this build's.
+// VELMORA_BENCH_CPU_SLOWDOWN=N has Chromium run both pages' main threads N times slower, as on a phone or on this
+// machine under heavy load, where a page's own work decides its join; meant for joins alone (VELMORA_BENCH_REPS=0).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -272,6 +274,9 @@ struct Browsers
                 return false;
             }
             browser->addInitScript(QString::fromLatin1(kJoinTimesScript));
+            if (qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SLOWDOWN") > 1)
+                browser->command(QStringLiteral("Emulation.setCPUThrottlingRate"),
+                                 {{"rate", qEnvironmentVariableIntValue("VELMORA_BENCH_CPU_SLOWDOWN")}});
             all.push_back(std::move(browser));
         }
         return true;

@@ -30,17 +30,22 @@ bool isLoaded(QMediaPlayer::MediaStatus status)
 
 LoopingAudioPlayer::LoopingAudioPlayer(const QString &playerId, QObject *parent)
     : QObject(parent)
+    , _playerId(playerId)
 {
     requireGStreamerMediaBackend();
-    _output = new QAudioOutput(this);
-    _output->setObjectName(playerId);
-    _newPlayer(playerId);
 }
 
-void LoopingAudioPlayer::_newPlayer(const QString &playerId)
+void LoopingAudioPlayer::_newPlayer()
 {
+    // The first audio output brings up Qt's GStreamer media backend, whose device monitor loads every audio and
+    // video device plugin (JACK with its database library, ALSA, PulseAudio, OpenAL, V4L2, Vulkan) and keeps them
+    // with their threads: about 10 MB of a camera that never plays a sound. So the output comes with the first sound.
+    if (!_output) {
+        _output = new QAudioOutput(this);
+        _output->setObjectName(_playerId);
+    }
     _player = new QMediaPlayer(this);
-    _player->setObjectName(playerId);
+    _player->setObjectName(_playerId);
     _player->setAudioOutput(_output);
 }
 
@@ -49,13 +54,12 @@ void LoopingAudioPlayer::_renewPlayer()
     // A failed pipeline can still deliver errors after a new source is set, which would fail the next start; a
     // fresh player carries nothing over. The old one may be inside its own signal, so it goes later.
     QMediaPlayer *old = _player;
-    const QString playerId = old->objectName();
     old->stop();
     old->setAudioOutput(nullptr);
     old->setObjectName(QString());
     old->setParent(nullptr);
     old->deleteLater();
-    _newPlayer(playerId);
+    _newPlayer();
 }
 
 bool LoopingAudioPlayer::isPlaying() const
@@ -65,8 +69,10 @@ bool LoopingAudioPlayer::isPlaying() const
 
 QFuture<void> LoopingAudioPlayer::start(const QUrl &source, double volume)
 {
-    if (!_player)
+    if (_released)
         return failedFuture(QStringLiteral("The audio player was released"));
+    if (!_player)
+        _newPlayer();
     const quint64 generation = ++_generation;
     _player->stop();
     _player->setLoops(QMediaPlayer::Infinite);
@@ -144,9 +150,9 @@ void LoopingAudioPlayer::setVolume(double volume)
 void LoopingAudioPlayer::release()
 {
     ++_generation;
-    if (!_player)
-        return;
-    _player->stop();
+    _released = true;
+    if (_player)
+        _player->stop();
     delete _player;
     delete _output;
     _player = nullptr;

@@ -16,9 +16,9 @@ class QMediaPlayer;
  * has loaded, the volume once more after a short wait, because the backend may apply a volume set before the
  * pipeline runs only partly.
  *
- * A start that a later start or stop replaces finishes quietly without touching the player again. After a failed
- * start the QMediaPlayer underneath is replaced by a new one (same objectName), so nothing of the failure lingers.
- * UI thread only.
+ * A start that a later start or stop replaces finishes quietly without touching the player again. The QMediaPlayer
+ * and its QAudioOutput are made by the first start; after a failed start the QMediaPlayer is replaced by a new one
+ * (same objectName), so nothing of the failure lingers. UI thread only.
  */
 class LoopingAudioPlayer : public QObject
 {
@@ -28,11 +28,11 @@ public:
     static constexpr int kSecondVolumeDelayMs = 120;
     static constexpr int kLoadTimeoutMs = 10'000;
 
-    /// `playerId` names the player (its QMediaPlayer's objectName).
+    /// `playerId` names the player (its QMediaPlayer's objectName), made by the first start.
     explicit LoopingAudioPlayer(const QString &playerId, QObject *parent = nullptr);
 
     bool isPlaying() const;
-    bool isReleased() const { return _player == nullptr; }
+    bool isReleased() const { return _released; }
 
     /// Fails with AudioPlaybackError when the source cannot be played; the player is then stopped.
     QFuture<void> start(const QUrl &source, double volume);
@@ -42,12 +42,14 @@ public:
     void release();
 
 private:
-    void _newPlayer(const QString &playerId);
+    void _newPlayer();
     void _renewPlayer();
     void _settleStart(
         quint64 generation, double volume, const QString &error, const std::shared_ptr<QPromise<void>> &promise);
 
+    QString _playerId;
     QMediaPlayer *_player = nullptr;
     QAudioOutput *_output = nullptr;
     quint64 _generation = 0;
+    bool _released = false;
 };

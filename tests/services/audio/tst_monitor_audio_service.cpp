@@ -125,7 +125,12 @@ void TestMonitorAudioService::initTestCase()
 void TestMonitorAudioService::whiteNoiseAndLullabyPlayTogether()
 {
     MonitorAudioService service;
+    // A player's media objects come with its first sound: the first audio output loads the media backend and its
+    // device monitor, which a camera that plays nothing does without.
+    QVERIFY(!service.findChild<QMediaPlayer *>() && !service.findChild<QAudioOutput *>());
     AWAIT_OK(service.playWhiteNoise(0.3));
+    QVERIFY(playerOf(service, QStringLiteral("tavrin_white_noise")));
+    QVERIFY(!playerOf(service, QStringLiteral("tavrin_lullaby")));
     AWAIT_OK(service.playLullaby(std::nullopt, 0.8));
     QVERIFY(service.whiteNoisePlaying());
     QVERIFY(service.lullabyPlaying());
@@ -182,9 +187,16 @@ void TestMonitorAudioService::volumeChangeRestartsPlayingLullaby()
     MonitorAudioService service;
     const LullabyTrack twinkle(QStringLiteral("twinkle_twinkle"), QStringLiteral("Twinkle Twinkle Little Star"),
         QStringLiteral("audio/lullaby_twinkle_twinkle.mp3"), true);
-    QMediaPlayer *lullaby = playerOf(service, QStringLiteral("tavrin_lullaby"));
+
+    // Never played: the volume is kept for the next start, and no player is made for it.
+    AWAIT_OK(service.setLullabyVolume(0.3));
+    QCOMPARE(service.lullabyVolume(), 0.3);
+    QVERIFY(!playerOf(service, QStringLiteral("tavrin_lullaby")));
 
     // Stopped: only the volume changes, nothing starts.
+    AWAIT_OK(service.playLullaby(twinkle, 0.9));
+    AWAIT_OK(service.stopLullaby());
+    QMediaPlayer *lullaby = playerOf(service, QStringLiteral("tavrin_lullaby"));
     AWAIT_OK(service.setLullabyVolume(0.4));
     QVERIFY(!service.lullabyPlaying());
     QCOMPARE(volumeOf(service, QStringLiteral("tavrin_lullaby")), 0.4f);
@@ -277,10 +289,10 @@ void TestMonitorAudioService::commands()
     MonitorAudioService service;
     const LullabyTrack twinkle(QStringLiteral("twinkle_twinkle"), QStringLiteral("Twinkle Twinkle Little Star"),
         QStringLiteral("audio/lullaby_twinkle_twinkle.mp3"), true);
-    QMediaPlayer *lullaby = playerOf(service, QStringLiteral("tavrin_lullaby"));
 
     // "lullaby" while a lullaby plays stops it.
     AWAIT_OK(service.playLullaby(twinkle, 0.5));
+    QMediaPlayer *lullaby = playerOf(service, QStringLiteral("tavrin_lullaby"));
     AWAIT_OK(service.applyCommand(QStringLiteral("lullaby"), 0.5));
     QVERIFY(!service.lullabyPlaying());
 
