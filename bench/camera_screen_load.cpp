@@ -24,7 +24,7 @@
 
 #include "core/app_state.h"
 #include "features/startup/app_shell.h"
-#include "features/streaming/stream_screen_state.h"
+#include "features/streaming/session/stream_screen_state.h"
 #include "platform/media/media_runtime.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
