@@ -2,7 +2,6 @@
 // the window keeps drawing and its timers keep firing while the flood lasts, it ends on the camera's last status,
 // and the memory the flood took goes back.
 #include <atomic>
-#include <optional>
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
@@ -14,7 +13,6 @@
 
 #include "features/startup/app_shell.h"
 #include "support/process_memory.h"
-#include "support/stall_watch.h"
 #include "support/window_frames.h"
 #include "viewer_test_fixture.h"
 
@@ -108,21 +106,16 @@ private Q_SLOTS:
         clock.start();
         sinceTick.start();
         uiTimer.start(20);
-        std::optional<StallWatch> machine(std::in_place);
         QVERIFY(flood(10000));
         const qint64 floodMs = clock.elapsed();
         uiTimer.stop();
-        const qint64 machineStallMs = machine->longestGapMs();
-        machine.reset();
         QVERIFY(renderFrameNow(_window));
         const qint64 after = processMemoryKib();
-        qInfo() << "10000 statuses in" << floodMs << "ms; longest UI gap" << longestGapMs << "ms (the process's"
-                << machineStallMs << "ms);" << framesDrawn.load() << "frames; memory" << before / 1024 << "->"
-                << after / 1024 << "MiB";
-        // Before the gate one flood froze the UI for half a minute. A loaded machine may hold the thread back for a
-        // moment, and a pause of the whole machine holds every thread back (5 s was seen in two suites at once):
-        // neither is what this measures.
-        QVERIFY2(longestGapMs < 5000 + machineStallMs, qPrintable(QString::number(longestGapMs)));
+        qInfo() << "10000 statuses in" << floodMs << "ms; longest UI gap" << longestGapMs << "ms;" << framesDrawn.load()
+                << "frames; memory" << before / 1024 << "->" << after / 1024 << "MiB";
+        // Before the gate one flood froze the UI for half a minute; a loaded machine may hold the thread back for
+        // a moment, which is not what this measures.
+        QVERIFY2(longestGapMs < 5000, qPrintable(QString::number(longestGapMs)));
         QVERIFY(framesDrawn > 0);
         QVERIFY2(after - before < 32 * 1024, qPrintable(QString::number(after - before)));
     }

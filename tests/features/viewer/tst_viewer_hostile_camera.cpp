@@ -6,7 +6,6 @@
 
 #include "support/hand_made_http_host.h"
 #include "support/process_memory.h"
-#include "support/stall_watch.h"
 #include "support/window_frames.h"
 #include "viewer_test_fixture.h"
 
@@ -179,20 +178,17 @@ private Q_SLOTS:
         uiTimer.start(20);
         flood.start();
         sender.start(5);
-        std::optional<StallWatch> machine(std::in_place);
         QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().viewerCount, std::optional(kStatuses), kUiWaitMs);
         const qint64 elapsedMs = flood.elapsed();
         uiTimer.stop();
-        const qint64 machineStallMs = machine->longestGapMs();
-        machine.reset();
         qInfo() << "took" << taken << "of" << kStatuses << "statuses in" << elapsedMs << "ms; longest UI gap"
-                << longestGapMs << "ms (the process's" << machineStallMs << "ms)";
+                << longestGapMs << "ms";
         // At most one status per gap of 50 ms (and the first at once), never one per status sent.
         QVERIFY2(taken <= elapsedMs / LatestMessageGate::kDefaultGapMs + 2, qPrintable(QString::number(taken)));
         QVERIFY(state->statusGate().dropped() >= quint64(kStatuses - taken));
-        // Before the gate one flood froze the UI for half a minute; a loaded or paused machine holds every thread
-        // back, which is not what this measures.
-        QVERIFY2(longestGapMs < 5000 + machineStallMs, qPrintable(QString::number(longestGapMs)));
+        // Before the gate one flood froze the UI for half a minute; a loaded machine may hold the thread back for
+        // a moment, which is not what this measures.
+        QVERIFY2(longestGapMs < 5000, qPrintable(QString::number(longestGapMs)));
         state->dispose();
     }
 
