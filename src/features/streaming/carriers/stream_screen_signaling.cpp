@@ -43,34 +43,15 @@ void StreamScreenState::_handleSignal(const Json &message)
     try {
         const QString type = textOr(JsonRead::text(message, "type"));
         // Only a viewer that holds a peer with this camera has been admitted; nobody else may change the camera.
-        auto admitted = [this](const QString &from) { return !from.isEmpty() && _peers.contains(from); };
+        auto admitted = [this](const QString &from) { return !from.isEmpty() && _viewerPeers.contains(from); };
 
         if (type == QLatin1String("viewer-joined")) {
             if (_viewerHandler)
                 _viewerHandler->handleViewerJoined(message);
         } else if (type == QLatin1String("answer")) {
-            const QString from = textOr(JsonRead::text(message, "from"));
-            CameraPeer **peer = _peers.value(from);
-            const Json *description = JsonRead::object(message, "description");
-            if (!peer || !description)
-                return;
-            const QString sdp = textOr(JsonRead::text(*description, "sdp"));
-            const QString sdpType = textOr(JsonRead::text(*description, "type"));
-            qCDebug(lcFeatures).noquote() << "source received answer from" << from;
-            (*peer)->setRemoteDescription(sdpType, sdp);
+            _viewerPeers.takeAnswer(message);
         } else if (type == QLatin1String("candidate")) {
-            const QString from = textOr(JsonRead::text(message, "from"));
-            CameraPeer **peer = _peers.value(from);
-            const Json *candidate = JsonRead::object(message, "candidate");
-            if (!peer || !candidate)
-                return;
-            IceCandidate ice;
-            ice.candidate = textOr(JsonRead::text(*candidate, "candidate"));
-            ice.sdpMid = JsonRead::text(*candidate, "sdpMid");
-            if (const auto index = JsonRead::exactInteger(*candidate, "sdpMLineIndex"))
-                ice.sdpMLineIndex = int(*index);
-            qCDebug(lcFeatures).noquote() << "source received remote candidate from" << from << ice.candidate;
-            (*peer)->addRemoteCandidate(ice);
+            _viewerPeers.takeCandidate(message);
         } else if (type == QLatin1String("viewer-left")) {
             const auto clientId = JsonRead::text(message, "clientId");
             if (!clientId)
@@ -254,7 +235,7 @@ void StreamScreenState::_stopCloudSignaling()
     QObject::disconnect(_signalingSubscription);
     _signalingSubscription = {};
     // Cloud viewers lose their carrier; LAN viewers stay connected.
-    for (const QString &clientId : _peers.keys()) {
+    for (const QString &clientId : _viewerPeers.clientIds()) {
         if (!_viewerRoster.isLan(clientId))
             _removeViewerPeer(clientId);
     }

@@ -10,7 +10,6 @@
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "models/uuid.h"
 #include "platform/keep_awake_lock.h"
-#include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "services/audio/monitor_audio_service.h"
 #include "services/audio/sound_meter_service.h"
@@ -20,6 +19,7 @@
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/local_network/local_stream_discovery_broadcaster.h"
 #include "services/signaling/signaling_client.h"
+#include "services/streaming/peer_connection_setup.h"
 
 StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     : QObject(parent)
@@ -55,6 +55,18 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
     connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
+    connect(&_viewerPeers, &ViewerPeers::connectionStateChanged, this, [this](const QString &, const QString &state) {
+        _connectionQuality.setLabel(PeerConnectionSetup::_qualityFromConnectionState(state));
+        _connectionQuality.record();
+        _sendStatus(true);
+        Q_EMIT changed();
+    });
+    connect(&_viewerPeers, &ViewerPeers::talkAudioArrived, this, [this](const QString &clientId) {
+        _talkBack.audioArrived(clientId);
+        _refreshTalkAudioOutput();
+    });
+    // The viewer learns the camera's state with its offer.
+    connect(&_viewerPeers, &ViewerPeers::offerSent, this, [this] { _sendStatus(false); });
     connect(&_sleepTimers, &SoundSleepTimers::expired, this, &StreamScreenState::_sleepTimerExpired);
     connect(this, &StreamScreenState::changed, &_sheets, &StreamSheets::screenChanged);
     connect(&_sheets, &StreamSheets::castSheetClosed, this, [this] {
@@ -115,12 +127,7 @@ void StreamScreenState::dispose()
         _signalingClient.reset();
     }
 
-    for (const auto &[clientId, peer] : _peers) {
-        peer->disconnect(this);
-        peer->close();
-        peer->deleteLater();
-    }
-    _peers.clear();
+    _viewerPeers.closeAll();
 
     _capture->stop();
     _localStream = false;
@@ -219,20 +226,14 @@ QString StreamScreenState::_labelled(const QString &key, const QString &value) c
 
 void StreamScreenState::_removeViewerPeer(const QString &clientId)
 {
-    if (CameraPeer **found = _peers.value(clientId)) {
-        CameraPeer *peer = *found;
-        _peers.remove(clientId);
-        peer->disconnect(this);
-        peer->close();
-        peer->deleteLater();
-    }
+    _viewerPeers.remove(clientId);
     _viewerRoster.forget(clientId);
     if (!_viewerRoster.anyDirect())
         _directConnection->stopAndroidHotspot();
     if (!_viewerRoster.anyLanOrWatch())
         _frameBroadcast.stop();
     _talkBack.forget(clientId);
-    _viewers = _peers.size();
+    _viewers = _viewerPeers.size();
     if (_viewers == 0)
         _connectionQuality.setLabel(kReady);
     if (_viewerHandler)

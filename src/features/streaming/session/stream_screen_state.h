@@ -41,6 +41,7 @@
 #include "features/streaming/viewers/viewer_roster.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "features/streaming/viewers/viewer_approvals.h"
+#include "features/streaming/viewers/viewer_peers.h"
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
 #include "features/streaming/sheets/pairing_view.h"
@@ -191,7 +192,7 @@ public:
     void setKeepAwake(std::shared_ptr<KeepAwake> keepAwake) { _keepAwake = std::move(keepAwake); }
     /// Every viewer peer also gathers on 127.0.0.1 (libnice skips loopback), also for relay viewers on this host in
     /// tests; LAN viewers whose socket comes from loopback always do.
-    void setLoopbackIce(bool on) { _loopbackIce = on; }
+    void setLoopbackIce(bool on) { _viewerPeers.setLoopbackIce(on); }
 
     /// Opens the screen: starts the session without waiting for it.
     void initState();
@@ -259,17 +260,17 @@ public:
     /// The viewer-joined `connection` names a loopback address (127.0.0.0/8, ::1).
     static bool _isLoopbackViewer(const Json &connection);
     QString _rewriteLocalIceCandidate(
-        const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const;
-    static bool _isLoopbackIceAddress(const QString &address);
-    std::optional<QString> _preferredLocalIceHost() const;
-    CameraPeer *peerOf(const QString &clientId) const;
+        const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const
+    {
+        return _viewerPeers.rewriteLocalIceCandidate(candidate, clientId, preferredHost);
+    }
+    CameraPeer *peerOf(const QString &clientId) const { return _viewerPeers.peerOf(clientId); }
     QList<ViewerApprovalRequest *> pendingApprovals() const { return _viewerApprovals.pending(); }
     /// The viewer whose talk-back audio is played, if any.
     const std::optional<QString> &heardTalkViewerId() const { return _talkBack.heard(); }
     bool frameBroadcastRunning() const { return _frameBroadcast.running(); }
 
     // Talk-back and per-viewer video
-    void _attachTalkAudioTrack(const QString &clientId);
     void _refreshTalkAudioOutput();
     void _setPeerVideoEnabled(const QString &clientId, bool enabled);
 
@@ -280,6 +281,8 @@ public:
 
     /// Takes down everything that belongs to one viewer (its peer, its entries, talk-back); "Ready" when none is left.
     void _removeViewerPeer(const QString &clientId);
+    /// The lullabies an offer names, with the one chosen and its volume.
+    Json _offerLullabies() const;
 
     // LAN server and beacon
     void _startLocalLanServer();
@@ -594,10 +597,15 @@ private:
     std::unique_ptr<CustomWhipPublisher> _whipPublisher;
     std::unique_ptr<LocalLanStreamServer> _lanServer;
     std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
-    OrderedMap<QString, CameraPeer *> _peers;
+    ViewerPeers _viewerPeers { {
+        .capture = _capture.get(),
+        .open = [this] { return _open; },
+        .lanServer = [this] { return _currentLocalLanInfo(); },
+        .send = [this](const Json &message) { _sendSignal(message); },
+        .offerExtras = [this] { return _offerLullabies(); },
+    } };
     TalkBackChoice _talkBack;
     ViewerApprovals _viewerApprovals;
-    bool _loopbackIce = false;
     ViewerRoster _viewerRoster;
     std::optional<StreamSession> _session;
     std::unique_ptr<SignalingClient> _signalingClient;
@@ -655,7 +663,7 @@ private:
 
     StationMonitoring _monitor { {
         .open = [this] { return _open; },
-        .peers = [this] { return _peers.values(); },
+        .peers = [this] { return _viewerPeers.peers(); },
         .frame = [this] { return _captureMotionFrame(); },
         .imageSettings = [this] { return _activeSettings().streamVideoSettings(); },
         .batteryPercent = [this] { return _batteryPercent; },

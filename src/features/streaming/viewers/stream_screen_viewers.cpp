@@ -1,5 +1,4 @@
 #include "features/streaming/session/stream_screen_state.h"
-#include "services/streaming/peer_connection_setup.h"
 
 #include <algorithm>
 
@@ -13,7 +12,6 @@
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
-#include "platform/media/ice_candidate.h"
 #include "platform/media/video_frame_sink.h"
 #include "services/connectivity/direct_connection_service.h"
 #include "services/local_network/local_lan_stream_server.h"
@@ -37,12 +35,6 @@ Json objectOrEmpty(const Json &object, const char *key)
 }
 
 } // namespace
-
-CameraPeer *StreamScreenState::peerOf(const QString &clientId) const
-{
-    CameraPeer *const *peer = _peers.value(clientId);
-    return peer ? *peer : nullptr;
-}
 
 void StreamScreenState::_handleViewerJoined(const Json &message)
 {
@@ -126,47 +118,6 @@ bool StreamScreenState::_sameIpv4Subnet(const QString &a, const QString &b)
     return left[0] == right[0] && left[1] == right[1] && left[2] == right[2];
 }
 
-bool StreamScreenState::_isLoopbackIceAddress(const QString &address)
-{
-    const QString lower = address.toLower();
-    return lower == QLatin1String("127.0.0.1") || lower == QLatin1String("::1") || lower == QLatin1String("localhost");
-}
-
-std::optional<QString> StreamScreenState::_preferredLocalIceHost() const
-{
-    const std::optional<LocalLanServerInfo> &record = _lanServerInfo ? _lanServerInfo : _lanServer->info();
-    if (!record)
-        return std::nullopt;
-    QStringList candidates { record->host() };
-    candidates.append(record->hosts());
-    QStringList seen;
-    for (const QString &raw : candidates) {
-        const QString host = raw.trimmed();
-        if (host.isEmpty() || seen.contains(host))
-            continue;
-        seen.append(host);
-        if (_isLoopbackIceAddress(host) || host.contains(u':'))
-            continue;
-        return host;
-    }
-    return std::nullopt;
-}
-
-QString StreamScreenState::_rewriteLocalIceCandidate(
-    const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const
-{
-    const std::optional<QString> host = preferredHost ? preferredHost : _preferredLocalIceHost();
-    if (!host)
-        return candidate;
-    QStringList fields = candidate.split(u' ');
-    if (fields.size() < 6 || !_isLoopbackIceAddress(fields[4]))
-        return candidate;
-    qCDebug(lcFeatures).noquote() << "source replacing loopback ICE host" << fields[4] << "with" << *host << "for"
-                                  << clientId;
-    fields[4] = *host;
-    return fields.join(u' ');
-}
-
 void StreamScreenState::_connectViewer(const QString &clientId, bool direct, bool localNetwork,
     const ActiveViewerInfo &info, bool watchDisplay, bool loopbackViewer)
 {
@@ -177,96 +128,30 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
     if (direct)
         _directConnection->stopAndroidHotspot();
 
-    const Json configJson = PeerConnectionSetup::_peerConnectionConfig(localNetwork);
-    // libnice leaves loopback out of its gathering: a browser opened at 127.0.0.1 on this computer would be offered
-    // no candidate on the address it came from.
-    const WebRtcPeer::Config config = PeerConnectionSetup::engineConfig(configJson, _loopbackIce || loopbackViewer);
-    auto *peer = new CameraPeer(_capture.get(), config, this);
-    qCDebug(lcFeatures).noquote() << "source peer created for" << clientId << "localNetwork=" << localNetwork
-                                  << "config=" << QString::fromStdString(configJson.dump());
+    CameraPeer *peer = _viewerPeers.add(
+        clientId, { .localNetwork = localNetwork, .direct = direct, .loopbackViewer = loopbackViewer });
     if (_localStream)
         _viewerRoster.addVideoSender(clientId);
-
-    auto onState = [this, peer, clientId](const QString &state) {
-        if (peerOf(clientId) != peer || !_open)
-            return;
-        qCDebug(lcFeatures).noquote() << "source connection state for" << clientId << ":" << state;
-        _connectionQuality.setLabel(PeerConnectionSetup::_qualityFromConnectionState(state));
-        _connectionQuality.record();
-        _sendStatus(true);
-        Q_EMIT changed();
-    };
-    connect(peer, &WebRtcPeer::connectionStateChanged, this, onState);
-    connect(peer, &WebRtcPeer::iceConnectionStateChanged, this, onState);
-    connect(peer, &WebRtcPeer::localCandidateGathered, this,
-        [this, peer, clientId, localNetwork, direct, loopbackViewer](const IceCandidate &candidate) {
-            if (peerOf(clientId) != peer || candidate.candidate.isEmpty())
-                return;
-            Json map = Json::object();
-            map["candidate"] = candidate.candidate.toStdString();
-            map["sdpMid"] = candidate.sdpMid ? Json(candidate.sdpMid->toStdString()) : Json(nullptr);
-            map["sdpMLineIndex"] = candidate.sdpMLineIndex ? Json(*candidate.sdpMLineIndex) : Json(nullptr);
-            // A viewer on this computer reaches the loopback candidates as they are.
-            if (localNetwork && !loopbackViewer) {
-                std::optional<QString> preferred;
-                if (direct) {
-                    const std::optional<LocalLanServerInfo> &record
-                        = _lanServerInfo ? _lanServerInfo : _lanServer->info();
-                    if (record)
-                        preferred = record->host();
-                }
-                const QString rewritten = _rewriteLocalIceCandidate(candidate.candidate, clientId, preferred);
-                if (rewritten != candidate.candidate) {
-                    map["candidate"] = rewritten.toStdString();
-                    qCDebug(lcFeatures).noquote() << "source rewrote local candidate for" << clientId << ":"
-                                                  << rewritten;
-                }
-            }
-            _sendSignal(Json { { "type", "candidate" }, { "target", clientId.toStdString() }, { "candidate", map } });
-        });
-    connect(peer, &WebRtcPeer::remoteTrackAdded, this, [this, peer, clientId](const QString &kind) {
-        if (kind == QLatin1String("audio") && peerOf(clientId) == peer)
-            _attachTalkAudioTrack(clientId);
-    });
-    connect(peer, &WebRtcPeer::localDescriptionCreated, this,
-        [this, peer, clientId](const QString &type, const QString &sdp) {
-            if (peerOf(clientId) != peer || type != QLatin1String("offer") || !_open)
-                return;
-            qCDebug(lcFeatures).noquote() << "source created offer for" << clientId << PeerConnectionSetup::_sdpCandidateSummary(sdp);
-            const BabyMonitorSettings settings = _activeSettings();
-            Json lullabies = Json::array();
-            for (const LullabyTrack &track : _appState.lullabies())
-                lullabies.push_back(Json { { "id", track.id().toStdString() }, { "name", track.name().toStdString() } });
-            _sendSignal(Json { { "type", "offer" }, { "target", clientId.toStdString() },
-                { "description", Json { { "sdp", sdp.toStdString() }, { "type", "offer" } } },
-                { "selectedLullabyId", settings.selectedLullabyId().toStdString() },
-                { "lullabyVolume", double(settings.lullabyVolume()) }, { "lullabies", std::move(lullabies) } });
-            _sendStatus(false);
-        });
-    _peers.insert(clientId, peer);
-    _viewers = _peers.size();
+    _viewers = _viewerPeers.size();
     Q_EMIT changed();
     if (!peer->start())
         qCWarning(lcFeatures).noquote() << "could not start the peer for viewer" << clientId;
 }
 
-void StreamScreenState::_attachTalkAudioTrack(const QString &clientId)
+Json StreamScreenState::_offerLullabies() const
 {
-    _talkBack.audioArrived(clientId);
-    _refreshTalkAudioOutput();
+    const BabyMonitorSettings settings = _activeSettings();
+    Json lullabies = Json::array();
+    for (const LullabyTrack &track : _appState.lullabies())
+        lullabies.push_back(Json { { "id", track.id().toStdString() }, { "name", track.name().toStdString() } });
+    return Json { { "selectedLullabyId", settings.selectedLullabyId().toStdString() },
+        { "lullabyVolume", double(settings.lullabyVolume()) }, { "lullabies", std::move(lullabies) } };
 }
 
 void StreamScreenState::_refreshTalkAudioOutput()
 {
     const std::optional<QString> heard = _talkBack.choose();
-    for (const QString &clientId : _talkBack.streams()) {
-        if (CameraPeer *peer = peerOf(clientId)) {
-            const bool on = heard == clientId;
-            if (on)
-                peer->setTalkVolume(1.0);
-            peer->setTalkAudioEnabled(on);
-        }
-    }
+    _viewerPeers.playTalkBackOf(heard, _talkBack.streams());
     if (heard && _open)
         _logBabyEventWithData(
             QStringLiteral("two_way_talk_started"), Json { { "viewerClientId", heard->toStdString() } });
