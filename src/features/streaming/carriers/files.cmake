@@ -3,4 +3,5 @@ list(APPEND FEATURE_SOURCES
     features/streaming/carriers/stream_screen_signaling.cpp
     features/streaming/carriers/stream_screen_cloud_reclaim.cpp
     features/streaming/carriers/cloud_reclaim_schedule.h features/streaming/carriers/cloud_reclaim_schedule.cpp
+    features/streaming/carriers/station_carriers.h features/streaming/carriers/station_carriers.cpp
 )

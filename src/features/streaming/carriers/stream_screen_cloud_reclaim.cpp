@@ -33,7 +33,7 @@ bool endsTheSocket(const Json &event)
 
 void StreamScreenState::_watchCloudCarrier(const SignalingClient *client, const Json &event)
 {
-    if (!_open || client != _signalingClient.get() || _cloudReclaim.carrierDown() || !endsTheSocket(event))
+    if (!_open || client != _carriers.cloudClient() || _cloudReclaim.carrierDown() || !endsTheSocket(event))
         return;
     _cloudReclaim.setCarrierDown(true);
     qCDebug(lcFeatures).noquote() << "Velmora cloud signalling lost:" << QString::fromStdString(event.dump());
@@ -74,15 +74,16 @@ void StreamScreenState::_reclaimCloudRoute(bool reconnect)
 {
     const BabyMonitorSettings settings = _activeSettings();
     // Without a client a renewal owns the carrier, and it allocates and registers by itself.
-    if (!_open || !_session || !_signalingClient || !settings.cloudStreaming())
+    if (!_open || !_session || !_carriers.cloudClient() || !settings.cloudStreaming())
         return;
     const quint64 generation = _cloudReclaim.begin();
     const Json metadata = _buildSourceMetadata(settings);
     auto claimed = [this, generation, reconnect, metadata](
                        const std::optional<StreamRoute> &route, const std::optional<QString> &allocationError) {
-        if (!_open || !_cloudReclaim.isCurrent(generation) || !_signalingClient)
+        const SignalingClient *client = _carriers.cloudClient();
+        if (!_open || !_cloudReclaim.isCurrent(generation) || !client)
             return;
-        const bool moved = route && route->serverWs() && *route->serverWs() != _signalingClient->serverWs();
+        const bool moved = route && route->serverWs() && *route->serverWs() != client->serverWs();
         if (route) {
             _session = _makeSession(route);
             Q_EMIT changed();
@@ -113,13 +114,9 @@ void StreamScreenState::_reconnectCloudCarrier(const Json &metadata, const std::
     const quint64 generation = _cloudReclaim.current();
     // This attempt does what a waiting one would: it would only replace the client made here.
     _cloudReclaim.dropWaiting();
-    if (std::unique_ptr<SignalingClient> old = std::move(_signalingClient)) {
-        QObject::disconnect(_signalingSubscription);
-        old->close(); // a lost socket is let go; one still open (the route moved) says "leave"
-    }
-    _connectCloudClient(metadata);
+    _carriers.closeCloudClient(); // a lost socket is let go; one still open (the route moved) says "leave"
     whenSettled(
-        _signalingClient->connect(_session->code(), metadata, QStringLiteral("source"), _session->streamId()), this,
+        _connectCloudClient().connect(_session->code(), metadata, QStringLiteral("source"), _session->streamId()), this,
         [this, generation, allocationError] {
             if (_open && _cloudReclaim.isCurrent(generation))
                 _cloudCarrierConnected(allocationError);

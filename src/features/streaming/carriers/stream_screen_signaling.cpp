@@ -9,9 +9,7 @@
 #include "features/streaming/viewers/stream_viewer_handler.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "platform/future_callbacks.h"
-#include "platform/media/camera_peer.h"
 #include "platform/media/capture_profile.h"
-#include "services/local_network/local_lan_stream_server.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
@@ -28,12 +26,7 @@ QString textOr(const std::optional<QString> &value, const QString &fallback = QS
 
 void StreamScreenState::_sendSignal(const Json &message)
 {
-    if (_signalingClient)
-        _signalingClient->send(message); // adds "from"; nothing while its socket is closed
-    // Both carriers see the same sender; the LAN server adds its stream id, and delivers nothing while stopped.
-    Json copy = message;
-    copy["from"] = _clientId.toStdString();
-    _lanServer->send(copy);
+    _carriers.send(message);
 }
 
 void StreamScreenState::_handleSignal(const Json &message)
@@ -133,18 +126,11 @@ void StreamScreenState::_setCloudRouteError(const std::optional<QString> &error,
     _connectionQuality.setLabel(error ? _offlineStreamStatusLabel(settings) : kReady);
 }
 
-void StreamScreenState::_connectCloudClient(const Json &metadata)
+SignalingClient &StreamScreenState::_connectCloudClient()
 {
-    const StreamSession &session = *_session;
-    _signalingClient = std::make_unique<SignalingClient>(session.serverWs(), _clientId);
+    SignalingClient &client = _carriers.makeCloudClient(_session->serverWs());
     _cloudReclaim.setCarrierDown(false);
-    // Subscribed before connecting, so the registration's answer is not missed.
-    const SignalingClient *client = _signalingClient.get();
-    _signalingSubscription = connect(_signalingClient.get(), &SignalingClient::eventReceived, this,
-        [this, client](const Json &event) {
-            _watchCloudCarrier(client, event);
-            _handleSignal(event);
-        });
+    return client;
 }
 
 QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSettings &settings)
@@ -180,9 +166,8 @@ QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSetting
         fields.childName = child.name();
         _session = StreamSession(fields);
         try {
-            _connectCloudClient(metadata);
-            QFuture<void> connecting
-                = _signalingClient->connect(_session->code(), metadata, QStringLiteral("source"), _session->streamId());
+            QFuture<void> connecting = _connectCloudClient().connect(
+                _session->code(), metadata, QStringLiteral("source"), _session->streamId());
             whenSettled(
                 connecting, this,
                 [this, done, settings, allocationError] {
@@ -230,10 +215,7 @@ void StreamScreenState::_stopCloudSignaling()
 {
     _cloudReclaim.cancel();
     _cloudReclaim.reset();
-    if (std::unique_ptr<SignalingClient> client = std::move(_signalingClient))
-        client->close(); // says "leave"
-    QObject::disconnect(_signalingSubscription);
-    _signalingSubscription = {};
+    _carriers.closeCloudClient(); // says "leave"
     // Cloud viewers lose their carrier; LAN viewers stay connected.
     for (const QString &clientId : _viewerPeers.clientIds()) {
         if (!_viewerRoster.isLan(clientId))

@@ -12,8 +12,6 @@
 #include "models/uuid.h"
 #include "platform/future_callbacks.h"
 #include "platform/store_error.h"
-#include "services/connectivity/custom_whip_publisher.h"
-#include "services/connectivity/direct_connection_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/pairing_payload_builder.h"
@@ -49,7 +47,7 @@ bool StreamScreenState::_customStreamingConfigured(const BabyMonitorSettings &se
 
 QStringList StreamScreenState::routeIcons() const
 {
-    return StreamRouteSwitches::badgeIcons(_activeSettings(), _directConnectionInfo && _directConnectionInfo->running);
+    return StreamRouteSwitches::badgeIcons(_activeSettings(), _carriers.directConnectionInfo() && _carriers.directConnectionInfo()->running);
 }
 
 QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bool direct, bool local)
@@ -75,7 +73,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
     // LAN server: it serves both the local and the direct route.
     const bool lanWanted = local || direct;
     const bool lanWasOn = old.localNetworkStreaming() || old.directConnectionStreaming();
-    if (lanWanted && (!lanWasOn || !_lanServerInfo))
+    if (lanWanted && (!lanWasOn || !_carriers.lanServerInfo()))
         _startLocalLanServer();
     else if (!lanWanted && lanWasOn)
         _stopLocalLanServer();
@@ -95,7 +93,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
         }
         const bool publish = next.customStreamingServerEnabled() && next.customStreamingServerStreaming();
         QFuture<void> step = publish && _localStream && _session ? _startCustomStreamingPublisher(next, *_session)
-                                                                  : _whipPublisher->stop();
+                                                                  : _carriers.stopCustomPublisher();
         whenSettled(step, this, finish, [finish](std::exception_ptr) { finish(); });
     };
     auto directStep = [this, old, next, direct, local, done, customStep] {
@@ -103,18 +101,17 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
             done->finish();
             return;
         }
-        if (direct && (!old.directConnectionStreaming() || !_directConnectionInfo)) {
-            _directConnectionInfo = _directConnection->startAndroidHotspot(
-                next.directConnectionPassword(), next.directConnectionSsid());
-            const std::optional<QString> &message = _directConnectionInfo->message;
-            if (_open && !_directConnectionInfo->running && message && !message->isEmpty()) {
+        if (direct && (!old.directConnectionStreaming() || !_carriers.directConnectionInfo())) {
+            const DirectConnectionInfo &hotspot
+                = _carriers.startHotspot(next.directConnectionPassword(), next.directConnectionSsid());
+            const std::optional<QString> &message = hotspot.message;
+            if (_open && !hotspot.running && message && !message->isEmpty()) {
                 whenSettled(_showDirectConnectionFailedDialog(*message), this, customStep,
                     [customStep](std::exception_ptr) { customStep(); });
                 return;
             }
         } else if (!direct && old.directConnectionStreaming()) {
-            _directConnection->stopAndroidHotspot();
-            _directConnectionInfo.reset();
+            _carriers.endDirectRoute();
             if (local)
                 _startLocalLanServer(); // a restart: its viewers hear "stream-stopped" and join again
         }
@@ -124,7 +121,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
     // Cloud: renewed when it is wanted and not working, dropped when it is no longer wanted.
     const QString quality = _connectionQuality.label();
     if (cloud
-        && (!old.cloudStreaming() || !_signalingClient || quality == kLocalOnly
+        && (!old.cloudStreaming() || !_carriers.cloudClient() || quality == kLocalOnly
             || quality == _offlineStreamStatusLabel(next))) {
         whenSettled(_restartCloudSignaling(next), this, directStep, [directStep](std::exception_ptr) { directStep(); });
         return result;

@@ -3,15 +3,10 @@
 #include <memory>
 
 #include <QPromise>
-#include <QUrl>
 
 #include "core/app_state.h"
 #include "features/features_log.h"
 #include "platform/future_callbacks.h"
-#include "platform/media/capture_pipeline.h"
-#include "services/connectivity/custom_whip_publisher.h"
-#include "services/local_network/local_lan_stream_server.h"
-#include "services/local_network/local_stream_discovery_broadcaster.h"
 #include "services/streaming/pairing_payload_builder.h"
 
 QFuture<void> StreamScreenState::_startCustomStreamingPublisher(
@@ -19,17 +14,13 @@ QFuture<void> StreamScreenState::_startCustomStreamingPublisher(
 {
     if (!_localStream)
         return QtFuture::makeReadyFuture();
-    const QUrl url(PairingPayloadBuilder::resolveCustomServerUrl(
-        settings.customStreamingPublishUrl(), session.code(), session.streamId()));
-    if (url.scheme().isEmpty() || url.host().isEmpty()) {
-        qCDebug(lcFeatures) << "Velmora custom streaming skipped: invalid WHIP URL";
+    std::optional<QFuture<void>> publishing = _carriers.startCustomPublisher(settings, session);
+    if (!publishing)
         return QtFuture::makeReadyFuture();
-    }
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    QFuture<void> publishing = _whipPublisher->start(settings.customStreamingBearerToken(), _capture.get(), url);
     whenSettled(
-        publishing, this,
+        *publishing, this,
         [this, settings, done] {
             if (!settings.cloudStreaming() && !settings.localNetworkStreaming())
                 _connectionQuality.setLabel(_text(QStringLiteral("customStreamingServer")));
@@ -49,27 +40,21 @@ void StreamScreenState::_startLocalLanServer()
 {
     if (!_session)
         return;
-    if (!_lanSubscription) {
-        // Once for the life of the screen: the server's restarts keep this one subscription.
-        _lanSubscription = connect(_lanServer.get(), &LocalLanStreamServer::eventReceived, this,
-            [this](const Json &event) { _handleSignal(event); });
-    }
     const ChildProfile &child = _appState.currentChild();
     Json metadata = Json::object();
     metadata["babyName"] = child.name().toStdString();
     metadata["childId"] = child.id().toStdString();
     metadata["childName"] = child.name().toStdString();
     metadata["localNetwork"] = true;
-    const bool restarting = _lanServer->isRunning();
-    try {
-        _lanServerInfo = _lanServer->start(
-            _session->code(), metadata, quint16(_activeSettings().localNetworkPort()), _session->streamId());
+    const bool restarting = _carriers.lanServerRunning();
+    const std::optional<QString> error
+        = _carriers.startLanServer(*_session, metadata, quint16(_activeSettings().localNetworkPort()));
+    if (error) {
+        _showSnackBar(_labelled(QStringLiteral("localLanServerFailed"), *error));
+    } else {
         _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
-            Json { { "command", "local_lan_started" }, { "url", _lanServerInfo->webUrl().toStdString() } });
-    } catch (const std::exception &e) {
-        _lanServerInfo.reset();
-        _showSnackBar(
-            _labelled(QStringLiteral("localLanServerFailed"), QString::fromUtf8(e.what())));
+            Json { { "command", "local_lan_started" },
+                { "url", _carriers.lanServerInfo()->webUrl().toStdString() } });
     }
     if (restarting)
         _dropLanViewerPeers(); // they heard "stream-stopped" and join again as new viewers
@@ -77,9 +62,7 @@ void StreamScreenState::_startLocalLanServer()
 
 void StreamScreenState::_stopLocalLanServer()
 {
-    if (_lanServer)
-        _lanServer->stop();
-    _lanServerInfo.reset();
+    _carriers.stopLanServer();
     _dropLanViewerPeers();
 }
 
@@ -95,7 +78,7 @@ void StreamScreenState::_startDiscoveryBroadcast()
 {
     if (!_session)
         return;
-    _discoveryBroadcaster->start([this] { return _pairingPayloadText(); });
+    _carriers.startDiscovery([this] { return _pairingPayloadText(); });
 }
 
 QString StreamScreenState::_pairingPayloadText() const
@@ -103,8 +86,8 @@ QString StreamScreenState::_pairingPayloadText() const
     PairingPayloadBuilder::Inputs inputs { *_session };
     inputs.settings = _activeSettings();
     inputs.deviceName = _appState.deviceName();
-    inputs.lan = _lanServerInfo;
+    inputs.lan = _carriers.lanServerInfo();
     if (inputs.settings.directConnectionStreaming())
-        inputs.direct = _directConnectionInfo;
+        inputs.direct = _carriers.directConnectionInfo();
     return PairingPayloadBuilder(inputs).pairingPayload();
 }

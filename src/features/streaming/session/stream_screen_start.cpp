@@ -11,7 +11,6 @@
 #include "platform/media/video_frame_sink.h"
 #include "services/audio/monitor_audio_service.h"
 #include "services/audio/sound_meter_service.h"
-#include "services/connectivity/direct_connection_service.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
@@ -55,8 +54,7 @@ void StreamScreenState::_start()
         _startSettings = settings;
         _supportsBackgroundAudio = settings.backgroundAudio();
         if (settings.directConnectionStreaming()) {
-            _directConnectionInfo = _directConnection->startAndroidHotspot(
-                settings.directConnectionPassword(), settings.directConnectionSsid());
+            _carriers.startHotspot(settings.directConnectionPassword(), settings.directConnectionSsid());
         }
         _startMetadata = _buildSourceMetadata(settings);
         _startCapture();
@@ -168,8 +166,7 @@ void StreamScreenState::_afterAllocation(const std::optional<StreamRoute> &route
     }
     QFuture<void> connecting;
     try {
-        _connectCloudClient(_startMetadata);
-        connecting = _signalingClient->connect(
+        connecting = _connectCloudClient().connect(
             _session->code(), _startMetadata, QStringLiteral("source"), _session->streamId());
     } catch (const std::exception &e) {
         qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << e.what();

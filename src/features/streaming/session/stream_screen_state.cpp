@@ -14,10 +14,6 @@
 #include "services/audio/monitor_audio_service.h"
 #include "services/audio/sound_meter_service.h"
 #include "services/casting/baby_cast_service.h"
-#include "services/connectivity/custom_whip_publisher.h"
-#include "services/connectivity/direct_connection_service.h"
-#include "services/local_network/local_lan_stream_server.h"
-#include "services/local_network/local_stream_discovery_broadcaster.h"
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/peer_connection_setup.h"
 
@@ -29,10 +25,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _monitorAudio(std::make_unique<MonitorAudioService>())
     , _soundMeter(std::make_unique<SoundMeterService>())
     , _castService(std::make_unique<BabyCastService>(QString()))
-    , _directConnection(std::make_unique<DirectConnectionService>())
-    , _whipPublisher(std::make_unique<CustomWhipPublisher>())
-    , _lanServer(std::make_unique<LocalLanStreamServer>())
-    , _discoveryBroadcaster(std::make_unique<LocalStreamDiscoveryBroadcaster>())
+    , _carriers(_clientId, _capture.get())
     , _lights(StationLights::Torch {
           .available = [this] { return _localStream && _capture->hasCamera(); },
           .set = [this](bool on) { return _capture->setTorch(on); },
@@ -55,6 +48,8 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
     connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
+    connect(&_carriers, &StationCarriers::cloudEventReceived, this, &StreamScreenState::_watchCloudCarrier);
+    connect(&_carriers, &StationCarriers::signalReceived, this, &StreamScreenState::_handleSignal);
     connect(&_viewerPeers, &ViewerPeers::connectionStateChanged, this, [this](const QString &, const QString &state) {
         _connectionQuality.setLabel(PeerConnectionSetup::_qualityFromConnectionState(state));
         _connectionQuality.record();
@@ -119,13 +114,8 @@ void StreamScreenState::dispose()
     _closeRouteDialogs();
 
     QObject::disconnect(_soundMeterSubscription);
-    QObject::disconnect(_signalingSubscription);
-    QObject::disconnect(_lanSubscription);
-
-    if (_signalingClient) {
-        _signalingClient->close(); // says "leave"; the closing socket outlives the client
-        _signalingClient.reset();
-    }
+    _carriers.stopListening();
+    _carriers.closeCloudClient(); // says "leave"; the closing socket outlives the client
 
     _viewerPeers.closeAll();
 
@@ -133,11 +123,7 @@ void StreamScreenState::dispose()
     _localStream = false;
 
     _castService->stopAll();
-    _discoveryBroadcaster->stop();
-    _lanServer->dispose();
-    _lanServerInfo.reset();
-    _directConnection->stopAndroidHotspot();
-    _whipPublisher->stop();
+    _carriers.dispose();
     _monitorAudio->dispose();
 
     if (std::function<void()> endWait = std::move(_endCaptureWait))
@@ -152,16 +138,6 @@ bool StreamScreenState::anyTimerActive() const
             return true;
     }
     return _cloudReclaim.pending() || _frameBroadcast.running() || _sleepTimers.anyActive();
-}
-
-bool StreamScreenState::discoveryRunning() const
-{
-    return _discoveryBroadcaster->isRunning();
-}
-
-bool StreamScreenState::lanServerRunning() const
-{
-    return _lanServer->isRunning();
 }
 
 void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)
@@ -180,7 +156,7 @@ void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)
     if (!settings.cloudStreaming() || !_session)
         return;
     const QString &quality = _connectionQuality.label();
-    if (!_signalingClient || quality == kLocalOnly || quality == _offlineStreamStatusLabel(settings))
+    if (!_carriers.cloudClient() || quality == kLocalOnly || quality == _offlineStreamStatusLabel(settings))
         _restartCloudSignaling(settings);
 }
 
@@ -229,7 +205,7 @@ void StreamScreenState::_removeViewerPeer(const QString &clientId)
     _viewerPeers.remove(clientId);
     _viewerRoster.forget(clientId);
     if (!_viewerRoster.anyDirect())
-        _directConnection->stopAndroidHotspot();
+        _carriers.stopHotspot();
     if (!_viewerRoster.anyLanOrWatch())
         _frameBroadcast.stop();
     _talkBack.forget(clientId);

@@ -28,6 +28,7 @@
 #include "features/streaming/capture/camera_descriptions.h"
 #include "features/streaming/capture/camera_switch.h"
 #include "features/streaming/carriers/cloud_reclaim_schedule.h"
+#include "features/streaming/carriers/station_carriers.h"
 #include "features/streaming/commands/last_monitor_command.h"
 #include "features/streaming/monitoring/station_monitoring.h"
 #include "features/streaming/commands/online_video_playback.h"
@@ -68,11 +69,8 @@ class BabyCastService;
 class CameraPeer;
 class CapturePipeline;
 class CastSheetState;
-class CustomWhipPublisher;
-class DirectConnectionService;
 class KeepAwake;
 class LocalLanStreamServer;
-class LocalStreamDiscoveryBroadcaster;
 class MonitorAudioService;
 class RouteQuestion;
 class PairingShare;
@@ -217,19 +215,19 @@ public:
     int viewers() const { return _viewers; }
     bool pictureInPicture() const { return _pictureInPicture.active(); }
     const std::optional<StreamSession> &session() const { return _session; }
-    SignalingClient *signalingClient() const { return _signalingClient.get(); }
+    SignalingClient *signalingClient() const { return _carriers.cloudClient(); }
     CapturePipeline *capture() const { return _capture.get(); }
-    LocalLanStreamServer *lanServer() const { return _lanServer.get(); }
+    LocalLanStreamServer *lanServer() const { return _carriers.lanServer(); }
     bool hasLocalStream() const { return _localStream; }
-    const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
+    const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _carriers.lanServerInfo(); }
     const QList<QualitySample> &qualityHistory() const { return _connectionQuality.history(); }
     int batteryPercent() const { return _batteryPercent; }
     double motionScore() const { return _monitor.motionScore(); }
     double soundThreshold() const { return _monitor.soundThreshold(); }
     /// Which of the session's timers run, and whether the beacon and the LAN server do (tests check the release).
     bool anyTimerActive() const;
-    bool discoveryRunning() const;
-    bool lanServerRunning() const;
+    bool discoveryRunning() const { return _carriers.discoveryRunning(); }
+    bool lanServerRunning() const { return _carriers.lanServerRunning(); }
 
     // Signalling
     void _sendSignal(const Json &message);
@@ -299,7 +297,7 @@ public:
     /// Finishes when the user has closed the dialog (at once when the screen is closed).
     QFuture<void> _showDirectConnectionFailedDialog(const QString &message);
     QStringList routeIcons() const;
-    const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _directConnectionInfo; }
+    const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _carriers.directConnectionInfo(); }
 
     // Monitor commands
     Q_PROPERTY(QString lastCommand READ lastCommand NOTIFY changed)
@@ -415,8 +413,6 @@ public:
     /// The overlay's stop button.
     Q_INVOKABLE void stopOnlineVideo() { _onlineVideo.stop(); }
     // Pairing, casting and viewers sheets
-    /// The LAN server info kept from its last start, else the running server's own; none while none runs.
-    std::optional<LocalLanServerInfo> _currentLocalLanInfo() const;
     /// What the QR codes show; needs a session.
     QString _qrPairingPayload(const StreamSession &session) const;
     /// The link to copy and share: the LAN viewer link while a LAN route serves, else the session's web link.
@@ -545,7 +541,8 @@ private:
     QFuture<void> _keepScreenAwake(bool on);
     BabyMonitorSettings _activeSettings() const;
     StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
-    void _connectCloudClient(const Json &metadata);
+    /// A new cloud client for the session's relay, not yet connected.
+    SignalingClient &_connectCloudClient();
 
     // Claiming the cloud route again after an outage of the relay or the API server
     /// Follows the current cloud client's socket: its end, or an opening that failed, starts a reclaim.
@@ -593,14 +590,13 @@ private:
     BackgroundModeService _backgroundMode;
     std::shared_ptr<KeepAwake> _keepAwake;
     std::unique_ptr<BabyCastService> _castService;
-    std::unique_ptr<DirectConnectionService> _directConnection;
-    std::unique_ptr<CustomWhipPublisher> _whipPublisher;
-    std::unique_ptr<LocalLanStreamServer> _lanServer;
-    std::unique_ptr<LocalStreamDiscoveryBroadcaster> _discoveryBroadcaster;
+    StationCarriers _carriers;
+    /// Whether a cloud client exists, for the event log's choice of carrier.
+    const std::unique_ptr<SignalingClient> &_signalingClient = _carriers.cloudClientSlot();
     ViewerPeers _viewerPeers { {
         .capture = _capture.get(),
         .open = [this] { return _open; },
-        .lanServer = [this] { return _currentLocalLanInfo(); },
+        .lanServer = [this] { return _carriers.currentLanInfo(); },
         .send = [this](const Json &message) { _sendSignal(message); },
         .offerExtras = [this] { return _offerLullabies(); },
     } };
@@ -608,10 +604,7 @@ private:
     ViewerApprovals _viewerApprovals;
     ViewerRoster _viewerRoster;
     std::optional<StreamSession> _session;
-    std::unique_ptr<SignalingClient> _signalingClient;
     bool _localStream = false; ///< the capture has delivered its first picture
-    QMetaObject::Connection _signalingSubscription;
-    QMetaObject::Connection _lanSubscription;
     QMetaObject::Connection _soundMeterSubscription;
     std::unique_ptr<QTimer> _statusTimer;
     std::unique_ptr<QTimer> _alertTimer;
@@ -634,8 +627,6 @@ private:
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     int _batteryPercent = 100;
     StreamVideoSettings _streamVideoSettings;
-    std::optional<LocalLanServerInfo> _lanServerInfo;
-    std::optional<DirectConnectionInfo> _directConnectionInfo;
 
     // Sound and motion monitoring
     Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)

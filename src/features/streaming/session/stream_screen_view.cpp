@@ -48,7 +48,7 @@ QString StreamScreenState::cloudRouteNotice() const
     notice.replace(QLatin1String("{error}"), *_cloudRouteError);
     const BabyMonitorSettings settings = _activeSettings();
     // A LAN server that was wanted but did not start has had its own message.
-    if (_lanServerInfo)
+    if (_carriers.lanServerInfo())
         notice += u'\n' + _text(QStringLiteral("cloudRouteLocalReaches"));
     else if (!settings.localNetworkStreaming() && !settings.directConnectionStreaming())
         notice += u'\n' + _text(QStringLiteral("cloudRouteLocalOff"));

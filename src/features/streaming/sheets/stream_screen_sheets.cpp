@@ -2,33 +2,23 @@
 #include "features/streaming/session/stream_screen_state.h"
 
 #include "core/app_state.h"
-#include "services/local_network/local_lan_stream_server.h"
 #include "services/streaming/pairing_payload_builder.h"
-
-std::optional<LocalLanServerInfo> StreamScreenState::_currentLocalLanInfo() const
-{
-    if (_lanServerInfo)
-        return _lanServerInfo;
-    if (_lanServer && _lanServer->isRunning())
-        return _lanServer->info();
-    return std::nullopt;
-}
 
 QString StreamScreenState::_qrPairingPayload(const StreamSession &session) const
 {
     PairingPayloadBuilder::Inputs inputs { session };
     inputs.settings = _activeSettings();
     inputs.deviceName = _appState.deviceName();
-    inputs.lan = _currentLocalLanInfo();
+    inputs.lan = _carriers.currentLanInfo();
     if (inputs.settings.directConnectionStreaming())
-        inputs.direct = _directConnectionInfo;
+        inputs.direct = _carriers.directConnectionInfo();
     return PairingPayloadBuilder(inputs).qrPairingPayload();
 }
 
 QString StreamScreenState::_preferredWebUrl(const StreamSession &session) const
 {
     const BabyMonitorSettings settings = _activeSettings();
-    const std::optional<LocalLanServerInfo> lan = _currentLocalLanInfo();
+    const std::optional<LocalLanServerInfo> lan = _carriers.currentLanInfo();
     if ((settings.localNetworkStreaming() || settings.directConnectionStreaming()) && lan)
         return lan->webUrl();
     return session.webUrl();
@@ -44,8 +34,8 @@ std::optional<PairingView> StreamScreenState::_pairingView() const
     view.webUrl = _session->webUrl();
     view.qrContent = _qrPairingPayload(*_session);
     view.preferredWebUrl = _preferredWebUrl(*_session);
-    if (_lanServerInfo)
-        view.lanWebUrl = _lanServerInfo->webUrl();
+    if (const std::optional<LocalLanServerInfo> &lan = _carriers.lanServerInfo())
+        view.lanWebUrl = lan->webUrl();
     return view;
 }
 

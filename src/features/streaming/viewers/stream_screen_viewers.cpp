@@ -13,7 +13,6 @@
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/video_frame_sink.h"
-#include "services/connectivity/direct_connection_service.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/signaling/signaling_client.h"
 
@@ -98,7 +97,7 @@ bool StreamScreenState::_isDirectViewerConnection(const Json &connection) const
         return false;
     if (!settings.cloudStreaming() && !settings.localNetworkStreaming())
         return true;
-    const std::optional<LocalLanServerInfo> &record = _lanServerInfo ? _lanServerInfo : _lanServer->info();
+    const std::optional<LocalLanServerInfo> record = _carriers.currentLanInfo();
     return _sameIpv4Subnet(looseText(connection, "ipAddress").value_or(QString()), record ? record->host() : QString());
 }
 
@@ -126,7 +125,7 @@ void StreamScreenState::_connectViewer(const QString &clientId, bool direct, boo
     if (_open && _viewerRoster.anyLanOrWatch())
         _frameBroadcast.start();
     if (direct)
-        _directConnection->stopAndroidHotspot();
+        _carriers.stopHotspot();
 
     CameraPeer *peer = _viewerPeers.add(
         clientId, { .localNetwork = localNetwork, .direct = direct, .loopbackViewer = loopbackViewer });
@@ -172,7 +171,7 @@ bool StreamScreenState::_wantsStillFrames() const
     const std::set<QString> &lanViewers = _viewerRoster.lanViewers();
     return !_viewerRoster.watchViewers().empty()
         || std::any_of(lanViewers.begin(), lanViewers.end(),
-            [this](const QString &clientId) { return _lanServer->takesStillFrames(clientId); });
+            [this](const QString &clientId) { return _carriers.lanServer()->takesStillFrames(clientId); });
 }
 
 bool StreamScreenState::_captureStillFrame(StillFrameBroadcast::CaptureDone done)
@@ -190,7 +189,8 @@ void StreamScreenState::_sendStillFrame(const QByteArray &png)
     if (!_open)
         return;
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    _lanServer->setFallbackFrame(png, now);
+    LocalLanStreamServer &lanServer = *_carriers.lanServer();
+    lanServer.setFallbackFrame(png, now);
     Json message { { "type", "fallback-frame" }, { "encoding", "png-base64" },
         { "image", png.toBase64().toStdString() }, { "streamTimeMillis", now } };
     const std::string from = _clientId.toStdString();
@@ -201,15 +201,15 @@ void StreamScreenState::_sendStillFrame(const QByteArray &png)
         Json copy = message;
         copy["target"] = clientId.toStdString();
         copy["from"] = from;
-        _lanServer->send(copy);
+        lanServer.send(copy);
     }
     for (const QString &clientId : watchViewers) {
         Json copy = message;
         copy["target"] = clientId.toStdString();
-        if (_signalingClient)
-            _signalingClient->send(copy);
+        if (SignalingClient *cloud = _carriers.cloudClient())
+            cloud->send(copy);
         copy["from"] = from;
-        _lanServer->send(copy);
+        lanServer.send(copy);
     }
     qCDebug(lcFeatures).noquote() << "sent fallback frame to local=" << lanViewers.size()
                                   << ", watch=" << watchViewers.size() << ", bytes=" << png.size();
