@@ -90,16 +90,18 @@ struct IceCandidate;
  * It composes units that each do one job and own their members, found by their folder:
  * - capture/: the camera switch (CameraSwitch), the lights (StationLights), the preview's zoom gesture and the
  *   camera descriptions;
- * - carriers/: when to claim the cloud route again (CloudReclaimSchedule);
- * - viewers/: the viewers served (ViewerRoster), their admission (ViewerApprovals), whose talk-back is heard
- *   (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
- *   (StreamViewerConnections);
+ * - carriers/: the relay client, the LAN server and its beacon, the hotspot and the WHIP publication
+ *   (StationCarriers), and when to claim the cloud route again (CloudReclaimSchedule);
+ * - viewers/: the peers and what they signal (ViewerPeers), the viewers served (ViewerRoster), their admission
+ *   (ViewerApprovals), whose talk-back is heard (TalkBackChoice), the still frames (StillFrameBroadcast) and the
+ *   viewer work a join starts (StreamViewerConnections);
  * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
  * - status/: the connection-quality label and its history (ConnectionQuality);
  * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
- * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the status it
- * builds and what the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
+ * The screen itself keeps the session start, the cloud route's allocation and reclaim, the dispatch of incoming
+ * signals to the units, a viewer's admission and removal across them, the status it builds and what the view
+ * reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
