@@ -38,6 +38,35 @@ void StationCarriers::send(const Json &message)
     _lanServer->send(copy);
 }
 
+bool StationCarriers::lanViewerTakesStillFrames(const QString &clientId) const
+{
+    return _lanServer->takesStillFrames(clientId);
+}
+
+void StationCarriers::sendStillFrame(const QByteArray &png, qint64 streamTimeMillis,
+    const std::set<QString> &lanViewers, const std::set<QString> &watchViewers)
+{
+    _lanServer->setFallbackFrame(png, streamTimeMillis);
+    Json message { { "type", "fallback-frame" }, { "encoding", "png-base64" },
+        { "image", png.toBase64().toStdString() }, { "streamTimeMillis", streamTimeMillis } };
+    const std::string from = _clientId.toStdString();
+    const std::vector<QString> lanTargets(lanViewers.begin(), lanViewers.end());
+    const std::vector<QString> watchTargets(watchViewers.begin(), watchViewers.end());
+    for (const QString &clientId : lanTargets) {
+        Json copy = message;
+        copy["target"] = clientId.toStdString();
+        copy["from"] = from;
+        _lanServer->send(copy);
+    }
+    for (const QString &clientId : watchTargets) {
+        Json copy = message;
+        copy["target"] = clientId.toStdString();
+        send(copy);
+    }
+    qCDebug(lcFeatures).noquote() << "sent fallback frame to local=" << lanTargets.size()
+                                  << ", watch=" << watchTargets.size() << ", bytes=" << png.size();
+}
+
 void StationCarriers::stopListening()
 {
     QObject::disconnect(_cloudSubscription);

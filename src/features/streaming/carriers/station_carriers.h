@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
+#include <QByteArray>
 #include <QFuture>
 #include <QObject>
 #include <QString>
@@ -67,6 +69,12 @@ public:
     const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
     /// The info kept from its last start, else the running server's own; none while none runs.
     std::optional<LocalLanServerInfo> currentLanInfo() const;
+    /// The LAN viewer's page shows still frames (a browser without the video); the others are sent none.
+    bool lanViewerTakesStillFrames(const QString &clientId) const;
+    /// One still frame to each of these viewers, as a "fallback-frame" message; LAN viewers get it from the LAN
+    /// server (which keeps it for pages that ask later), watch displays over the relay and the LAN server alike.
+    void sendStillFrame(const QByteArray &png, qint64 streamTimeMillis, const std::set<QString> &lanViewers,
+        const std::set<QString> &watchViewers);
     /// Announces the pairing on the local network; `payload` is read afresh for every beacon.
     void startDiscovery(std::function<QString()> payload);
     bool discoveryRunning() const;

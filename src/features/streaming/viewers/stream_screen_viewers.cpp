@@ -13,8 +13,6 @@
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/video_frame_sink.h"
-#include "services/local_network/local_lan_stream_server.h"
-#include "services/signaling/signaling_client.h"
 
 namespace {
 
@@ -171,7 +169,7 @@ bool StreamScreenState::_wantsStillFrames() const
     const std::set<QString> &lanViewers = _viewerRoster.lanViewers();
     return !_viewerRoster.watchViewers().empty()
         || std::any_of(lanViewers.begin(), lanViewers.end(),
-            [this](const QString &clientId) { return _carriers.lanServer()->takesStillFrames(clientId); });
+            [this](const QString &clientId) { return _carriers.lanViewerTakesStillFrames(clientId); });
 }
 
 bool StreamScreenState::_captureStillFrame(StillFrameBroadcast::CaptureDone done)
@@ -186,31 +184,7 @@ bool StreamScreenState::_captureStillFrame(StillFrameBroadcast::CaptureDone done
 
 void StreamScreenState::_sendStillFrame(const QByteArray &png)
 {
-    if (!_open)
-        return;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    LocalLanStreamServer &lanServer = *_carriers.lanServer();
-    lanServer.setFallbackFrame(png, now);
-    Json message { { "type", "fallback-frame" }, { "encoding", "png-base64" },
-        { "image", png.toBase64().toStdString() }, { "streamTimeMillis", now } };
-    const std::string from = _clientId.toStdString();
-    const std::vector<QString> lanViewers(_viewerRoster.lanViewers().begin(), _viewerRoster.lanViewers().end());
-    const std::vector<QString> watchViewers(
-        _viewerRoster.watchViewers().begin(), _viewerRoster.watchViewers().end());
-    for (const QString &clientId : lanViewers) {
-        Json copy = message;
-        copy["target"] = clientId.toStdString();
-        copy["from"] = from;
-        lanServer.send(copy);
-    }
-    for (const QString &clientId : watchViewers) {
-        Json copy = message;
-        copy["target"] = clientId.toStdString();
-        if (SignalingClient *cloud = _carriers.cloudClient())
-            cloud->send(copy);
-        copy["from"] = from;
-        lanServer.send(copy);
-    }
-    qCDebug(lcFeatures).noquote() << "sent fallback frame to local=" << lanViewers.size()
-                                  << ", watch=" << watchViewers.size() << ", bytes=" << png.size();
+    if (_open)
+        _carriers.sendStillFrame(png, QDateTime::currentMSecsSinceEpoch(), _viewerRoster.lanViewers(),
+            _viewerRoster.watchViewers());
 }
