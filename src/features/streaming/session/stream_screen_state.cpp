@@ -55,7 +55,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
     connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
-    connect(&_sleepTimers, &SoundSleepTimers::expired, this, &StreamScreenState::_sleepTimerExpired);
+    connect(&_commands, &MonitorCommandDispatch::changed, this, &StreamScreenState::changed);
     connect(this, &StreamScreenState::changed, &_sheets, &StreamSheets::screenChanged);
     connect(&_sheets, &StreamSheets::castSheetClosed, this, [this] {
         if (_open)
@@ -98,7 +98,7 @@ void StreamScreenState::dispose()
 
     for (std::unique_ptr<QTimer> *timer : { &_statusTimer, &_alertTimer, &_clockTimer })
         timer->reset();
-    _sleepTimers.stopAll();
+    _commands.stop();
     _cloudReclaim.stop();
     _pictureInPicture.stop();
     _frameBroadcast.stop();
@@ -144,7 +144,7 @@ bool StreamScreenState::anyTimerActive() const
         if (*timer && (*timer)->isActive())
             return true;
     }
-    return _cloudReclaim.pending() || _frameBroadcast.running() || _sleepTimers.anyActive();
+    return _cloudReclaim.pending() || _frameBroadcast.running() || _commands.anySleepTimerActive();
 }
 
 bool StreamScreenState::discoveryRunning() const

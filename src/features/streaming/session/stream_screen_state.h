@@ -28,11 +28,13 @@
 #include "features/streaming/capture/camera_descriptions.h"
 #include "features/streaming/capture/camera_switch.h"
 #include "features/streaming/carriers/cloud_reclaim_schedule.h"
-#include "features/streaming/commands/last_monitor_command.h"
+#include "features/streaming/commands/monitor_command_dispatch.h"
+#include "features/streaming/monitoring/monitor_alert_log.h"
 #include "features/streaming/monitoring/station_monitoring.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/session/ordered_map.h"
 #include "features/streaming/status/connection_quality.h"
+#include "features/streaming/status/station_status_builder.h"
 #include "features/streaming/capture/preview_zoom_gesture.h"
 #include "features/streaming/commands/sound_sleep_timers.h"
 #include "features/streaming/capture/station_lights.h"
@@ -44,6 +46,7 @@
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
 #include "features/streaming/sheets/pairing_view.h"
+#include "features/streaming/settings/station_image_settings.h"
 #include "features/streaming/settings/stream_video_settings_sheet_state.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
@@ -95,12 +98,18 @@ struct IceCandidate;
  * - viewers/: the viewers served (ViewerRoster), their admission (ViewerApprovals), whose talk-back is heard
  *   (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
  *   (StreamViewerConnections);
- * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
- * - status/: the connection-quality label and its history (ConnectionQuality);
- * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
+ * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring), and where its alerts go
+ *   (MonitorAlertLog);
+ * - status/: the connection-quality label and its history (ConnectionQuality) and the status it broadcasts
+ *   (StationStatusBuilder);
+ * - commands/: the monitor commands (MonitorCommandDispatch, which owns the last command and the sounds' sleep
+ *   timers) and the online video;
+ * - settings/: the image settings in force and how they reach the camera (StationImageSettings, which the preview
+ *   reads as `imageSettings`);
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
- * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the status it
- * builds and what the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
+ * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the sending of
+ * statuses and events, the stream settings sheet and what the view reads; each folder's stream_screen_*.cpp holds
+ * the screen's members of that concern, mostly the steps that join several units.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -138,15 +147,8 @@ class StreamScreenState : public QObject
     Q_PROPERTY(QString qualityCardLabel READ qualityCardLabel NOTIFY changed)
     Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
     Q_PROPERTY(QDateTime clockTime READ clockTime NOTIFY changed)
-    Q_PROPERTY(bool pinchZoomEnabled READ pinchZoomEnabled NOTIFY changed)
-    Q_PROPERTY(bool zoomedIn READ zoomedIn NOTIFY changed)
-    Q_PROPERTY(QString zoomBadgeText READ zoomBadgeText NOTIFY changed)
-    Q_PROPERTY(int rotationQuarterTurns READ rotationQuarterTurns NOTIFY changed)
-    Q_PROPERTY(bool flipHorizontal READ flipHorizontal NOTIFY changed)
-    Q_PROPERTY(bool flipVertical READ flipVertical NOTIFY changed)
-    Q_PROPERTY(double brightness READ brightness NOTIFY changed)
-    Q_PROPERTY(double contrast READ contrast NOTIFY changed)
-    Q_PROPERTY(double saturation READ saturation NOTIFY changed)
+    /// The picture adjustments and the zoom the preview shows.
+    Q_PROPERTY(StationImageSettings *imageSettings READ imageSettings CONSTANT)
     Q_PROPERTY(bool castSessionOpen READ castSessionOpen NOTIFY changed)
     Q_PROPERTY(QString eventHistoryStreamId READ eventHistoryStreamId NOTIFY changed)
 
@@ -222,7 +224,7 @@ public:
     bool hasLocalStream() const { return _localStream; }
     const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _lanServerInfo; }
     const QList<QualitySample> &qualityHistory() const { return _connectionQuality.history(); }
-    int batteryPercent() const { return _batteryPercent; }
+    int batteryPercent() const { return _statusBuilder.batteryPercent(); }
     double motionScore() const { return _monitor.motionScore(); }
     double soundThreshold() const { return _monitor.soundThreshold(); }
     /// Which of the session's timers run, and whether the beacon and the LAN server do (tests check the release).
@@ -313,25 +315,34 @@ public:
     void setCommandTiming(const CommandTiming &timing)
     {
         _cameraSwitch.setPauseMs(timing.cameraSwitchPauseMs);
-        _sleepTimers.setSecondMs(timing.sleepTimerSecondMs);
+        _commands.setSleepTimerSecondMs(timing.sleepTimerSecondMs);
         _zoomGesture.setThrottleMs(timing.zoomThrottleMs);
     }
     /// The clock of the gesture throttle (the wall clock unless a test sets its own).
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
-    const QString &lastCommand() const { return _lastCommand.name(); }
+    const QString &lastCommand() const { return _commands.lastCommand(); }
     bool screenBlackout() const { return _lights.screenBlackout(); }
-    const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
+    const StreamVideoSettings &streamVideoSettings() const { return _imageSettings.settings(); }
     MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
-    bool whiteNoiseTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::WhiteNoise); }
-    bool lullabyTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::Lullaby); }
+    bool whiteNoiseTimerActive() const { return _commands.sleepTimerActive(SoundSleepTimers::Sound::WhiteNoise); }
+    bool lullabyTimerActive() const { return _commands.sleepTimerActive(SoundSleepTimers::Sound::Lullaby); }
     /// Applies one command; finishes after its event and status, or once it has ended early or failed.
-    QFuture<void> _applyMonitorCommand(const QString &name, const Json &options);
+    QFuture<void> _applyMonitorCommand(const QString &name, const Json &options)
+    {
+        return _commands.apply(name, options);
+    }
     /// The screen's own black-screen button.
-    Q_INVOKABLE void toggleScreenBlackout();
-    /// Lays image-settings keys over the settings in force, clamps them, applies zoom and focus and stores them.
-    /// `reportZoomFailure`: a zoom the camera cannot make is shown (the settings sheet asks only when its user
-    /// changed zoom or focus).
-    void _applyStreamSettings(const Json &options, bool reportZoomFailure = true);
+    Q_INVOKABLE void toggleScreenBlackout()
+    {
+        _commands.apply(QStringLiteral("screen_blackout"), Json { { "enabled", !_lights.screenBlackout() } });
+    }
+    /// As a viewer's "stream_settings" command (StationImageSettings::apply); the settings sheet reports a zoom
+    /// the camera cannot make only when its user changed zoom or focus.
+    void _applyStreamSettings(const Json &options, bool reportZoomFailure = true)
+    {
+        _imageSettings.apply(options, reportZoomFailure);
+        Q_EMIT changed();
+    }
 
     // Camera devices
     Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
@@ -340,7 +351,7 @@ public:
     bool selfieMode() const { return _cameraSwitch.selfieMode(); }
     const std::optional<QString> &selectedCameraDeviceId() const { return _cameraSwitch.selectedDeviceId(); }
     QString selectedCameraDeviceIdText() const { return selectedCameraDeviceId().value_or(QString()); }
-    double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
+    double cameraZoom() const { return _imageSettings.cameraZoom(); }
     /// When a gesture's zoom last went to the camera.
     const QDateTime &lastZoomAppliedAt() const { return _zoomGesture.lastZoomAppliedAt(); }
     /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
@@ -366,8 +377,6 @@ public:
     Q_INVOKABLE void chooseOrSwitchCamera();
     /// The chooser's answer.
     Q_INVOKABLE void chooseCamera(const QString &deviceId);
-    /// False (with `zoomNotSupported` shown when asked to) when the camera refused zoom, focus or exposure.
-    bool _applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError);
     /// The preview's pinch and drag: positions in the preview's pixels.
     Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize)
     {
@@ -458,21 +467,16 @@ public:
     QString qualityCardLabel() const;
     QList<qreal> qualityScores() const { return _connectionQuality.scores(); }
     QDateTime clockTime() const { return QDateTime::currentDateTime(); }
-    bool pinchZoomEnabled() const { return _streamVideoSettings.enablePinchZoom(); }
-    /// Above 1.01 the zoom badge shows and a one-finger drag pans.
-    bool zoomedIn() const { return cameraZoom() > kZoomedInAbove; }
+    StationImageSettings *imageSettings() { return &_imageSettings; }
+    // What tests read of the image settings; the view reads imageSettings.
+    bool pinchZoomEnabled() const { return _imageSettings.pinchZoomEnabled(); }
+    int rotationQuarterTurns() const { return _imageSettings.rotationQuarterTurns(); }
+    double brightness() const { return _imageSettings.brightness(); }
     /// "2.5x" with one decimal while zoomed in, else empty.
-    QString zoomBadgeText() const;
-    int rotationQuarterTurns() const { return _streamVideoSettings.rotationQuarterTurns(); }
-    bool flipHorizontal() const { return _streamVideoSettings.flipHorizontal(); }
-    bool flipVertical() const { return _streamVideoSettings.flipVertical(); }
-    double brightness() const { return _streamVideoSettings.brightness(); }
-    double contrast() const { return _streamVideoSettings.contrast(); }
-    double saturation() const { return _streamVideoSettings.saturation(); }
+    QString zoomBadgeText() const { return _imageSettings.zoomBadgeText(); }
     bool castSessionOpen() const;
     /// The session's stream id, or this camera's stable one before the session exists.
     QString eventHistoryStreamId() const;
-    static constexpr double kZoomedInAbove = 1.01;
 
     /// The preview's VideoOutput sink (a QVideoSink); null detaches it.
     Q_INVOKABLE void setPreviewVideoSink(QObject *videoSink);
@@ -570,6 +574,9 @@ private:
 
     // Stream settings sheet
     QPointer<StreamVideoSettingsSheetState> _streamSettingsSheet;
+    /// With the monitor settings as they are now; throws StoreError when the write fails.
+    void _storeImageSettings(const StreamVideoSettings &settings);
+    QList<LullabyTrack> _lullabies() const;
 
     AppState &_appState;
     Timing _timing;
@@ -621,11 +628,13 @@ private:
     bool _supportsBackgroundAudio = true;
     int _viewers = 0;
     ConnectionQuality _connectionQuality { kStarting };
-    LastMonitorCommand _lastCommand;
     std::optional<QString> _startError;
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
-    int _batteryPercent = 100;
-    StreamVideoSettings _streamVideoSettings;
+    StationImageSettings _imageSettings { {
+        .capture = _capture.get(),
+        .zoomRefused = [this] { _showSnackBar(_text(QStringLiteral("zoomNotSupported"))); },
+        .store = [this](const StreamVideoSettings &settings) { _storeImageSettings(settings); },
+    } };
     std::optional<LocalLanServerInfo> _lanServerInfo;
     std::optional<DirectConnectionInfo> _directConnectionInfo;
 
@@ -649,46 +658,40 @@ private:
     std::optional<MotionFrameSample> _captureMotionFrame() const;
     /// Builds and sends the status once its levels are in.
     void _sendStatusWithLevels(bool refreshBattery, double soundLevel);
-    /// Logs the alerts one after the other, each waiting for the previous event.
-    void _logMonitorAlerts(QList<MonitorAlert> alerts);
-    void _addAlertHistoryEntry(const MonitorAlert &alert);
 
     StationMonitoring _monitor { {
         .open = [this] { return _open; },
         .peers = [this] { return _peers.values(); },
         .frame = [this] { return _captureMotionFrame(); },
         .imageSettings = [this] { return _activeSettings().streamVideoSettings(); },
-        .batteryPercent = [this] { return _batteryPercent; },
+        .batteryPercent = [this] { return _statusBuilder.batteryPercent(); },
         .quality = [this] { return _connectionQuality.label(); },
         .statsUnavailable = [this] { _connectionQuality.setLabel(MonitoringStep::kStatsUnavailable); },
     } };
     QMetaObject::Connection _microphoneSubscription;
+    MonitorAlertLog _alertLog { {
+        .open = [this] { return _open; },
+        .appState = _appState,
+        .session = [this]() -> const std::optional<StreamSession> & { return _session; },
+        .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+    } };
 
-    // Monitor commands, camera devices, night light and online video
-    /// `order`: the command's place among the commands received (see LastMonitorCommand).
-    QFuture<void> _applyAudioCommand(
-        const QString &name, const Json &options, std::optional<double> volume, quint64 order);
-    void _failAudioCommand(const QString &name, const Json &options, const QString &error);
-    QFuture<void> _finishMonitorCommand(
-        const QString &name, const Json &options, const QString &marker, quint64 order);
-    /// A sleep timer has run out: its sound stops, and viewers learn of it.
-    void _sleepTimerExpired(SoundSleepTimers::Sound sound);
+    // Camera devices, night light and online video
     /// Off: no viewer peer sends video; on: every one does again but those whose viewer paused it.
     void _setViewersVideo(bool on);
     QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
     StreamSheets _sheets;
     PreviewZoomGesture _zoomGesture { {
-        .settings = [this] { return _streamVideoSettings; },
+        .settings = [this] { return _imageSettings.settings(); },
         .setSettings =
             [this](const StreamVideoSettings &settings) {
-                _streamVideoSettings = settings;
+                _imageSettings.set(settings);
                 Q_EMIT changed();
             },
-        .applyToCamera = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .applyToCamera = [this] { _imageSettings.applyToCamera(false); },
         .now = [this] { return _currentTime(); },
     } };
     CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
-    SoundSleepTimers _sleepTimers;
     std::function<QDateTime()> _now;
     CameraSwitch _cameraSwitch { {
         .capture = _capture.get(),
@@ -696,6 +699,36 @@ private:
         .hasPicture = [this] { return _localStream; },
         .metadata = [this] { return _cameraMetadata.metadataById(); },
         .setViewersVideo = [this](bool on) { _setViewersVideo(on); },
-        .cameraOpened = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .cameraOpened = [this] { _imageSettings.applyToCamera(false); },
+    } };
+    MonitorCommandDispatch _commands { {
+        .open = [this] { return _open; },
+        .appState = _appState,
+        .audio = *_monitorAudio,
+        .lights = _lights,
+        .onlineVideo = _onlineVideo,
+        .imageSettings = _imageSettings,
+        .selfieMode = [this] { return _cameraSwitch.selfieMode(); },
+        .switchCamera = [this](const std::optional<QString> &deviceId) { return _switchCamera(deviceId); },
+        .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+        .sendStatus = [this](bool refreshBattery) { _sendStatus(refreshBattery); },
+        .audioFailed = [this](const QString &error) { _showSnackBar(_labelled(QStringLiteral("audioFailed"), error)); },
+    } };
+    StationStatusBuilder _statusBuilder { {
+        .settings = [this] { return _activeSettings(); },
+        .readBattery = [this] { return _batteryStatus.level(); },
+        .viewerCount = [this] { return _viewers; },
+        .viewerDetails = [this] { return _viewerRoster.infos(); },
+        .quality = _connectionQuality,
+        .monitoring = _monitor,
+        .lights = _lights,
+        .camera = _cameraSwitch,
+        .cameras = [this] { return _cameraSummariesForStatus(); },
+        .onlineVideo = _onlineVideo,
+        .lastCommand = [this] { return _commands.lastCommand(); },
+        .audio = *_monitorAudio,
+        .supportsBackgroundAudio = [this] { return _supportsBackgroundAudio; },
+        .imageSettings = [this] { return _imageSettings.settings(); },
+        .lullabies = [this] { return _lullabies(); },
     } };
 };

@@ -58,7 +58,7 @@ StreamVideoSettingsSheetState *StreamScreenState::_showStreamSettingsSheet()
         return QtFuture::makeReadyFuture();
     };
     auto *sheet = new StreamVideoSettingsSheetState(
-        _streamVideoSettings, _appState.monitorSettings(), _monitor.statistics(), std::move(hooks), this);
+        _imageSettings.settings(), _appState.monitorSettings(), _monitor.statistics(), std::move(hooks), this);
     // The view gets it from a call; without this the QML engine would take it over and collect it.
     QQmlEngine::setObjectOwnership(sheet, QQmlEngine::CppOwnership);
     connect(sheet, &StreamVideoSettingsSheetState::applied, this, [this, sheet] {
@@ -85,7 +85,7 @@ QFuture<void> StreamScreenState::_applyStreamSettingsSheetResult(const Json &ima
     const BabyMonitorSettings &settings = _appState.monitorSettings();
     _lights.setNightMode(settings.nightMode());
     _monitor.takeSettings(settings);
-    const Json data { { "command", "stream_settings" }, { "options", _streamVideoSettings.toJson() } };
+    const Json data { { "command", "stream_settings" }, { "options", _imageSettings.settings().toJson() } };
     whenSettled(
         _logBabyEventWithData(QStringLiteral("monitor_command_applied"), data), this,
         [this, done] {
@@ -97,6 +97,11 @@ QFuture<void> StreamScreenState::_applyStreamSettingsSheetResult(const Json &ima
         },
         [done](std::exception_ptr) { done->finish(); });
     return finished;
+}
+
+void StreamScreenState::_storeImageSettings(const StreamVideoSettings &settings)
+{
+    _appState.saveMonitorSettings(_activeSettings().copyWith({ .streamVideoSettings = settings }));
 }
 
 QFuture<QByteArray> StreamScreenState::_captureMotionSnapshot()
