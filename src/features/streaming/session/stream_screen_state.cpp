@@ -56,6 +56,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     _connectMicrophoneMeter();
     connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
     connect(&_commands, &MonitorCommandDispatch::changed, this, &StreamScreenState::changed);
+    connect(&_settingsSheet, &StreamSettingsSheetHost::changed, this, &StreamScreenState::changed);
     connect(this, &StreamScreenState::changed, &_sheets, &StreamSheets::screenChanged);
     connect(&_sheets, &StreamSheets::castSheetClosed, this, [this] {
         if (_open)

@@ -47,7 +47,7 @@
 #include "features/streaming/status/stream_statistics_model.h"
 #include "features/streaming/sheets/pairing_view.h"
 #include "features/streaming/settings/station_image_settings.h"
-#include "features/streaming/settings/stream_video_settings_sheet_state.h"
+#include "features/streaming/settings/stream_settings_sheet_host.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -105,10 +105,10 @@ struct IceCandidate;
  * - commands/: the monitor commands (MonitorCommandDispatch, which owns the last command and the sounds' sleep
  *   timers) and the online video;
  * - settings/: the image settings in force and how they reach the camera (StationImageSettings, which the preview
- *   reads as `imageSettings`);
+ *   reads as `imageSettings`) and the stream settings sheet with the camera's side of it (StreamSettingsSheetHost);
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
  * The screen itself keeps the session start, the carriers and their signalling, the viewer peers, the sending of
- * statuses and events, the stream settings sheet and what the view reads; each folder's stream_screen_*.cpp holds
+ * statuses and events and what the view reads; each folder's stream_screen_*.cpp holds
  * the screen's members of that concern, mostly the steps that join several units.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
@@ -300,7 +300,7 @@ public:
     QStringList routeIcons() const;
     const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _directConnectionInfo; }
 
-    // Monitor commands
+    // Monitor commands (MonitorCommandDispatch)
     Q_PROPERTY(QString lastCommand READ lastCommand NOTIFY changed)
     Q_PROPERTY(bool screenBlackout READ screenBlackout NOTIFY changed)
     /// The waits of commands, camera switches and gestures; tests shorten them.
@@ -440,17 +440,15 @@ public:
     QList<ActiveViewerInfo> viewerInfos() const;
     BabyCastService *castService() const { return _castService.get(); }
 
-    // Stream settings sheet
+    // Stream settings sheet (StreamSettingsSheetHost)
     /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
-    /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
-    Q_INVOKABLE StreamVideoSettingsSheetState *_showStreamSettingsSheet();
-    /// The camera's side of an applied sheet: the changed image settings are laid over those in force (and stored
-    /// with the monitor settings as they are now), night mode, sound threshold and detector follow the stored
-    /// monitor settings, then the event and a status. Finishes when done, or early when the screen closes.
-    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges);
-    /// One PNG of the camera's picture for the editors; empty bytes when there is no picture.
-    QFuture<QByteArray> _captureMotionSnapshot();
-    StreamVideoSettingsSheetState *streamSettingsSheet() const { return _streamSettingsSheet; }
+    /// and opens it.
+    Q_INVOKABLE StreamVideoSettingsSheetState *_showStreamSettingsSheet() { return _settingsSheet.show(); }
+    /// The camera's side of an applied sheet; finishes when done, or early when the screen closes.
+    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges)
+    {
+        return _settingsSheet.applyResult(imageChanges);
+    }
 
     // Camera screen view
     bool hasSession() const { return _session.has_value(); }
@@ -572,8 +570,7 @@ private:
     QPointer<StreamRouteSwitches> _routesSheet;
     QList<QPointer<RouteQuestion>> _routeDialogs;
 
-    // Stream settings sheet
-    QPointer<StreamVideoSettingsSheetState> _streamSettingsSheet;
+    // Image settings
     /// With the monitor settings as they are now; throws StoreError when the write fails.
     void _storeImageSettings(const StreamVideoSettings &settings);
     QList<LullabyTrack> _lullabies() const;
@@ -713,6 +710,17 @@ private:
         .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
         .sendStatus = [this](bool refreshBattery) { _sendStatus(refreshBattery); },
         .audioFailed = [this](const QString &error) { _showSnackBar(_labelled(QStringLiteral("audioFailed"), error)); },
+    } };
+    StreamSettingsSheetHost _settingsSheet { {
+        .open = [this] { return _open; },
+        .appState = _appState,
+        .capture = _capture.get(),
+        .hasPicture = [this] { return _localStream; },
+        .imageSettings = _imageSettings,
+        .lights = _lights,
+        .monitoring = _monitor,
+        .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+        .sendStatus = [this] { _sendStatus(); },
     } };
     StationStatusBuilder _statusBuilder { {
         .settings = [this] { return _activeSettings(); },
