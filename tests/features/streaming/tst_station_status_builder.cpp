@@ -26,9 +26,8 @@ struct StatusSourcesFixture
     MonitorAudioService audio;
     StationStatusBuilder builder { {
         .settings = [] { return BabyMonitorSettings(); },
-        .readBattery = [this]() -> std::optional<int> {
-            return batteryReading < 0 ? std::nullopt : std::optional(batteryReading);
-        },
+        .readBattery
+        = [this]() -> std::optional<int> { return batteryReading < 0 ? std::nullopt : std::optional(batteryReading); },
         .viewerCount = [] { return 0; },
         .viewerDetails = [] { return QList<ActiveViewerInfo>(); },
         .quality = quality,

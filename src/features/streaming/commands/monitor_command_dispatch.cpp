@@ -62,9 +62,8 @@ QFuture<void> MonitorCommandDispatch::apply(const QString &name, const Json &rec
             lights.setScreenBlackout(JsonRead::boolean(options, "enabled").value_or(!lights.screenBlackout()));
         } else if (name == QLatin1String("switch_camera")) {
             const QString deviceId = JsonRead::textForm(options, "deviceId").value_or(QString());
-            return chain(
-                _context.switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
-                [this, name, options, order] { return _finish(name, options, QString(), order); });
+            return chain(_context.switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)),
+                this, [this, name, options, order] { return _finish(name, options, QString(), order); });
         } else if (name == QLatin1String("play_video")) {
             if (!_context.onlineVideo.play(options, _context.selfieMode()))
                 marker = kPlayVideoBlocked;
@@ -137,7 +136,8 @@ QFuture<void> MonitorCommandDispatch::_applyAudioCommand(
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     auto relay = [this, done](const QFuture<void> &next) {
-        whenSettled(next, this, [done] { done->finish(); }, [done](std::exception_ptr) { done->finish(); });
+        whenSettled(
+            next, this, [done] { done->finish(); }, [done](std::exception_ptr) { done->finish(); });
     };
     whenSettled(
         played, this,

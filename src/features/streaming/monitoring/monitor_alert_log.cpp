@@ -43,8 +43,8 @@ void MonitorAlertLog::log(QList<MonitorAlert> alerts)
         _addHistoryEntry(alert);
         log(alerts);
     };
-    whenSettled(_context.logEvent(eventTypeOf(alert.type), alert.toJson()), this, next,
-        [next](std::exception_ptr) { next(); });
+    whenSettled(
+        _context.logEvent(eventTypeOf(alert.type), alert.toJson()), this, next, [next](std::exception_ptr) { next(); });
 }
 
 void MonitorAlertLog::_addHistoryEntry(const MonitorAlert &alert)
