@@ -71,21 +71,3 @@ void StreamScreenState::chooseCamera(const QString &deviceId)
     if (_open && !deviceId.isEmpty())
         _switchCamera(deviceId);
 }
-
-bool StreamScreenState::_applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError)
-{
-    if (!_capture->hasCamera())
-        return true;
-    const bool pinch = settings.enablePinchZoom();
-    const double zoom = pinch ? settings.cameraZoom() : 1.0;
-    // A camera without a zoom control already shows zoom 1; only a zoom it cannot make is worth a message.
-    const bool applied = _capture->setZoom(zoom) || zoom <= 1.0;
-    if (pinch) {
-        // Desktop cameras meter and focus on the whole picture: a point they cannot take is not a zoom failure.
-        _capture->setFocusPoint(settings.cameraFocusX(), settings.cameraFocusY());
-        _capture->setExposurePoint(settings.cameraFocusX(), settings.cameraFocusY());
-    }
-    if (!applied && showError)
-        _showSnackBar(_text(QStringLiteral("zoomNotSupported")));
-    return applied;
-}

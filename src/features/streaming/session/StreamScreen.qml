@@ -114,12 +114,12 @@ Page {
                 id: effects
                 anchors.fill: parent
                 visible: root.screenState.localStream
-                rotationQuarterTurns: root.screenState.rotationQuarterTurns
-                flipHorizontal: root.screenState.flipHorizontal
-                flipVertical: root.screenState.flipVertical
-                brightness: root.screenState.brightness
-                contrast: root.screenState.contrast
-                saturation: root.screenState.saturation
+                rotationQuarterTurns: root.screenState.imageSettings.rotationQuarterTurns
+                flipHorizontal: root.screenState.imageSettings.flipHorizontal
+                flipVertical: root.screenState.imageSettings.flipVertical
+                brightness: root.screenState.imageSettings.brightness
+                contrast: root.screenState.imageSettings.contrast
+                saturation: root.screenState.imageSettings.saturation
 
                 VideoOutput {
                     id: preview
@@ -165,7 +165,7 @@ Page {
             PinchHandler {
                 id: pinch
                 objectName: "previewPinch"
-                enabled: root.screenState.pinchZoomEnabled && root.screenState.localStream
+                enabled: root.screenState.imageSettings.pinchZoomEnabled && root.screenState.localStream
                 target: null
                 onActiveChanged: {
                     if (active)
@@ -176,7 +176,7 @@ Page {
             }
             DragHandler {
                 objectName: "previewPan"
-                enabled: root.screenState.pinchZoomEnabled && root.screenState.localStream
+                enabled: root.screenState.imageSettings.pinchZoomEnabled && root.screenState.localStream
                 target: null
                 maximumPointCount: 1
                 onActiveChanged: {
@@ -193,7 +193,7 @@ Page {
 
             Rectangle {
                 objectName: "zoomBadge"
-                visible: root.screenState.pinchZoomEnabled && root.screenState.zoomedIn
+                visible: root.screenState.imageSettings.pinchZoomEnabled && root.screenState.imageSettings.zoomedIn
                 anchors.left: parent.left
                 anchors.leftMargin: 12
                 y: parent.height - 86 - height
@@ -205,7 +205,7 @@ Page {
                     id: zoomText
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
-                    text: root.screenState.zoomBadgeText
+                    text: root.screenState.imageSettings.zoomBadgeText
                     color: "white"
                     font.weight: Font.ExtraBold
                     font.pixelSize: 14

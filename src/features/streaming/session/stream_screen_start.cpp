@@ -237,9 +237,7 @@ void StreamScreenState::_afterStartEvent()
     });
 
     _lights.takeSettings(settings);
-    _streamVideoSettings = settings.streamVideoSettings();
-    // Cameras without zoom or focus control just keep their own.
-    _applyCameraZoomSettings(_streamVideoSettings, false);
+    _imageSettings.takeStored(settings.streamVideoSettings());
 
     _autoPlayAudio([this] { _guarded([this] { _finishStart(); }); });
 }

@@ -62,7 +62,8 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     });
     // The viewer learns the camera's state with its offer.
     connect(&_viewerPeers, &ViewerPeers::offerSent, this, [this] { _sendStatus(false); });
-    connect(&_sleepTimers, &SoundSleepTimers::expired, this, &StreamScreenState::_sleepTimerExpired);
+    connect(&_commands, &MonitorCommandDispatch::changed, this, &StreamScreenState::changed);
+    connect(&_settingsSheet, &StreamSettingsSheetHost::changed, this, &StreamScreenState::changed);
     connect(this, &StreamScreenState::changed, &_sheets, &StreamSheets::screenChanged);
     connect(&_sheets, &StreamSheets::castSheetClosed, this, [this] {
         if (_open)
@@ -105,7 +106,7 @@ void StreamScreenState::dispose()
 
     for (std::unique_ptr<QTimer> *timer : { &_statusTimer, &_alertTimer, &_clockTimer })
         timer->reset();
-    _sleepTimers.stopAll();
+    _commands.stop();
     _cloudReclaim.stop();
     _pictureInPicture.stop();
     _frameBroadcast.stop();
@@ -137,7 +138,7 @@ bool StreamScreenState::anyTimerActive() const
         if (*timer && (*timer)->isActive())
             return true;
     }
-    return _cloudReclaim.pending() || _frameBroadcast.running() || _sleepTimers.anyActive();
+    return _cloudReclaim.pending() || _frameBroadcast.running() || _commands.anySleepTimerActive();
 }
 
 void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)

@@ -29,11 +29,13 @@
 #include "features/streaming/capture/camera_switch.h"
 #include "features/streaming/carriers/cloud_reclaim_schedule.h"
 #include "features/streaming/carriers/station_carriers.h"
-#include "features/streaming/commands/last_monitor_command.h"
+#include "features/streaming/commands/monitor_command_dispatch.h"
+#include "features/streaming/monitoring/monitor_alert_log.h"
 #include "features/streaming/monitoring/station_monitoring.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/session/ordered_map.h"
 #include "features/streaming/status/connection_quality.h"
+#include "features/streaming/status/station_status_builder.h"
 #include "features/streaming/capture/preview_zoom_gesture.h"
 #include "features/streaming/commands/sound_sleep_timers.h"
 #include "features/streaming/capture/station_lights.h"
@@ -46,7 +48,8 @@
 #include "features/streaming/sheets/stream_sheets.h"
 #include "features/streaming/status/stream_statistics_model.h"
 #include "features/streaming/sheets/pairing_view.h"
-#include "features/streaming/settings/stream_video_settings_sheet_state.h"
+#include "features/streaming/settings/station_image_settings.h"
+#include "features/streaming/settings/stream_settings_sheet_host.h"
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
 #include "models/stream_session.h"
@@ -95,13 +98,19 @@ struct IceCandidate;
  * - viewers/: the peers and what they signal (ViewerPeers), the viewers served (ViewerRoster), their admission
  *   (ViewerApprovals), whose talk-back is heard (TalkBackChoice), the still frames (StillFrameBroadcast) and the
  *   viewer work a join starts (StreamViewerConnections);
- * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
- * - status/: the connection-quality label and its history (ConnectionQuality);
- * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
+ * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring), and where its alerts go
+ *   (MonitorAlertLog);
+ * - status/: the connection-quality label and its history (ConnectionQuality) and the status it broadcasts
+ *   (StationStatusBuilder);
+ * - commands/: the monitor commands (MonitorCommandDispatch, which owns the last command and the sounds' sleep
+ *   timers) and the online video;
+ * - settings/: the image settings in force and how they reach the camera (StationImageSettings, which the preview
+ *   reads as `imageSettings`) and the stream settings sheet with the camera's side of it (StreamSettingsSheetHost);
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
  * The screen itself keeps the session start, the cloud route's allocation and reclaim, the dispatch of incoming
- * signals to the units, a viewer's admission and removal across them, the status it builds and what the view
- * reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
+ * signals to the units, a viewer's admission and removal across them, the sending of statuses and events and what
+ * the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern, mostly the steps
+ * that join several units.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -139,15 +148,8 @@ class StreamScreenState : public QObject
     Q_PROPERTY(QString qualityCardLabel READ qualityCardLabel NOTIFY changed)
     Q_PROPERTY(QList<qreal> qualityScores READ qualityScores NOTIFY changed)
     Q_PROPERTY(QDateTime clockTime READ clockTime NOTIFY changed)
-    Q_PROPERTY(bool pinchZoomEnabled READ pinchZoomEnabled NOTIFY changed)
-    Q_PROPERTY(bool zoomedIn READ zoomedIn NOTIFY changed)
-    Q_PROPERTY(QString zoomBadgeText READ zoomBadgeText NOTIFY changed)
-    Q_PROPERTY(int rotationQuarterTurns READ rotationQuarterTurns NOTIFY changed)
-    Q_PROPERTY(bool flipHorizontal READ flipHorizontal NOTIFY changed)
-    Q_PROPERTY(bool flipVertical READ flipVertical NOTIFY changed)
-    Q_PROPERTY(double brightness READ brightness NOTIFY changed)
-    Q_PROPERTY(double contrast READ contrast NOTIFY changed)
-    Q_PROPERTY(double saturation READ saturation NOTIFY changed)
+    /// The picture adjustments and the zoom the preview shows.
+    Q_PROPERTY(StationImageSettings *imageSettings READ imageSettings CONSTANT)
     Q_PROPERTY(bool castSessionOpen READ castSessionOpen NOTIFY changed)
     Q_PROPERTY(QString eventHistoryStreamId READ eventHistoryStreamId NOTIFY changed)
 
@@ -223,7 +225,7 @@ public:
     bool hasLocalStream() const { return _localStream; }
     const std::optional<LocalLanServerInfo> &lanServerInfo() const { return _carriers.lanServerInfo(); }
     const QList<QualitySample> &qualityHistory() const { return _connectionQuality.history(); }
-    int batteryPercent() const { return _batteryPercent; }
+    int batteryPercent() const { return _statusBuilder.batteryPercent(); }
     double motionScore() const { return _monitor.motionScore(); }
     double soundThreshold() const { return _monitor.soundThreshold(); }
     /// Which of the session's timers run, and whether the beacon and the LAN server do (tests check the release).
@@ -301,7 +303,7 @@ public:
     QStringList routeIcons() const;
     const std::optional<DirectConnectionInfo> &directConnectionInfo() const { return _carriers.directConnectionInfo(); }
 
-    // Monitor commands
+    // Monitor commands (MonitorCommandDispatch)
     Q_PROPERTY(QString lastCommand READ lastCommand NOTIFY changed)
     Q_PROPERTY(bool screenBlackout READ screenBlackout NOTIFY changed)
     /// The waits of commands, camera switches and gestures; tests shorten them.
@@ -316,25 +318,34 @@ public:
     void setCommandTiming(const CommandTiming &timing)
     {
         _cameraSwitch.setPauseMs(timing.cameraSwitchPauseMs);
-        _sleepTimers.setSecondMs(timing.sleepTimerSecondMs);
+        _commands.setSleepTimerSecondMs(timing.sleepTimerSecondMs);
         _zoomGesture.setThrottleMs(timing.zoomThrottleMs);
     }
     /// The clock of the gesture throttle (the wall clock unless a test sets its own).
     void setClock(std::function<QDateTime()> now) { _now = std::move(now); }
-    const QString &lastCommand() const { return _lastCommand.name(); }
+    const QString &lastCommand() const { return _commands.lastCommand(); }
     bool screenBlackout() const { return _lights.screenBlackout(); }
-    const StreamVideoSettings &streamVideoSettings() const { return _streamVideoSettings; }
+    const StreamVideoSettings &streamVideoSettings() const { return _imageSettings.settings(); }
     MonitorAudioService *monitorAudio() const { return _monitorAudio.get(); }
-    bool whiteNoiseTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::WhiteNoise); }
-    bool lullabyTimerActive() const { return _sleepTimers.active(SoundSleepTimers::Sound::Lullaby); }
+    bool whiteNoiseTimerActive() const { return _commands.sleepTimerActive(SoundSleepTimers::Sound::WhiteNoise); }
+    bool lullabyTimerActive() const { return _commands.sleepTimerActive(SoundSleepTimers::Sound::Lullaby); }
     /// Applies one command; finishes after its event and status, or once it has ended early or failed.
-    QFuture<void> _applyMonitorCommand(const QString &name, const Json &options);
+    QFuture<void> _applyMonitorCommand(const QString &name, const Json &options)
+    {
+        return _commands.apply(name, options);
+    }
     /// The screen's own black-screen button.
-    Q_INVOKABLE void toggleScreenBlackout();
-    /// Lays image-settings keys over the settings in force, clamps them, applies zoom and focus and stores them.
-    /// `reportZoomFailure`: a zoom the camera cannot make is shown (the settings sheet asks only when its user
-    /// changed zoom or focus).
-    void _applyStreamSettings(const Json &options, bool reportZoomFailure = true);
+    Q_INVOKABLE void toggleScreenBlackout()
+    {
+        _commands.apply(QStringLiteral("screen_blackout"), Json { { "enabled", !_lights.screenBlackout() } });
+    }
+    /// As a viewer's "stream_settings" command (StationImageSettings::apply); the settings sheet reports a zoom
+    /// the camera cannot make only when its user changed zoom or focus.
+    void _applyStreamSettings(const Json &options, bool reportZoomFailure = true)
+    {
+        _imageSettings.apply(options, reportZoomFailure);
+        Q_EMIT changed();
+    }
 
     // Camera devices
     Q_PROPERTY(bool selfieMode READ selfieMode NOTIFY changed)
@@ -343,7 +354,7 @@ public:
     bool selfieMode() const { return _cameraSwitch.selfieMode(); }
     const std::optional<QString> &selectedCameraDeviceId() const { return _cameraSwitch.selectedDeviceId(); }
     QString selectedCameraDeviceIdText() const { return selectedCameraDeviceId().value_or(QString()); }
-    double cameraZoom() const { return _streamVideoSettings.cameraZoom(); }
+    double cameraZoom() const { return _imageSettings.cameraZoom(); }
     /// When a gesture's zoom last went to the camera.
     const QDateTime &lastZoomAppliedAt() const { return _zoomGesture.lastZoomAppliedAt(); }
     /// One entry per camera in the platform's order; an empty list when the cameras cannot be listed.
@@ -369,8 +380,6 @@ public:
     Q_INVOKABLE void chooseOrSwitchCamera();
     /// The chooser's answer.
     Q_INVOKABLE void chooseCamera(const QString &deviceId);
-    /// False (with `zoomNotSupported` shown when asked to) when the camera refused zoom, focus or exposure.
-    bool _applyCameraZoomSettings(const StreamVideoSettings &settings, bool showError);
     /// The preview's pinch and drag: positions in the preview's pixels.
     Q_INVOKABLE void cameraScaleStarted(QPointF position, QSizeF previewSize)
     {
@@ -432,17 +441,15 @@ public:
     QList<ActiveViewerInfo> viewerInfos() const;
     BabyCastService *castService() const { return _castService.get(); }
 
-    // Stream settings sheet
+    // Stream settings sheet (StreamSettingsSheetHost)
     /// A new settings sheet over the image settings in force and the current monitor settings; the view shows it
-    /// and opens it. The screen owns it (until the next sheet or the screen's end) and applies it when applied.
-    Q_INVOKABLE StreamVideoSettingsSheetState *_showStreamSettingsSheet();
-    /// The camera's side of an applied sheet: the changed image settings are laid over those in force (and stored
-    /// with the monitor settings as they are now), night mode, sound threshold and detector follow the stored
-    /// monitor settings, then the event and a status. Finishes when done, or early when the screen closes.
-    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges);
-    /// One PNG of the camera's picture for the editors; empty bytes when there is no picture.
-    QFuture<QByteArray> _captureMotionSnapshot();
-    StreamVideoSettingsSheetState *streamSettingsSheet() const { return _streamSettingsSheet; }
+    /// and opens it.
+    Q_INVOKABLE StreamVideoSettingsSheetState *_showStreamSettingsSheet() { return _settingsSheet.show(); }
+    /// The camera's side of an applied sheet; finishes when done, or early when the screen closes.
+    QFuture<void> _applyStreamSettingsSheetResult(const Json &imageChanges)
+    {
+        return _settingsSheet.applyResult(imageChanges);
+    }
 
     // Camera screen view
     bool hasSession() const { return _session.has_value(); }
@@ -459,21 +466,16 @@ public:
     QString qualityCardLabel() const;
     QList<qreal> qualityScores() const { return _connectionQuality.scores(); }
     QDateTime clockTime() const { return QDateTime::currentDateTime(); }
-    bool pinchZoomEnabled() const { return _streamVideoSettings.enablePinchZoom(); }
-    /// Above 1.01 the zoom badge shows and a one-finger drag pans.
-    bool zoomedIn() const { return cameraZoom() > kZoomedInAbove; }
+    StationImageSettings *imageSettings() { return &_imageSettings; }
+    // What tests read of the image settings; the view reads imageSettings.
+    bool pinchZoomEnabled() const { return _imageSettings.pinchZoomEnabled(); }
+    int rotationQuarterTurns() const { return _imageSettings.rotationQuarterTurns(); }
+    double brightness() const { return _imageSettings.brightness(); }
     /// "2.5x" with one decimal while zoomed in, else empty.
-    QString zoomBadgeText() const;
-    int rotationQuarterTurns() const { return _streamVideoSettings.rotationQuarterTurns(); }
-    bool flipHorizontal() const { return _streamVideoSettings.flipHorizontal(); }
-    bool flipVertical() const { return _streamVideoSettings.flipVertical(); }
-    double brightness() const { return _streamVideoSettings.brightness(); }
-    double contrast() const { return _streamVideoSettings.contrast(); }
-    double saturation() const { return _streamVideoSettings.saturation(); }
+    QString zoomBadgeText() const { return _imageSettings.zoomBadgeText(); }
     bool castSessionOpen() const;
     /// The session's stream id, or this camera's stable one before the session exists.
     QString eventHistoryStreamId() const;
-    static constexpr double kZoomedInAbove = 1.01;
 
     /// The preview's VideoOutput sink (a QVideoSink); null detaches it.
     Q_INVOKABLE void setPreviewVideoSink(QObject *videoSink);
@@ -570,8 +572,10 @@ private:
     QPointer<StreamRouteSwitches> _routesSheet;
     QList<QPointer<RouteQuestion>> _routeDialogs;
 
-    // Stream settings sheet
-    QPointer<StreamVideoSettingsSheetState> _streamSettingsSheet;
+    // Image settings
+    /// With the monitor settings as they are now; throws StoreError when the write fails.
+    void _storeImageSettings(const StreamVideoSettings &settings);
+    QList<LullabyTrack> _lullabies() const;
 
     AppState &_appState;
     Timing _timing;
@@ -624,11 +628,13 @@ private:
     bool _supportsBackgroundAudio = true;
     int _viewers = 0;
     ConnectionQuality _connectionQuality { kStarting };
-    LastMonitorCommand _lastCommand;
     std::optional<QString> _startError;
     std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
-    int _batteryPercent = 100;
-    StreamVideoSettings _streamVideoSettings;
+    StationImageSettings _imageSettings { {
+        .capture = _capture.get(),
+        .zoomRefused = [this] { _showSnackBar(_text(QStringLiteral("zoomNotSupported"))); },
+        .store = [this](const StreamVideoSettings &settings) { _storeImageSettings(settings); },
+    } };
 
     // Sound and motion monitoring
     Q_PROPERTY(StreamStatisticsModel *statistics READ statistics CONSTANT)
@@ -650,46 +656,40 @@ private:
     std::optional<MotionFrameSample> _captureMotionFrame() const;
     /// Builds and sends the status once its levels are in.
     void _sendStatusWithLevels(bool refreshBattery, double soundLevel);
-    /// Logs the alerts one after the other, each waiting for the previous event.
-    void _logMonitorAlerts(QList<MonitorAlert> alerts);
-    void _addAlertHistoryEntry(const MonitorAlert &alert);
 
     StationMonitoring _monitor { {
         .open = [this] { return _open; },
         .peers = [this] { return _viewerPeers.peers(); },
         .frame = [this] { return _captureMotionFrame(); },
         .imageSettings = [this] { return _activeSettings().streamVideoSettings(); },
-        .batteryPercent = [this] { return _batteryPercent; },
+        .batteryPercent = [this] { return _statusBuilder.batteryPercent(); },
         .quality = [this] { return _connectionQuality.label(); },
         .statsUnavailable = [this] { _connectionQuality.setLabel(MonitoringStep::kStatsUnavailable); },
     } };
     QMetaObject::Connection _microphoneSubscription;
+    MonitorAlertLog _alertLog { {
+        .open = [this] { return _open; },
+        .appState = _appState,
+        .session = [this]() -> const std::optional<StreamSession> & { return _session; },
+        .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+    } };
 
-    // Monitor commands, camera devices, night light and online video
-    /// `order`: the command's place among the commands received (see LastMonitorCommand).
-    QFuture<void> _applyAudioCommand(
-        const QString &name, const Json &options, std::optional<double> volume, quint64 order);
-    void _failAudioCommand(const QString &name, const Json &options, const QString &error);
-    QFuture<void> _finishMonitorCommand(
-        const QString &name, const Json &options, const QString &marker, quint64 order);
-    /// A sleep timer has run out: its sound stops, and viewers learn of it.
-    void _sleepTimerExpired(SoundSleepTimers::Sound sound);
+    // Camera devices, night light and online video
     /// Off: no viewer peer sends video; on: every one does again but those whose viewer paused it.
     void _setViewersVideo(bool on);
     QDateTime _currentTime() const { return _now ? _now() : QDateTime::currentDateTimeUtc(); }
     StreamSheets _sheets;
     PreviewZoomGesture _zoomGesture { {
-        .settings = [this] { return _streamVideoSettings; },
+        .settings = [this] { return _imageSettings.settings(); },
         .setSettings =
             [this](const StreamVideoSettings &settings) {
-                _streamVideoSettings = settings;
+                _imageSettings.set(settings);
                 Q_EMIT changed();
             },
-        .applyToCamera = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .applyToCamera = [this] { _imageSettings.applyToCamera(false); },
         .now = [this] { return _currentTime(); },
     } };
     CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
-    SoundSleepTimers _sleepTimers;
     std::function<QDateTime()> _now;
     CameraSwitch _cameraSwitch { {
         .capture = _capture.get(),
@@ -697,6 +697,47 @@ private:
         .hasPicture = [this] { return _localStream; },
         .metadata = [this] { return _cameraMetadata.metadataById(); },
         .setViewersVideo = [this](bool on) { _setViewersVideo(on); },
-        .cameraOpened = [this] { _applyCameraZoomSettings(_streamVideoSettings, false); },
+        .cameraOpened = [this] { _imageSettings.applyToCamera(false); },
+    } };
+    MonitorCommandDispatch _commands { {
+        .open = [this] { return _open; },
+        .appState = _appState,
+        .audio = *_monitorAudio,
+        .lights = _lights,
+        .onlineVideo = _onlineVideo,
+        .imageSettings = _imageSettings,
+        .selfieMode = [this] { return _cameraSwitch.selfieMode(); },
+        .switchCamera = [this](const std::optional<QString> &deviceId) { return _switchCamera(deviceId); },
+        .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+        .sendStatus = [this](bool refreshBattery) { _sendStatus(refreshBattery); },
+        .audioFailed = [this](const QString &error) { _showSnackBar(_labelled(QStringLiteral("audioFailed"), error)); },
+    } };
+    StreamSettingsSheetHost _settingsSheet { {
+        .open = [this] { return _open; },
+        .appState = _appState,
+        .capture = _capture.get(),
+        .hasPicture = [this] { return _localStream; },
+        .imageSettings = _imageSettings,
+        .lights = _lights,
+        .monitoring = _monitor,
+        .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+        .sendStatus = [this] { _sendStatus(); },
+    } };
+    StationStatusBuilder _statusBuilder { {
+        .settings = [this] { return _activeSettings(); },
+        .readBattery = [this] { return _batteryStatus.level(); },
+        .viewerCount = [this] { return _viewers; },
+        .viewerDetails = [this] { return _viewerRoster.infos(); },
+        .quality = _connectionQuality,
+        .monitoring = _monitor,
+        .lights = _lights,
+        .camera = _cameraSwitch,
+        .cameras = [this] { return _cameraSummariesForStatus(); },
+        .onlineVideo = _onlineVideo,
+        .lastCommand = [this] { return _commands.lastCommand(); },
+        .audio = *_monitorAudio,
+        .supportsBackgroundAudio = [this] { return _supportsBackgroundAudio; },
+        .imageSettings = [this] { return _imageSettings.settings(); },
+        .lullabies = [this] { return _lullabies(); },
     } };
 };

@@ -55,13 +55,6 @@ QString StreamScreenState::cloudRouteNotice() const
     return notice;
 }
 
-QString StreamScreenState::zoomBadgeText() const
-{
-    if (!zoomedIn())
-        return {};
-    return QString::number(cameraZoom(), 'f', 1) + QLatin1Char('x');
-}
-
 bool StreamScreenState::castSessionOpen() const
 {
     return _castService->openSessionCount() > 0;
@@ -85,20 +78,20 @@ void StreamScreenState::clearScreenBlackout()
 // The preview reports points normalised to its size (0..1); the camera's gesture handling takes them as they are.
 void StreamScreenState::beginPreviewGesture(double x, double y)
 {
-    if (pinchZoomEnabled())
+    if (_imageSettings.pinchZoomEnabled())
         cameraScaleStarted(QPointF(x, y), QSizeF(1, 1));
 }
 
 void StreamScreenState::pinchPreview(double scale)
 {
-    if (pinchZoomEnabled())
+    if (_imageSettings.pinchZoomEnabled())
         cameraScaleUpdated(2, scale, _zoomGesture.lastFocusPoint().value_or(QPointF(0.5, 0.5)), QSizeF(1, 1));
 }
 
 void StreamScreenState::panPreview(double x, double y)
 {
     // Panning only makes sense inside a zoomed picture.
-    if (pinchZoomEnabled() && zoomedIn())
+    if (_imageSettings.pinchZoomEnabled() && _imageSettings.zoomedIn())
         cameraScaleUpdated(1, 1.0, QPointF(x, y), QSizeF(1, 1));
 }
 

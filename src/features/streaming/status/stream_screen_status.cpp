@@ -1,16 +1,11 @@
 #include "features/streaming/session/stream_screen_state.h"
 
-#include <algorithm>
-
 #include <QPromise>
 
 #include "core/app_state.h"
-#include "features/streaming/status/stream_status_message.h"
 #include "platform/future_callbacks.h"
-#include "services/audio/monitor_audio_service.h"
 #include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
-#include "widgets/stream_time_format.h"
 
 void StreamScreenState::_sendStatus(bool refreshBattery)
 {
@@ -24,47 +19,13 @@ void StreamScreenState::_sendStatus(bool refreshBattery)
 
 void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundLevel)
 {
-    if (!_open)
-        return;
-    const BabyMonitorSettings settings = _activeSettings();
-    StreamStatusMessage status;
-    status.use24HourClock = systemUses24HourClock();
-    status.streamTime = QDateTime::currentDateTime();
-    status.soundLevel = soundLevel;
+    if (_open)
+        _sendSignal(_statusBuilder.build(soundLevel, refreshBattery).toJson());
+}
 
-    if (refreshBattery) {
-        if (const std::optional<int> level = _batteryStatus.level())
-            _batteryPercent = *level;
-    }
-    _connectionQuality.record();
-
-    status.viewers = _viewers;
-    status.viewerDetails.append(_viewerRoster.infos());
-    status.quality = _connectionQuality.label();
-    status.settings = settings;
-    status.batteryPercent = _batteryPercent;
-    status.soundThreshold = _monitor.soundThreshold();
-    status.motionScore = _monitor.motionScore();
-    status.dangerZoneScore = _monitor.dangerZoneScore();
-    status.nightMode = _lights.nightMode();
-    status.lightOn = _lights.lightOn();
-    status.screenLightOn = _lights.screenLightOn();
-    status.screenBlackout = _lights.screenBlackout();
-    status.selfieMode = _cameraSwitch.selfieMode();
-    status.cameras = _cameraSummariesForStatus();
-    status.selectedCameraDeviceId = _cameraSwitch.selectedDeviceId();
-    status.activeYoutubeVideoId = _onlineVideo.videoId();
-    status.activeYoutubeUrl = _onlineVideo.url();
-    status.activeYoutubeErrorCode = _onlineVideo.errorCode();
-    status.activeYoutubeErrorMessage = _onlineVideo.errorMessage();
-    status.activeYoutubeRepeat = _onlineVideo.repeat();
-    status.lastCommand = _lastCommand.name();
-    status.whiteNoisePlaying = _monitorAudio->whiteNoisePlaying();
-    status.lullabyPlaying = _monitorAudio->lullabyPlaying();
-    status.supportsBackgroundAudio = _supportsBackgroundAudio;
-    status.streamVideoSettings = _streamVideoSettings;
-    status.lullabies = _appState.lullabies();
-    _sendSignal(status.toJson());
+QList<LullabyTrack> StreamScreenState::_lullabies() const
+{
+    return _appState.lullabies();
 }
 
 QFuture<void> StreamScreenState::_logBabyEventWithData(const QString &type, const Json &data)

@@ -1,4 +1,4 @@
-#include "features/streaming/session/stream_screen_state.h"
+#include "features/streaming/commands/monitor_command_dispatch.h"
 
 #include <algorithm>
 #include <memory>
@@ -7,8 +7,10 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
+#include "features/streaming/capture/station_lights.h"
+#include "features/streaming/commands/online_video_playback.h"
+#include "features/streaming/settings/station_image_settings.h"
 #include "platform/future_callbacks.h"
-#include "platform/store_error.h"
 #include "services/audio/monitor_audio_service.h"
 
 namespace {
@@ -32,42 +34,46 @@ QFuture<void> chain(const QFuture<void> &first, QObject *context, std::function<
 
 } // namespace
 
-void StreamScreenState::toggleScreenBlackout()
+MonitorCommandDispatch::MonitorCommandDispatch(Context context, QObject *parent)
+    : QObject(parent)
+    , _context(std::move(context))
 {
-    _applyMonitorCommand(QStringLiteral("screen_blackout"), Json { { "enabled", !_lights.screenBlackout() } });
+    connect(&_sleepTimers, &SoundSleepTimers::expired, this, &MonitorCommandDispatch::_sleepTimerExpired);
 }
 
-QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const Json &received)
+QFuture<void> MonitorCommandDispatch::apply(const QString &name, const Json &received)
 {
-    if (!_open)
+    if (!_context.open())
         return QtFuture::makeReadyFuture();
     const quint64 order = _lastCommand.received();
     const Json options = received.is_object() ? received : Json::object();
+    StationLights &lights = _context.lights;
     QString marker;
     try {
         if (name == QLatin1String("night_mode")) {
-            _lights.toggleNightMode();
+            lights.toggleNightMode();
         } else if (name == QLatin1String("night_light")) {
-            _lights.applyNightLight(options);
+            lights.applyNightLight(options);
         } else if (name == QLatin1String("night_light_off")) {
-            _lights.turnOffNightLight();
+            lights.turnOffNightLight();
         } else if (name == QLatin1String("light")) {
-            _lights.toggleLight();
+            lights.toggleLight();
         } else if (name == QLatin1String("screen_blackout")) {
-            _lights.setScreenBlackout(JsonRead::boolean(options, "enabled").value_or(!_lights.screenBlackout()));
+            lights.setScreenBlackout(JsonRead::boolean(options, "enabled").value_or(!lights.screenBlackout()));
         } else if (name == QLatin1String("switch_camera")) {
             const QString deviceId = JsonRead::textForm(options, "deviceId").value_or(QString());
-            return chain(_switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)), this,
-                [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
+            return chain(_context.switchCamera(deviceId.isEmpty() ? std::nullopt : std::optional<QString>(deviceId)),
+                this, [this, name, options, order] { return _finish(name, options, QString(), order); });
         } else if (name == QLatin1String("play_video")) {
-            if (!_onlineVideo.play(options, _cameraSwitch.selfieMode()))
+            if (!_context.onlineVideo.play(options, _context.selfieMode()))
                 marker = kPlayVideoBlocked;
         } else if (name == QLatin1String("stop_video")) {
-            _onlineVideo.stop();
+            _context.onlineVideo.stop();
             return chain(QtFuture::makeReadyFuture(), this,
-                [this, name, options, order] { return _finishMonitorCommand(name, options, QString(), order); });
+                [this, name, options, order] { return _finish(name, options, QString(), order); });
         } else if (name == QLatin1String("stream_settings")) {
-            _applyStreamSettings(options);
+            _context.imageSettings.apply(options, true);
+            Q_EMIT changed();
         } else {
             // Read first: a volume of another type ends the command before anything is stored or played.
             const std::optional<double> volume = JsonRead::number(options, "volume");
@@ -77,28 +83,29 @@ QFuture<void> StreamScreenState::_applyMonitorCommand(const QString &name, const
         // An option of another type than its command expects: the command is not applied, and nothing reports it.
         return QtFuture::makeReadyFuture();
     }
-    return _finishMonitorCommand(name, options, marker, order);
+    return _finish(name, options, marker, order);
 }
 
-QFuture<void> StreamScreenState::_applyAudioCommand(
+QFuture<void> MonitorCommandDispatch::_applyAudioCommand(
     const QString &name, const Json &options, std::optional<double> volume, quint64 order)
 {
     const bool lullaby = name.startsWith(kLullabyPrefix) || name == QLatin1String("lullaby");
     const std::optional<QString> lullabyId
         = name.startsWith(kLullabyPrefix) ? std::optional<QString>(name.mid(kLullabyPrefix.size())) : std::nullopt;
+    AppState &appState = _context.appState;
+    MonitorAudioService &audio = _context.audio;
 
     QFuture<void> played;
     try {
         if (lullaby || name == QLatin1String("lullaby_volume")) {
             // Stored before playing, and kept stored when the sound then fails.
-            const BabyMonitorSettings current = _activeSettings();
-            _appState.saveMonitorSettings(current.copyWith({
+            const BabyMonitorSettings current = appState.monitorSettings();
+            appState.saveMonitorSettings(current.copyWith({
                 .selectedLullabyId = lullabyId.value_or(current.selectedLullabyId()),
                 .lullabyVolume = volume ? std::clamp(*volume, 0.0, 1.0) : current.lullabyVolume(),
             }));
         }
-        const BabyMonitorSettings stored = _activeSettings();
-        MonitorAudioService &audio = *_monitorAudio;
+        const BabyMonitorSettings stored = appState.monitorSettings();
         if (name == QLatin1String("white_noise")) {
             const double level = volume.value_or(MonitorAudioService::kDefaultVolume);
             if (JsonRead::isTrue(options, "stop"))
@@ -110,7 +117,7 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
         } else if (name == QLatin1String("lullaby_volume")) {
             played = audio.setLullabyVolume(volume.value_or(stored.lullabyVolume()));
         } else if (lullaby) {
-            const LullabyTrack track = _appState.selectedLullabyTrack(lullabyId.value_or(stored.selectedLullabyId()));
+            const LullabyTrack track = appState.selectedLullabyTrack(lullabyId.value_or(stored.selectedLullabyId()));
             const double level = volume.value_or(stored.lullabyVolume());
             if (JsonRead::isTrue(options, "stop"))
                 played = audio.stopLullaby();
@@ -129,12 +136,13 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     auto relay = [this, done](const QFuture<void> &next) {
-        whenSettled(next, this, [done] { done->finish(); }, [done](std::exception_ptr) { done->finish(); });
+        whenSettled(
+            next, this, [done] { done->finish(); }, [done](std::exception_ptr) { done->finish(); });
     };
     whenSettled(
         played, this,
         [this, name, options, lullaby, relay, done, order] {
-            if (!_open) {
+            if (!_context.open()) {
                 done->finish();
                 return;
             }
@@ -148,21 +156,22 @@ QFuture<void> StreamScreenState::_applyAudioCommand(
                 return;
             }
             // Each sound's timer belongs to that sound's commands alone.
+            MonitorAudioService &audio = _context.audio;
             if (name == QLatin1String("white_noise"))
-                _sleepTimers.restart(SoundSleepTimers::Sound::WhiteNoise, _monitorAudio->whiteNoisePlaying(), seconds);
+                _sleepTimers.restart(SoundSleepTimers::Sound::WhiteNoise, audio.whiteNoisePlaying(), seconds);
             else if (lullaby)
-                _sleepTimers.restart(SoundSleepTimers::Sound::Lullaby, _monitorAudio->lullabyPlaying(), seconds);
-            relay(_finishMonitorCommand(name, options, QString(), order));
+                _sleepTimers.restart(SoundSleepTimers::Sound::Lullaby, audio.lullabyPlaying(), seconds);
+            relay(_finish(name, options, QString(), order));
         },
         [this, name, options, done](std::exception_ptr error) {
-            if (_open)
+            if (_context.open())
                 _failAudioCommand(name, options, exceptionText(error));
             done->finish();
         });
     return done->future();
 }
 
-void StreamScreenState::_failAudioCommand(const QString &name, const Json &options, const QString &error)
+void MonitorCommandDispatch::_failAudioCommand(const QString &name, const Json &options, const QString &error)
 {
     // Written in every build: a sound that does not play is what a parent notices first.
     qCWarning(lcFeatures).noquote() << "Velmora audio command failed:" << error;
@@ -170,64 +179,45 @@ void StreamScreenState::_failAudioCommand(const QString &name, const Json &optio
     data["command"] = name.toStdString();
     data["options"] = options;
     data["error"] = error.toStdString();
-    _logBabyEventWithData(QStringLiteral("monitor_command_applied"), data);
-    _showSnackBar(_labelled(QStringLiteral("audioFailed"), error));
+    _context.logEvent(QStringLiteral("monitor_command_applied"), data);
+    _context.audioFailed(error);
     Q_EMIT changed();
 }
 
-void StreamScreenState::_sleepTimerExpired(SoundSleepTimers::Sound sound)
+void MonitorCommandDispatch::_sleepTimerExpired(SoundSleepTimers::Sound sound)
 {
-    QFuture<void> stopped
-        = sound == SoundSleepTimers::Sound::Lullaby ? _monitorAudio->stopLullaby() : _monitorAudio->stopWhiteNoise();
+    MonitorAudioService &audio = _context.audio;
+    QFuture<void> stopped = sound == SoundSleepTimers::Sound::Lullaby ? audio.stopLullaby() : audio.stopWhiteNoise();
     auto report = [this] {
-        if (!_open)
+        if (!_context.open())
             return;
         Q_EMIT changed();
-        _sendStatus(false);
+        _context.sendStatus(false);
     };
     whenSettled(stopped, this, report, [report](std::exception_ptr) { report(); });
 }
 
-QFuture<void> StreamScreenState::_finishMonitorCommand(
+QFuture<void> MonitorCommandDispatch::_finish(
     const QString &name, const Json &options, const QString &marker, quint64 order)
 {
-    if (!_open)
+    if (!_context.open())
         return QtFuture::makeReadyFuture();
     _lastCommand.finished(order, marker.isEmpty() ? name : marker);
+    const StationLights &lights = _context.lights;
     Json data = Json::object();
     data["command"] = name.toStdString();
     data["options"] = options;
-    data["nightMode"] = _lights.nightMode();
-    data["lightOn"] = _lights.lightOn();
-    data["screenLightOn"] = _lights.screenLightOn();
-    data["screenBlackout"] = _lights.screenBlackout();
-    data["selfieMode"] = _cameraSwitch.selfieMode();
-    data["whiteNoisePlaying"] = _monitorAudio->whiteNoisePlaying();
-    data["lullabyPlaying"] = _monitorAudio->lullabyPlaying();
-    data["streamVideoSettings"] = _streamVideoSettings.toJson();
+    data["nightMode"] = lights.nightMode();
+    data["lightOn"] = lights.lightOn();
+    data["screenLightOn"] = lights.screenLightOn();
+    data["screenBlackout"] = lights.screenBlackout();
+    data["selfieMode"] = _context.selfieMode();
+    data["whiteNoisePlaying"] = _context.audio.whiteNoisePlaying();
+    data["lullabyPlaying"] = _context.audio.lullabyPlaying();
+    data["streamVideoSettings"] = _context.imageSettings.settings().toJson();
     Q_EMIT changed();
-    return chain(_logBabyEventWithData(QStringLiteral("monitor_command_applied"), data), this, [this] {
-        _sendStatus(true);
+    return chain(_context.logEvent(QStringLiteral("monitor_command_applied"), data), this, [this] {
+        _context.sendStatus(true);
         return QtFuture::makeReadyFuture();
     });
-}
-
-void StreamScreenState::_applyStreamSettings(const Json &options, bool reportZoomFailure)
-{
-    Json merged = _streamVideoSettings.toJson();
-    if (options.is_object()) {
-        for (const auto &[key, value] : options.items())
-            merged[key] = value;
-    }
-    // The reader clamps every value to its range and ignores unknown keys; a wrong type ends here, unchanged.
-    const StreamVideoSettings next = StreamVideoSettings::fromJson(merged);
-    _streamVideoSettings = next;
-    _applyCameraZoomSettings(next, reportZoomFailure);
-    try {
-        _appState.saveMonitorSettings(_activeSettings().copyWith({ .streamVideoSettings = next }));
-    } catch (const StoreError &e) {
-        // In force until the screen closes; only the next start would not have them.
-        qCWarning(lcFeatures).noquote() << "Velmora could not store the image settings:" << e.what();
-    }
-    Q_EMIT changed();
 }
