@@ -15,6 +15,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
+#include <atomic>
+
+#include <gst/gst.h>
+
 #include "core/app_state.h"
 #include "features/recordings/recordings_screen_state.h"
 #include "features/recordings/video_playback_state.h"
@@ -66,6 +70,42 @@ bool shownOnScreen(QQuickItem *item)
 }
 
 const QDateTime kYesterday = QDateTime::currentDateTime().addDays(-1);
+
+// Notes when GStreamer's MP4 demuxer refuses a file. It tells the player through an error message, but the
+// demuxer's parent (parsebin) drops errors raised while it is still bringing the demuxer up, and a file without its
+// index fails at the demuxer's first read, often inside that window on a loaded machine: the player then stays
+// loading for good and never hears of it. The page must keep its spinner either way.
+class DemuxerRefusalWatch
+{
+public:
+    DemuxerRefusalWatch()
+    {
+        gst_init(nullptr, nullptr);
+        gst_debug_set_threshold_for_name("qtdemux", GST_LEVEL_WARNING);
+        gst_debug_add_log_function(&DemuxerRefusalWatch::log, this, nullptr);
+    }
+    ~DemuxerRefusalWatch()
+    {
+        gst_debug_remove_log_function_by_data(this);
+        gst_debug_unset_threshold_for_name("qtdemux");
+    }
+    DemuxerRefusalWatch(const DemuxerRefusalWatch &) = delete;
+    DemuxerRefusalWatch &operator=(const DemuxerRefusalWatch &) = delete;
+
+    bool refused() const { return _refused; }
+
+private:
+    static void log(GstDebugCategory *category, GstDebugLevel level, const gchar *, const gchar *, gint, GObject *,
+        GstDebugMessage *message, gpointer watch)
+    {
+        if (level != GST_LEVEL_WARNING || qstrcmp(gst_debug_category_get_name(category), "qtdemux") != 0)
+            return;
+        if (QByteArray(gst_debug_message_get(message)).contains("no playable streams"))
+            static_cast<DemuxerRefusalWatch *>(watch)->_refused = true;
+    }
+
+    std::atomic<bool> _refused = false;
+};
 
 } // namespace
 
@@ -210,6 +250,7 @@ private Q_SLOTS:
     {
         prepare();
         QVERIFY(truncatedCopy(_media.filePath(QStringLiteral("clip.mp4")), recordings("Baby_cam_cut_recording.mp4"), 4000));
+        const DemuxerRefusalWatch demuxer;
         launch();
         QTRY_COMPARE(tiles().size(), 1);
         clickItem(tiles().first());
@@ -217,7 +258,7 @@ private Q_SLOTS:
         auto *playback = _window->findChild<VideoPlaybackState *>();
         QVERIFY(playback);
         QTRY_VERIFY(playback->player()->mediaStatus() == QMediaPlayer::InvalidMedia
-            || playback->player()->error() != QMediaPlayer::NoError);
+            || playback->player()->error() != QMediaPlayer::NoError || demuxer.refused());
         QVERIFY(!playback->opened());
         QVERIFY(shownOnScreen(item("videoPlaybackProgress")));
         QVERIFY(!shownOnScreen(item("videoPlaybackOutput")));
