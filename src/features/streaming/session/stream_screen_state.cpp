@@ -48,6 +48,7 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
     connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
+    connect(&_admission, &ViewerAdmission::approvalRequested, this, &StreamScreenState::viewerApprovalRequested);
     connect(&_cloudRoute, &CloudRoute::changed, this, &StreamScreenState::changed);
     connect(&_cloudRoute, &CloudRoute::renewed, this, [this] {
         _logBabyEventWithData(QStringLiteral("monitor_command_applied"),

@@ -41,6 +41,7 @@
 #include "features/streaming/viewers/talk_back_choice.h"
 #include "features/streaming/viewers/viewer_roster.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
+#include "features/streaming/viewers/viewer_admission.h"
 #include "features/streaming/viewers/viewer_approvals.h"
 #include "features/streaming/viewers/viewer_peers.h"
 #include "features/streaming/sheets/stream_sheets.h"
@@ -93,16 +94,17 @@ struct IceCandidate;
  * - carriers/: the relay client, the LAN server and its beacon, the hotspot and the WHIP publication
  *   (StationCarriers), and the cloud route: the stream's allocation, the session it yields, the registration on the
  *   relay, why the route failed and claiming it again after its loss (CloudRoute, timed by CloudReclaimSchedule);
- * - viewers/: the peers and what they signal (ViewerPeers), the viewers served (ViewerRoster), their admission
- *   (ViewerApprovals), whose talk-back is heard (TalkBackChoice), the still frames (StillFrameBroadcast) and the
- *   viewer work a join starts (StreamViewerConnections);
+ * - viewers/: the peers and what they signal (ViewerPeers), the viewers served (ViewerRoster), who may watch and
+ *   how a joining viewer reaches the camera (ViewerAdmission, which asks the user through ViewerApprovals), whose
+ *   talk-back is heard (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
+ *   (StreamViewerConnections);
  * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring);
  * - status/: the connection-quality label and its history (ConnectionQuality);
  * - commands/: the last command (LastMonitorCommand), the sleep timers of the sounds and the online video;
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
- * The screen itself keeps the session start, the dispatch of incoming signals to the units, a viewer's admission
- * and removal across them (the cloud viewers go when the cloud route stops), the status it builds and what the
- * view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
+ * The screen itself keeps the session start, the dispatch of incoming signals to the units, an admitted viewer's
+ * connection and its removal across them (the cloud viewers go when the cloud route stops), the status it builds
+ * and what the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -254,14 +256,11 @@ public:
     QFuture<void> _logBabyEventWithData(const QString &type, const Json &data);
 
     // Viewers
-    void _handleViewerJoined(const Json &message);
-    /// `loopbackViewer`: the viewer's LAN socket came from this computer, so its peer also gathers on loopback.
-    void _connectViewer(const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info,
-        bool watchDisplay, bool loopbackViewer);
-    bool _isDirectViewerConnection(const Json &connection) const;
-    static bool _sameIpv4Subnet(const QString &a, const QString &b);
-    /// The viewer-joined `connection` names a loopback address (127.0.0.0/8, ::1).
-    static bool _isLoopbackViewer(const Json &connection);
+    void _handleViewerJoined(const Json &message) { _admission.handleJoined(message); }
+    /// The admitted viewer's entries and peer across the units; its offer follows.
+    void _connectViewer(const ViewerAdmission::Admitted &viewer);
+    bool _isDirectViewerConnection(const Json &connection) const { return _admission.isDirect(connection); }
+    static bool _sameIpv4Subnet(const QString &a, const QString &b) { return ViewerAdmission::sameIpv4Subnet(a, b); }
     QString _rewriteLocalIceCandidate(
         const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const
     {
@@ -590,6 +589,16 @@ private:
     } };
     TalkBackChoice _talkBack;
     ViewerApprovals _viewerApprovals;
+    ViewerAdmission _admission { {
+        .appState = _appState,
+        .approvals = _viewerApprovals,
+        .open = [this] { return _open; },
+        .settings = [this] { return _activeSettings(); },
+        .lanServer = [this] { return _carriers.currentLanInfo(); },
+        .send = [this](const Json &message) { _sendSignal(message); },
+        .logEvent = [this](const QString &type, const Json &data) { _logBabyEventWithData(type, data); },
+        .admit = [this](const ViewerAdmission::Admitted &viewer) { _connectViewer(viewer); },
+    } };
     ViewerRoster _viewerRoster;
     CloudRoute _cloudRoute { {
         .appState = _appState,
