@@ -1,9 +1,5 @@
 #include "features/streaming/session/stream_screen_state.h"
 
-#include <memory>
-
-#include <QPromise>
-
 #include "core/app_state.h"
 #include "features/features_log.h"
 #include "features/streaming/viewers/stream_viewer_handler.h"
@@ -11,7 +7,6 @@
 #include "platform/future_callbacks.h"
 #include "platform/media/capture_profile.h"
 #include "services/protocol/velmora_protocol.h"
-#include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
 
 namespace {
@@ -77,7 +72,7 @@ void StreamScreenState::_handleSignal(const Json &message)
                 _viewerHandler->setPeerVideoEnabled(from, videoEnabled);
         }
         // "registered", "error", "closed" and everything else: the carriers report their own troubles this way; the
-        // camera keeps its label and viewers (the cloud client's loss is followed by _watchCloudCarrier).
+        // camera keeps its label and viewers (the cloud route follows its own client's loss).
     } catch (const JsonTypeError &) {
         // A field of another type than expected: the message is dropped.
     }
@@ -113,110 +108,17 @@ Json StreamScreenState::_buildSourceMetadata(const BabyMonitorSettings &settings
         _appState.deviceId(), _appState.deviceName(), QStringLiteral("source"), extra);
 }
 
-QString StreamScreenState::_offlineStreamStatusLabel(const BabyMonitorSettings &settings) const
-{
-    const bool onlyCustom = settings.customStreamingServerEnabled() && settings.customStreamingServerStreaming()
-        && !settings.cloudStreaming() && !settings.localNetworkStreaming() && !settings.directConnectionStreaming();
-    return onlyCustom ? _text(QStringLiteral("customStreamingServer")) : kLocalOnly;
-}
-
-void StreamScreenState::_setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings)
-{
-    _cloudRouteError = error;
-    _connectionQuality.setLabel(error ? _offlineStreamStatusLabel(settings) : kReady);
-}
-
-SignalingClient &StreamScreenState::_connectCloudClient()
-{
-    SignalingClient &client = _carriers.makeCloudClient(_session->serverWs());
-    _cloudReclaim.setCarrierDown(false);
-    return client;
-}
-
 QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSettings &settings)
 {
     if (!_session)
         return QtFuture::makeReadyFuture();
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    const Json metadata = _buildSourceMetadata(settings);
     _stopCloudSignaling();
-    _connectionQuality.setLabel(kConnecting);
-    Q_EMIT changed();
-
-    const ServerApi api(_appState.serverHttp(), std::chrono::milliseconds(_timing.allocationMs));
-    const StreamSession previous = *_session;
-    // `allocationError`: the allocation failed; the client still connects on the app's own addresses, but the camera
-    // has no cloud route to offer, as after a start whose allocation failed.
-    auto renew = [this, done, metadata, settings, previous](
-                     const std::optional<StreamRoute> &route, const std::optional<QString> &allocationError) {
-        if (!_open) {
-            done->finish();
-            return;
-        }
-        StreamSession::Fields fields;
-        fields.streamId = previous.streamId();
-        fields.code = previous.code();
-        fields.serverHttp = route && route->serverHttp() ? *route->serverHttp() : _appState.serverHttp();
-        fields.serverWs = route && route->serverWs() ? *route->serverWs() : _appState.serverWs();
-        if (route)
-            fields.routerHttp = _appState.serverHttp();
-        const ChildProfile &child = _appState.currentChild();
-        fields.childId = child.id();
-        fields.childName = child.name();
-        _session = StreamSession(fields);
-        try {
-            QFuture<void> connecting = _connectCloudClient().connect(
-                _session->code(), metadata, QStringLiteral("source"), _session->streamId());
-            whenSettled(
-                connecting, this,
-                [this, done, settings, allocationError] {
-                    if (!_open) {
-                        done->finish();
-                        return;
-                    }
-                    _setCloudRouteError(allocationError, settings);
-                    _cloudCarrierConnected(allocationError);
-                    _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
-                        Json { { "command", "cloud_signaling_restarted" },
-                            { "serverWs", _session->serverWs().toStdString() } });
-                    Q_EMIT changed();
-                    done->finish();
-                },
-                [this, done, settings](std::exception_ptr error) {
-                    const QString message = exceptionText(error);
-                    qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << message;
-                    _setCloudRouteError(message, settings);
-                    _showSnackBar(_labelled(QStringLiteral("connectionCloud"), message));
-                    Q_EMIT changed();
-                    done->finish();
-                });
-        } catch (const std::exception &e) {
-            qCDebug(lcFeatures).noquote() << "Velmora cloud reconnect failed:" << e.what();
-            _setCloudRouteError(QString::fromUtf8(e.what()), settings);
-            _showSnackBar(
-                _labelled(QStringLiteral("connectionCloud"), QString::fromUtf8(e.what())));
-            Q_EMIT changed();
-            done->finish();
-        }
-    };
-    whenSettled(api.allocateStream(metadata, previous.code(), _appState.routingLatitude(), _appState.routingLongitude(),
-                    _appState.routingRegion(), previous.streamId()),
-        this, [renew](const std::optional<StreamRoute> &route) { renew(route, std::nullopt); },
-        [renew](std::exception_ptr error) {
-            const QString text = exceptionText(error);
-            qCDebug(lcFeatures).noquote() << "Velmora cloud reallocation failed:" << text;
-            renew(std::nullopt, text);
-        });
-    return done->future();
+    return _cloudRoute.renew(settings);
 }
 
 void StreamScreenState::_stopCloudSignaling()
 {
-    _cloudReclaim.cancel();
-    _cloudReclaim.reset();
-    _carriers.closeCloudClient(); // says "leave"
-    // Cloud viewers lose their carrier; LAN viewers stay connected.
+    _cloudRoute.stop();
     for (const QString &clientId : _viewerPeers.clientIds()) {
         if (!_viewerRoster.isLan(clientId))
             _removeViewerPeer(clientId);

@@ -128,7 +128,7 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
     }
     if (!cloud && old.cloudStreaming()) {
         _stopCloudSignaling();
-        _cloudRouteError.reset(); // a route that is off has nothing left to fail
+        _cloudRoute.clearError(); // a route that is off has nothing left to fail
         if (quality != kFailed)
             _connectionQuality.setLabel(lanWanted ? kLocalOnly : _offlineStreamStatusLabel(next));
     }

@@ -120,77 +120,28 @@ void StreamScreenState::_allocate()
         _afterAllocation(std::nullopt);
         return;
     }
-    const ServerApi api(_appState.serverHttp(), std::chrono::milliseconds(_timing.allocationMs));
-    whenSettled(
-        api.allocateStream(_startMetadata, _appState.sourcePairingCode(), _appState.routingLatitude(),
-            _appState.routingLongitude(), _appState.routingRegion(), _appState.sourceStreamId()),
-        this,
-        [this](const std::optional<StreamRoute> &route) {
-            // A refusal (not 200) gives no route and keeps the label: the app's own addresses serve the stream.
-            if (_stillOpenOrEnd())
-                _guarded([&] { _afterAllocation(route); });
-        },
-        [this](std::exception_ptr error) {
-            if (!_stillOpenOrEnd())
-                return;
-            const QString text = exceptionText(error);
-            qCDebug(lcFeatures).noquote() << "Velmora stream allocation failed:" << text;
-            _setCloudRouteError(text, _startSettings);
-            _guarded([&] { _afterAllocation(std::nullopt); });
-        });
+    _cloudRoute.allocateAtStart(_startMetadata, settings, [this](const std::optional<StreamRoute> &route) {
+        if (_stillOpenOrEnd())
+            _guarded([&] { _afterAllocation(route); });
+    });
     Q_EMIT startStepWaiting(QStringLiteral("allocation"));
-}
-
-StreamSession StreamScreenState::_makeSession(const std::optional<StreamRoute> &route) const
-{
-    StreamSession::Fields fields;
-    fields.streamId = _appState.sourceStreamId();
-    fields.code = _appState.sourcePairingCode();
-    fields.serverHttp = route && route->serverHttp() ? *route->serverHttp() : _appState.serverHttp();
-    fields.serverWs = route && route->serverWs() ? *route->serverWs() : _appState.serverWs();
-    if (route)
-        fields.routerHttp = _appState.serverHttp();
-    const ChildProfile &child = _appState.currentChild();
-    fields.childId = child.id();
-    fields.childName = child.name();
-    return StreamSession(fields);
 }
 
 void StreamScreenState::_afterAllocation(const std::optional<StreamRoute> &route)
 {
-    _session = _makeSession(route);
-    Q_EMIT changed();
+    _cloudRoute.takeStartRoute(route);
     if (!_startSettings.cloudStreaming()) {
         _afterSignalingConnect();
         return;
     }
-    QFuture<void> connecting;
-    try {
-        connecting = _connectCloudClient().connect(
-            _session->code(), _startMetadata, QStringLiteral("source"), _session->streamId());
-    } catch (const std::exception &e) {
-        qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << e.what();
-        _setCloudRouteError(QString::fromUtf8(e.what()), _startSettings);
+    const bool waiting = _cloudRoute.registerAtStart(_startMetadata, _startSettings, [this] {
+        if (_stillOpenOrEnd())
+            _guarded([this] { _afterSignalingConnect(); });
+    });
+    if (!waiting) {
         _afterSignalingConnect();
         return;
     }
-    // An unreachable relay is not an error here: the client reports it as an event, which leaves the label alone.
-    whenSettled(
-        connecting, this,
-        [this] {
-            if (!_stillOpenOrEnd())
-                return;
-            _cloudCarrierConnected(_cloudRouteError);
-            _guarded([this] { _afterSignalingConnect(); });
-        },
-        [this](std::exception_ptr error) {
-            if (!_stillOpenOrEnd())
-                return;
-            const QString text = exceptionText(error);
-            qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << text;
-            _setCloudRouteError(text, _startSettings);
-            _guarded([this] { _afterSignalingConnect(); });
-        });
     Q_EMIT startStepWaiting(QStringLiteral("signaling"));
 }
 

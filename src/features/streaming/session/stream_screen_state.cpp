@@ -43,12 +43,19 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
           })
 {
     _viewerHandler = std::make_shared<StreamViewerConnections>(*this);
-    _cloudReclaim.setBackoff(_timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs);
+    _cloudRoute.setTiming({ _timing.allocationMs, _timing.cloudReclaimFirstMs, _timing.cloudReclaimLimitMs });
     _keepAwake = std::make_shared<KeepAwakeLock>(QStringLiteral("The camera is streaming to its viewers"));
     connect(&_pictureInPicture, &PictureInPictureEntry::activeChanged, this, &StreamScreenState::changed);
     _connectMicrophoneMeter();
     connect(&_lights, &StationLights::changed, this, &StreamScreenState::changed);
-    connect(&_carriers, &StationCarriers::cloudEventReceived, this, &StreamScreenState::_watchCloudCarrier);
+    connect(&_admission, &ViewerAdmission::approvalRequested, this, &StreamScreenState::viewerApprovalRequested);
+    connect(&_cloudRoute, &CloudRoute::changed, this, &StreamScreenState::changed);
+    connect(&_cloudRoute, &CloudRoute::renewed, this, [this] {
+        _logBabyEventWithData(QStringLiteral("monitor_command_applied"),
+            Json { { "command", "cloud_signaling_restarted" }, { "serverWs", _session->serverWs().toStdString() } });
+    });
+    connect(&_cloudRoute, &CloudRoute::renewalFailed, this,
+        [this](const QString &error) { _showSnackBar(_labelled(QStringLiteral("connectionCloud"), error)); });
     connect(&_carriers, &StationCarriers::signalReceived, this, &StreamScreenState::_handleSignal);
     connect(&_viewerPeers, &ViewerPeers::connectionStateChanged, this, [this](const QString &, const QString &state) {
         _connectionQuality.setLabel(PeerConnectionSetup::_qualityFromConnectionState(state));
@@ -107,7 +114,7 @@ void StreamScreenState::dispose()
     for (std::unique_ptr<QTimer> *timer : { &_statusTimer, &_alertTimer, &_clockTimer })
         timer->reset();
     _commands.stop();
-    _cloudReclaim.stop();
+    _cloudRoute.dispose();
     _pictureInPicture.stop();
     _frameBroadcast.stop();
     // A question nobody can answer any more counts as a denial; nothing is sent for it.
@@ -138,7 +145,7 @@ bool StreamScreenState::anyTimerActive() const
         if (*timer && (*timer)->isActive())
             return true;
     }
-    return _cloudReclaim.pending() || _frameBroadcast.running() || _commands.anySleepTimerActive();
+    return _cloudRoute.reclaimPending() || _frameBroadcast.running() || _commands.anySleepTimerActive();
 }
 
 void StreamScreenState::didChangeAppLifecycleState(AppLifecycleState state)

@@ -27,7 +27,7 @@
 #include "features/picture_in_picture_entry.h"
 #include "features/streaming/capture/camera_descriptions.h"
 #include "features/streaming/capture/camera_switch.h"
-#include "features/streaming/carriers/cloud_reclaim_schedule.h"
+#include "features/streaming/carriers/cloud_route.h"
 #include "features/streaming/carriers/station_carriers.h"
 #include "features/streaming/commands/monitor_command_dispatch.h"
 #include "features/streaming/monitoring/monitor_alert_log.h"
@@ -43,6 +43,7 @@
 #include "features/streaming/viewers/talk_back_choice.h"
 #include "features/streaming/viewers/viewer_roster.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
+#include "features/streaming/viewers/viewer_admission.h"
 #include "features/streaming/viewers/viewer_approvals.h"
 #include "features/streaming/viewers/viewer_peers.h"
 #include "features/streaming/sheets/stream_sheets.h"
@@ -94,10 +95,12 @@ struct IceCandidate;
  * - capture/: the camera switch (CameraSwitch), the lights (StationLights), the preview's zoom gesture and the
  *   camera descriptions;
  * - carriers/: the relay client, the LAN server and its beacon, the hotspot and the WHIP publication
- *   (StationCarriers), and when to claim the cloud route again (CloudReclaimSchedule);
- * - viewers/: the peers and what they signal (ViewerPeers), the viewers served (ViewerRoster), their admission
- *   (ViewerApprovals), whose talk-back is heard (TalkBackChoice), the still frames (StillFrameBroadcast) and the
- *   viewer work a join starts (StreamViewerConnections);
+ *   (StationCarriers), and the cloud route: the stream's allocation, the session it yields, the registration on the
+ *   relay, why the route failed and claiming it again after its loss (CloudRoute, timed by CloudReclaimSchedule);
+ * - viewers/: the peers and what they signal (ViewerPeers), the viewers served (ViewerRoster), who may watch and
+ *   how a joining viewer reaches the camera (ViewerAdmission, which asks the user through ViewerApprovals), whose
+ *   talk-back is heard (TalkBackChoice), the still frames (StillFrameBroadcast) and the viewer work a join starts
+ *   (StreamViewerConnections);
  * - monitoring/: sound and motion monitoring and the outgoing rates (StationMonitoring), and where its alerts go
  *   (MonitorAlertLog);
  * - status/: the connection-quality label and its history (ConnectionQuality) and the status it broadcasts
@@ -107,10 +110,10 @@ struct IceCandidate;
  * - settings/: the image settings in force and how they reach the camera (StationImageSettings, which the preview
  *   reads as `imageSettings`) and the stream settings sheet with the camera's side of it (StreamSettingsSheetHost);
  * - routes/ and sheets/: the routes sheet's working copy (StreamRouteSwitches) and the sheets (StreamSheets).
- * The screen itself keeps the session start, the cloud route's allocation and reclaim, the dispatch of incoming
- * signals to the units, a viewer's admission and removal across them, the sending of statuses and events and what
- * the view reads; each folder's stream_screen_*.cpp holds the screen's members of that concern, mostly the steps
- * that join several units.
+ * The screen itself keeps the session start, the dispatch of incoming signals to the units, an admitted viewer's
+ * connection and its removal across them (the cloud viewers go when the cloud route stops), the sending of statuses
+ * and events and what the view reads; each folder's stream_screen_*.cpp holds the screen's members of that
+ * concern, mostly the steps that join several units.
  *
  * Lives on the UI thread. Every asynchronous step checks after its wait that the screen is still open and stops
  * there when it is not. The camera registers and sends everything under one client id made when the state is made.
@@ -171,9 +174,9 @@ public:
     };
 
     static inline const QString kStarting = QStringLiteral("Starting");
-    static inline const QString kReady = QStringLiteral("Ready");
+    static inline const QString kReady = CloudRoute::kReady;
     static inline const QString kConnecting = ConnectionLabels::kConnecting;
-    static inline const QString kLocalOnly = QStringLiteral("Local only");
+    static inline const QString kLocalOnly = CloudRoute::kLocalOnly;
     static inline const QString kFailed = ConnectionLabels::kFailed;
 
     explicit StreamScreenState(AppState &appState, QObject *parent = nullptr);
@@ -184,7 +187,7 @@ public:
     {
         _timing = timing;
         _pictureInPicture.setTiming(timing.pictureInPicture);
-        _cloudReclaim.setBackoff(timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs);
+        _cloudRoute.setTiming({ timing.allocationMs, timing.cloudReclaimFirstMs, timing.cloudReclaimLimitMs });
         _frameBroadcast.setTiming(timing.frameBroadcastMs, timing.frameCaptureLimitMs);
     }
     void setViewerHandler(std::shared_ptr<StreamViewerHandler> handler) { _viewerHandler = std::move(handler); }
@@ -218,7 +221,7 @@ public:
     QString cloudRouteNotice() const;
     int viewers() const { return _viewers; }
     bool pictureInPicture() const { return _pictureInPicture.active(); }
-    const std::optional<StreamSession> &session() const { return _session; }
+    const std::optional<StreamSession> &session() const { return _cloudRoute.session(); }
     SignalingClient *signalingClient() const { return _carriers.cloudClient(); }
     CapturePipeline *capture() const { return _capture.get(); }
     LocalLanStreamServer *lanServer() const { return _carriers.lanServer(); }
@@ -237,15 +240,17 @@ public:
     void _sendSignal(const Json &message);
     void _handleSignal(const Json &message);
     Json _buildSourceMetadata(const BabyMonitorSettings &settings) const;
-    QString _offlineStreamStatusLabel(const BabyMonitorSettings &settings) const;
-    /// The cloud route failed (`error` set: its allocation or client) or works again (none); the label follows it:
-    /// the offline label while the camera has no cloud route to offer.
-    void _setCloudRouteError(const std::optional<QString> &error, const BabyMonitorSettings &settings);
-    /// Renews the cloud carrier with a fresh allocation and client; finishes when the renewal has ended.
+    QString _offlineStreamStatusLabel(const BabyMonitorSettings &settings) const
+    {
+        return _cloudRoute.offlineLabel(settings);
+    }
+    /// Renews the cloud carrier with a fresh allocation and client; finishes when the renewal has ended. The cloud
+    /// viewers lose their carrier first.
     QFuture<void> _restartCloudSignaling(const BabyMonitorSettings &settings);
+    /// Cloud viewers lose their carrier; LAN viewers stay connected.
     void _stopCloudSignaling();
     /// An attempt to claim the cloud route again is waiting (the relay or the API server was lost).
-    bool cloudReclaimPending() const { return _cloudReclaim.pending(); }
+    bool cloudReclaimPending() const { return _cloudRoute.reclaimPending(); }
 
     // Status and events
     void _sendStatus(bool refreshBattery = true);
@@ -253,14 +258,11 @@ public:
     QFuture<void> _logBabyEventWithData(const QString &type, const Json &data);
 
     // Viewers
-    void _handleViewerJoined(const Json &message);
-    /// `loopbackViewer`: the viewer's LAN socket came from this computer, so its peer also gathers on loopback.
-    void _connectViewer(const QString &clientId, bool direct, bool localNetwork, const ActiveViewerInfo &info,
-        bool watchDisplay, bool loopbackViewer);
-    bool _isDirectViewerConnection(const Json &connection) const;
-    static bool _sameIpv4Subnet(const QString &a, const QString &b);
-    /// The viewer-joined `connection` names a loopback address (127.0.0.0/8, ::1).
-    static bool _isLoopbackViewer(const Json &connection);
+    void _handleViewerJoined(const Json &message) { _admission.handleJoined(message); }
+    /// The admitted viewer's entries and peer across the units; its offer follows.
+    void _connectViewer(const ViewerAdmission::Admitted &viewer);
+    bool _isDirectViewerConnection(const Json &connection) const { return _admission.isDirect(connection); }
+    static bool _sameIpv4Subnet(const QString &a, const QString &b) { return ViewerAdmission::sameIpv4Subnet(a, b); }
     QString _rewriteLocalIceCandidate(
         const QString &candidate, const QString &clientId, const std::optional<QString> &preferredHost) const
     {
@@ -544,23 +546,6 @@ private:
     /// Takes or lets go the keep-awake; the future finishes when it is taken (at once for a release).
     QFuture<void> _keepScreenAwake(bool on);
     BabyMonitorSettings _activeSettings() const;
-    StreamSession _makeSession(const std::optional<StreamRoute> &route) const;
-    /// A new cloud client for the session's relay, not yet connected.
-    SignalingClient &_connectCloudClient();
-
-    // Claiming the cloud route again after an outage of the relay or the API server
-    /// Follows the current cloud client's socket: its end, or an opening that failed, starts a reclaim.
-    void _watchCloudCarrier(const SignalingClient *client, const Json &event);
-    /// The cloud client's socket has opened; without a working allocation the allocation alone is tried again.
-    void _cloudCarrierConnected(const std::optional<QString> &allocationError);
-    /// The allocation and the relay both answer again.
-    void _cloudRouteWorks();
-    /// Waits the backoff's next delay, then claims again; `reconnect` also makes a new relay client.
-    void _scheduleCloudReclaim(bool reconnect);
-    /// Allocates the stream again and, with `reconnect` (or when the route names another relay), registers anew.
-    void _reclaimCloudRoute(bool reconnect);
-    void _reconnectCloudCarrier(const Json &metadata, const std::optional<QString> &allocationError);
-    CloudReclaimSchedule _cloudReclaim { [this](bool reconnect) { _reclaimCloudRoute(reconnect); } };
     QString _text(const QString &key) const;
     /// "label: value" with the label of `key`, ordered for the language's direction.
     QString _labelled(const QString &key, const QString &value) const;
@@ -608,8 +593,28 @@ private:
     } };
     TalkBackChoice _talkBack;
     ViewerApprovals _viewerApprovals;
+    ViewerAdmission _admission { {
+        .appState = _appState,
+        .approvals = _viewerApprovals,
+        .open = [this] { return _open; },
+        .settings = [this] { return _activeSettings(); },
+        .lanServer = [this] { return _carriers.currentLanInfo(); },
+        .send = [this](const Json &message) { _sendSignal(message); },
+        .logEvent = [this](const QString &type, const Json &data) { _logBabyEventWithData(type, data); },
+        .admit = [this](const ViewerAdmission::Admitted &viewer) { _connectViewer(viewer); },
+    } };
     ViewerRoster _viewerRoster;
-    std::optional<StreamSession> _session;
+    CloudRoute _cloudRoute { {
+        .appState = _appState,
+        .carriers = _carriers,
+        .quality = _connectionQuality,
+        .open = [this] { return _open; },
+        .settings = [this] { return _activeSettings(); },
+        .metadata = [this](const BabyMonitorSettings &settings) { return _buildSourceMetadata(settings); },
+        .text = [this](const QString &key) { return _text(key); },
+    } };
+    /// The stream's session, made and renewed by the cloud route; none before the start has allocated.
+    const std::optional<StreamSession> &_session = _cloudRoute.session();
     bool _localStream = false; ///< the capture has delivered its first picture
     QMetaObject::Connection _soundMeterSubscription;
     std::unique_ptr<QTimer> _statusTimer;
@@ -629,7 +634,6 @@ private:
     int _viewers = 0;
     ConnectionQuality _connectionQuality { kStarting };
     std::optional<QString> _startError;
-    std::optional<QString> _cloudRouteError; ///< why the last allocation or cloud client failed
     StationImageSettings _imageSettings { {
         .capture = _capture.get(),
         .zoomRefused = [this] { _showSnackBar(_text(QStringLiteral("zoomNotSupported"))); },

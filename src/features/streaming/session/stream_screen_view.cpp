@@ -42,10 +42,11 @@ QString StreamScreenState::qualityCardLabel() const
 
 QString StreamScreenState::cloudRouteNotice() const
 {
-    if (!_cloudRouteError)
+    const std::optional<QString> &error = _cloudRoute.error();
+    if (!error)
         return {};
     QString notice = _text(QStringLiteral("cloudRouteFailed"));
-    notice.replace(QLatin1String("{error}"), *_cloudRouteError);
+    notice.replace(QLatin1String("{error}"), *error);
     const BabyMonitorSettings settings = _activeSettings();
     // A LAN server that was wanted but did not start has had its own message.
     if (_carriers.lanServerInfo())

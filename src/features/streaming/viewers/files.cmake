@@ -4,6 +4,7 @@ list(APPEND FEATURE_SOURCES
     features/streaming/viewers/stream_viewer_connections.h features/streaming/viewers/stream_viewer_connections.cpp
     features/streaming/viewers/viewer_approval_request.h
     features/streaming/viewers/viewer_approvals.h features/streaming/viewers/viewer_approvals.cpp
+    features/streaming/viewers/viewer_admission.h features/streaming/viewers/viewer_admission.cpp
     features/streaming/viewers/stream_screen_viewers.cpp
     features/streaming/viewers/viewer_peers.h features/streaming/viewers/viewer_peers.cpp
     features/streaming/viewers/still_frame_broadcast.h features/streaming/viewers/still_frame_broadcast.cpp
