@@ -13,6 +13,7 @@
 #include "features/startup/app_bootstrap.h"
 #include "features/startup/app_shell.h"
 #include "features/startup/app_language.h"
+#include "features/startup/startup_warm_up.h"
 #include "platform/desktop_deep_links.h"
 #include "platform/profile_lock.h"
 #include "platform/keychain_secure_store.h"
@@ -66,7 +67,6 @@ int showProfileInUse(QGuiApplication &app, qint64 holderPid)
 int main(int argc, char *argv[])
 {
     keepDebugLinesOffUnlessAsked();
-    prepareBeforeApplication();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
@@ -101,6 +101,9 @@ int main(int argc, char *argv[])
         return showProfileInUse(app, profileLock.holderPid());
     }
 
+    // Begun before the store opens and the views load, so that its threads run beside them.
+    StartupWarmUp warmUp;
+
     // The store's values are in memory from here on; the state reads them synchronously.
     std::optional<PreferenceStore> preferences;
     try {
@@ -119,6 +122,7 @@ int main(int argc, char *argv[])
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
                      [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/Velmora/App/Main.qml")));
+    warmUp.finish();
 
     // The root view is up with the state's constructor values; the stored ones follow once the intro shows.
     auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());

@@ -100,28 +100,34 @@ Item {
             fadeOut.createObject(root, { target: outgoing })
     }
 
-    // Told once, as the first page shows, when the load kept stored data aside that it could not read.
-    Dialog {
+    // Told once, as the first page shows, when the load kept stored data aside that it could not read. Made only
+    // then: a start that has nothing to tell does not build the dialog before its first frame.
+    Component {
         id: unreadableDataNotice
-        objectName: "unreadableDataNotice"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 32 : 360, 420)
-        modal: true
-        property alias text: noticeText.text
-        Label {
-            id: noticeText
-            objectName: "unreadableDataNoticeText"
-            width: parent.width
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-        }
-        footer: DialogButtonBox {
-            TextButton {
-                objectName: "unreadableDataNoticeOk"
-                text: root.texts.t("ok", root.texts.language)
-                onClicked: unreadableDataNotice.close()
+        Dialog {
+            id: notice
+            objectName: "unreadableDataNotice"
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: Math.min(parent ? parent.width - 32 : 360, 420)
+            modal: true
+            property alias text: noticeText.text
+            Label {
+                id: noticeText
+                objectName: "unreadableDataNoticeText"
+                width: parent.width
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
             }
+            footer: DialogButtonBox {
+                TextButton {
+                    objectName: "unreadableDataNoticeOk"
+                    text: root.texts.t("ok", root.texts.language)
+                    onClicked: notice.close()
+                }
+            }
+            Component.onCompleted: open()
+            onClosed: destroy()
         }
     }
 
@@ -129,8 +135,7 @@ Item {
         const notice = root.gate.takeUnreadableDataNotice()
         if (notice.length === 0)
             return
-        unreadableDataNotice.text = notice
-        unreadableDataNotice.open()
+        unreadableDataNotice.createObject(root, { text: notice })
     }
 
     Connections {

@@ -4,18 +4,12 @@
 #include <memory>
 #include <utility>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include "core/app_state.h"
 #include "features/features_log.h"
-
-void prepareBeforeApplication()
-{
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
 
 void bootstrapAppState(AppState &state)
 {

@@ -16,9 +16,3 @@ void bootstrapAppState(AppState &state);
  */
 void bootstrapAfterFirstFrame(QQuickWindow *window, AppState &state);
 
-/**
- * What must be set before the application object is made. The web engine (a custom media server's playback page)
- * shares the window's graphics context, so the application makes a shared one at its start. The engine itself is
- * not loaded here: its QML module brings it in when that page first opens, which keeps it out of the app's start.
- */
-void prepareBeforeApplication();

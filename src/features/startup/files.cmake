@@ -6,6 +6,7 @@ list(APPEND FEATURE_SOURCES
     features/startup/app_language.h features/startup/app_language.cpp
     features/startup/app_shell.h features/startup/app_shell.cpp
     features/startup/app_bootstrap.h features/startup/app_bootstrap.cpp
+    features/startup/startup_warm_up.h features/startup/startup_warm_up.cpp
 )
 list(APPEND FEATURE_QML
     features/startup/StartupGate.qml

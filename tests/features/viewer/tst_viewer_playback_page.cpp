@@ -10,7 +10,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include "features/startup/app_bootstrap.h"
+#include "features/startup/startup_warm_up.h"
 #include "features/startup/app_shell.h"
 #include "viewer_test_fixture.h"
 #include "support/quick_items.h"
@@ -126,9 +126,10 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // Before the application object, as the app does.
-    prepareBeforeApplication();
     QGuiApplication app(argc, argv);
+    // The web engine's shared graphics context, made as the app makes it, before any window.
+    StartupWarmUp warmUp;
+    warmUp.finish();
     TestViewerPlaybackPage test;
     return QTest::qExec(&test, argc, argv);
 }
