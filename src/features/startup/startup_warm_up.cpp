@@ -1,9 +1,7 @@
 #include "features/startup/startup_warm_up.h"
 
-#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QOpenGLContext>
-#include <QThread>
 #include <QSurfaceFormat>
 
 // Qt's own slot for the context that Qt::AA_ShareOpenGLContexts would make (exported by Qt GUI, declared in no
@@ -17,12 +15,11 @@ QT_END_NAMESPACE
 StartupWarmUp::StartupWarmUp()
     : _shareContext(std::make_unique<QOpenGLContext>())
 {
+    // The context object lives on the UI thread from here on; only its driver-side creation runs on the thread.
     QOpenGLContext *context = _shareContext.get();
-    QThread *uiThread = QCoreApplication::instance()->thread();
-    _contextMaker = std::thread([context, uiThread] {
+    _contextMaker = std::thread([context] {
         context->setFormat(QSurfaceFormat::defaultFormat());
         context->create();
-        context->moveToThread(uiThread);
     });
     // The first text of the intro asks for the font list (fontconfig's set-up and every installed font).
     _fontLister = std::thread([] { (void)QFontDatabase::families(); });
