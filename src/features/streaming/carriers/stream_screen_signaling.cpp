@@ -2,22 +2,9 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
-#include "features/streaming/viewers/stream_viewer_handler.h"
-#include "features/streaming/viewers/viewer_approval_request.h"
-#include "platform/future_callbacks.h"
 #include "platform/media/capture_profile.h"
 #include "services/protocol/velmora_protocol.h"
 #include "services/signaling/signaling_client.h"
-
-namespace {
-
-QString textOr(const std::optional<QString> &value, const QString &fallback = QString())
-{
-    return value.value_or(fallback);
-}
-
-
-} // namespace
 
 void StreamScreenState::_sendSignal(const Json &message)
 {
@@ -26,56 +13,15 @@ void StreamScreenState::_sendSignal(const Json &message)
 
 void StreamScreenState::_handleSignal(const Json &message)
 {
-    if (!_open || !message.is_object())
-        return;
-    try {
-        const QString type = textOr(JsonRead::text(message, "type"));
-        // Only a viewer that holds a peer with this camera has been admitted; nobody else may change the camera.
-        auto admitted = [this](const QString &from) { return !from.isEmpty() && _viewerPeers.contains(from); };
+    _signalRouter.route(message);
+}
 
-        if (type == QLatin1String("viewer-joined")) {
-            if (_viewerHandler)
-                _viewerHandler->handleViewerJoined(message);
-        } else if (type == QLatin1String("answer")) {
-            _viewerPeers.takeAnswer(message);
-        } else if (type == QLatin1String("candidate")) {
-            _viewerPeers.takeCandidate(message);
-        } else if (type == QLatin1String("viewer-left")) {
-            const auto clientId = JsonRead::text(message, "clientId");
-            if (!clientId)
-                return;
-            _viewerApprovals.withdraw(*clientId);
-            _removeViewerPeer(*clientId);
-            _connectionQuality.record();
-            Q_EMIT changed();
-        } else if (type == QLatin1String("monitor-command")) {
-            const QString from = textOr(JsonRead::text(message, "from"));
-            const QString command = textOr(JsonRead::text(message, "command"));
-            const auto options = message.find("options");
-            const Json optionMap = options != message.end() && options->is_object() ? *options : Json::object();
-            if (!admitted(from) || !_viewerHandler)
-                return;
-            _viewerHandler->applyMonitorCommand(command, optionMap);
-            Q_EMIT changed();
-        } else if (type == QLatin1String("talk-state")) {
-            const QString from = textOr(JsonRead::text(message, "from"));
-            const bool active = JsonRead::boolean(message, "active").value_or(false);
-            if (!admitted(from))
-                return;
-            _talkBack.setTalking(from, active);
-            if (_viewerHandler)
-                _viewerHandler->refreshTalkAudioOutput();
-        } else if (type == QLatin1String("viewer-media-preference")) {
-            const QString from = textOr(JsonRead::text(message, "from"));
-            const bool videoEnabled = JsonRead::boolean(message, "videoEnabled").value_or(true);
-            if (admitted(from) && _viewerHandler)
-                _viewerHandler->setPeerVideoEnabled(from, videoEnabled);
-        }
-        // "registered", "error", "closed" and everything else: the carriers report their own troubles this way; the
-        // camera keeps its label and viewers (the cloud route follows its own client's loss).
-    } catch (const JsonTypeError &) {
-        // A field of another type than expected: the message is dropped.
-    }
+void StreamScreenState::_handleViewerLeft(const QString &clientId)
+{
+    _viewerApprovals.withdraw(clientId);
+    _removeViewerPeer(clientId);
+    _connectionQuality.record();
+    Q_EMIT changed();
 }
 
 Json StreamScreenState::_buildSourceMetadata(const BabyMonitorSettings &settings) const

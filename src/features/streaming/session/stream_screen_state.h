@@ -29,6 +29,7 @@
 #include "features/streaming/capture/camera_switch.h"
 #include "features/streaming/carriers/cloud_route.h"
 #include "features/streaming/carriers/station_carriers.h"
+#include "features/streaming/carriers/station_signal_router.h"
 #include "features/streaming/commands/monitor_command_dispatch.h"
 #include "features/streaming/monitoring/monitor_alert_log.h"
 #include "features/streaming/monitoring/station_monitoring.h"
@@ -40,6 +41,7 @@
 #include "features/streaming/commands/sound_sleep_timers.h"
 #include "features/streaming/capture/station_lights.h"
 #include "features/streaming/viewers/still_frame_broadcast.h"
+#include "features/streaming/viewers/stream_viewer_handler.h"
 #include "features/streaming/viewers/talk_back_choice.h"
 #include "features/streaming/viewers/viewer_roster.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
@@ -82,7 +84,6 @@ class PairingSheetState;
 class SignalingClient;
 class SoundMeterService;
 class StreamRouteSwitches;
-class StreamViewerHandler;
 class ViewerApprovalRequest;
 struct IceCandidate;
 
@@ -238,6 +239,7 @@ public:
 
     // Signalling
     void _sendSignal(const Json &message);
+    /// Hands an incoming message of either carrier to the unit it is for (StationSignalRouter).
     void _handleSignal(const Json &message);
     Json _buildSourceMetadata(const BabyMonitorSettings &settings) const;
     QString _offlineStreamStatusLabel(const BabyMonitorSettings &settings) const
@@ -283,6 +285,8 @@ public:
     bool _captureStillFrame(StillFrameBroadcast::CaptureDone done);
     void _sendStillFrame(const QByteArray &png);
 
+    /// The viewer left: its pending question goes with it, and so does everything else of it.
+    void _handleViewerLeft(const QString &clientId);
     /// Takes down everything that belongs to one viewer (its peer, its entries, talk-back); "Ready" when none is left.
     void _removeViewerPeer(const QString &clientId);
     /// The lullabies an offer names, with the one chosen and its volume.
@@ -592,6 +596,36 @@ private:
         .offerExtras = [this] { return _offerLullabies(); },
     } };
     TalkBackChoice _talkBack;
+    StationSignalRouter _signalRouter { {
+        .open = [this] { return _open; },
+        .admitted = [this](const QString &clientId) { return _viewerPeers.contains(clientId); },
+        .joined =
+            [this](const Json &message) {
+                if (_viewerHandler)
+                    _viewerHandler->handleViewerJoined(message);
+            },
+        .answer = [this](const Json &message) { _viewerPeers.takeAnswer(message); },
+        .candidate = [this](const Json &message) { _viewerPeers.takeCandidate(message); },
+        .left = [this](const QString &clientId) { _handleViewerLeft(clientId); },
+        .command =
+            [this](const QString &command, const Json &options) {
+                if (!_viewerHandler)
+                    return;
+                _viewerHandler->applyMonitorCommand(command, options);
+                Q_EMIT changed();
+            },
+        .talkState =
+            [this](const QString &clientId, bool active) {
+                _talkBack.setTalking(clientId, active);
+                if (_viewerHandler)
+                    _viewerHandler->refreshTalkAudioOutput();
+            },
+        .videoPreference =
+            [this](const QString &clientId, bool videoEnabled) {
+                if (_viewerHandler)
+                    _viewerHandler->setPeerVideoEnabled(clientId, videoEnabled);
+            },
+    } };
     ViewerApprovals _viewerApprovals;
     ViewerAdmission _admission { {
         .appState = _appState,
