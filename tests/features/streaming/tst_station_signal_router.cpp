@@ -16,18 +16,14 @@ struct RecordingRouter
         .answer = [this](const Json &) { calls.append(QStringLiteral("answer")); },
         .candidate = [this](const Json &) { calls.append(QStringLiteral("candidate")); },
         .left = [this](const QString &clientId) { calls.append(QStringLiteral("left ") + clientId); },
-        .command =
-            [this](const QString &command, const Json &options) {
-                calls.append(QStringLiteral("command %1 %2").arg(command, dumpJson(options)));
-            },
-        .talkState =
-            [this](const QString &clientId, bool active) {
-                calls.append(QStringLiteral("talk %1 %2").arg(clientId).arg(active));
-            },
-        .videoPreference =
-            [this](const QString &clientId, bool videoEnabled) {
-                calls.append(QStringLiteral("video %1 %2").arg(clientId).arg(videoEnabled));
-            },
+        .command
+        = [this](const QString &command,
+              const Json &options) { calls.append(QStringLiteral("command %1 %2").arg(command, dumpJson(options))); },
+        .talkState = [this](const QString &clientId,
+                         bool active) { calls.append(QStringLiteral("talk %1 %2").arg(clientId).arg(active)); },
+        .videoPreference
+        = [this](const QString &clientId,
+              bool videoEnabled) { calls.append(QStringLiteral("video %1 %2").arg(clientId).arg(videoEnabled)); },
     } };
 };
 
@@ -52,27 +48,25 @@ private Q_SLOTS:
         QTest::newRow("viewer left") << Json { { "type", "viewer-left" }, { "clientId", "v2" } }
                                      << QStringList { "left v2" };
         QTest::newRow("viewer left without id") << Json { { "type", "viewer-left" } } << none;
-        QTest::newRow("command of the admitted viewer")
-            << Json { { "type", "monitor-command" }, { "from", "v1" }, { "command", "torch" },
-                   { "options", { { "on", true } } } }
-            << QStringList { R"(command torch {"on":true})" };
-        QTest::newRow("command whose options are no object")
-            << Json { { "type", "monitor-command" }, { "from", "v1" }, { "command", "torch" }, { "options", 3 } }
-            << QStringList { "command torch {}" };
+        QTest::newRow("command of the admitted viewer") << Json { { "type", "monitor-command" }, { "from", "v1" },
+            { "command", "torch" }, { "options", { { "on", true } } } }
+                                                        << QStringList { R"(command torch {"on":true})" };
+        QTest::newRow("command whose options are no object") << Json { { "type", "monitor-command" }, { "from", "v1" },
+            { "command", "torch" }, { "options", 3 } } << QStringList { "command torch {}" };
         QTest::newRow("command of a stranger")
             << Json { { "type", "monitor-command" }, { "from", "v9" }, { "command", "torch" } } << none;
         QTest::newRow("command from nobody") << Json { { "type", "monitor-command" }, { "command", "torch" } } << none;
         QTest::newRow("talk state") << Json { { "type", "talk-state" }, { "from", "v1" }, { "active", true } }
                                     << QStringList { "talk v1 1" };
-        QTest::newRow("talk state without active") << Json { { "type", "talk-state" }, { "from", "v1" } }
-                                                   << QStringList { "talk v1 0" };
+        QTest::newRow("talk state without active")
+            << Json { { "type", "talk-state" }, { "from", "v1" } } << QStringList { "talk v1 0" };
         QTest::newRow("talk state of a stranger")
             << Json { { "type", "talk-state" }, { "from", "v9" }, { "active", true } } << none;
         QTest::newRow("video preference without value")
             << Json { { "type", "viewer-media-preference" }, { "from", "v1" } } << QStringList { "video v1 1" };
-        QTest::newRow("video off")
-            << Json { { "type", "viewer-media-preference" }, { "from", "v1" }, { "videoEnabled", false } }
-            << QStringList { "video v1 0" };
+        QTest::newRow("video off") << Json { { "type", "viewer-media-preference" }, { "from", "v1" },
+            { "videoEnabled", false } }
+                                   << QStringList { "video v1 0" };
         QTest::newRow("active as text") << Json { { "type", "talk-state" }, { "from", "v1" }, { "active", "yes" } }
                                         << none;
         QTest::newRow("from as number") << Json { { "type", "monitor-command" }, { "from", 1 }, { "command", "x" } }

@@ -8,6 +8,7 @@
 #include "core/app_texts.h"
 #include "features/features_log.h"
 #include "features/streaming/viewers/stream_viewer_connections.h"
+#include "features/streaming/viewers/stream_viewer_handler.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "models/uuid.h"
 #include "platform/future_callbacks.h"
@@ -32,6 +33,36 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _soundMeter(std::make_unique<SoundMeterService>())
     , _castService(std::make_unique<BabyCastService>(QString()))
     , _carriers(_clientId, _capture.get())
+    , _signalRouter(StationSignalRouter::Handlers {
+          .open = [this] { return _open; },
+          .admitted = [this](const QString &clientId) { return _viewerPeers.contains(clientId); },
+          .joined =
+              [this](const Json &message) {
+                  if (_viewerHandler)
+                      _viewerHandler->handleViewerJoined(message);
+              },
+          .answer = [this](const Json &message) { _viewerPeers.takeAnswer(message); },
+          .candidate = [this](const Json &message) { _viewerPeers.takeCandidate(message); },
+          .left = [this](const QString &clientId) { _handleViewerLeft(clientId); },
+          .command =
+              [this](const QString &command, const Json &options) {
+                  if (!_viewerHandler)
+                      return;
+                  _viewerHandler->applyMonitorCommand(command, options);
+                  Q_EMIT changed();
+              },
+          .talkState =
+              [this](const QString &clientId, bool active) {
+                  _talkBack.setTalking(clientId, active);
+                  if (_viewerHandler)
+                      _viewerHandler->refreshTalkAudioOutput();
+              },
+          .videoPreference =
+              [this](const QString &clientId, bool videoEnabled) {
+                  if (_viewerHandler)
+                      _viewerHandler->setPeerVideoEnabled(clientId, videoEnabled);
+              },
+      })
     , _lights(StationLights::Torch {
           .available = [this] { return _localStream && _capture->hasCamera(); },
           .set = [this](bool on) { return _capture->setTorch(on); },
