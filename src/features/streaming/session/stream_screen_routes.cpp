@@ -131,7 +131,8 @@ bool StreamScreenState::_customStreamingConfigured(const BabyMonitorSettings &se
 
 QStringList StreamScreenState::routeIcons() const
 {
-    return StreamRouteSwitches::badgeIcons(_activeSettings(), _carriers.directConnectionInfo() && _carriers.directConnectionInfo()->running);
+    return StreamRouteSwitches::badgeIcons(
+        _activeSettings(), _carriers.directConnectionInfo() && _carriers.directConnectionInfo()->running);
 }
 
 QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bool direct, bool local)

@@ -553,7 +553,7 @@ private:
     /// With the monitor settings as they are now; throws StoreError when the write fails.
     void _storeImageSettings(const StreamVideoSettings &settings);
 
-    // The members, in the order they are made (later ones use earlier ones) and the reverse of their release.
+    // The members. They are made in this order and released in the reverse one, so moving one changes both.
     // The routes sheet and the route dialogs open now (routes/).
     QPointer<StreamRouteSwitches> _routesSheet;
     QList<QPointer<RouteQuestion>> _routeDialogs;
@@ -688,7 +688,7 @@ private:
 
     // The cameras: their descriptions and the switch between them.
     CameraDescriptions _cameraDescriptions { [this](const QString &key) { return _text(key); } };
-    std::function<QDateTime()> _now;
+    std::function<QDateTime()> _now; ///< the gesture throttle's clock (setClock); the wall clock when unset
     CameraSwitch _cameraSwitch { {
         .capture = _capture.get(),
         .open = [this] { return _open; },
