@@ -2,8 +2,6 @@
 list(APPEND FEATURE_SOURCES
     features/streaming/routes/route_question.h
     features/streaming/routes/stream_route_switches.h features/streaming/routes/stream_route_switches.cpp
-    features/streaming/routes/stream_screen_route_switches.cpp
-    features/streaming/routes/stream_screen_routes.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/routes/RouteBadge.qml

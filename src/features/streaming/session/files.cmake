@@ -4,6 +4,8 @@ list(APPEND FEATURE_SOURCES
     features/streaming/session/stream_screen_state.h features/streaming/session/stream_screen_state.cpp
     features/streaming/session/stream_screen_start.cpp
     features/streaming/session/stream_screen_view.cpp
+    features/streaming/session/stream_screen_viewers.cpp
+    features/streaming/session/stream_screen_routes.cpp
     features/streaming/session/stream_screen_session.h features/streaming/session/stream_screen_session.cpp
 )
 list(APPEND FEATURE_QML

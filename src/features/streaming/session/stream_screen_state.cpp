@@ -1,19 +1,26 @@
 #include "features/streaming/session/stream_screen_state.h"
 
 #include <QLocale>
+#include <QPromise>
 
 #include "core/app_localizations.h"
 #include "core/app_state.h"
 #include "core/app_texts.h"
 #include "features/features_log.h"
 #include "features/streaming/viewers/stream_viewer_connections.h"
+#include "features/streaming/viewers/stream_viewer_handler.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
 #include "models/uuid.h"
+#include "platform/future_callbacks.h"
 #include "platform/keep_awake_lock.h"
 #include "platform/media/capture_pipeline.h"
+#include "platform/media/capture_profile.h"
+#include "platform/media/video_frame_sink.h"
 #include "services/audio/monitor_audio_service.h"
 #include "services/audio/sound_meter_service.h"
 #include "services/casting/baby_cast_service.h"
+#include "services/protocol/velmora_protocol.h"
+#include "services/server/server_api.h"
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/peer_connection_setup.h"
 
@@ -26,6 +33,36 @@ StreamScreenState::StreamScreenState(AppState &appState, QObject *parent)
     , _soundMeter(std::make_unique<SoundMeterService>())
     , _castService(std::make_unique<BabyCastService>(QString()))
     , _carriers(_clientId, _capture.get())
+    , _signalRouter(StationSignalRouter::Handlers {
+          .open = [this] { return _open; },
+          .admitted = [this](const QString &clientId) { return _viewerPeers.contains(clientId); },
+          .joined =
+              [this](const Json &message) {
+                  if (_viewerHandler)
+                      _viewerHandler->handleViewerJoined(message);
+              },
+          .answer = [this](const Json &message) { _viewerPeers.takeAnswer(message); },
+          .candidate = [this](const Json &message) { _viewerPeers.takeCandidate(message); },
+          .left = [this](const QString &clientId) { _handleViewerLeft(clientId); },
+          .command =
+              [this](const QString &command, const Json &options) {
+                  if (!_viewerHandler)
+                      return;
+                  _viewerHandler->applyMonitorCommand(command, options);
+                  Q_EMIT changed();
+              },
+          .talkState =
+              [this](const QString &clientId, bool active) {
+                  _talkBack.setTalking(clientId, active);
+                  if (_viewerHandler)
+                      _viewerHandler->refreshTalkAudioOutput();
+              },
+          .videoPreference =
+              [this](const QString &clientId, bool videoEnabled) {
+                  if (_viewerHandler)
+                      _viewerHandler->setPeerVideoEnabled(clientId, videoEnabled);
+              },
+      })
     , _lights(StationLights::Torch {
           .available = [this] { return _localStream && _capture->hasCamera(); },
           .set = [this](bool on) { return _capture->setTorch(on); },
@@ -208,18 +245,131 @@ QString StreamScreenState::_labelled(const QString &key, const QString &value) c
     return AppTexts::labelledText(texts.t(key), value, texts.languageCode());
 }
 
-void StreamScreenState::_removeViewerPeer(const QString &clientId)
+// What the camera says of itself when it registers and allocates.
+Json StreamScreenState::_buildSourceMetadata(const BabyMonitorSettings &settings) const
 {
-    _viewerPeers.remove(clientId);
-    _viewerRoster.forget(clientId);
-    if (!_viewerRoster.anyDirect())
-        _carriers.stopHotspot();
-    if (!_viewerRoster.anyLanOrWatch())
-        _frameBroadcast.stop();
-    _talkBack.forget(clientId);
-    _viewers = _viewerPeers.size();
-    if (_viewers == 0)
-        _connectionQuality.setLabel(kReady);
-    if (_viewerHandler)
-        _viewerHandler->refreshTalkAudioOutput();
+    const ChildProfile &child = _appState.currentChild();
+    Json lullabies = Json::array();
+    for (const LullabyTrack &track : _appState.lullabies())
+        lullabies.push_back(track.toPublicJson());
+    Json extra = Json::object();
+    extra["babyName"] = child.name().toStdString();
+    extra["childId"] = child.id().toStdString();
+    extra["childName"] = child.name().toStdString();
+    extra["soundSensitivity"] = settings.soundSensitivity();
+    extra["motionSensitivity"] = settings.motionSensitivity();
+    extra["backgroundAudio"] = settings.backgroundAudio();
+    extra["whiteNoise"] = settings.whiteNoise();
+    extra["lullaby"] = settings.lullaby();
+    extra["nightMode"] = settings.nightMode();
+    extra["lullabyVolume"] = settings.lullabyVolume();
+    extra["nightLightMode"] = settings.nightLightMode().toStdString();
+    extra["nightLightBrightness"] = settings.nightLightBrightness();
+    extra["nightLightColor"] = settings.nightLightColor();
+    extra["streamQuality"] = settings.streamQuality().toStdString();
+    extra["streamQualityLabel"] = CaptureProfile::forStreamQuality(settings.streamQuality()).label.toStdString();
+    extra["routingRegion"] = _appState.routingRegion().toStdString();
+    extra["betaTesting"] = _appState.betaTestingEnabled();
+    extra["selectedLullabyId"] = settings.selectedLullabyId().toStdString();
+    extra["lullabies"] = std::move(lullabies);
+    return VelmoraProtocol::clientMetadata(
+        _appState.deviceId(), _appState.deviceName(), QStringLiteral("source"), extra);
+}
+
+// Where the image settings are stored.
+void StreamScreenState::_storeImageSettings(const StreamVideoSettings &settings)
+{
+    _appState.saveMonitorSettings(_activeSettings().copyWith({ .streamVideoSettings = settings }));
+}
+
+// Statuses and events
+
+void StreamScreenState::_sendStatus(bool refreshBattery)
+{
+    if (!_open)
+        return;
+    // The levels come first: the viewers' statistics and the picture comparison, which the status shares with the
+    // monitoring step.
+    _monitor.sampleStatusLevels(
+        [this, refreshBattery](double soundLevel) { _sendStatusWithLevels(refreshBattery, soundLevel); });
+}
+
+void StreamScreenState::_sendStatusWithLevels(bool refreshBattery, double soundLevel)
+{
+    if (_open)
+        _sendSignal(_statusBuilder.build(soundLevel, refreshBattery).toJson());
+}
+
+QList<LullabyTrack> StreamScreenState::_lullabies() const
+{
+    return _appState.lullabies();
+}
+
+QFuture<void> StreamScreenState::_logBabyEventWithData(const QString &type, const Json &data)
+{
+    if (!_session)
+        return QtFuture::makeReadyFuture();
+    if (_signalingClient) {
+        // With a cloud client the event travels to every viewer as a message, even while its socket is down.
+        Json event = Json::object();
+        event["type"] = "baby-event";
+        event["eventType"] = type.toStdString();
+        event["data"] = data;
+        _sendSignal(event);
+        return QtFuture::makeReadyFuture();
+    }
+    Json posted = Json::object();
+    posted["sourceClientId"] = _clientId.toStdString();
+    if (data.is_object()) {
+        for (const auto &[key, value] : data.items())
+            posted[key] = value;
+    }
+    // The session's server is the API server (or the app's own address); never the camera's own LAN server.
+    const ServerApi api(_session->serverHttp());
+    auto delivered = std::make_shared<QPromise<void>>();
+    delivered->start();
+    // A lost event must not hold up or fail its caller beyond the post itself.
+    whenSettled(
+        api.logEvent(_session->code(), posted, _session->streamId(), type), this, [delivered] { delivered->finish(); },
+        [delivered](std::exception_ptr) { delivered->finish(); });
+    return delivered->future();
+}
+
+// What the monitoring reads from the capture, and where its alerts go
+
+void StreamScreenState::_connectMicrophoneMeter()
+{
+    // The capture's `level` element measures the microphone alone; talk-back audio is played, never measured here.
+    _microphoneSubscription = connect(
+        _capture.get(), &CapturePipeline::audioRmsDbfsMeasured, _soundMeter.get(), &SoundMeterService::submitRmsDbfs);
+}
+
+std::optional<MotionFrameSample> StreamScreenState::_captureMotionFrame() const
+{
+    // The preview's newest raw frame, reduced in place: no still-frame encode and decode on the way.
+    std::optional<MotionFrameSample> sample;
+    _capture->previewSink()->readLastFrame([&sample](const VideoFrameSink::I420View &frame) {
+        MotionFrameSample::I420Planes planes;
+        planes.width = frame.width;
+        planes.height = frame.height;
+        planes.y = frame.planes[0];
+        planes.u = frame.planes[1];
+        planes.v = frame.planes[2];
+        planes.yStride = frame.strides[0];
+        planes.uStride = frame.strides[1];
+        planes.vStride = frame.strides[2];
+        planes.matrix = frame.bt601 ? MotionFrameSample::I420Planes::Matrix::bt601
+                                    : MotionFrameSample::I420Planes::Matrix::bt709;
+        planes.fullRange = frame.fullRange;
+        sample = MotionFrameSample::fromI420(planes);
+    });
+    return sample;
+}
+
+void StreamScreenState::_sampleMonitorAlerts()
+{
+    _monitor.sampleAlerts([this](const QList<MonitorAlert> &alerts) {
+        Q_EMIT changed();
+        _alertLog.log(alerts);
+    });
 }

@@ -4,7 +4,6 @@ list(APPEND FEATURE_SOURCES
     features/streaming/settings/stream_video_settings_sheet_state.h features/streaming/settings/stream_video_settings_sheet_state.cpp
     features/streaming/settings/station_image_settings.h features/streaming/settings/station_image_settings.cpp
     features/streaming/settings/stream_settings_sheet_host.h features/streaming/settings/stream_settings_sheet_host.cpp
-    features/streaming/settings/stream_screen_settings.cpp
 )
 list(APPEND FEATURE_QML
     features/streaming/settings/StreamVideoSettingsSheet.qml

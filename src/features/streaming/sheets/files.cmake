@@ -1,7 +1,6 @@
 # The pairing, casting and controls sheets and the pairing share; relative to src/.
 list(APPEND FEATURE_SOURCES
     features/streaming/sheets/stream_sheets.h features/streaming/sheets/stream_sheets.cpp
-    features/streaming/sheets/stream_screen_sheets.cpp
     features/streaming/sheets/pairing_view.h
     features/streaming/sheets/pairing_share.h features/streaming/sheets/pairing_share.cpp
     features/streaming/sheets/pairing_sheet_state.h features/streaming/sheets/pairing_sheet_state.cpp

@@ -2,7 +2,6 @@
 list(APPEND FEATURE_SOURCES
     features/streaming/status/stream_status_message.h features/streaming/status/stream_status_message.cpp
     features/streaming/status/station_status_builder.h features/streaming/status/station_status_builder.cpp
-    features/streaming/status/stream_screen_status.cpp
     features/streaming/status/connection_quality.h
     features/streaming/status/stream_statistics_model.h features/streaming/status/stream_statistics_model.cpp
 )

@@ -5,7 +5,6 @@ list(APPEND FEATURE_SOURCES
     features/streaming/viewers/viewer_approval_request.h
     features/streaming/viewers/viewer_approvals.h features/streaming/viewers/viewer_approvals.cpp
     features/streaming/viewers/viewer_admission.h features/streaming/viewers/viewer_admission.cpp
-    features/streaming/viewers/stream_screen_viewers.cpp
     features/streaming/viewers/viewer_peers.h features/streaming/viewers/viewer_peers.cpp
     features/streaming/viewers/still_frame_broadcast.h features/streaming/viewers/still_frame_broadcast.cpp
     features/streaming/viewers/talk_back_choice.h features/streaming/viewers/talk_back_choice.cpp

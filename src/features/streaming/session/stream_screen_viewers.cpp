@@ -1,3 +1,4 @@
+// The signals the camera sends and hears, and an admitted viewer's connection and removal across the units.
 #include "features/streaming/session/stream_screen_state.h"
 
 #include <algorithm>
@@ -6,10 +7,45 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
-#include "features/streaming/viewers/stream_viewer_handler.h"
 #include "platform/media/camera_peer.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/video_frame_sink.h"
+#include "services/signaling/signaling_client.h"
+
+void StreamScreenState::_sendSignal(const Json &message)
+{
+    _carriers.send(message);
+}
+
+void StreamScreenState::_handleSignal(const Json &message)
+{
+    _signalRouter.route(message);
+}
+
+void StreamScreenState::_handleViewerLeft(const QString &clientId)
+{
+    _viewerApprovals.withdraw(clientId);
+    _removeViewerPeer(clientId);
+    _connectionQuality.record();
+    Q_EMIT changed();
+}
+
+QFuture<void> StreamScreenState::_restartCloudSignaling(const BabyMonitorSettings &settings)
+{
+    if (!_session)
+        return QtFuture::makeReadyFuture();
+    _stopCloudSignaling();
+    return _cloudRoute.renew(settings);
+}
+
+void StreamScreenState::_stopCloudSignaling()
+{
+    _cloudRoute.stop();
+    for (const QString &clientId : _viewerPeers.clientIds()) {
+        if (!_viewerRoster.isLan(clientId))
+            _removeViewerPeer(clientId);
+    }
+}
 
 void StreamScreenState::_connectViewer(const ViewerAdmission::Admitted &viewer)
 {
@@ -85,4 +121,20 @@ void StreamScreenState::_sendStillFrame(const QByteArray &png)
     if (_open)
         _carriers.sendStillFrame(png, QDateTime::currentMSecsSinceEpoch(), _viewerRoster.lanViewers(),
             _viewerRoster.watchViewers());
+}
+
+void StreamScreenState::_removeViewerPeer(const QString &clientId)
+{
+    _viewerPeers.remove(clientId);
+    _viewerRoster.forget(clientId);
+    if (!_viewerRoster.anyDirect())
+        _carriers.stopHotspot();
+    if (!_viewerRoster.anyLanOrWatch())
+        _frameBroadcast.stop();
+    _talkBack.forget(clientId);
+    _viewers = _viewerPeers.size();
+    if (_viewers == 0)
+        _connectionQuality.setLabel(kReady);
+    if (_viewerHandler)
+        _viewerHandler->refreshTalkAudioOutput();
 }
