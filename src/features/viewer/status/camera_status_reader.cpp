@@ -22,12 +22,6 @@ std::optional<QString> looseText(const Json &object, const char *key)
     return jsonToText(*value);
 }
 
-bool isTrue(const Json &object, const char *key)
-{
-    const Json *value = present(object, key);
-    return value && value->is_boolean() && value->get<bool>();
-}
-
 void takeBool(const Json &status, const char *key, bool &field)
 {
     if (const std::optional<bool> value = JsonRead::boolean(status, key))
@@ -173,8 +167,8 @@ QList<CameraSummary> CameraStatusReader::_parseCameraSummaries(
         camera.details = looseText(entry, "details").value_or(QString());
         camera.rawLabel = looseText(entry, "rawLabel").value_or(QString());
         camera.facing = looseText(entry, "facing").value_or(QString());
-        camera.selfie = isTrue(entry, "selfie");
-        camera.current = isTrue(entry, "current");
+        camera.selfie = JsonRead::isTrue(entry, "selfie");
+        camera.current = JsonRead::isTrue(entry, "current");
         cameras.append(camera);
     }
     return cameras;
