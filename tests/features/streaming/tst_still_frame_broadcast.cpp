@@ -64,11 +64,16 @@ private Q_SLOTS:
         StillFrameBroadcast broadcast(preview.context());
         broadcast.setTiming(1, 20);
         broadcast.start();
-        QTRY_COMPARE(preview.running.size(), 2);
-        // The first one ends after it was given up: its picture is not sent, nor does it end the second one.
-        preview.running.at(0)(QByteArrayLiteral("late"));
+        QTRY_VERIFY(preview.running.size() >= 2); // the first was given up and a later tick tried again
+        // From here on a capture waits for its picture, however long the machine keeps the test waiting; the one
+        // still under the short limit is given up in turn and the next tick starts such a capture.
+        broadcast.setTiming(1, kLongMs);
+        const qsizetype startedUnderTheShortLimit = preview.running.size();
+        QTRY_VERIFY(preview.running.size() > startedUnderTheShortLimit);
+        // The first one ends after it was given up: its picture is not sent, nor does it end the live one.
+        preview.running.first()(QByteArrayLiteral("late"));
         QVERIFY(preview.delivered.isEmpty());
-        preview.running.at(1)(kPng);
+        preview.running.last()(kPng);
         QCOMPARE(preview.delivered, QList<QByteArray>({ kPng }));
     }
 

@@ -2,6 +2,7 @@
 #include <QHttpServerResponse>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -456,7 +457,8 @@ private Q_SLOTS:
         QVERIFY(!notice.isEmpty());
         std::unique_ptr<SignallingViewer> lan = camera.joinLan(QStringLiteral("lan-viewer"));
         QTRY_VERIFY(!lan->ofType("registered").empty());
-        SignalingClient *first = camera.state.signalingClient();
+        // Watched, not held as an address: the renewed client may be made where the old one was freed.
+        const QPointer<SignalingClient> first = camera.state.signalingClient();
         QVERIFY(first);
 
         QStringList labels;
