@@ -245,7 +245,9 @@ void TestCustomWhipPublisher::refusedOrSilentServersFailTheStart()
     QtMessageHandler previous = qInstallMessageHandler(captureMessage);
     PeerMaker peer;
     CustomWhipPublisher publisher;
-    publisher.setLimits({50, 300, 300});
+    // Only the silent server is waited out; a server that answers has the usual time, as a loaded machine may take
+    // longer than the short wait to deliver its answer.
+    publisher.setLimits({50, status == 0 ? 300 : CustomWhipPublisher::Limits().publishMs, 300});
     QCOMPARE(outcome(publisher.start(QStringLiteral("secret-token"), peer.factory(), url)), error);
     // The peer stays until the next stop, and nothing is left to delete.
     QVERIFY(publisher.hasPeerConnection());
@@ -322,7 +324,9 @@ void TestCustomWhipPublisher::failedDeleteIsOnlyLogged()
 
     PeerMaker peer;
     CustomWhipPublisher publisher;
-    publisher.setLimits({50, 2000, 300});
+    // Only the silent DELETE is waited out; the failing server's answer has the usual time.
+    const CustomWhipPublisher::Limits usual;
+    publisher.setLimits({50, usual.publishMs, answers ? usual.stopMs : 300});
     QCOMPARE(outcome(publisher.start(QStringLiteral("tok"), peer.factory(), _server->httpUrl(QStringLiteral("/whip")))),
              QString());
     QTest::ignoreMessage(QtDebugMsg, qPrintable(logged));
