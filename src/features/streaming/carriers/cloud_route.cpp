@@ -89,7 +89,7 @@ bool CloudRoute::registerAtStart(const Json &metadata, const BabyMonitorSettings
 {
     QFuture<void> connecting;
     try {
-        connecting = _connectClient().connect(_session->code(), metadata, kSourceRole, _session->streamId());
+        connecting = _newClient().connect(_session->code(), metadata, kSourceRole, _session->streamId());
     } catch (const std::exception &e) {
         qCDebug(lcFeatures).noquote() << "Velmora signaling connect failed:" << e.what();
         _setError(QString::fromUtf8(e.what()), settings);
@@ -145,7 +145,7 @@ QFuture<void> CloudRoute::renew(const BabyMonitorSettings &settings)
         _session = _sessionOn(route, previous.streamId(), previous.code());
         try {
             QFuture<void> connecting
-                = _connectClient().connect(_session->code(), metadata, kSourceRole, _session->streamId());
+                = _newClient().connect(_session->code(), metadata, kSourceRole, _session->streamId());
             whenSettled(
                 connecting, this,
                 [this, done, settings, allocationError] {
@@ -205,7 +205,7 @@ void CloudRoute::_setError(const std::optional<QString> &error, const BabyMonito
     _context.quality.setLabel(error ? offlineLabel(settings) : kReady);
 }
 
-SignalingClient &CloudRoute::_connectClient()
+SignalingClient &CloudRoute::_newClient()
 {
     SignalingClient &client = _context.carriers.makeCloudClient(_session->serverWs());
     _reclaim.setCarrierDown(false);
@@ -302,7 +302,7 @@ void CloudRoute::_reconnect(const Json &metadata, const std::optional<QString> &
     // This attempt does what a waiting one would: it would only replace the client made here.
     _reclaim.dropWaiting();
     _context.carriers.closeCloudClient(); // a lost socket is let go; one still open (the route moved) says "leave"
-    whenSettled(_connectClient().connect(_session->code(), metadata, kSourceRole, _session->streamId()), this,
+    whenSettled(_newClient().connect(_session->code(), metadata, kSourceRole, _session->streamId()), this,
         [this, generation, allocationError] {
             if (_context.open() && _reclaim.isCurrent(generation))
                 _carrierConnected(allocationError);

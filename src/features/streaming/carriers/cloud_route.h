@@ -105,8 +105,9 @@ Q_SIGNALS:
 private:
     StreamSession _sessionOn(const std::optional<StreamRoute> &route, const QString &streamId, const QString &code) const;
     void _setError(const std::optional<QString> &error, const BabyMonitorSettings &settings);
-    /// A new client for the session's relay, not yet connected.
-    SignalingClient &_connectClient();
+    /// Replaces the relay client with a new one for the session's relay, which the caller then connects, and counts
+    /// the carrier as up again.
+    SignalingClient &_newClient();
 
     // Claiming the route again after an outage of the relay or the API server
     /// Follows the current client's socket: its end, or an opening that failed, starts a reclaim.
