@@ -2,10 +2,35 @@
 
 #include <atomic>
 
+#include <cerrno>
+#include <csignal>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
+
+namespace {
+
+/// Deletes the namespaces a killed test left behind: their names start with the owner's process id, and one whose
+/// owner is gone belongs to no one. Run once a process, before its first LAN.
+void removeLansOfEndedTests()
+{
+    static const QRegularExpression ownedLan(QStringLiteral("^vlm(\\d+)-"));
+    const QStringList names = QDir(QStringLiteral("/run/netns")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = ownedLan.match(name);
+        if (!match.hasMatch())
+            continue;
+        const pid_t owner = pid_t(match.captured(1).toLongLong());
+        if (owner > 0 && ::kill(owner, 0) != 0 && errno == ESRCH)
+            QProcess::execute(QStringLiteral("ip"), {QStringLiteral("netns"), QStringLiteral("delete"), name});
+    }
+}
+
+} // namespace
 
 TestLan::TestLan(int hostCount) : _hostCount(hostCount)
 {
@@ -13,6 +38,8 @@ TestLan::TestLan(int hostCount) : _hostCount(hostCount)
     // id alone comes back (ids wrap at 32768 on a busy machine) while a test killed at its time limit left its
     // namespaces behind, and one process may hold two LANs. Hence a number of this LAN and a random part too.
     static std::atomic<int> lans = 0;
+    static const bool swept = (removeLansOfEndedTests(), true);
+    (void)swept;
     const qint64 pid = QCoreApplication::applicationPid();
     _subnet = int(pid % 250) + 1; // each LAN is a network of its own; the subnet only tells them apart in logs
     _prefix = QStringLiteral("vlm%1-%2-%3")
