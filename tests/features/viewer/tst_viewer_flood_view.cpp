@@ -2,6 +2,7 @@
 // the window keeps drawing and its timers keep firing while the flood lasts, it ends on the camera's last status,
 // and the memory the flood took goes back.
 #include <atomic>
+#include <ctime>
 
 #include <QElapsedTimer>
 #include <QQmlApplicationEngine>
@@ -42,6 +43,15 @@ Json fullStatus(int number)
             Json::array({ Json { { "deviceId", "rear" }, { "label", "Back camera" }, { "current", true } },
                 Json { { "deviceId", "front" }, { "label", "Front camera" }, { "selfie", true } } }) },
         { "streamVideoSettings", Json::object() }, { "selectedLullabyId", "twinkle" }, { "lullabies", lullabies } };
+}
+
+/// CPU time this thread has used, in ms: what the UI thread spent between two of its timer's ticks, whatever the
+/// rest of a loaded machine took from it.
+qint64 threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
 }
 
 } // namespace
@@ -96,8 +106,14 @@ private Q_SLOTS:
 
         QElapsedTimer sinceTick;
         qint64 longestGapMs = 0;
+        qint64 cpuAtTick = threadCpuMs();
+        qint64 longestBusyMs = 0; // the UI thread's own time between ticks
         QTimer uiTimer;
-        connect(&uiTimer, &QTimer::timeout, [&] { longestGapMs = std::max(longestGapMs, sinceTick.restart()); });
+        connect(&uiTimer, &QTimer::timeout, [&] {
+            longestGapMs = std::max(longestGapMs, sinceTick.restart());
+            const qint64 cpu = threadCpuMs();
+            longestBusyMs = std::max(longestBusyMs, cpu - std::exchange(cpuAtTick, cpu));
+        });
         std::atomic<int> framesDrawn = 0; // counted on the render thread
         QObject counting; // the count ends with this function
         connect(
@@ -105,17 +121,20 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         sinceTick.start();
+        cpuAtTick = threadCpuMs();
         uiTimer.start(20);
         QVERIFY(flood(10000));
         const qint64 floodMs = clock.elapsed();
         uiTimer.stop();
         QVERIFY(renderFrameNow(_window));
         const qint64 after = processMemoryKib();
-        qInfo() << "10000 statuses in" << floodMs << "ms; longest UI gap" << longestGapMs << "ms;" << framesDrawn.load()
-                << "frames; memory" << before / 1024 << "->" << after / 1024 << "MiB";
-        // Before the gate one flood froze the UI for half a minute; a loaded machine may hold the thread back for
-        // a moment, which is not what this measures.
-        QVERIFY2(longestGapMs < 5000, qPrintable(QString::number(longestGapMs)));
+        qInfo() << "10000 statuses in" << floodMs << "ms; longest UI gap" << longestGapMs << "ms, of it"
+                << longestBusyMs << "ms the UI thread's own;" << framesDrawn.load() << "frames; memory"
+                << before / 1024 << "->" << after / 1024 << "MiB";
+        // Before the gate one flood froze the UI for half a minute, the UI thread busy with statuses all along. The
+        // bound is on the thread's own time: on a loaded machine the wall-clock gap also holds the time the thread
+        // waited for a core, which is not what this measures.
+        QVERIFY2(longestBusyMs < 1000, qPrintable(QString::number(longestBusyMs)));
         QVERIFY(framesDrawn > 0);
         QVERIFY2(after - before < 32 * 1024, qPrintable(QString::number(after - before)));
     }
