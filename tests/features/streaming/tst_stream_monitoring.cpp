@@ -148,7 +148,9 @@ private Q_SLOTS:
         QTest::newRow("quiet tone") << kQuietTone << false;
     }
     /// The microphone's meter level raises a sound alert, then again each time the 25 s quiet time has passed.
-    /// The camera's clock runs 25 times fast here: a step every 200 ms is one every 5 s of its time.
+    /// The camera's clock runs fast here, a step every 5 s of its time: 25 times for the quiet tone, which must
+    /// raise nothing in 150 s of it; 10 times for the loud one, so that a timer a loaded machine holds back for a
+    /// second or two is still within one quiet time.
     void soundFromTheMicrophone()
     {
         QFETCH(double, volume);
@@ -159,11 +161,15 @@ private Q_SLOTS:
         LanCamera camera(cloud.httpBase());
         AppState &appState = *camera.installation.appState;
         QVERIFY(allocateEarlier(cloud.httpBase(), appState));
+        const int clockFactor = loud ? 10 : 25;
         StreamScreenState::Timing timing = fastTiming();
-        timing.alertIntervalMs = 200;
-        QVERIFY(camera.start(false, timing, fastClock(25)));
+        timing.alertIntervalMs = 5000 / clockFactor;
+        QVERIFY(camera.start(false, timing, fastClock(clockFactor)));
 
-        QTest::qWait(6000); // 150 s of the camera's time
+        if (loud) // four alerts: the first and three after a quiet time each
+            QTRY_VERIFY_WITH_TIMEOUT(historyOfType(appState, "sound").size() >= 4, 60000);
+        else
+            QTest::qWait(6000); // 150 s of the camera's time
         // History first: each entry follows its event's delivery, so no entry lacks its event.
         const QList<MonitorEventHistoryEntry> history = historyOfType(appState, "sound");
         const QList<EventLogEntry> sounds = eventsOfType(activityOf(cloud.httpBase(), appState), "sound_detected");
@@ -187,8 +193,9 @@ private Q_SLOTS:
         QVERIFY2(times.size() >= 4, QByteArray::number(times.size()));
         for (int i = 1; i < times.size(); ++i) {
             const qint64 gap = times[i] - times[i - 1];
-            // At least the quiet time, and at most one step (plus a loaded machine's timer delays) after it.
-            QVERIFY2(gap >= 25'000 && gap < 40'000, QByteArray::number(gap));
+            // At least the quiet time, and less than two: none was skipped.
+            QVERIFY2(gap >= MonitorEventDetector::kCooldownMs && gap < 2 * MonitorEventDetector::kCooldownMs,
+                QByteArray::number(gap));
         }
         // An alert or two may have been delivered between the two reads.
         QVERIFY2(history.size() <= times.size() && history.size() >= times.size() - 2,
