@@ -41,6 +41,8 @@ void RecorderInput::pushVideo(GstSample *sample)
                           : GST_BUFFER_PTS(buffer);
         if (!GST_CLOCK_TIME_IS_VALID(_origin))
             return;
+        if (_startedHandler)
+            _startedHandler();
     }
     push(_videoSource, _videoCaps, sample);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 #include <gst/gst.h>
@@ -30,6 +31,9 @@ public:
     /// caps must not be sent an end-of-stream (it would write the header of no stream); the pipeline just stops.
     bool closeIfEmpty();
     bool started() const;
+    /// Called once, on the streaming thread, when the first key frame is taken: the file's time begins there. Set
+    /// before anything is pushed.
+    void setStartedHandler(std::function<void()> handler) { _startedHandler = std::move(handler); }
 
 private:
     void push(GstElement *source, GstCaps *&lastCaps, GstSample *sample);
@@ -39,6 +43,7 @@ private:
     GstElement *_audioSource;
     GstCaps *_videoCaps = nullptr;
     GstCaps *_audioCaps = nullptr;
+    std::function<void()> _startedHandler;
     GstClockTime _origin = GST_CLOCK_TIME_NONE; ///< running time of the first key frame
     bool _ended = false;
 };

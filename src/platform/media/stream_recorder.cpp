@@ -73,6 +73,9 @@ bool StreamRecorder::start(const QString &path, bool withAudio)
     gst_bus_set_sync_handler(bus, &StreamRecorder::onBusSync, newGuardCopy(_guard), deleteGuardCopy);
     gst_object_unref(bus);
     _input = std::make_shared<RecorderInput>(videoSrc, audioSrc);
+    _input->setStartedHandler([guard = _guard] {
+        guard->postToOwner<StreamRecorder>([](StreamRecorder *self) { Q_EMIT self->writingStarted(); });
+    });
     if (gst_element_set_state(_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         _error = QStringLiteral("The recording file could not be opened");
         finish(false);

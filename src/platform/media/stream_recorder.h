@@ -12,7 +12,8 @@ class RecorderInput;
 /**
  * Records a viewer's received stream to an MP4 file (H.264 video and Opus sound, not re-encoded) in a pipeline of its
  * own, fed copies of the encoded buffers, so that a muxer problem can never stop the live picture. The file starts at
- * a key frame. stop() ends it with an end-of-stream that is awaited: finished() comes once the file is complete.
+ * a key frame (writingStarted() says when). stop() ends it with an end-of-stream that is awaited: finished() comes
+ * once the file is complete.
  *
  * Lives on the UI thread. Destroying a recorder that has not finished abandons the file.
  */
@@ -34,6 +35,9 @@ public:
     std::shared_ptr<RecorderInput> input() const { return _input; }
 
 Q_SIGNALS:
+    /// The first key frame is in the file: its time counts from here. Asking the camera for a key frame takes a
+    /// round trip, and longer on a loaded or lossy link, so this can come well after start().
+    void writingStarted();
     /// The file is closed; `complete` is false when the muxer or the file failed (or nothing was recorded).
     void finished(const QString &path, bool complete);
 

@@ -111,8 +111,11 @@ void TestStreamRecorder::recordingIsAValidMp4WithVideoAndSound()
     StreamRecorder recorder;
     const QString path = dir.filePath(QStringLiteral("clip.mp4"));
     QVERIFY2(recorder.start(path), qPrintable(recorder.errorString()));
+    QSignalSpy began(&recorder, &StreamRecorder::writingStarted);
     s->viewer->attachRecorder(&recorder);
     QSignalSpy finished(&recorder, &StreamRecorder::finished);
+    // The file's time is counted from its first key frame, which the viewer asked the camera for.
+    QVERIFY(began.wait(kTestWaitBackstopMs));
     QTest::qWait(seconds * 1000);
     const quint64 framesBefore = s->viewer->videoSink()->framesReceived();
     if (closeViewer)
@@ -127,9 +130,11 @@ void TestStreamRecorder::recordingIsAValidMp4WithVideoAndSound()
     const QString report = discover(path);
     QVERIFY2(report.contains(QRegularExpression(QStringLiteral("video #\\d+: H\\.264"))), qPrintable(report));
     QVERIFY2(report.contains(QRegularExpression(QStringLiteral("audio #\\d+: Opus"))), qPrintable(report));
-    // The file starts at a key frame, at most one key frame interval (2 s) after recording began.
+    // As long as the time from the file's start to the stop (the start's report may reach this thread late, which
+    // only lengthens the file against it).
     const double duration = durationSeconds(report);
-    QVERIFY2(duration >= seconds - 2.2 && duration <= seconds + 0.5, qPrintable(report));
+    QVERIFY2(duration >= seconds - 0.5 && duration <= seconds + 1.5, qPrintable(report));
+    QCOMPARE(began.size(), 1); // once, though a key frame came every 2 s
 
     if (!closeViewer) {
         // The live picture went on while the file was written and closed.

@@ -59,6 +59,7 @@ void ViewerRecording::_startRecording()
     connect(recorder, &StreamRecorder::finished, this, [this, recorder](const QString &file, bool complete) {
         _finished(recorder, file, complete);
     });
+    connect(recorder, &StreamRecorder::writingStarted, this, [this, recorder] { _fileBegan(recorder); });
     // The camera's sound is recorded whenever its stream has sound, even before the first of it has been measured.
     if (!recorder->start(path, SessionDescriptionCheck::sendsMedia(peer->remoteDescription(), QStringLiteral("audio")))) {
         const QString error = recorder->errorString();
@@ -69,11 +70,19 @@ void ViewerRecording::_startRecording()
     peer->attachRecorder(recorder);
     _recorder = recorder;
     _path = path;
-    _startedAt = _now();
     const int minutes = _context.settings().maxRecordLengthMinutes();
     _recordingStopTimer.start(minutes * _minuteMs);
     _recordingTicker.start();
     Q_EMIT recordingChanged(true);
+}
+
+void ViewerRecording::_fileBegan(StreamRecorder *recorder)
+{
+    if (recorder != _recorder)
+        return;
+    _startedAt = _now();
+    _recordingTicker.start(); // its seconds from the file's first
+    Q_EMIT ticked();
 }
 
 void ViewerRecording::_stopRecording(bool autoStopped)
@@ -124,8 +133,10 @@ void ViewerRecording::_failed(const QString &error)
 
 QString ViewerRecording::_recordingDurationLabel() const
 {
-    if (!_startedAt.isValid())
+    if (!recording())
         return {};
+    if (!_startedAt.isValid())
+        return durationLabel(0);
     return durationLabel(std::max<qint64>(0, _startedAt.secsTo(_now())));
 }
 

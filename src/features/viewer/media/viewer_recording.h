@@ -18,7 +18,8 @@ class ViewerPeer;
 /**
  * Recording the received stream to "<stem>_recording.mp4" in the recordings folder: a StreamRecorder attached to
  * the peer whose picture is shown, a 1 s ticker for the elapsed time, and the stop after the settings' longest
- * recording. Stopping clears the state at once and reports once the file is complete ("saved" with a share
+ * recording. The elapsed time is the file's: it stays at 00:00 until the first key frame is written, so that the
+ * time shown is what the file holds. Stopping clears the state at once and reports once the file is complete ("saved" with a share
  * action, or "auto-stopped"); an incomplete file is a failure, never "saved".
  *
  * The file is always finished: when the peer goes (the camera stopped, left or sent a new offer) the recorder
@@ -54,7 +55,7 @@ public:
     void _toggleRecording();
     void _startRecording();
     void _stopRecording(bool autoStopped = false);
-    /// "mm:ss" since the start (minutes within the hour); empty while idle.
+    /// "mm:ss" since the file began (minutes within the hour); "00:00" until it has; empty while idle.
     QString _recordingDurationLabel() const;
     static QString durationLabel(qint64 elapsedSeconds);
     /// The screen closes: the file is finished without a word.
@@ -70,13 +71,14 @@ private:
     void _finished(StreamRecorder *recorder, const QString &path, bool complete);
     void _clear();
     void _failed(const QString &error);
+    void _fileBegan(StreamRecorder *recorder);
     QDateTime _now() const { return _clock ? _clock() : QDateTime::currentDateTime(); }
 
     Context _context;
     QPointer<StreamRecorder> _recorder;
     QHash<StreamRecorder *, bool> _autoStopped; ///< recorders that were told to stop, and how
     QString _path;
-    QDateTime _startedAt;
+    QDateTime _startedAt; ///< when the file began; invalid before its first key frame
     QTimer _recordingStopTimer;
     QTimer _recordingTicker;
     std::function<QDateTime()> _clock;
