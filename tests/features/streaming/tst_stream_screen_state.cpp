@@ -407,11 +407,14 @@ private Q_SLOTS:
         QCOMPARE(camera.viewers->talkRefreshes, 0);
         QVERIFY(camera.viewers->videoPreferences.isEmpty());
 
-        // A leave records a quality sample and rebuilds. The periodic status records samples too, so the first new
-        // sample may be the status's, not yet the leave's: wait for both.
+        // A leave records a quality sample and rebuilds; the last viewer gone, the camera is "Ready" (it started
+        // "Local only", without the cloud). The periodic status records samples and rebuilds too, so a new sample
+        // and a rebuild may be the status's, not yet the leave's: the label is the leave's own mark.
+        QCOMPARE(camera.state.quality(), StreamScreenState::kLocalOnly);
         QSignalSpy changed(&camera.state, &StreamScreenState::changed);
         settle(lan->client.close());
-        QTRY_VERIFY(camera.state.qualityHistory().size() > samples && changed.size() >= 1);
+        QTRY_VERIFY(camera.state.quality() == StreamScreenState::kReady
+            && camera.state.qualityHistory().size() > samples && changed.size() >= 1);
 
         // Fields of another type drop the message; the carriers' own reports change nothing.
         changed.clear();
