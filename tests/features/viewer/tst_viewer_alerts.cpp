@@ -41,14 +41,15 @@ struct AlertScreen
         return (!finished.isEmpty() || finished.wait(kTestWaitBackstopMs))
             && QTest::qWaitFor([this] { return carrier.connected(); }, kTestWaitBackstopMs);
     }
-    /// A status with these levels `atSeconds` after the start; true once the screen took it in.
+    /// A status with these levels `atSeconds` after the start; true once the screen took it in. Its viewer count
+    /// tells it from the statuses before it: the screen also changes for other reasons meanwhile.
     bool status(int atSeconds, double soundLevel, double motionScore = 0)
     {
         now = kStart.addSecs(atSeconds);
-        QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         carrier.say(Json { { "type", "status" }, { "soundLevel", soundLevel }, { "soundThreshold", 0.35 },
-            { "motionScore", motionScore }, { "motionThreshold", 0.45 } });
-        return changed.wait(kTestWaitBackstopMs);
+            { "motionScore", motionScore }, { "motionThreshold", 0.45 }, { "viewers", atSeconds } });
+        return QTest::qWaitFor(
+            [&] { return state->cameraStatus().viewerCount == std::optional(atSeconds); }, kTestWaitBackstopMs);
     }
     QList<MonitorEventHistoryEntry> rows() { return viewer.appState().monitorEventHistoryFor("stream-1", "viewer"); }
 

@@ -111,11 +111,8 @@ private Q_SLOTS:
             { { { "type", "registered" } }, english("waitingForCamera") },
         };
         for (const Step &step : steps) {
-            QSignalSpy changed(state.get(), &ViewerScreenState::changed);
             carrier.say(step.message);
-            if (step.statusMessage != state->statusMessage())
-                QVERIFY(changed.wait(kTestWaitBackstopMs));
-            QCOMPARE(state->statusMessage(), step.statusMessage);
+            QTRY_COMPARE(state->statusMessage(), step.statusMessage);
         }
         QCOMPARE(state->connectionStatus(), stopped);
         // A stop shows its dialog once per screen, a camera that left never.
@@ -219,10 +216,11 @@ private Q_SLOTS:
         QVERIFY(connectScreen(*state));
 
         auto send = [&](const char *status) {
-            QSignalSpy changed(state.get(), &ViewerScreenState::changed);
             const int before = alertEvaluations;
             carrier.say(Json::parse(status));
-            return changed.wait(kTestWaitBackstopMs) && alertEvaluations == before + 1;
+            // Once per status: the screen also changes for other reasons, so the evaluation is what is waited for.
+            return QTest::qWaitFor([&] { return alertEvaluations > before; }, kTestWaitBackstopMs)
+                && alertEvaluations == before + 1;
         };
         const char *status1 = R"({"type":"status","batteryPercent":40,"soundLevel":0.2,"viewers":2,"quality":"Good",
             "activeYoutubeVideoId":null,"activeYoutubeUrl":null,"activeYoutubeErrorMessage":null,"selfieMode":null,

@@ -83,10 +83,10 @@ private Q_SLOTS:
         QCOMPARE(polls.first().query.toString(), "code=123456");
         QCOMPARE(polls.at(1).query.queryItemValue("after"), "1700000000000");
 
-        // A status saying "Connecting" reads as the preview while a still frame is there.
-        QSignalSpy changed(state.get(), &ViewerScreenState::changed);
-        carrier.say(Json { { "type", "status" }, { "quality", "Connecting" } });
-        QVERIFY(changed.wait(kTestWaitBackstopMs));
+        // A status saying "Connecting" reads as the preview while a still frame is there (its viewer count tells
+        // when it has been taken in: the screen changes for other reasons too).
+        carrier.say(Json { { "type", "status" }, { "quality", "Connecting" }, { "viewers", 3 } });
+        QTRY_COMPARE(state->cameraStatus().viewerCount, std::optional(3));
         QCOMPARE(state->connectionStatus(), "Live preview");
 
         state->dispose();
@@ -102,11 +102,9 @@ private Q_SLOTS:
         QVERIFY(connectScreen(*state));
         QVERIFY(!state->fallbackFramePoller());
         const QByteArray png = sampleNurseryPicture();
-        QSignalSpy changed(state.get(), &ViewerScreenState::changed);
         carrier.say(Json { { "type", "fallback-frame" }, { "encoding", "png-base64" },
             { "image", png.toBase64().toStdString() }, { "streamTimeMillis", 1700000000500.4 } });
-        QVERIFY(changed.wait(kTestWaitBackstopMs));
-        QCOMPARE(*state->_fallbackFrame, png);
+        QTRY_VERIFY(state->_fallbackFrame && *state->_fallbackFrame == png);
         QCOMPARE(state->connectionStatus(), "Live");
         QCOMPARE(state->statusMessage(), "Live");
         QCOMPARE(state->stillFrameLabel(), "Live");
