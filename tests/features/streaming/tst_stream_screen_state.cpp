@@ -656,8 +656,10 @@ private Q_SLOTS:
             inPip = camera.state.pictureInPicture();
         });
         camera.state.handleBackNavigation();
-        camera.state.handleBackNavigation();
-        QTest::qWait(200);
+        camera.state.handleBackNavigation(); // while the first entry runs: ignored
+        // The entry runs on timers of its own; once it has ended (the platform refused it) nothing more starts.
+        QTRY_VERIFY(entries >= 1 && !camera.state.pictureInPictureEntry().entering());
+        QVERIFY(!camera.state.pictureInPictureEntry().waiting());
         QCOMPARE(entries, 1);
         // This desktop has no native picture-in-picture: the normal layout comes back, the screen stays open.
         QVERIFY(!camera.state.pictureInPicture());
@@ -673,7 +675,8 @@ private Q_SLOTS:
                 ++quietEntries;
         });
         quiet.state.didChangeAppLifecycleState(AppLifecycleState::Hidden);
-        QTest::qWait(150);
+        // An entry starts at once or not at all.
+        QVERIFY(!quiet.state.pictureInPictureEntry().entering());
         QCOMPARE(quietEntries, 0);
     }
 };

@@ -241,6 +241,7 @@ public:
     QString cloudRouteNotice() const;
     int viewers() const { return _viewers; }
     bool pictureInPicture() const { return _pictureInPicture.active(); }
+    const PictureInPictureEntry &pictureInPictureEntry() const { return _pictureInPicture; }
     bool hasLocalStream() const { return _localStream; }
     bool hasSession() const { return _session.has_value(); }
     const std::optional<StreamSession> &session() const { return _cloudRoute.session(); }
