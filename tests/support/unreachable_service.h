@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QUrl>
 
-/// A geolocation address where nothing listens (a loopback port just given up): detections fail at once and fall
-/// back to the locale's region.
+#include "support/refusing_port.h"
+
+/// A geolocation address where connections are refused: detections fail at once and fall back to the locale's
+/// region. One port for the whole process, held until it ends.
 inline QUrl unreachableGeoService()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    static const RefusingPort refusing;
+    return refusing.url();
 }

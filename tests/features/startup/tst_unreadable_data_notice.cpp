@@ -1,7 +1,6 @@
 // The start-up gate's notice of stored data the load kept aside: in the app's language, naming where, and once.
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
 #include <QtTest>
 
 #include "core/app_state.h"
@@ -11,6 +10,7 @@
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/temp_app_folders.h"
+#include "support/unreachable_service.h"
 
 class TestUnreadableDataNotice : public QObject
 {
@@ -32,11 +32,7 @@ private Q_SLOTS:
         }
         PreferenceStore prefs = PreferenceStore::open(path);
         MemorySecureStore secure;
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost);
-        const QUrl geo(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
-        probe.close();
-        AppState state(prefs, secure, RoutingRegionService(geo));
+        AppState state(prefs, secure, RoutingRegionService(unreachableGeoService()));
         AppTexts texts;
         texts.setLanguage(QStringLiteral("de"));
         StartupGateState gate(state, texts);

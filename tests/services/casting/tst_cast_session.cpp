@@ -9,6 +9,7 @@
 #include "models/json_support.h"
 #include "services/casting/baby_cast_service.h"
 #include "services/casting/cast_channel_message.h"
+#include "support/refusing_port.h"
 
 // Casting with a receiver application configured, against a fake Cast device on loopback (TLS, Cast channel
 // framing, platform receiver that launches applications), and the channel framing itself.
@@ -249,10 +250,8 @@ void TestCastSession::receiverThatNeverStartsTimesOut()
 
 void TestCastSession::unreachableDeviceReportsTheError()
 {
-    QTcpServer closed;
-    QVERIFY(closed.listen(QHostAddress::LocalHost));
-    const quint16 port = closed.serverPort();
-    closed.close(); // nothing listens there any more
+    const RefusingPort refusing;
+    const quint16 port = refusing.port();
 
     BabyCastService service(QStringLiteral("5C3F1A2B"));
     const QList<BabyCastResult> results = castAndWait(service, { castTarget(port) }, QStringLiteral("http://x/"));

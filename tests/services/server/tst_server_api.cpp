@@ -7,6 +7,7 @@
 #include "services/protocol/velmora_protocol.h"
 #include "services/server/server_api.h"
 #include "support/loopback_http_server.h"
+#include "support/refusing_port.h"
 
 using namespace std::chrono_literals;
 using Status = QHttpServerResponder::StatusCode;
@@ -352,12 +353,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<int>("error");
-        QTcpServer closed;
-        closed.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = closed.serverPort();
-        closed.close();
-        QTest::newRow("refused") << QStringLiteral("http://127.0.0.1:%1").arg(port)
-                                 << int(ServerApiError::Kind::Transport);
+        QTest::newRow("refused") << _refused.url().toString() << int(ServerApiError::Kind::Transport);
         QTest::newRow("empty") << QString() << int(ServerApiError::Kind::Format);
         QTest::newRow("no scheme") << QStringLiteral("127.0.0.1") << int(ServerApiError::Kind::Format);
         QTest::newRow("not a URL") << QStringLiteral("http://[::1") << int(ServerApiError::Kind::Format);
@@ -381,6 +377,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<LoopbackHttpServer> _server;
+    RefusingPort _refused;
 };
 
 QTEST_GUILESS_MAIN(TestServerApi)

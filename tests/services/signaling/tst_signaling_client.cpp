@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "services/signaling/signaling_client.h"
+#include "support/refusing_port.h"
 
 using namespace std::chrono_literals;
 
@@ -178,11 +179,8 @@ private Q_SLOTS:
 
     void refusedConnection()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        SignalingClient client(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port), QStringLiteral("c1"));
+        const RefusingPort refusing;
+        SignalingClient client(QStringLiteral("ws://127.0.0.1:%1/ws").arg(refusing.port()), QStringLiteral("c1"));
         EventLog log(client);
         QVERIFY(settle(client.connect("k", Json::object(), "viewer", "s")));
         QCOMPARE(log.types(), QStringList { "error" });
