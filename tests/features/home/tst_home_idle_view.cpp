@@ -68,13 +68,17 @@ private Q_SLOTS:
         QCOMPARE(_app.item("sleepingBaby") != nullptr && _app.item("sleepingBaby")->isVisible(), !savedCamera);
         FrameCounter counter(_app.window());
 
-        // Someone at the window: the loops run, frame after frame.
+        // Someone at the window: the loops run, frame after frame. While frames are counted the rest comes no
+        // sooner than the wait's end: a loaded machine may draw fewer than five within this test's short rest time.
+        DecorativeMotion::instance()->setRestAfterMs(kUiWaitMs);
         DecorativeMotion::instance()->wake();
         const int framesWhenWoken = counter.frames();
         QTRY_VERIFY_WITH_TIMEOUT(DecorativeMotion::instance()->running() && counter.frames() >= framesWhenWoken + 5,
             kUiWaitMs);
 
         // Left alone: the loops end their swing and rest, and from then on nothing is drawn.
+        DecorativeMotion::instance()->setRestAfterMs(kRestAfterMs);
+        DecorativeMotion::instance()->wake(); // the last "input": the short rest time counts from here
         QTRY_VERIFY_WITH_TIMEOUT(!DecorativeMotion::instance()->running(), kUiWaitMs);
         QVERIFY2(counter.waitQuietFor(kSettledTicks), "the home keeps drawing after its loops came to rest");
         const int framesAtRest = counter.framesOfItsOwn();
@@ -83,6 +87,7 @@ private Q_SLOTS:
         QCOMPARE_LE(counter.framesOfItsOwn(), framesAtRest);
 
         // A pointer move over the window starts them again (two: a move to where the pointer already is is none).
+        DecorativeMotion::instance()->setRestAfterMs(kUiWaitMs); // as above, while the frames are counted
         const QPoint middle(_app.window()->width() / 2, _app.window()->height() / 2);
         QTest::mouseMove(_app.window(), middle);
         QTest::mouseMove(_app.window(), middle + QPoint(5, 5));

@@ -155,8 +155,9 @@ void TestDlnaTargetSearch::answersBecomeTargetsInFirstSeenOrder()
     QCOMPARE(first.port, int(renderer.port()));
     QVERIFY(first.audio && !first.video && !first.directCastReady);
     QCOMPARE(found.last().location, std::nullopt);
-    // The silent description was given up after its time-out.
-    QVERIFY2(elapsed >= 380 && elapsed < 1500, qPrintable(QString::number(elapsed)));
+    // The silent description was given up after its time-out, not waited for until the window's end (a loaded
+    // machine stretches the time between the two, never past the window).
+    QVERIFY2(elapsed >= 380 && elapsed < settings.ssdpWindowMs, qPrintable(QString::number(elapsed)));
 }
 
 void TestDlnaTargetSearch::answersAfterTheWindowAreNotTaken()
