@@ -179,25 +179,24 @@ private Q_SLOTS:
     void watchdogFollowsTheMedia()
     {
         ReceiveWatchdog watchdog;
-        watchdog.setTiming({ .checkIntervalMs = 5, .stalledAfterMs = 60, .lostAfterMs = 150 });
+        // Lost well after stalled: a loaded machine may hold a check back for a while, and the flow would go from
+        // flowing to lost at once.
+        watchdog.setTiming({ .checkIntervalMs = 5, .stalledAfterMs = 60, .lostAfterMs = 600 });
         QSignalSpy changes(&watchdog, &ReceiveWatchdog::flowChanged);
         quint64 count = 0;
+        bool arriving = true; // media arrives between any two checks, however far apart a loaded machine puts them
         QCOMPARE(watchdog.flow(), ReceiveWatchdog::Flow::Idle);
-        watchdog.arm([&count] { return count; });
+        watchdog.arm([&] { return arriving ? ++count : count; });
         QCOMPARE(watchdog.flow(), ReceiveWatchdog::Flow::Flowing);
 
         // Media that keeps arriving keeps it flowing, for longer than it takes to stall.
-        QTimer media;
-        media.setInterval(5);
-        QObject::connect(&media, &QTimer::timeout, [&count] { ++count; });
-        media.start();
         QSignalSpy arrivals(&watchdog, &ReceiveWatchdog::mediaArrived);
         QTRY_VERIFY(arrivals.size() >= 40);
         QCOMPARE(watchdog.flow(), ReceiveWatchdog::Flow::Flowing);
         QCOMPARE(changes.size(), 1);
 
         // Nothing arrives: stalled, then lost; one frame makes it flow again.
-        media.stop();
+        arriving = false;
         QTRY_COMPARE(watchdog.flow(), ReceiveWatchdog::Flow::Stalled);
         QTRY_COMPARE(watchdog.flow(), ReceiveWatchdog::Flow::Lost);
         ++count;

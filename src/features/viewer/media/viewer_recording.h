@@ -19,8 +19,8 @@ class ViewerPeer;
  * Recording the received stream to "<stem>_recording.mp4" in the recordings folder: a StreamRecorder attached to
  * the peer whose picture is shown, a 1 s ticker for the elapsed time, and the stop after the settings' longest
  * recording. The elapsed time is the file's: it stays at 00:00 until the first key frame is written, so that the
- * time shown is what the file holds. Stopping clears the state at once and reports once the file is complete ("saved" with a share
- * action, or "auto-stopped"); an incomplete file is a failure, never "saved".
+ * time shown is what the file holds. Stopping clears the state at once and reports once the file is complete
+ * ("saved" with a share action, or "auto-stopped"); an incomplete file is a failure, never "saved".
  *
  * The file is always finished: when the peer goes (the camera stopped, left or sent a new offer) the recorder
  * completes the file and it is reported saved; when the screen closes the recorder outlives this object until
