@@ -549,7 +549,8 @@ private Q_SLOTS:
         QCOMPARE(offer["authorization"], "Bearer tok");
         QCOMPARE(offer["sendonlyLines"], 2);
         QVERIFY(settle(on));
-        QVERIFY(camera.snackBarTexts().contains(english("customStreamingStarted")));
+        QVERIFY2(camera.snackBarTexts().contains(english("customStreamingStarted")),
+            qPrintable(camera.snackBarTexts().join(QStringLiteral(" | "))));
         // The custom server is the only route: its name is the label.
         QCOMPARE(camera.state->quality(), english("customStreamingServer"));
         QCOMPARE(camera.state->routeIcons(), QStringList { "dns" });
