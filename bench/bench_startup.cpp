@@ -1,7 +1,10 @@
 // Start-up time: from starting the app's process to the first frame of the brand intro. Prints the medians and, as
 // the baselines measured in the same run, the median first frame of a Qt Quick program with one Rectangle
 // (bare_quick_start, built beside this one) and the median start of a bare Qt process (the same binary asked for an
-// unknown platform plugin list, which exits after loading Qt), with the ratios.
+// unknown platform plugin list, which exits after loading Qt), with the ratios. A third baseline is the floor under
+// the app's own work: the same program in the app's style (an ApplicationWindow of three Material labels, the
+// intro's texts) with every library the app links and the program does not preloaded, so that it pays the app's
+// loading and linking too.
 //
 // Each program starts twice on a fresh profile of its own: the first start finds empty caches, among them the
 // graphics driver's and Qt's shader caches (on a software renderer, compiling the shaders of the first frame is a
@@ -18,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -64,6 +68,34 @@ double timeUntil(const QString &program, const QStringList &args, const QProcess
     return ms;
 }
 
+// The shared libraries `program` loads at its start (ldd's resolved paths), in ldd's order.
+QStringList linkedLibraries(const QString &program)
+{
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), { program });
+    ldd.waitForFinished();
+    QStringList paths;
+    for (const QByteArray &line : ldd.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 3 && fields.at(1) == "=>" && fields.at(2).startsWith('/'))
+            paths << QString::fromLocal8Bit(fields.at(2));
+    }
+    return paths;
+}
+
+// The app's libraries that `baseline` does not link, as an LD_PRELOAD list.
+QString librariesBeyond(const QString &app, const QString &baseline)
+{
+    const QStringList own = linkedLibraries(baseline);
+    const QSet<QString> theirs(own.begin(), own.end());
+    QStringList extra;
+    for (const QString &path : linkedLibraries(app)) {
+        if (!theirs.contains(path))
+            extra << path;
+    }
+    return extra.join(u':');
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -79,7 +111,8 @@ int main(int argc, char *argv[])
     const QString velmora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/velmora");
     const QString bareQuick = QCoreApplication::applicationDirPath() + QStringLiteral("/bare_quick_start");
 
-    std::vector<double> firstStart, laterStart, bareFirstStart, bareLaterStart, bareQt;
+    const QString appLibraries = librariesBeyond(velmora, bareQuick);
+    std::vector<double> firstStart, laterStart, bareFirstStart, bareLaterStart, styledLaterStart, bareQt;
     for (int i = 0; i < runs; ++i) {
         QTemporaryDir appProfile;
         for (std::vector<double> *times : {&firstStart, &laterStart}) {
@@ -96,6 +129,13 @@ int main(int argc, char *argv[])
             const int lingerMs = times == &bareFirstStart ? kFirstStartLingerMs : 0;
             times->push_back(timeUntil(bareQuick, {}, freshProfile(bareProfile), "first frame shown", lingerMs));
         }
+        QTemporaryDir styledProfile;
+        QProcessEnvironment styled = freshProfile(styledProfile);
+        styled.insert(QStringLiteral("QT_QUICK_CONTROLS_STYLE"), QStringLiteral("Material"));
+        styled.insert(QStringLiteral("LD_PRELOAD"), appLibraries);
+        const QStringList styledArgs { QStringLiteral("--styled") };
+        timeUntil(bareQuick, styledArgs, styled, "first frame shown", kFirstStartLingerMs); // fills its caches
+        styledLaterStart.push_back(timeUntil(bareQuick, styledArgs, styled, "first frame shown"));
         QTemporaryDir qtProfile;
         QProcessEnvironment bare = freshProfile(qtProfile);
         bare.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("list-platforms-and-exit"));
@@ -112,11 +152,16 @@ int main(int argc, char *argv[])
                 *std::max_element(firstStart.begin(), firstStart.end()));
     std::printf("app, later start:                          %.1f ms median\n", laterMs);
     std::printf("one-Rectangle program, first / later start: %.1f / %.1f ms median\n", bareFirstMs, bareLaterMs);
+    std::printf("the app's style and libraries, later start: %.1f ms median (%lld libraries preloaded)\n",
+                median(styledLaterStart), static_cast<long long>(appLibraries.count(u':') + 1));
     std::printf("bare Qt process start:                     %.1f ms median\n", median(bareQt));
     std::printf("first start / one Rectangle's first start: %.2f (goal <= %.2f)\n", ratio(firstMs, bareFirstMs),
                 kGoalRatio);
     std::printf("later start / one Rectangle's later start: %.2f (goal <= %.2f)\n", ratio(laterMs, bareLaterMs),
                 kGoalRatio);
+    std::printf("the app's style and libraries / one Rectangle, later start: %.2f (the floor under the app's own work)\n",
+                ratio(median(styledLaterStart), bareLaterMs));
+    std::printf("later start / the app's style and libraries: %.2f\n", ratio(laterMs, median(styledLaterStart)));
     std::printf("first start / bare Qt start:               %.2f\n", ratio(firstMs, median(bareQt)));
     return 0;
 }
