@@ -515,7 +515,12 @@ void TestWebRtcPeers::cameraOffersBeforeAnyPicture()
 
     QTRY_COMPARE(camera.connectionState(), QStringLiteral("connected"));
     QVERIFY(capture.openCamera({}));
-    QTRY_VERIFY(viewer.videoSink()->framesReceived() > 3);
+    // Which end stalled, if one does: the encoder, the camera's sending, or the viewer's decoding.
+    QTRY_VERIFY2(viewer.videoSink()->framesReceived() > 3,
+        qPrintable(QStringLiteral("encoded %1, sent %2, decoded %3")
+                       .arg(capture.encodedVideoFrames())
+                       .arg(camera.videoFramesSent())
+                       .arg(viewer.videoSink()->framesReceived())));
     QVERIFY2(link.errors.isEmpty(), qPrintable(link.errors.join(u"; ")));
 }
 
