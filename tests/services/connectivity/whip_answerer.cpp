@@ -137,6 +137,14 @@ int main(int argc, char *argv[])
     GstElement *webrtc = gst_element_factory_make("webrtcbin", nullptr);
     g_object_set(webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     gst_bin_add(GST_BIN(pipeline), webrtc);
+    // Candidates from the listen address only. Left to find its own addresses the agent skips loopback, and with none
+    // (a namespace with loopback only) its gathering never completes, so that every answer waited out
+    // kGatheringWaitMs; on a loaded machine that wait and a slow remote description passed the camera's limit.
+    GstWebRTCICE *ice = nullptr;
+    g_object_get(webrtc, "ice-agent", &ice, nullptr);
+    gboolean added = FALSE;
+    g_signal_emit_by_name(ice, "add-local-ip-address", app.arguments().at(1).toUtf8().constData(), &added);
+    gst_object_unref(ice);
     g_signal_connect(webrtc, "pad-added", G_CALLBACK(&onIncomingPad), pipeline);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
 
