@@ -153,9 +153,9 @@ private Q_SLOTS:
         QVERIFY(!shownOnScreen(item("stopButton")));
         QVERIFY(!shownOnScreen(item("controlsSheet")));
         QVERIFY(!shownOnScreen(item("qrTile")));
-        QTest::qWait(300); // the colour's animation
+        // The colour fades in; a loaded machine draws the fade's last frame late.
+        QTRY_COMPARE(_window->grabWindow().pixelColor(width / 2, 200), QColor(0xFF9E40));
         shoot(QStringLiteral("camera-%1-night-light").arg(size));
-        QCOMPARE(_window->grabWindow().pixelColor(width / 2, 200), QColor(0xFF9E40));
     }
 
     void pairingQrTileDecodesToThePayload()

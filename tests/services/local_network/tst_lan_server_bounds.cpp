@@ -36,7 +36,8 @@ private:
 
 namespace {
 
-constexpr int kDeadlineMs = 300;
+// Long enough for a loaded machine to open and register the viewer that must outlive it.
+constexpr int kDeadlineMs = 1000;
 
 QHostAddress loopback(int host)
 {
