@@ -3,6 +3,7 @@
 // language, device name, trusted devices, children, reset, routing region and beta testing, and a failing secure
 // store. Screenshots of every tab and dialog go to <build>/screenshots/settings for a person to look at.
 #include <QQuickStyle>
+#include <QThread>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include "settings_view_harness.h"
@@ -24,6 +25,52 @@ std::optional<bool> storedBackgroundAudio(const PreferenceStore &file, const QSt
     }
     return std::nullopt;
 }
+
+/// A geolocation service that answers from a thread of its own. On the UI thread its answer would wait for that
+/// thread, which a loaded machine can hold past the detection's 2 s limit; the detection then falls back to the
+/// locale's region.
+class GeoServiceThread
+{
+public:
+    explicit GeoServiceThread(const QByteArray &answer)
+    {
+        _thread.start();
+        onThread([this, answer] {
+            _server = std::make_unique<LoopbackHttpServer>();
+            _server->setHandler([answer](const QHttpServerRequest &) {
+                return QHttpServerResponse(QByteArrayLiteral("application/json"), answer);
+            });
+            if (_server->start())
+                _url = _server->httpUrl();
+        });
+    }
+    ~GeoServiceThread()
+    {
+        onThread([this] { _server.reset(); });
+        _thread.quit();
+        _thread.wait();
+    }
+    /// Empty when no port could be bound.
+    QUrl url() const { return _url; }
+    qsizetype requestCount()
+    {
+        qsizetype count = 0;
+        onThread([this, &count] { count = _server->requests().size(); });
+        return count;
+    }
+
+private:
+    void onThread(const std::function<void()> &work)
+    {
+        QObject context;
+        context.moveToThread(&_thread);
+        QMetaObject::invokeMethod(&context, work, Qt::BlockingQueuedConnection);
+    }
+
+    QThread _thread;
+    std::unique_ptr<LoopbackHttpServer> _server;
+    QUrl _url;
+};
 
 } // namespace
 
@@ -341,15 +388,12 @@ private Q_SLOTS:
 
     void routingRegion()
     {
-        LoopbackHttpServer geo;
-        QVERIFY(geo.start());
-        geo.setHandler([](const QHttpServerRequest &) {
-            return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                                       QByteArrayLiteral(R"({"country_code":"JP","latitude":35.6,"longitude":139.7})"));
-        });
-        qputenv("VELMORA_GEO_BASE", geo.httpUrl().toString().toUtf8());
+        GeoServiceThread geo(QByteArrayLiteral(R"({"country_code":"JP","latitude":35.6,"longitude":139.7})"));
+        QVERIFY(!geo.url().isEmpty());
+        const QByteArray suiteGeoService = qgetenv("VELMORA_GEO_BASE"); // the closed port every test gets
+        qputenv("VELMORA_GEO_BASE", geo.url().toString().toUtf8());
         SETTINGS_STEP(_app->start());
-        qunsetenv("VELMORA_GEO_BASE");
+        qputenv("VELMORA_GEO_BASE", suiteGeoService);
         _app->resize(420, 760);
         SETTINGS_STEP(_app->openSettings());
         _app->showTab(QStringLiteral("advanced"));
@@ -367,7 +411,7 @@ private Q_SLOTS:
         _app->click(_app->item("detectRegionButton"));
         QTRY_COMPARE(_app->item("regionCaption")->property("text").toString(), _app->text("routingRegionAutoDetected"));
         QCOMPARE(regions->property("currentText").toString(), _app->text("regionEastAsia"));
-        QVERIFY(geo.requests().size() >= 1);
+        QVERIFY(geo.requestCount() >= 1);
         QCOMPARE(_app->storedFile().getString(QStringLiteral("routingRegion")), std::optional<QString>("east_asia"));
     }
 
