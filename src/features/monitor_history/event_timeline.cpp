@@ -56,8 +56,10 @@ QList<Bucket> buckets(const Range &range, int minutes, const QList<MonitorEventH
     minutes = std::max(minutes, 1);
     const qint64 start = range.start.microsecondsSinceEpoch();
     const qint64 end = range.end.microsecondsSinceEpoch();
-    const qint64 rangeMinutes = (end - start) / kMicrosecondsPerMinute;
-    const qint64 count = rangeMinutes > 0 ? (rangeMinutes + minutes - 1) / minutes : 1;
+    // Rounded up to the microsecond, not to whole minutes: seconds into a bucket (today's range ends now) are a
+    // bucket of their own, where that bucket's alerts are counted.
+    const qint64 bucketMicroseconds = qint64(minutes) * kMicrosecondsPerMinute;
+    const qint64 count = end > start ? (end - start + bucketMicroseconds - 1) / bucketMicroseconds : 1;
 
     QList<Bucket> list;
     list.reserve(count);

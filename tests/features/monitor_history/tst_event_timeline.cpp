@@ -78,6 +78,10 @@ private Q_SLOTS:
             << localTime(2025, 3, 7, 0, 0, 40) << march7 << 6 << 600.0
             << Alerts { { localTime(2025, 3, 7, 0, 0, 10), "sound" } } << localTime(2025, 3, 7, 0, 0)
             << localTime(2025, 3, 7, 0, 0, 40) << 30 << 1 << 48.0 << "30m" << "0:1/0";
+        QTest::newRow("today seconds into a half hour: that half hour counts its alert")
+            << localTime(2025, 3, 7, 1, 30, 20) << march7 << 6 << 600.0
+            << Alerts { { localTime(2025, 3, 7, 1, 30, 10), "sound" } } << localTime(2025, 3, 7, 0, 0)
+            << localTime(2025, 3, 7, 1, 30, 20) << 30 << 4 << 48.0 << "30m" << "3:1/0";
         QTest::newRow("at the start counted, at the end not")
             << later << march7 << 3 << 1000.0
             << Alerts { { localTime(2025, 3, 7, 21, 0), "sound" }, { localTime(2025, 3, 8, 0, 0), "sound" },
