@@ -5,6 +5,8 @@
 #include <QPromise>
 #include <QTimer>
 
+#include <utility>
+
 #include "services/audio/audio_playback_error.h"
 #include "services/audio/media_backend.h"
 #include "services/services_log.h"
@@ -18,6 +20,27 @@ QFuture<void> failedFuture(const QString &message)
     promise.setException(std::make_exception_ptr(AudioPlaybackError(message)));
     promise.finish();
     return promise.future();
+}
+
+// Qt 6.4's GStreamer player deadlocks when it is stopped, given a new source or deleted while its decoder is being
+// set up: stop()'s seek holds the pipeline's state lock on the UI thread and waits for the decoder's streaming
+// thread, which waits for that lock in the player's own pad-added handler. So a player that is still loading is
+// left to finish, muted, and then stopped and deleted; `limitMs` bounds the wait for one that never finishes.
+void setAsideUntilLoaded(QMediaPlayer *player, QAudioOutput *output, int limitMs)
+{
+    output->setMuted(true);
+    output->setParent(player); // goes with the player
+    player->setObjectName(QString());
+    player->setParent(nullptr);
+    const auto end = [player] {
+        player->stop();
+        player->deleteLater();
+    };
+    QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [end](QMediaPlayer::MediaStatus status) {
+        if (status != QMediaPlayer::LoadingMedia)
+            end();
+    });
+    QTimer::singleShot(limitMs, player, end);
 }
 
 bool isLoaded(QMediaPlayer::MediaStatus status)
@@ -49,8 +72,20 @@ void LoopingAudioPlayer::_newPlayer()
     _player->setAudioOutput(_output);
 }
 
+bool LoopingAudioPlayer::_setAsideIfLoading()
+{
+    if (!_player || _player->mediaStatus() != QMediaPlayer::LoadingMedia)
+        return false;
+    setAsideUntilLoaded(std::exchange(_player, nullptr), std::exchange(_output, nullptr), kLoadTimeoutMs);
+    return true;
+}
+
 void LoopingAudioPlayer::_renewPlayer()
 {
+    if (_setAsideIfLoading()) {
+        _newPlayer();
+        return;
+    }
     // A failed pipeline can still deliver errors after a new source is set, which would fail the next start; a
     // fresh player carries nothing over. The old one may be inside its own signal, so it goes later.
     QMediaPlayer *old = _player;
@@ -71,6 +106,7 @@ QFuture<void> LoopingAudioPlayer::start(const QUrl &source, double volume)
 {
     if (_released)
         return failedFuture(QStringLiteral("The audio player was released"));
+    _setAsideIfLoading();
     if (!_player)
         _newPlayer();
     const quint64 generation = ++_generation;
@@ -94,11 +130,13 @@ QFuture<void> LoopingAudioPlayer::start(const QUrl &source, double volume)
     connect(_player, &QMediaPlayer::errorOccurred, waiting, [settle](QMediaPlayer::Error, const QString &text) {
         settle(text.isEmpty() ? QStringLiteral("The sound cannot be played") : text);
     });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, waiting, [this, settle](QMediaPlayer::MediaStatus status) {
+    // This player, not whichever is current when it answers: a stop may have set it aside meanwhile.
+    QMediaPlayer *player = _player;
+    connect(player, &QMediaPlayer::mediaStatusChanged, waiting, [player, settle](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::InvalidMedia)
-            settle(_player->errorString().isEmpty() ? QStringLiteral("The sound cannot be played")
-                                                    : _player->errorString());
-        else if (isLoaded(status) && _player->error() == QMediaPlayer::NoError)
+            settle(
+                player->errorString().isEmpty() ? QStringLiteral("The sound cannot be played") : player->errorString());
+        else if (isLoaded(status) && player->error() == QMediaPlayer::NoError)
             settle(QString());
     });
     QTimer::singleShot(kLoadTimeoutMs, waiting, [settle] { settle(QStringLiteral("The sound did not load in time")); });
@@ -137,7 +175,7 @@ void LoopingAudioPlayer::_settleStart(
 void LoopingAudioPlayer::stop()
 {
     ++_generation;
-    if (_player)
+    if (!_setAsideIfLoading() && _player)
         _player->stop();
 }
 
@@ -151,6 +189,7 @@ void LoopingAudioPlayer::release()
 {
     ++_generation;
     _released = true;
+    _setAsideIfLoading();
     if (_player)
         _player->stop();
     delete _player;

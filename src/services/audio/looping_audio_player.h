@@ -18,7 +18,9 @@ class QMediaPlayer;
  *
  * A start that a later start or stop replaces finishes quietly without touching the player again. The QMediaPlayer
  * and its QAudioOutput are made by the first start; after a failed start the QMediaPlayer is replaced by a new one
- * (same objectName), so nothing of the failure lingers. UI thread only.
+ * (same objectName), so nothing of the failure lingers. A player still loading its source is never stopped, given a
+ * new source or deleted (Qt 6.4's GStreamer player can deadlock then): it is muted and set aside, and goes once it
+ * has loaded or failed; the next start makes a new one. UI thread only.
  */
 class LoopingAudioPlayer : public QObject
 {
@@ -44,6 +46,7 @@ public:
 private:
     void _newPlayer();
     void _renewPlayer();
+    bool _setAsideIfLoading();
     void _settleStart(
         quint64 generation, double volume, const QString &error, const std::shared_ptr<QPromise<void>> &promise);
 

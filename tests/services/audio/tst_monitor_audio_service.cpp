@@ -2,6 +2,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -267,7 +268,14 @@ void TestMonitorAudioService::startReplacedByStopStaysStopped()
     MonitorAudioService service;
     QFuture<void> start = service.playLullaby(std::nullopt, 0.5);
     QFuture<void> whiteNoise = service.playWhiteNoise(0.5);
+    QPointer<QMediaPlayer> loading = playerOf(service, QStringLiteral("tavrin_lullaby"));
+    QVERIFY(loading && loading->mediaStatus() == QMediaPlayer::LoadingMedia);
     AWAIT_OK(service.stopLullaby());
+    // The loading player is not stopped (Qt's GStreamer player can deadlock when stopped while its decoder is set
+    // up): it is muted and set aside, and goes once it has loaded.
+    QVERIFY(loading && !loading->parent() && loading->audioOutput()->isMuted());
+    QVERIFY(!playerOf(service, QStringLiteral("tavrin_lullaby")));
+    QTRY_VERIFY(!loading);
     AWAIT_OK(start);
     AWAIT_OK(whiteNoise);
     QTest::qWait(LoopingAudioPlayer::kSecondVolumeDelayMs * 2);
