@@ -2,6 +2,7 @@
 // real player (VELMORA_AUDIO_SINK=fakesink): names and extensions of imported files, the copy and its track, a
 // failed import said, removing an imported track, and the preview one track at a time.
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QAudioOutput>
 #include <QProcess>
 #include <QRegularExpression>
@@ -256,14 +257,16 @@ private Q_SLOTS:
         lullabies->togglePreview(all.at(1).id());
         QTRY_COMPARE_WITH_TIMEOUT(lullabies->previewingId(), all.at(1).id(), kPlayTimeoutMs);
         lullabies->togglePreview(all.at(2).id()); // starting
+        const QPointer<QMediaPlayer> starting = player();
         lullabies->togglePreview(all.at(1).id()); // its row still shows stop: stops everything
         QTRY_COMPARE(lullabies->previewingId(), QString());
-        // Once the overtaken start has settled, still nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(player()->mediaStatus() != QMediaPlayer::LoadingMedia, kPlayTimeoutMs);
+        // Once the overtaken start has settled, still nothing. (A player stopped while it loads is set aside, and
+        // goes once it has loaded.)
+        QTRY_VERIFY_WITH_TIMEOUT(!starting || starting->mediaStatus() != QMediaPlayer::LoadingMedia, kPlayTimeoutMs);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
         QCOMPARE(lullabies->previewingId(), QString());
-        QVERIFY(player()->playbackState() != QMediaPlayer::PlayingState);
+        QVERIFY(!player() || player()->playbackState() != QMediaPlayer::PlayingState);
     }
 
     void aPreviewThatCannotPlaySaysSo_data()
