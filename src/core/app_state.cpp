@@ -259,10 +259,17 @@ void AppState::loadFlagsAndIdentity()
     _deviceName = readText("deviceDisplayName").value_or(QString());
     if (_deviceName.isEmpty())
         _deviceName = _deviceIdentityService.defaultDisplayName();
-    _serverHttp = _sanitizeServerUrl(readText("serverHttp").value_or(defaultServerHttp()), defaultServerHttp());
-    _serverWs = _sanitizeServerUrl(readText("serverWs").value_or(defaultServerWs()), defaultServerWs());
-    _preferences.setString(key("serverHttp"), _serverHttp);
-    _preferences.setString(key("serverWs"), _serverWs);
+    // An address from the environment is in force for this run only: the stored one is neither read nor written,
+    // so a later run without the variable finds the server it had.
+    auto serverAddress = [&](const char *name, const std::optional<QString> &fromEnvironment, const QString &fallback) {
+        if (fromEnvironment)
+            return *fromEnvironment;
+        const QString address = _sanitizeServerUrl(readText(name).value_or(fallback), fallback);
+        _preferences.setString(key(name), address);
+        return address;
+    };
+    _serverHttp = serverAddress("serverHttp", ServerDefaults::apiBaseFromEnvironment(), defaultServerHttp());
+    _serverWs = serverAddress("serverWs", ServerDefaults::relayUrlFromEnvironment(), defaultServerWs());
 
     // 8-9
     loadRoutingRegion();

@@ -85,6 +85,8 @@ public:
     bool iosBackgroundNoticeSeen() const { return _iosBackgroundNoticeSeen; }
     int homeCoachVersionSeen() const { return _homeCoachVersionSeen; }
     const QString &measurementUnitMode() const { return _measurementUnitMode; }
+    /// The servers in force for this run: the environment's (VELMORA_API_BASE, VELMORA_RELAY_URL) when set, and
+    /// then never stored; else the stored ones; else the build's defaults.
     const QString &serverHttp() const { return _serverHttp; }
     const QString &serverWs() const { return _serverWs; }
     const QString &routingRegion() const { return _routingRegion; }

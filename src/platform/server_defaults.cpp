@@ -4,10 +4,15 @@
 
 namespace {
 
-QString fromEnvironmentOr(const char *variable, const char *buildDefault)
+std::optional<QString> fromEnvironment(const char *variable)
 {
     const QString value = qEnvironmentVariable(variable).trimmed();
-    return value.isEmpty() ? QString::fromUtf8(buildDefault) : value;
+    return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
+}
+
+QString fromEnvironmentOr(const char *variable, const char *buildDefault)
+{
+    return fromEnvironment(variable).value_or(QString::fromUtf8(buildDefault));
 }
 
 } // namespace
@@ -27,6 +32,16 @@ QString relayUrl()
 QString siteBase()
 {
     return fromEnvironmentOr("VELMORA_SITE_BASE", VELMORA_DEFAULT_SITE_BASE);
+}
+
+std::optional<QString> apiBaseFromEnvironment()
+{
+    return fromEnvironment("VELMORA_API_BASE");
+}
+
+std::optional<QString> relayUrlFromEnvironment()
+{
+    return fromEnvironment("VELMORA_RELAY_URL");
 }
 
 } // namespace ServerDefaults

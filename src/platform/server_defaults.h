@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 /**
@@ -12,5 +14,9 @@ namespace ServerDefaults {
 QString apiBase();
 QString relayUrl();
 QString siteBase();
+
+/// The address VELMORA_API_BASE / VELMORA_RELAY_URL names for this run; none when it is unset or empty.
+std::optional<QString> apiBaseFromEnvironment();
+std::optional<QString> relayUrlFromEnvironment();
 
 } // namespace ServerDefaults
