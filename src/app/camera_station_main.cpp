@@ -1,8 +1,8 @@
 // A headless camera station for manual runs: the camera screen's state without its view, on this installation's
-// stored settings and identity. Prints the label, the start failure and snack-bar texts as they change; Ctrl-C
+// stored settings and identity. Prints what the camera screen shows (CameraStationReport) as it changes; Ctrl-C
 // closes the screen and quits.
 //
-//   velmora-camera [--test-source]
+//   velmora-camera [--test-source] [--help]
 
 #include <csignal>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "app/camera_station_report.h"
 #include "core/app_state.h"
 #include "features/streaming/session/stream_screen_state.h"
 #include "platform/keychain_secure_store.h"
@@ -28,22 +29,62 @@ void onInterrupt(int)
     interrupted = 1;
 }
 
+// The options and the environment; the returned option is --test-source.
+QCommandLineOption describeOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral(
+        "Runs this computer as a Velmora camera without its window, on this user's stored settings and identity,\n"
+        "and prints what the camera screen shows: the stream id, the pairing code, each route with its link or\n"
+        "why it cannot start, and the camera's messages. Ctrl-C stops the camera.\n"
+        "\n"
+        "Environment (each for this run only; none is stored):\n"
+        "  VELMORA_API_BASE            the API server, e.g. http://192.168.1.20:8790 (a stand-in's address)\n"
+        "  VELMORA_RELAY_URL           the signalling relay, e.g. ws://192.168.1.20:8790/ws\n"
+        "  VELMORA_PUBLIC_VIEWER_BASE  the site of the viewer links\n"
+        "  VELMORA_GEO_BASE            the service that suggests a routing region\n"
+        "  VELMORA_STUN_HOST           the STUN server given to viewers off the local network\n"
+        "  VELMORA_TEST_MEDIA=1        the same as --test-source\n"
+        "  VELMORA_TEST_CAMERAS=2      a second test camera with the test source\n"
+        "  VELMORA_AUDIO_SINK          the GStreamer element that plays sound (e.g. fakesink)\n"
+        "  QT_LOGGING_RULES            e.g. \"velmora.*.debug=true\" for the developers' lines (on stderr)"));
+    parser.addHelpOption();
+    const QCommandLineOption testSource(
+        QStringLiteral("test-source"), QStringLiteral("Capture a test picture and tone instead of the devices."));
+    parser.addOption(testSource);
+    return testSource;
+}
+
+// --help answers without a display, before the GUI application looks for one.
+bool asksForHelp(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     keepDebugLinesOffUnlessAsked();
+    if (asksForHelp(argc, argv)) {
+        QCoreApplication help(argc, argv);
+        QCommandLineParser parser;
+        describeOptions(parser);
+        parser.process(help); // prints the help and ends the program
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Runs this computer as a Velmora camera without its window."));
-    parser.addHelpOption();
-    const QCommandLineOption testSource(
-        QStringLiteral("test-source"), QStringLiteral("Capture a test picture and tone instead of the devices."));
-    parser.addOption(testSource);
+    const QCommandLineOption testSource = describeOptions(parser);
     parser.process(app);
-    MediaRuntime::requestTestSource(parser.isSet(testSource));
+    // Without the option, VELMORA_TEST_MEDIA=1 still asks for the test source.
+    if (parser.isSet(testSource))
+        MediaRuntime::requestTestSource(true);
 
     std::optional<PreferenceStore> preferences;
     try {
@@ -62,23 +103,8 @@ int main(int argc, char *argv[])
     state.markLoaded();
 
     StreamScreenState camera(state);
-    QString shownQuality;
-    QObject::connect(&camera, &StreamScreenState::changed, [&] {
-        if (camera.quality() == shownQuality)
-            return;
-        shownQuality = camera.quality();
-        std::printf("quality: %s\n", qPrintable(shownQuality));
-        if (!camera.startError().isEmpty())
-            std::printf("start failed: %s\n", qPrintable(camera.startError()));
-        std::fflush(stdout);
-    });
-    QObject::connect(&camera, &StreamScreenState::snackBarRequested, [](const QString &text) {
-        std::printf("%s\n", qPrintable(text));
-        std::fflush(stdout);
-    });
-    QObject::connect(&camera, &StreamScreenState::startFinished, [&] {
-        if (const auto &info = camera.lanServerInfo())
-            std::printf("LAN viewer link: %s\n", qPrintable(info->webUrl()));
+    const CameraStationReport report(camera, state, [](const QString &lines) {
+        std::printf("%s\n", qPrintable(lines));
         std::fflush(stdout);
     });
 
