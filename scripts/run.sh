@@ -6,13 +6,30 @@
 # With no server address set (VELMORA_API_BASE and VELMORA_RELAY_URL empty), the cloud stand-in from server/ is
 # started on this computer for the app's run, on all interfaces, and the app is pointed at it by this computer's LAN
 # address: the pairing payload then names a server that a viewer on the same network reaches too. The stand-in
-# stops when the app ends.
+# stops when the app ends. It prints the address it serves on, and the command a second computer joins it with:
+#
+#   scripts/run.sh --join HOST[:PORT]   uses the stand-in that another computer's run.sh serves (port 8790 unless
+#                                       given) instead of starting one: pairing by stream id and code then works
+#                                       between the two computers.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ -z "${VELMORA_BUILD_DIR:-}" ]]; then
   export VELMORA_BUILD_DIR=$root/build-release VELMORA_BUILD_TYPE=${VELMORA_BUILD_TYPE:-RelWithDebInfo}
   export VELMORA_CMAKE_ARGS="-DBUILD_TESTING=OFF ${VELMORA_CMAKE_ARGS:-}"
 fi
+join=
+if [[ "${1:-}" == --join ]]; then
+  join=${2:?run.sh: --join needs an address, e.g. --join 192.168.1.20:8790}
+  shift 2
+elif [[ "${1:-}" == --join=* ]]; then
+  join=${1#--join=}
+  shift
+fi
+if [[ -n "$join" ]]; then
+  [[ "$join" == *:* ]] || join=$join:8790
+  export VELMORA_API_BASE="http://$join" VELMORA_RELAY_URL="ws://$join/ws"
+fi
+
 "$root/scripts/install-deps.sh"
 VELMORA_BUILD_TARGETS="velmora velmora-camera velmora-cloud" VELMORA_BENCHMARKS=0 "$root/scripts/build.sh"
 bin=$VELMORA_BUILD_DIR/bin
@@ -20,6 +37,7 @@ bin=$VELMORA_BUILD_DIR/bin
 "$root/scripts/register-desktop-entry.sh" "$bin" || echo "run.sh: could not register the velmora: link handler" >&2
 
 if [[ -n "${VELMORA_API_BASE:-}" || -n "${VELMORA_RELAY_URL:-}" ]]; then
+  echo "run.sh: using the cloud server at ${VELMORA_API_BASE:-(build default)} (relay ${VELMORA_RELAY_URL:-(build default)})"
   exec "$bin/velmora" "$@"
 fi
 
@@ -66,6 +84,7 @@ if ! start_cloud "${VELMORA_CLOUD_PORT:-8790}" && ! start_cloud 0; then
   exit 1
 fi
 echo "run.sh: cloud stand-in at http://$host:$port (relay ws://$host:$port/ws)"
+echo "run.sh: a second computer joins it with: scripts/run.sh --join $host:$port"
 export VELMORA_API_BASE="http://$host:$port" VELMORA_RELAY_URL="ws://$host:$port/ws"
 
 # The app runs as a child, so that a stop of this script reaches it and the stand-in goes after it.
