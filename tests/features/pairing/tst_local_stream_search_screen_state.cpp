@@ -204,15 +204,25 @@ private Q_SLOTS:
             QCOMPARE(snack.first().toString(), english("cameraNotFound"));
     }
 
+    // The search's end reaches only a screen that is still open: a closed one handling it would log the failure
+    // (and go on in a dead object).
     void aScreenClosedDuringItsSearchIgnoresTheResult()
     {
         ScriptedDiscovery lan;
+        QFuture<QList<DiscoveredVelmoraStream>> search;
         auto state = std::make_unique<LocalStreamSearchScreenState>();
-        state->setDiscover(lan.discover());
+        state->setDiscover([&search, discover = lan.discover()] { return search = discover(); });
         state->search();
+        QVERIFY(state->searching());
         state.reset();
-        lan.answer({ heardCamera(1, 0) });
-        QCoreApplication::processEvents();
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("LAN search failed")));
+        // Watched after the screen's own watcher, so it hears the end after the screen would have.
+        QFutureWatcher<QList<DiscoveredVelmoraStream>> ended;
+        QSignalSpy settled(&ended, &QFutureWatcherBase::finished);
+        ended.setFuture(search);
+        lan.fail(QStringLiteral("Could not bind the discovery port 42424: Address in use"));
+        QTRY_COMPARE(settled.size(), 1);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include <gst/app/gstappsrc.h>
@@ -56,6 +57,60 @@ int shownSeconds(const QString &label)
     const QRegularExpressionMatch match = QRegularExpression(QStringLiteral(" (\\d\\d):(\\d\\d)$")).match(label);
     return match.hasMatch() ? match.captured(1).toInt() * 60 + match.captured(2).toInt() : -1;
 }
+
+/**
+ * Holds back the viewer's sound measurements while it lives: every "received-level" element added to a pipeline
+ * posts no level until release(). A test that must start before the first measurement cannot leave that to a race
+ * (the sound usually arrives before the first picture and is measured twice by then).
+ */
+class HeldSoundMeasurements
+{
+public:
+    HeldSoundMeasurements()
+    {
+        _signal = g_signal_lookup("element-added", GST_TYPE_BIN);
+        _hook = g_signal_add_emission_hook(_signal, 0, &HeldSoundMeasurements::onElementAdded, this, nullptr);
+    }
+    ~HeldSoundMeasurements()
+    {
+        g_signal_remove_emission_hook(_signal, _hook);
+        release();
+    }
+    void release()
+    {
+        std::lock_guard lock(_mutex);
+        _holding = false;
+        for (GstElement *level : _levels) {
+            g_object_set(level, "post-messages", TRUE, nullptr);
+            gst_object_unref(level);
+        }
+        _levels.clear();
+    }
+
+private:
+    // On the thread that builds the receive chain.
+    static gboolean onElementAdded(GSignalInvocationHint *, guint count, const GValue *values, gpointer self)
+    {
+        auto *held = static_cast<HeldSoundMeasurements *>(self);
+        GstElement *element = count > 1 ? GST_ELEMENT(g_value_get_object(&values[1])) : nullptr;
+        gchar *name = element ? gst_element_get_name(element) : nullptr;
+        if (name && g_str_equal(name, "received-level")) {
+            std::lock_guard lock(held->_mutex);
+            if (held->_holding) {
+                g_object_set(element, "post-messages", FALSE, nullptr);
+                held->_levels.append(GST_ELEMENT(gst_object_ref(element)));
+            }
+        }
+        g_free(name);
+        return TRUE;
+    }
+
+    guint _signal = 0;
+    gulong _hook = 0;
+    std::mutex _mutex;
+    bool _holding = true;
+    QList<GstElement *> _levels;
+};
 
 /// The camera station on the cloud stand-in and a viewer screen of it, test sources at the camera and at the
 /// viewer's microphone, captures in a folder of the test.
@@ -292,24 +347,26 @@ private Q_SLOTS:
     }
 
     // Started at the first picture, before the first measurement of the camera's sound (one each 100 ms): the file
-    // has the sound all the same.
+    // has the sound all the same. The measurements are held back until the recording has started.
     void aRecordingStartedAtTheFirstPictureHasTheSound()
     {
+        HeldSoundMeasurements measurements;
         TalkRecordSession *session = nullptr;
-        quint64 readingsAtStart = 0;
+        std::optional<quint64> readingsAtStart;
         TalkRecordSession s([&](ViewerPeer *peer) {
             // Once the screen has taken the picture in (its own handlers of the signal run first).
             QObject::connect(peer->videoSink(), &VideoFrameSink::firstFrameReceived, peer, [&, peer] {
                 QTimer::singleShot(0, peer, [&, peer] {
                     readingsAtStart = peer->audioLevelReadings();
                     session->state->activateControl(QStringLiteral("record"));
+                    measurements.release();
                 });
             });
         });
         session = &s;
         s.open(); // its first picture starts the recording
         QTRY_VERIFY(s.state && s.state->_recording);
-        qInfo() << "sound readings when the recording started:" << readingsAtStart;
+        QCOMPARE(readingsAtStart, std::optional<quint64>(0));
         QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
         QTRY_VERIFY(s.media().recorder().fileStarted());
         QTRY_VERIFY(shownSeconds(s.media().recordingLabel()) >= 3);
@@ -318,6 +375,8 @@ private Q_SLOTS:
         QCOMPARE(s.waitForSavedRecording(snacks), path);
         const QString report = discover(path);
         QVERIFY2(report.contains(QStringLiteral("audio")) && report.contains(QStringLiteral("Opus")), qPrintable(report));
+        // The sound is measured again once the recording runs: only its start was held back.
+        QTRY_VERIFY(s.state->rendererPeer()->audioLevelReadings() > 0);
     }
 
     // Behind a busy UI thread the picture's track is reported after its first frame has been decoded, and the track
