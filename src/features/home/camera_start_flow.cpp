@@ -24,12 +24,23 @@ void CameraStartFlow::setTexts(AppTexts *texts)
     Q_EMIT textsChanged();
 }
 
-QList<MediaPermissions::Answer> CameraStartFlow::askDevices()
+std::optional<QString> CameraStartFlow::openDevice(const QString &kind)
 {
-    const auto answer = [](const QString &kind) {
-        return MediaDevices::enumerate(kind).isEmpty() ? MediaPermissions::Answer::Denied
-                                                       : MediaPermissions::Answer::Granted;
+    return MediaDevices::openProblem(kind);
+}
+
+QList<MediaPermissions::Answer> CameraStartFlow::askDevices(const DeviceOpener &opener, QString *problem)
+{
+    const auto answer = [&](const QString &kind) {
+        const std::optional<QString> refused = opener(kind);
+        if (!refused)
+            return MediaPermissions::Answer::Granted;
+        if (problem && problem->isEmpty())
+            *problem = *refused;
+        return MediaPermissions::Answer::Denied;
     };
+    if (problem)
+        problem->clear();
     return { answer(MediaDevices::kVideoInput), answer(MediaDevices::kAudioInput) };
 }
 
@@ -64,10 +75,11 @@ void CameraStartFlow::chooseChild(const QString &childId)
 
 void CameraStartFlow::requestAccess()
 {
+    _deviceProblem.clear();
     if (MediaPermissions::requestCameraAndMicrophone(_asker))
         Q_EMIT cameraStationRequested();
     else
-        snack(QStringLiteral("cameraStreamStartFailed"));
+        snack(QStringLiteral("cameraStreamStartFailed"), _deviceProblem);
 }
 
 void CameraStartFlow::snack(const QString &key, const QString &error)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -11,9 +14,10 @@
 
 /**
  * The start button's road to the camera station: which child the camera watches (asked only when there is more
- * than one), then camera and microphone access, then the station. A desktop has no permission prompt: the asker
- * answers from the capture devices that are listed (the test source's where it is asked for). Since no system
- * dialog told the user anything, a refusal says so in a snack instead of ending in silence.
+ * than one), then camera and microphone access, then the station. A desktop has no permission prompt: access is
+ * granted when the first camera and microphone open (the test source's where it is asked for); a device that is
+ * merely listed but busy or refused is not. Since no system dialog told the user anything, a refusal says so in a
+ * snack, with the device's own reason, instead of ending in silence.
  */
 class CameraStartFlow : public QObject
 {
@@ -29,10 +33,17 @@ public:
     void setAppState(AppState *state);
     AppTexts *texts() const { return _texts; }
     void setTexts(AppTexts *texts);
+    /// Why the first device of a kind cannot be used, none when it opens (MediaDevices::openProblem).
+    using DeviceOpener = std::function<std::optional<QString>(const QString &kind)>;
+
     /// Tests answer in place of the devices.
     void setPermissionAsker(MediaPermissions::Asker asker) { _asker = std::move(asker); }
-    /// Answers from the listed devices: granted for each kind that has at least one.
-    static QList<MediaPermissions::Answer> askDevices();
+    /// Tests open other devices in place of the computer's.
+    void setDeviceOpener(DeviceOpener opener) { _opener = std::move(opener); }
+    /// Answers from the devices: granted for each kind whose first device opens. `problem`, when given, takes the
+    /// reason of the first that does not.
+    static QList<MediaPermissions::Answer> askDevices(const DeviceOpener &opener = openDevice, QString *problem = nullptr);
+    static std::optional<QString> openDevice(const QString &kind);
 
     /// The start button was pressed.
     Q_INVOKABLE void start();
@@ -56,5 +67,7 @@ private:
 
     QPointer<AppState> _appState;
     QPointer<AppTexts> _texts;
-    MediaPermissions::Asker _asker = &CameraStartFlow::askDevices;
+    DeviceOpener _opener = &CameraStartFlow::openDevice;
+    QString _deviceProblem; ///< why the last ask of the devices refused, when it did
+    MediaPermissions::Asker _asker = [this] { return askDevices(_opener, &_deviceProblem); };
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/media/gst_problem.h"
 #include "platform/media/media_runtime.h"
 #include "platform/media/test_ball.h"
 
@@ -178,4 +179,56 @@ GstElement *MediaDevices::createSource(const QString &kind, const QString &devic
         }
     }
     return nullptr;
+}
+
+std::optional<QString> MediaDevices::openProblem(const QString &kind, std::chrono::milliseconds limit)
+{
+    GstElement *source = createSource(kind, QString());
+    if (!source)
+        return kind == kVideoInput ? QStringLiteral("No camera found") : QStringLiteral("No microphone found");
+    return openProblem(source, limit);
+}
+
+std::optional<QString> MediaDevices::openProblem(GstElement *source, std::chrono::milliseconds limit)
+{
+    MediaRuntime::ensureInitialized();
+    if (!source)
+        return QStringLiteral("The device could not be opened");
+    GstElement *pipeline = gst_pipeline_new("device-open-check");
+    GstElement *sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, sink, nullptr);
+    if (!gst_element_link(source, sink)) {
+        gst_object_unref(pipeline);
+        return QStringLiteral("The device gives nothing that can be read");
+    }
+    // The first buffer tells the bus that the device delivers, so that the wait below ends at once.
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        pad, GST_PAD_PROBE_TYPE_BUFFER,
+        [](GstPad *, GstPadProbeInfo *, gpointer element) {
+            gst_element_post_message(GST_ELEMENT(element),
+                gst_message_new_application(GST_OBJECT(element), gst_structure_new_empty("delivered")));
+            return GST_PAD_PROBE_REMOVE;
+        },
+        sink, nullptr);
+    gst_object_unref(pad);
+
+    GstBus *bus = gst_element_get_bus(pipeline);
+    const bool started = gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    // A device that refuses at once has posted its error already; a busy one says so once it is asked for pictures.
+    const GstClockTime wait = started ? GstClockTime(std::chrono::nanoseconds(limit).count()) : 0;
+    GstMessage *message
+        = gst_bus_timed_pop_filtered(bus, wait, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_APPLICATION));
+    std::optional<QString> problem;
+    if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+        problem = GstProblem::from(message).text;
+    else if (!started)
+        problem = QStringLiteral("The device could not be opened");
+    if (message)
+        gst_message_unref(message);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+    return problem;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include <QList>
 #include <QString>
 
@@ -34,5 +37,18 @@ QList<MediaDeviceInfo> enumerate(const QString &kind);
  * picks the first device of the kind. The id is only compared with the enumerated list.
  */
 GstElement *createSource(const QString &kind, const QString &deviceId, QString *chosenId = nullptr);
+
+/// How long an open check waits for a device's first buffer or its refusal.
+inline constexpr std::chrono::milliseconds kOpenCheckLimit{3000};
+
+/**
+ * Opens the first device of this kind, as the capture would, and lets it go again: why it cannot be used (busy,
+ * refused, gone) as the device says it, or none when it delivered, or is still starting quietly when `limit` ends
+ * (the capture's own wait for a first picture judges a slow device). None listed is a problem too. Blocks for at
+ * most `limit`.
+ */
+std::optional<QString> openProblem(const QString &kind, std::chrono::milliseconds limit = kOpenCheckLimit);
+/// The same check for this source element, which it takes over and releases before it returns.
+std::optional<QString> openProblem(GstElement *source, std::chrono::milliseconds limit = kOpenCheckLimit);
 
 } // namespace MediaDevices

@@ -6,8 +6,11 @@
 #include "features/home/camera_start_flow.h"
 #include "features/home/home_screen_state.h"
 #include "features/home/saved_camera_selection.h"
+#include "platform/media/media_devices.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
+
+#include <gst/gst.h>
 
 namespace {
 
@@ -164,6 +167,39 @@ private Q_SLOTS:
         qputenv("VELMORA_TEST_MEDIA", "1");
         auto unset = qScopeGuard([] { qunsetenv("VELMORA_TEST_MEDIA"); });
         QCOMPARE(CameraStartFlow::askDevices(), (QList<Answer> { Answer::Granted, Answer::Granted }));
+    }
+
+    // The start as the app builds it opens the devices: the test camera opens and the station follows. A camera
+    // that is listed but refuses to open (busy, refused) is said on the start panel with its reason instead.
+    void aCameraThatDoesNotOpenIsSaidOnTheStartPanel()
+    {
+        qputenv("VELMORA_TEST_MEDIA", "1");
+        auto unset = qScopeGuard([] { qunsetenv("VELMORA_TEST_MEDIA"); });
+        HomeProfile profile;
+        CameraStartFlow flow;
+        flow.setAppState(profile.state.get());
+        flow.setTexts(&profile.texts);
+        QSignalSpy stations(&flow, &CameraStartFlow::cameraStationRequested);
+        QSignalSpy snacks(&flow, &CameraStartFlow::snackRequested);
+        flow.start();
+        QCOMPARE(stations.size(), 1);
+        QCOMPARE(snacks.size(), 0);
+
+        // The camera opened as a device node that is no camera: it fails where a busy one does, at its opening.
+        flow.setDeviceOpener([](const QString &kind) {
+            if (kind != MediaDevices::kVideoInput)
+                return CameraStartFlow::openDevice(kind);
+            GstElement *camera = gst_element_factory_make("v4l2src", nullptr);
+            if (camera)
+                g_object_set(camera, "device", "/dev/null", nullptr);
+            return MediaDevices::openProblem(camera);
+        });
+        flow.start();
+        QCOMPARE(stations.size(), 1);
+        QCOMPARE(snacks.size(), 1);
+        const QString said = snacks.first().first().toString();
+        QVERIFY2(said.startsWith(QStringLiteral("Camera stream could not start: ")) && said.contains("/dev/null"),
+            qPrintable(said));
     }
 
     void selectionFollowsTheList()
