@@ -67,10 +67,11 @@ QStringList CameraStationReport::_routeLines() const
     else if (!cloudNotice.isEmpty())
         lines << route("Cloud", QStringLiteral("cannot start: ") + indented(cloudNotice));
     else
-        lines << route("Cloud", QStringLiteral("on, server %1, viewer link %2").arg(_app.serverHttp(), session->webUrl()));
+        lines << route(
+            "Cloud", QStringLiteral("on, server %1, viewer link: %2").arg(session->serverHttp(), session->webUrl()));
 
     // The LAN server serves the local network route and the direct one; its own failure was printed as it came.
-    const QString lanState = lan ? QStringLiteral("on, LAN viewer link ") + lan->webUrl()
+    const QString lanState = lan ? QStringLiteral("on, LAN viewer link: ") + lan->webUrl()
                                  : QStringLiteral("cannot start: the local server did not start (see above)");
     lines << route("Local network", settings.localNetworkStreaming() ? lanState : QStringLiteral("off"));
 

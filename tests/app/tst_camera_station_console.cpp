@@ -6,7 +6,12 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <QTcpServer>
+
+#include "core/app_state.h"
 #include "models/json_support.h"
+#include "platform/memory_secure_store.h"
+#include "platform/preference_store.h"
 #include "support/cloud_stand_in.h"
 #include "support/temp_app_folders.h"
 #include "support/test_paths.h"
@@ -20,6 +25,24 @@ QString firstMatch(const QString &pattern, const QString &text)
     return QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text).captured(1);
 }
 
+// The profile's route switches as a parent would set them: the local network route on, on a port no other test's
+// camera takes (tests run side by side in one network namespace).
+bool turnOnTheLocalNetworkRoute()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::Any))
+        return false;
+    const int port = probe.serverPort();
+    probe.close();
+    PreferenceStore preferences = PreferenceStore::open(PreferenceStore::defaultFilePath());
+    MemorySecureStore secrets;
+    AppState state(preferences, secrets);
+    state.load();
+    state.saveMonitorSettings(
+        state.monitorSettings().copyWith({ .localNetworkStreaming = true, .localNetworkPort = port }));
+    return true;
+}
+
 } // namespace
 
 class TestCameraStationConsole : public QObject
@@ -27,18 +50,24 @@ class TestCameraStationConsole : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // A fresh profile: the cloud route on, the others off. The stand-in or nothing answers for the cloud.
+    // A fresh profile: the cloud route on, the others off. The stand-in or nothing answers for the cloud; the last
+    // row also has the local network route on.
     void aFreshCameraSaysHowToReachIt_data()
     {
         QTest::addColumn<bool>("standIn");
-        QTest::newRow("cloud stand-in") << true;
-        QTest::newRow("no cloud server") << false;
+        QTest::addColumn<bool>("localNetwork");
+        QTest::newRow("cloud stand-in") << true << false;
+        QTest::newRow("no cloud server") << false << false;
+        QTest::newRow("no cloud server, local network on") << false << true;
     }
 
     void aFreshCameraSaysHowToReachIt()
     {
         QFETCH(bool, standIn);
+        QFETCH(bool, localNetwork);
         TempAppFolders folders;
+        if (localNetwork)
+            QVERIFY(turnOnTheLocalNetworkRoute());
         CloudStandIn cloud;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The debug lines are asked for so that the check below sees everything the log would hold.
@@ -75,7 +104,7 @@ private Q_SLOTS:
 
         if (standIn) {
             const QString cloudLine = firstMatch(QStringLiteral("^  Cloud: (.*)$"), text);
-            QVERIFY2(cloudLine.startsWith(QStringLiteral("on, server ") + cloud.httpBase() + QStringLiteral(", viewer link ")),
+            QVERIFY2(cloudLine.startsWith(QStringLiteral("on, server ") + cloud.httpBase() + QStringLiteral(", viewer link: ")),
                 out.constData());
             QVERIFY2(cloudLine.contains(streamId) && cloudLine.contains(code), qPrintable(cloudLine));
             QVERIFY2(out.contains("quality: Ready\n") && !out.contains("quality: Local only"), out.constData());
@@ -85,7 +114,16 @@ private Q_SLOTS:
                 out.constData());
             QVERIFY2(out.contains("quality: Local only\n"), out.constData());
         }
-        for (const char *route : {"  Local network: off\n", "  Direct connection: off\n", "  Custom streaming server: off"})
+        if (localNetwork) {
+            QVERIFY2(out.contains("\n      Viewers on this network can still watch over the local network route.\n"),
+                out.constData());
+            const QString lanLine = firstMatch(QStringLiteral("^  Local network: (.*)$"), text);
+            QVERIFY2(lanLine.startsWith(QStringLiteral("on, LAN viewer link: http://")), out.constData());
+            QVERIFY2(lanLine.contains(streamId) && lanLine.contains(code), qPrintable(lanLine));
+        } else {
+            QVERIFY2(out.contains("  Local network: off\n"), out.constData());
+        }
+        for (const char *route : {"  Direct connection: off\n", "  Custom streaming server: off"})
             QVERIFY2(out.contains(route), out.constData());
     }
 
