@@ -9,8 +9,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-
 GstElement *cameraAt(const char *device)
 {
     GstElement *source = gst_element_factory_make("v4l2src", nullptr);
@@ -66,12 +64,16 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < MediaDevices::kOpenCheckLimit.count(), qPrintable(QString::number(clock.elapsed())));
     }
 
-    // A device that opens without a word but sends nothing yet is not refused: the capture's own wait judges it.
+    // A device that opens without a word but sends nothing yet is not refused once the check's limit has passed:
+    // the capture's own wait judges it.
     void aQuietDeviceIsNotRefused()
     {
         GstElement *quiet = gst_element_factory_make("appsrc", nullptr);
         g_object_set(quiet, "is-live", TRUE, nullptr);
-        QCOMPARE(MediaDevices::openProblem(quiet, 200ms), std::nullopt);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(MediaDevices::openProblem(quiet), std::nullopt);
+        QVERIFY2(clock.elapsed() >= MediaDevices::kOpenCheckLimit.count() - 50, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
