@@ -7,7 +7,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,14 +36,16 @@ constexpr int kHotspotNameField[] = { 180, 432 };
 
 pid_t ownDisplayServer = 0;
 
-/// Starts an Xvfb of this test's own and makes it the display of this process and of what it starts.
-bool startOwnDisplay()
+/// Starts an Xvfb of this test's own and makes it the display of this process and of what it starts. The server
+/// ends with this process, however it ends.
+bool startDisplayServer()
 {
     int ready[2];
     if (::pipe(ready) != 0)
         return false;
     ownDisplayServer = ::fork();
     if (ownDisplayServer == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(ready[0]);
         const QByteArray fd = QByteArray::number(ready[1]);
         const int devNull = ::open("/dev/null", O_WRONLY);
@@ -58,7 +63,21 @@ bool startOwnDisplay()
     qputenv("DISPLAY", QByteArray(":") + QByteArray(number, int(length)).trimmed());
     qunsetenv("XAUTHORITY");
     qputenv("QT_QPA_PLATFORM", "xcb");
-    return true;
+    // Said to be ready; a client must be able to connect too (a display number a dead server left behind can be
+    // handed out while its socket is not this server's).
+    return std::system("xdotool getmouselocation >/dev/null 2>&1") == 0;
+}
+
+void stopOwnDisplay();
+
+bool startOwnDisplay()
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (startDisplayServer())
+            return true;
+        stopOwnDisplay();
+    }
+    return false;
 }
 
 void stopOwnDisplay()
@@ -67,6 +86,7 @@ void stopOwnDisplay()
         ::kill(ownDisplayServer, SIGTERM);
         ::waitpid(ownDisplayServer, nullptr, 0);
     }
+    ownDisplayServer = 0;
 }
 
 bool xdotool(const QStringList &arguments)
