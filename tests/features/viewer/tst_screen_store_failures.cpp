@@ -32,6 +32,17 @@ QString settingFailure()
     return AppLocalizations(QStringLiteral("en")).t(QStringLiteral("settingsSaveFailed"));
 }
 
+/// One of the page's notes says that the change could not be saved (the camera's test tone may raise alerts of
+/// its own, whose notes come between).
+bool saidNotSaved(const QStringList &said)
+{
+    for (const QString &text : said) {
+        if (text.startsWith(settingFailure()))
+            return true;
+    }
+    return false;
+}
+
 /// The viewer of a saved camera, connected to a test carrier that keeps what the viewer sends.
 struct ViewerScene
 {
@@ -144,8 +155,7 @@ private Q_SLOTS:
         QVERIFY(makeStoreFail());
 
         act(scene);
-        QTRY_VERIFY(!scene.said.isEmpty());
-        QVERIFY2(scene.said.first().startsWith(settingFailure()), qPrintable(scene.said.first()));
+        QTRY_VERIFY2(saidNotSaved(scene.said), qPrintable(scene.said.join(QStringLiteral(" | "))));
         QCOMPARE(dumpJson(scene.appState().monitorSettings().toJson()), stored);
         stillDone(scene);
         QVERIFY(scene.state->isOpen());
@@ -188,8 +198,7 @@ private Q_SLOTS:
         QVERIFY(makeStoreFail());
 
         act(scene);
-        QTRY_VERIFY(!scene.said.isEmpty());
-        QVERIFY2(scene.said.first().startsWith(settingFailure()), qPrintable(scene.said.join(" | ")));
+        QTRY_VERIFY2(saidNotSaved(scene.said), qPrintable(scene.said.join(QStringLiteral(" | "))));
         QCOMPARE(dumpJson(scene.appState().monitorSettings().toJson()), stored);
         stillDone(scene);
     }
