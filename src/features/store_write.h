@@ -23,7 +23,7 @@ bool run(const char *what, const std::function<void()> &write, const Failed &fai
 
 /// The page's text for a change that could not be stored: the text of `key` in the app's language, labelled with
 /// the error ("Could not save the setting: …").
-QString failureText(const AppState &state, const QString &error,
-    const QString &key = QStringLiteral("settingsSaveFailed"));
+QString failureText(
+    const AppState &state, const QString &error, const QString &key = QStringLiteral("settingsSaveFailed"));
 
 } // namespace StoreWrite

@@ -73,7 +73,9 @@ QuitSignals::QuitSignals(QObject *parent)
         if (::read(_d->sockets[1], &byte, 1) == 1)
             Q_EMIT quitRequested(int(byte));
     });
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -102,7 +102,8 @@ QString clipboardText()
 {
     QProcess reader;
     reader.setStandardErrorFile(QProcess::nullDevice());
-    reader.start(QStringLiteral("xclip"), { QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard") });
+    reader.start(
+        QStringLiteral("xclip"), { QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard") });
     return reader.waitForFinished(10000) ? QString::fromUtf8(reader.readAllStandardOutput()) : QString();
 }
 
@@ -115,7 +116,8 @@ nlohmann::json storedMonitorSettings(const QString &preferences)
     if (!document.is_object() || !document.contains("values") || !document["values"].contains("monitorSettings")
         || !document["values"]["monitorSettings"].is_string())
         return nlohmann::json::object();
-    const auto settings = nlohmann::json::parse(document["values"]["monitorSettings"].get<std::string>(), nullptr, false);
+    const auto settings
+        = nlohmann::json::parse(document["values"]["monitorSettings"].get<std::string>(), nullptr, false);
     return settings.is_object() ? settings : nlohmann::json::object();
 }
 
@@ -155,7 +157,8 @@ private Q_SLOTS:
             store.setInt(QStringLiteral("homeCoachVersionSeen"), 2);
         }
         QTemporaryDir runtime;
-        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(
+            runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         QProcess app;
@@ -171,9 +174,12 @@ private Q_SLOTS:
         // Settings, Connections, the hotspot name field: tried again until the field's own text is copied, which
         // says that the field has the keyboard (the intro may still take the first clicks).
         auto reachTheField = [&] {
-            xdotool({ "mousemove", QString::number(kSettingsButton[0]), QString::number(kSettingsButton[1]), "click", "1" });
-            xdotool({ "mousemove", QString::number(kConnectionsTab[0]), QString::number(kConnectionsTab[1]), "click", "1" });
-            xdotool({ "mousemove", QString::number(kHotspotNameField[0]), QString::number(kHotspotNameField[1]), "click", "1" });
+            xdotool({ "mousemove", QString::number(kSettingsButton[0]), QString::number(kSettingsButton[1]), "click",
+                "1" });
+            xdotool({ "mousemove", QString::number(kConnectionsTab[0]), QString::number(kConnectionsTab[1]), "click",
+                "1" });
+            xdotool({ "mousemove", QString::number(kHotspotNameField[0]), QString::number(kHotspotNameField[1]),
+                "click", "1" });
             xdotool({ "key", "ctrl+a", "ctrl+c" });
             return clipboardText() == before;
         };

@@ -53,8 +53,12 @@ struct ViewerScene
 
     ViewerScene()
     {
-        state = viewer.open(viewer.save({ .name = "Nursery", .streamId = "s-1", .code = "123456",
-            .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(), .connectionMethod = "local" }));
+        state = viewer.open(viewer.save({ .name = "Nursery",
+            .streamId = "s-1",
+            .code = "123456",
+            .serverWs = carrier.wsUrl(),
+            .serverHttp = carrier.httpUrl(),
+            .connectionMethod = "local" }));
     }
     ~ViewerScene() { state->dispose(); }
     bool sent(const char *command) const
@@ -81,8 +85,8 @@ struct CameraScene
         camera.setSettings({ .cloudStreaming = false, .localNetworkStreaming = false });
         state = std::make_unique<StreamScreenState>(*camera.appState);
         state->setTiming(fastTiming());
-        QObject::connect(state.get(), &StreamScreenState::snackBarRequested,
-            [this](const QString &text) { said.append(text); });
+        QObject::connect(
+            state.get(), &StreamScreenState::snackBarRequested, [this](const QString &text) { said.append(text); });
     }
     ~CameraScene() { state->dispose(); }
     AppState &appState() { return *camera.appState; }
@@ -110,7 +114,8 @@ private Q_SLOTS:
 
         QTest::newRow("night light on") << ViewerAction([](ViewerScene &scene) {
             auto *sheet = new NightLightSheetState(scene.state.get());
-            QObject::connect(sheet, &NightLightSheetState::storeFailed, [&scene](const QString &t) { scene.said << t; });
+            QObject::connect(
+                sheet, &NightLightSheetState::storeFailed, [&scene](const QString &t) { scene.said << t; });
             sheet->setScreenState(scene.state.get());
             sheet->load();
             sheet->setColor(QColor(0xFF, 0xA5, 0x00));
