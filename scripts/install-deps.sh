@@ -25,7 +25,7 @@ packages=(
   nlohmann-json3-dev libsimdjson-dev qtkeychain-qt6-dev libsecret-1-0 libqrencode-dev libzip-dev libicu-dev
   libgtest-dev libbenchmark-dev
   # test and run-time tools
-  dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl
+  dbus gnome-keyring libsecret-tools iproute2 util-linux xvfb xauth zbar-tools unzip openssl xdotool xclip
   chromium chromium-driver python3 python3-zeroconf tzdata
   # a real sound server for the tests that play sound (a null sink whose monitor the tests record)
   pulseaudio pulseaudio-utils

@@ -20,6 +20,7 @@
 #include "platform/media/media_runtime.h"
 #include "platform/platform_log.h"
 #include "platform/preference_store.h"
+#include "platform/quit_signals.h"
 #include "platform/store_error.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -71,6 +72,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Velmora"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmora"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+    // A logout, a shutdown or Ctrl-C quits as closing the window does: what was typed is stored, the camera
+    // released and the profile lock removed on the way out.
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -1,10 +1,9 @@
 // A headless camera station for manual runs: the camera screen's state without its view, on this installation's
-// stored settings and identity. Prints what the camera screen shows (CameraStationReport) as it changes; Ctrl-C
-// closes the screen and quits.
+// stored settings and identity. Prints what the camera screen shows (CameraStationReport) as it changes; Ctrl-C,
+// SIGTERM and SIGHUP close the screen and quit.
 //
 //   velmora-camera [--test-source] [--help]
 
-#include <csignal>
 #include <cstdio>
 
 #include <QCommandLineParser>
@@ -18,16 +17,10 @@
 #include "platform/media/media_runtime.h"
 #include "platform/platform_log.h"
 #include "platform/preference_store.h"
+#include "platform/quit_signals.h"
 #include "platform/store_error.h"
 
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void onInterrupt(int)
-{
-    interrupted = 1;
-}
 
 // The options and the environment; the returned option is --test-source.
 QCommandLineOption describeOptions(QCommandLineParser &parser)
@@ -108,18 +101,15 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     });
 
-    std::signal(SIGINT, onInterrupt);
-    std::signal(SIGTERM, onInterrupt);
-    QTimer interruptWatch;
-    QObject::connect(&interruptWatch, &QTimer::timeout, [&] {
-        if (!interrupted)
-            return;
-        camera.dispose();
-        // Leaves and closing handshakes get a moment to go out.
-        QTimer::singleShot(500, &app, &QCoreApplication::quit);
-        interruptWatch.stop();
-    });
-    interruptWatch.start(100);
+    QuitSignals quitSignals;
+    QObject::connect(
+        &quitSignals, &QuitSignals::quitRequested, &app,
+        [&] {
+            camera.dispose();
+            // Leaves and closing handshakes get a moment to go out.
+            QTimer::singleShot(500, &app, &QCoreApplication::quit);
+        },
+        Qt::SingleShotConnection);
 
     camera.initState();
     return app.exec();

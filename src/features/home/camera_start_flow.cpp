@@ -1,5 +1,6 @@
 #include "features/home/camera_start_flow.h"
 
+#include "features/store_write.h"
 #include "features/features_log.h"
 #include "platform/media/media_devices.h"
 
@@ -63,13 +64,11 @@ void CameraStartFlow::chooseChild(const QString &childId)
 {
     if (!_appState)
         return;
-    try {
-        _appState->selectChild(childId);
-    } catch (const std::exception &error) {
-        // The station would watch for a child the store does not know as current: it does not start.
-        qCWarning(lcFeatures).noquote() << "Velmora child switch failed:" << error.what();
-        return snack(QStringLiteral("childSwitchFailed"), QString::fromUtf8(error.what()));
-    }
+    // The station would watch for a child the store does not know as current: it does not start.
+    QString failure;
+    if (!StoreWrite::run("the child switch", [&] { _appState->selectChild(childId); },
+            [&failure](const QString &error) { failure = error; }))
+        return snack(QStringLiteral("childSwitchFailed"), failure);
     requestAccess();
 }
 

@@ -2,7 +2,7 @@
 
 #include "features/features_log.h"
 #include "features/home/home_coach_geometry.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 #include "shared/widgets/coach_geometry.h"
 
 HomeCoach::HomeCoach(QObject *parent)
@@ -75,12 +75,8 @@ void HomeCoach::next()
     setStep(-1);
     if (!_appState)
         return;
-    try {
-        _appState->markHomeCoachSeen();
-    } catch (const StoreError &error) {
-        // The coach is over for this run either way; a lost write only offers it again next time.
-        qCWarning(lcFeatures) << "Velmora home coach flag not stored:" << error.message();
-    }
+    // The coach is over for this run either way; a lost write only offers it again next time.
+    StoreWrite::run("the home coach flag", [this] { _appState->markHomeCoachSeen(); });
 }
 
 void HomeCoach::remove()

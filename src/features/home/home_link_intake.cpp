@@ -1,5 +1,6 @@
 #include "features/home/home_link_intake.h"
 
+#include "features/store_write.h"
 #include "platform/deep_link_channel.h"
 #include "services/streaming/pairing_payload_reader.h"
 
@@ -126,9 +127,6 @@ void HomeLinkIntake::_handlePendingWatchStream()
         return;
     // As it came: no route lookup and no message. A store that refuses it leaves the saved cameras as they were,
     // and the viewer still opens, as after a pairing.
-    try {
-        appState->saveHistory(*item);
-    } catch (const std::exception &) {
-    }
+    StoreWrite::run("a camera from the watch", [&] { appState->saveHistory(*item); });
     Q_EMIT viewerRequested(*item);
 }

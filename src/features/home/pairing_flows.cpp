@@ -4,6 +4,7 @@
 #include <QPromise>
 #include <QVariantMap>
 
+#include "features/store_write.h"
 #include "core/app_localizations.h"
 #include "features/home/local_network_address.h"
 #include "features/home/local_pairing_payload.h"
@@ -219,16 +220,13 @@ void PairingFlows::_finishLookup(
 
 void PairingFlows::_save(const StreamHistoryItem &item, bool announce)
 {
+    // The stores may refuse it, so the saved cameras stay as they were; the viewer still opens, and the user is
+    // told that the camera was not saved instead of being told it was added.
     QString notice;
-    try {
-        _appState->saveHistory(item);
-        if (announce)
-            notice = _text(QStringLiteral("cameraAdded"));
-    } catch (const std::exception &) {
-        // The stores refused it, so the saved cameras stay as they were; the viewer still opens, and the user is
-        // told that the camera was not saved instead of being told it was added.
+    if (!StoreWrite::run("a paired camera", [&] { _appState->saveHistory(item); }))
         notice = _text(QStringLiteral("cameraSaveFailed"));
-    }
+    else if (announce)
+        notice = _text(QStringLiteral("cameraAdded"));
     Q_EMIT viewerRequested(item, notice);
 }
 

@@ -3,7 +3,7 @@
 #include <QDesktopServices>
 
 #include "features/features_log.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 ReviewPrompt::ReviewPrompt(QObject *parent)
     : QObject(parent)
@@ -42,11 +42,8 @@ void ReviewPrompt::start()
         finish();
         return;
     }
-    try {
-        _appState->markReviewPromptShown();
-    } catch (const StoreError &error) {
-        // Unrecorded, the question would come back at every start; better to skip it this time.
-        qCWarning(lcFeatures) << "Velmora review prompt not recorded, not asked:" << error.message();
+    // Unrecorded, the question would come back at every start; better to skip it this time.
+    if (!StoreWrite::run("that the review prompt was shown", [this] { _appState->markReviewPromptShown(); })) {
         finish();
         return;
     }

@@ -39,9 +39,11 @@ std::optional<QString> localEndpoint(const StreamHistoryItem &item)
 {
     if (item.connectionMethod() != QLatin1String("local"))
         return std::nullopt;
-    const QUrl url(item.serverHttp(), QUrl::StrictMode);
+    QUrl url(item.serverHttp(), QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
+    // Host and port only: a user name and password stored in the address are never shown.
+    url.setUserInfo(QString());
     return cleanOptionalText(url.authority());
 }
 

@@ -25,7 +25,8 @@ QString historyTitle(const StreamHistoryItem &item, const AppTexts &texts);
 /// Local day, month, hour and minute, two digits each, as "07-03 09:05"; no year.
 QString shortDateTime(const Timestamp &time);
 
-/// For a "local" camera only: the host and port of its serverHttp; none for other methods or no authority.
+/// For a "local" camera only: the host and port of its serverHttp, without any user name or password; none for
+/// other methods or no authority.
 std::optional<QString> localEndpoint(const StreamHistoryItem &item);
 
 /// The compact one-line subtitle: child, method label and local address, where present, joined by " · ".

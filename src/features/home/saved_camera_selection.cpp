@@ -1,7 +1,7 @@
 #include "features/home/saved_camera_selection.h"
 
 #include "features/features_log.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 SavedCameraSelection::SavedCameraSelection(QObject *parent)
     : QObject(parent)
@@ -47,16 +47,14 @@ void SavedCameraSelection::deleteSelected()
     const QStringList doomed = _ids;
     clear();
     AppTexts *texts = _model->texts();
-    try {
-        appState->removeHistoryItems(doomed);
-    } catch (const std::exception &error) {
-        // The list shows what the store still holds; the snack says why the cameras may still be there.
-        qCWarning(lcFeatures).noquote() << "Velmora saved camera delete failed:" << error.what();
-        if (texts)
-            Q_EMIT snackRequested(texts->t(QStringLiteral("camerasDeleteFailed")) + QStringLiteral(": ")
-                + QString::fromUtf8(error.what()));
+    // The list shows what the store still holds; the snack says why the cameras may still be there.
+    const bool removed = StoreWrite::run("the removal of saved cameras", [&] { appState->removeHistoryItems(doomed); },
+        [this, texts](const QString &error) {
+            if (texts)
+                Q_EMIT snackRequested(texts->t(QStringLiteral("camerasDeleteFailed")) + QStringLiteral(": ") + error);
+        });
+    if (!removed)
         return;
-    }
     if (texts)
         Q_EMIT snackRequested(texts->t(QStringLiteral("camerasDeleted")));
 }

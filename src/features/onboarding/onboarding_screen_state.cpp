@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 #include "features/features_log.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 OnboardingScreenState::OnboardingScreenState(QObject *parent)
     : QObject(parent)
@@ -95,9 +95,5 @@ void OnboardingScreenState::finish()
     }
     // Stored again each time: finishing twice is harmless. A store that refuses the write is reported here
     // rather than thrown through the event loop; the state then does not notify, so the screen stays.
-    try {
-        _appState->completeOnboarding();
-    } catch (const StoreError &error) {
-        qCCritical(lcFeatures).noquote() << "Could not store that the onboarding was seen:" << error.message();
-    }
+    StoreWrite::run("that the onboarding was seen", [this] { _appState->completeOnboarding(); });
 }

@@ -1,6 +1,6 @@
 #include "features/settings/settings_context.h"
 
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 SettingsContext::SettingsContext(QObject *parent) : QObject(parent) {}
 
@@ -41,13 +41,8 @@ bool SettingsContext::store(const std::function<void(AppState &)> &operation)
     if (!_appState)
         return false;
     Q_EMIT aboutToStore();
-    try {
-        operation(*_appState);
-        return true;
-    } catch (const StoreError &error) {
-        _reportFailure(error.message());
-        return false;
-    }
+    AppState &state = *_appState;
+    return StoreWrite::run("a setting", [&] { operation(state); }, [this](const QString &error) { _reportFailure(error); });
 }
 
 QString SettingsContext::failureText(const QString &error) const

@@ -4,7 +4,7 @@
 
 #include "features/tracker/tracker_entry_rows.h"
 #include "features/tracker/tracker_texts.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 BabyTrackerScreenState::BabyTrackerScreenState(QObject *parent)
     : QObject(parent)
@@ -148,11 +148,9 @@ void BabyTrackerScreenState::exportTracker()
 template<typename Operation>
 void BabyTrackerScreenState::store(Operation operation)
 {
-    try {
-        operation();
-    } catch (const StoreError &error) {
-        reportStoreFailure(TrackerTexts::_storeFailure(localizations(), error.message()));
-    }
+    StoreWrite::run("a tracker change", operation, [this](const QString &error) {
+        reportStoreFailure(TrackerTexts::_storeFailure(localizations(), error));
+    });
 }
 
 void BabyTrackerScreenState::reportStoreFailure(const QString &message)

@@ -3,7 +3,7 @@
 #include <QVariantMap>
 
 #include "features/tracker/tracker_texts.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 TrackerChildPickerState::TrackerChildPickerState(QObject *parent)
     : QObject(parent)
@@ -56,12 +56,10 @@ void TrackerChildPickerState::store(Operation operation)
 {
     if (!_appState)
         return;
-    try {
-        operation();
-    } catch (const StoreError &error) {
-        Q_EMIT storeFailed(TrackerTexts::_storeFailure(_texts ? _texts->localizations() : AppLocalizations(QStringLiteral("en")),
-                                                       error.message()));
-        // The memory changed before the write failed: the rows follow it.
+    StoreWrite::run("a child", operation, [this](const QString &error) {
+        Q_EMIT storeFailed(TrackerTexts::_storeFailure(
+            _texts ? _texts->localizations() : AppLocalizations(QStringLiteral("en")), error));
+        // The rows re-read what the state still holds.
         Q_EMIT childrenChanged();
-    }
+    });
 }

@@ -54,6 +54,18 @@ void appendGrowth(QStringList &parts, const AppLocalizations &texts, const BabyT
         parts << named(texts, units.heightKey(), units.height(*entry.heightCm()));
 }
 
+// A card lays out its whole text, however few lines it shows: a note of a megabyte held the window for seconds.
+QString cardNote(const QString &note)
+{
+    if (note.size() <= TrackerTexts::kCardNoteChars)
+        return note;
+    qsizetype end = TrackerTexts::kCardNoteChars;
+    // Never half a character: a pair of UTF-16 units stays whole or goes whole.
+    if (note.at(end - 1).isHighSurrogate())
+        --end;
+    return note.left(end) + QChar(0x2026);
+}
+
 } // namespace
 
 const QStringList &TrackerTexts::quickActions()
@@ -95,7 +107,7 @@ QString TrackerTexts::_entryDetails(const AppLocalizations &texts, const BabyTra
         parts << count;
     }
     if (!entry.note().isEmpty())
-        parts << entry.note();
+        parts << cardNote(entry.note());
     return parts.join(kSeparator);
 }
 

@@ -20,7 +20,10 @@ public:
     /// The stored type of a quick action.
     static QString storedType(const QString &action);
 
-    /// The parts of an entry's details in order, joined by "  -  ".
+    /// The most of a note that a card shows; a longer one is cut there and ends in "…" (the entry keeps it whole).
+    static constexpr qsizetype kCardNoteChars = 2000;
+
+    /// The parts of an entry's details in order, joined by "  -  ", with the note cut to kCardNoteChars.
     static QString _entryDetails(const AppLocalizations &texts, const BabyTrackerEntry &entry, bool us);
     /// "31-12 08:05": day-month hour:minute of the local time, no year, no seconds.
     static QString _formatDateTime(const QDateTime &value);

@@ -4,7 +4,7 @@
 
 #include "features/features_log.h"
 #include "features/tracker/tracker_coach_geometry.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 #include "shared/widgets/coach_geometry.h"
 
 namespace {
@@ -146,12 +146,8 @@ void TrackerTourState::finish()
     Q_EMIT stepChanged();
     if (!_appState)
         return;
-    try {
-        _appState->markTrackerHelpSeen();
-    } catch (const StoreError &error) {
-        // The tour ends either way; it comes back at the next start, which is all a lost write costs.
-        qCWarning(lcFeatures) << "Velmora tracker help flag not stored:" << error.message();
-    }
+    // The tour ends either way; it comes back at the next start, which is all a lost write costs.
+    StoreWrite::run("the tracker help flag", [this] { _appState->markTrackerHelpSeen(); });
 }
 
 void TrackerTourState::setOverlayShown(bool shown)

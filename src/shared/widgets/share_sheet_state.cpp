@@ -22,12 +22,22 @@ void ShareSheetState::setTexts(AppTexts *texts)
 
 QUrl ShareSheetState::suggestedFolder() const
 {
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    return QUrl::fromLocalFile(_folder);
 }
 
 QUrl ShareSheetState::suggestedFile() const
 {
-    return QUrl::fromLocalFile(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(_fileName));
+    return QUrl::fromLocalFile(QDir(_folder).filePath(_fileName));
+}
+
+QString ShareSheetState::folderToSuggest()
+{
+    // A profile may have no documents folder yet: the dialog cannot save into a folder that does not exist, so it
+    // is made, as the file manager would. Where it cannot be, the home folder is offered instead.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents) && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 void ShareSheetState::offerFile(const QString &path, const QString &text)
@@ -36,6 +46,7 @@ void ShareSheetState::offerFile(const QString &path, const QString &text)
     _bytes.clear();
     _fileName = QFileInfo(path).fileName();
     _text = text;
+    _folder = folderToSuggest();
     _offering = true;
     Q_EMIT offerChanged();
 }
@@ -46,6 +57,7 @@ void ShareSheetState::offerBytes(const QByteArray &bytes, const QString &fileNam
     _bytes = bytes;
     _fileName = fileName;
     _text = text;
+    _folder = folderToSuggest();
     _offering = true;
     Q_EMIT offerChanged();
 }

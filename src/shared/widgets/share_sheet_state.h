@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,7 +33,8 @@ public:
     void setTexts(AppTexts *texts);
     bool offering() const { return _offering; }
     const QString &fileName() const { return _fileName; }
-    /// The user's documents folder, and the offered file's name in it.
+    /// The user's documents folder (made when missing; the home folder where it cannot be), and the offered file's
+    /// name in it. Chosen when a file is offered.
     QUrl suggestedFolder() const;
     QUrl suggestedFile() const;
 
@@ -54,6 +56,7 @@ Q_SIGNALS:
 
 private:
     void close();
+    static QString folderToSuggest();
 
     QPointer<AppTexts> _texts;
     bool _offering = false;
@@ -61,4 +64,5 @@ private:
     QByteArray _bytes;
     QString _fileName;
     QString _text;
+    QString _folder = QDir::homePath();
 };

@@ -153,7 +153,7 @@ private Q_SLOTS:
         flow.start();
         QCOMPARE(questions.size(), 1);
         profile.breakPreferences();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Velmora child switch failed: .*"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Velmora could not store the child switch - .*"));
         flow.chooseChild(profile.state->children().first().id());
         QCOMPARE(stations.size(), 0);
         QCOMPARE(snacks.size(), 1);
@@ -277,7 +277,7 @@ private Q_SLOTS:
             profile.secure.setFailing(true);
         else
             profile.breakPreferences();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Velmora saved camera delete failed: .*"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Velmora could not store the removal of saved cameras - .*"));
         selection.deleteSelected();
         QVERIFY(!selection.selectionMode());
         QCOMPARE(snacks.size(), 1);

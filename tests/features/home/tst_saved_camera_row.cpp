@@ -72,6 +72,11 @@ private Q_SLOTS:
         QTest::newRow("local, summer time") << "local" << "http://[fe80::1]:9000" << "2024-07-01T22:30:00Z"
                                             << "[fe80::1]:9000" << "02-07 00:30"
                                             << "Mia · Local network · [fe80::1]:9000";
+        QTest::newRow("local, user and password") << "local" << "http://mia:s3cret@192.168.1.20:8787/"
+                                                  << "2024-03-07T08:05:00Z" << "192.168.1.20:8787" << "07-03 09:05"
+                                                  << "Mia · Local network · 192.168.1.20:8787";
+        QTest::newRow("local, user only") << "local" << "http://admin@[fe80::1]:9000" << "2024-03-07T08:05:00Z"
+                                          << "[fe80::1]:9000" << "07-03 09:05" << "Mia · Local network · [fe80::1]:9000";
         QTest::newRow("local, no authority") << "local" << "not a url" << "2024-01-05T00:00:00Z" << ""
                                              << "05-01 01:00" << "Mia · Local network";
         QTest::newRow("cloud never shows it") << "cloud" << "http://192.168.1.20:8787" << "2024-03-07T08:05:00Z" << ""

@@ -27,6 +27,7 @@
 #include "platform/preference_store.h"
 #include "recordings_fixture.h"
 #include "shared/widgets/share_sheet_state.h"
+#include "support/quick_items.h"
 #include "support/temp_app_folders.h"
 #include "support/test_paths.h"
 
@@ -337,6 +338,9 @@ private Q_SLOTS:
         prepare();
         const QString source = recordings("Baby_cam_t1_recording.mp4");
         QVERIFY(copyClip(source, kYesterday));
+        const QString documents = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("Documents"));
+        QVERIFY(QDir().mkpath(documents));
+        QVERIFY(copyClip(QDir(documents).filePath(QStringLiteral("Baby_cam_t0_recording.mp4")), kYesterday));
         launch();
         QTRY_COMPARE(tiles().size(), 1);
         clickItem(itemIn(tiles().first(), "captureShare"));
@@ -344,6 +348,21 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->offering());
         QCOMPARE(sheet->fileName(), QFileInfo(source).fileName());
+        // The save dialog, over the folder it suggests with a file in it: a row's name, size and date stay apart
+        // however narrow the app's window.
+        const QString folder = sheet->suggestedFolder().toLocalFile();
+        QVERIFY(QFileInfo(folder).isDir());
+        auto *dialogWindow = _window->findChild<QQuickWindow *>(QStringLiteral("shareSaveWindow"));
+        QVERIFY(dialogWindow);
+        QVERIFY(QTest::qWaitForWindowExposed(dialogWindow));
+        const QLatin1String firstRow("fileDialogDelegate0");
+        QTRY_VERIFY(findVisibleItem(dialogWindow->contentItem(), firstRow));
+        const QList<QRectF> details = fileDetails(
+            findVisibleItem(dialogWindow->contentItem(), firstRow), QStringLiteral("Baby_cam_t0_recording.mp4"));
+        QCOMPARE(details.size(), 2);
+        QVERIFY2(!details.first().intersects(details.last()), "the size and the date overlap");
+        const QImage dialogImage = dialogWindow->grabWindow();
+        QVERIFY(dialogImage.save(QDir(screenshotDir()).filePath(QStringLiteral("share_save_dialog.png"))));
 
         QTemporaryDir chosen;
         const QString target = QDir(chosen.path()).filePath(sheet->fileName());
@@ -438,6 +457,22 @@ private:
     }
     QString snapshots(const QString &name) const { return _captures->filePath(QStringLiteral("Snapshots/") + name); }
     QString recordings(const QString &name) const { return _captures->filePath(QStringLiteral("Recordings/") + name); }
+    /// Where a file row of the save dialog draws its texts other than the file's name (its size and its date).
+    static QList<QRectF> fileDetails(QQuickItem *row, const QString &fileName)
+    {
+        QList<QRectF> found;
+        if (!row)
+            return found;
+        const QList<QQuickItem *> children = row->childItems();
+        for (QQuickItem *child : children) {
+            const QVariant text = child->property("text");
+            if (child->isVisible() && text.isValid() && !text.toString().isEmpty() && text.toString() != fileName
+                && QByteArray(child->metaObject()->className()).contains("Label"))
+                found.append(child->mapRectToScene(QRectF(0, 0, child->width(), child->height())));
+            found.append(fileDetails(child, fileName));
+        }
+        return found;
+    }
     bool copyClip(const QString &path, const QDateTime &modified)
     {
         QFile clip(_media.filePath(QStringLiteral("clip.mp4")));

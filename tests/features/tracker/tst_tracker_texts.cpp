@@ -73,6 +73,21 @@ private Q_SLOTS:
         QTest::newRow("medicine with photos and a note")
             << entryOf("medicine", [](auto &f) { f.imagePaths = { "/a.png", "/b.png" }; f.note = "5 ml syrup"; })
             << time + "  -  Photos attached: 2  -  5 ml syrup" << time + "  -  Photos attached: 2  -  5 ml syrup";
+        // A card shows the start of a long note only; the entry keeps it whole.
+        const QString megabyte(1 << 20, QLatin1Char('n'));
+        const QString shown = time + "  -  " + megabyte.left(TrackerTexts::kCardNoteChars) + QChar(0x2026);
+        QTest::newRow("a megabyte note is cut")
+            << entryOf("note", [](auto &f) { f.note = QString(1 << 20, QLatin1Char('n')); }) << shown << shown;
+        const QString atBound = time + "  -  " + QString(TrackerTexts::kCardNoteChars, QLatin1Char('n'));
+        QTest::newRow("a note as long as the bound is whole") << entryOf("note", [](auto &f) {
+            f.note = QString(TrackerTexts::kCardNoteChars, QLatin1Char('n'));
+        }) << atBound << atBound;
+        const QString beforePair = time + "  -  " + QString(TrackerTexts::kCardNoteChars - 1, QLatin1Char('n'))
+            + QChar(0x2026);
+        QTest::newRow("a character of two units at the cut goes whole") << entryOf("note", [](auto &f) {
+            f.note = QString(TrackerTexts::kCardNoteChars - 1, QLatin1Char('n')) + QString::fromUtf8("\U0001F37C")
+                + QStringLiteral("more");
+        }) << beforePair << beforePair;
         // Values of other types are not shown: the type decides which parts there are.
         QTest::newRow("note with stray values") << entryOf("note", [](auto &f) { f.milkMl = 50; f.weightKg = 3; })
                                                 << time << time;

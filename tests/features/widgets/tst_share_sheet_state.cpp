@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -92,6 +93,50 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(QDir(_dir.path()).filePath(QStringLiteral("copy.zip"))));
         QCOMPARE(shared.size(), 0);
         QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+    }
+
+    // The dialog opens on a folder that exists: the user's documents folder, made when a profile has none yet (a
+    // dialog on a missing folder failed every save), or the home folder where it cannot be made.
+    void theSuggestedFolderExists_data()
+    {
+        QTest::addColumn<QString>("inPlace"); ///< what is at ~/Documents before the offer
+        QTest::addColumn<QString>("suggested"); ///< relative to the home folder
+        QTest::newRow("no documents folder") << "nothing" << "Documents";
+        QTest::newRow("a documents folder") << "folder" << "Documents";
+        QTest::newRow("a file in its place") << "file" << "";
+    }
+    void theSuggestedFolderExists()
+    {
+        QFETCH(QString, inPlace);
+        QFETCH(QString, suggested);
+        QTemporaryDir home;
+        const QByteArray savedHome = qgetenv("HOME");
+        const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME"); // no user-dirs file: the documents folder is ~/Documents
+        auto restore = qScopeGuard([&] {
+            qputenv("HOME", savedHome);
+            if (hadConfig)
+                qputenv("XDG_CONFIG_HOME", savedConfig);
+        });
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        if (inPlace == "folder")
+            QVERIFY(QDir().mkpath(documents));
+        if (inPlace == "file") {
+            QFile file(documents);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        QSignalSpy shared(_sheet.get(), &ShareSheetState::shared);
+        _sheet->offerBytes(QByteArray("\x89PNG", 4), QStringLiteral("chart.png"), QStringLiteral("Velmora"));
+        const QString folder = _sheet->suggestedFolder().toLocalFile();
+        QCOMPARE(QDir(folder).canonicalPath(), QDir(home.filePath(suggested)).canonicalPath());
+        QVERIFY(QFileInfo(folder).isDir());
+        // Saving where the dialog suggests, as a user who only presses Save does.
+        _sheet->saveTo(_sheet->suggestedFile());
+        QCOMPARE(shared.size(), 1);
+        QCOMPARE(readFile(QDir(folder).filePath(QStringLiteral("chart.png"))), QByteArray("\x89PNG", 4));
     }
 
 private:

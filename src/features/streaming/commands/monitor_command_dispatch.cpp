@@ -7,6 +7,7 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
+#include "features/store_write.h"
 #include "features/streaming/capture/station_lights.h"
 #include "features/streaming/commands/online_video_playback.h"
 #include "features/streaming/settings/station_image_settings.h"
@@ -97,15 +98,16 @@ QFuture<void> MonitorCommandDispatch::_applyAudioCommand(
 
     QFuture<void> played;
     try {
+        // The choice and volume asked for: stored before playing, and kept stored when the sound then fails. A
+        // store that refuses them is said on the screen; the sound still plays as the viewer asked.
+        BabyMonitorSettings stored = appState.monitorSettings();
         if (lullaby || name == QLatin1String("lullaby_volume")) {
-            // Stored before playing, and kept stored when the sound then fails.
-            const BabyMonitorSettings current = appState.monitorSettings();
-            appState.saveMonitorSettings(current.copyWith({
-                .selectedLullabyId = lullabyId.value_or(current.selectedLullabyId()),
-                .lullabyVolume = volume ? std::clamp(*volume, 0.0, 1.0) : current.lullabyVolume(),
-            }));
+            stored = stored.copyWith({
+                .selectedLullabyId = lullabyId.value_or(stored.selectedLullabyId()),
+                .lullabyVolume = volume ? std::clamp(*volume, 0.0, 1.0) : stored.lullabyVolume(),
+            });
+            StoreWrite::run("the lullaby choice", [&] { appState.saveMonitorSettings(stored); }, _context.storeFailed);
         }
-        const BabyMonitorSettings stored = appState.monitorSettings();
         if (name == QLatin1String("white_noise")) {
             const double level = volume.value_or(MonitorAudioService::kDefaultVolume);
             if (JsonRead::isTrue(options, "stop"))

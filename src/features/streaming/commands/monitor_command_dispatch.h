@@ -46,6 +46,7 @@ public:
         std::function<QFuture<void>(const QString &type, const Json &data)> logEvent;
         std::function<void(bool refreshBattery)> sendStatus;
         std::function<void(const QString &error)> audioFailed; ///< tells the user why a sound did not play
+        std::function<void(const QString &error)> storeFailed; ///< a sound's choice or volume could not be stored
     };
 
     explicit MonitorCommandDispatch(Context context, QObject *parent = nullptr);

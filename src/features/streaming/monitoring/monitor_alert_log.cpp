@@ -1,9 +1,8 @@
 #include "features/streaming/monitoring/monitor_alert_log.h"
 
 #include "core/app_state.h"
-#include "features/features_log.h"
 #include "platform/future_callbacks.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 namespace {
 
@@ -58,12 +57,16 @@ void MonitorAlertLog::_addHistoryEntry(const MonitorAlert &alert)
         = session && !session->childName().isEmpty() ? session->childName() : QStringLiteral("Camera stream");
     const std::optional<QString> childId = session ? std::optional(session->childId()) : std::nullopt;
     const std::optional<QString> childName = session ? std::optional(session->childName()) : std::nullopt;
-    try {
-        appState.addMonitorEventHistory(streamId, QStringLiteral("camera"),
-            alert.type == MonitorAlertType::sound ? QStringLiteral("sound") : QStringLiteral("motion"), alert.score,
-            alert.threshold, childId, childName, streamName);
-    } catch (const StoreError &e) {
-        // The entry stays in this run's history; only its storing failed.
-        qCWarning(lcFeatures).noquote() << "Velmora could not store an alert-history entry:" << e.what();
-    }
+    // The alert itself has gone out to the viewers; only its line in the history is missing, which is said.
+    StoreWrite::run(
+        "an alert-history entry",
+        [&] {
+            appState.addMonitorEventHistory(streamId, QStringLiteral("camera"),
+                alert.type == MonitorAlertType::sound ? QStringLiteral("sound") : QStringLiteral("motion"),
+                alert.score, alert.threshold, childId, childName, streamName);
+        },
+        [this](const QString &) {
+            if (_context.storeFailed)
+                _context.storeFailed();
+        });
 }

@@ -34,6 +34,7 @@ public:
         std::function<const std::optional<StreamSession> &()> session;
         /// Finishes once the event is delivered or dropped; never fails.
         std::function<QFuture<void>(const QString &type, const Json &data)> logEvent;
+        std::function<void()> storeFailed; ///< an alert's history entry could not be stored
     };
 
     explicit MonitorAlertLog(Context context, QObject *parent = nullptr);

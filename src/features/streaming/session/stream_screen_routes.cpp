@@ -12,7 +12,7 @@
 #include "features/streaming/routes/stream_route_switches.h"
 #include "models/uuid.h"
 #include "platform/future_callbacks.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 #include "services/local_network/local_lan_stream_server.h"
 #include "services/signaling/signaling_client.h"
 #include "services/streaming/pairing_payload_builder.h"
@@ -148,11 +148,14 @@ QFuture<void> StreamScreenState::_setConnectionModes(bool cloud, bool custom, bo
         .localNetworkStreaming = local,
         .directConnectionStreaming = direct,
         .customStreamingServerStreaming = custom });
-    try {
-        _appState.saveMonitorSettings(next);
-    } catch (const StoreError &error) {
-        // The switches hold for this run (the state has them); only their storing failed.
-        qCWarning(lcFeatures).noquote() << "Velmora could not store the route switches:" << error.what();
+    // Switches that cannot be stored change nothing: the routes stay as they run and as the state still has them,
+    // and the screen says why.
+    if (!StoreWrite::run("the route switches", [&] { _appState.saveMonitorSettings(next); },
+            [this](const QString &error) { _reportStoreFailure(error); })) {
+        if (_open)
+            Q_EMIT changed();
+        done->finish();
+        return result;
     }
 
     // LAN server: it serves both the local and the direct route.

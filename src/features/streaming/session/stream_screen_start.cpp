@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
+#include "features/store_write.h"
 #include "features/streaming/status/stream_status_message.h"
 #include "platform/future_callbacks.h"
 #include "platform/media/capture_pipeline.h"
@@ -273,12 +274,8 @@ void StreamScreenState::answerStreamHelp(bool dontShowAgain)
 {
     if (!dontShowAgain)
         return;
-    try {
-        _appState.markStreamHelpSeen();
-    } catch (const std::exception &e) {
-        // Not stored: the help comes again at the next start, which is all a failed write costs.
-        qCWarning(lcFeatures).noquote() << "Velmora could not store that the stream help was seen:" << e.what();
-    }
+    // Not stored: the help comes again at the next start, which is all a failed write costs.
+    StoreWrite::run("that the stream help was seen", [this] { _appState.markStreamHelpSeen(); });
 }
 
 void StreamScreenState::_makeTimers()

@@ -7,6 +7,7 @@
 #include "core/app_state.h"
 #include "core/app_texts.h"
 #include "features/features_log.h"
+#include "features/store_write.h"
 #include "features/streaming/viewers/stream_viewer_connections.h"
 #include "features/streaming/viewers/stream_viewer_handler.h"
 #include "features/streaming/viewers/viewer_approval_request.h"
@@ -279,7 +280,15 @@ Json StreamScreenState::_buildSourceMetadata(const BabyMonitorSettings &settings
 // Where the image settings are stored.
 void StreamScreenState::_storeImageSettings(const StreamVideoSettings &settings)
 {
-    _appState.saveMonitorSettings(_activeSettings().copyWith({ .streamVideoSettings = settings }));
+    const BabyMonitorSettings next = _activeSettings().copyWith({ .streamVideoSettings = settings });
+    StoreWrite::run("the image settings", [&] { _appState.saveMonitorSettings(next); },
+        [this](const QString &error) { _reportStoreFailure(error); });
+}
+
+void StreamScreenState::_reportStoreFailure(const QString &error)
+{
+    if (_open)
+        _showSnackBar(_labelled(QStringLiteral("settingsSaveFailed"), error));
 }
 
 // Statuses and events

@@ -502,6 +502,8 @@ private:
     // What the screen's own steps share
     void _enterPipMode();
     void _showSnackBar(const QString &text);
+    /// A change of the camera's settings could not be stored: the snack bar says so, with the error.
+    void _reportStoreFailure(const QString &error);
     /// Takes or lets go the keep-awake; the future finishes when it is taken (at once for a release).
     QFuture<void> _keepScreenAwake(bool on);
     BabyMonitorSettings _activeSettings() const;
@@ -551,7 +553,7 @@ private:
     QString _qrPairingPayload(const StreamSession &session) const;
     /// The link to copy and share: the LAN viewer link while a LAN route serves, else the session's web link.
     QString _preferredWebUrl(const StreamSession &session) const;
-    /// With the monitor settings as they are now; throws StoreError when the write fails.
+    /// With the monitor settings as they are now; a write that fails is reported on the screen.
     void _storeImageSettings(const StreamVideoSettings &settings);
 
     // The members. They are made in this order and released in the reverse one, so moving one changes both.
@@ -606,6 +608,7 @@ private:
         .send = [this](const Json &message) { _sendSignal(message); },
         .logEvent = [this](const QString &type, const Json &data) { _logBabyEventWithData(type, data); },
         .admit = [this](const ViewerAdmission::Admitted &viewer) { _connectViewer(viewer); },
+        .storeFailed = [this](const QString &error) { _reportStoreFailure(error); },
     } };
     ViewerRoster _viewerRoster;
 
@@ -672,6 +675,7 @@ private:
         .appState = _appState,
         .session = [this]() -> const std::optional<StreamSession> & { return _session; },
         .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
+        .storeFailed = [this] { _showSnackBar(_text(QStringLiteral("alertSaveFailed"))); },
     } };
 
     // The pairing, casting and viewers sheets, and the preview's zoom gesture.
@@ -712,6 +716,7 @@ private:
         .logEvent = [this](const QString &type, const Json &data) { return _logBabyEventWithData(type, data); },
         .sendStatus = [this](bool refreshBattery) { _sendStatus(refreshBattery); },
         .audioFailed = [this](const QString &error) { _showSnackBar(_labelled(QStringLiteral("audioFailed"), error)); },
+        .storeFailed = [this](const QString &error) { _reportStoreFailure(error); },
     } };
 
     // The stream settings sheet with the camera's side of it.

@@ -1,8 +1,6 @@
 #include "features/streaming/settings/station_image_settings.h"
 
-#include "features/features_log.h"
 #include "platform/media/capture_pipeline.h"
-#include "platform/store_error.h"
 
 StationImageSettings::StationImageSettings(Camera camera, QObject *parent)
     : QObject(parent)
@@ -34,12 +32,8 @@ void StationImageSettings::apply(const Json &options, bool reportZoomFailure)
     // The reader clamps every value to its range and ignores unknown keys; a wrong type ends here, unchanged.
     _settings = StreamVideoSettings::fromJson(merged);
     applyToCamera(reportZoomFailure);
-    try {
-        _camera.store(_settings);
-    } catch (const StoreError &e) {
-        // In force until the screen closes; only the next start would not have them.
-        qCWarning(lcFeatures).noquote() << "Velmora could not store the image settings:" << e.what();
-    }
+    // In force until the screen closes, also when they cannot be stored: only the next start would not have them.
+    _camera.store(_settings);
     Q_EMIT changed();
 }
 

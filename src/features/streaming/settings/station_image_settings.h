@@ -41,7 +41,7 @@ public:
     {
         CapturePipeline *capture;
         std::function<void()> zoomRefused; ///< tells the user the camera cannot make that zoom
-        /// Stores the settings with the monitor settings; throws StoreError when the write fails.
+        /// Stores the settings with the monitor settings; a write that fails is reported there, not raised.
         std::function<void(const StreamVideoSettings &)> store;
     };
     /// Above this the zoom badge shows and a one-finger drag pans.

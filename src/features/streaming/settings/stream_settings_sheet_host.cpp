@@ -10,7 +10,6 @@
 #include "platform/future_callbacks.h"
 #include "platform/media/capture_pipeline.h"
 #include "platform/media/video_frame_sink.h"
-#include "platform/store_error.h"
 
 namespace {
 
@@ -49,18 +48,9 @@ StreamVideoSettingsSheetState *StreamSettingsSheetHost::show()
     hooks.captureMotionSnapshot = [this] { return captureSnapshot(); };
     hooks.currentMonitorSettings = [&appState] { return appState.monitorSettings(); };
     hooks.saveMonitorSettings = [&appState](const BabyMonitorSettings &settings) {
-        const BabyMonitorSettings previous = appState.monitorSettings();
-        try {
-            appState.saveMonitorSettings(settings);
-        } catch (const StoreError &) {
-            // The state keeps a change whose write failed; put the settings in force back, so that what the camera
-            // does matches the sheet, which stays open with the error. That write may fail as well.
-            try {
-                appState.saveMonitorSettings(previous);
-            } catch (const StoreError &) {
-            }
-            throw;
-        }
+        // A write that fails has changed nothing in the state; its error reaches the sheet, which stays open with
+        // it (the sheet's own error line is how this page says it).
+        appState.saveMonitorSettings(settings);
         return QtFuture::makeReadyFuture();
     };
     auto *sheet = new StreamVideoSettingsSheetState(_context.imageSettings.settings(), appState.monitorSettings(),

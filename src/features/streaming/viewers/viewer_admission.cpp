@@ -7,7 +7,7 @@
 #include "features/features_log.h"
 #include "features/streaming/viewers/viewer_approvals.h"
 #include "models/baby_monitor_settings.h"
-#include "platform/store_error.h"
+#include "features/store_write.h"
 
 namespace {
 
@@ -84,12 +84,10 @@ void ViewerAdmission::handleJoined(const Json &message)
                 return;
             }
             if (answer->trustDevice || watchDisplay) {
-                try {
-                    _context.appState.trustViewerDevice(deviceId, deviceName);
-                } catch (const StoreError &error) {
-                    // The viewer is still admitted for this session; it is asked again after a restart.
-                    qCWarning(lcFeatures).noquote() << "could not store the trusted viewer device:" << error.what();
-                }
+                // A trust that cannot be stored is said; the viewer is still admitted for this session and is
+                // asked again after a restart.
+                StoreWrite::run("the trusted viewer device",
+                    [&] { _context.appState.trustViewerDevice(deviceId, deviceName); }, _context.storeFailed);
             }
             admit();
         });

@@ -49,6 +49,7 @@ public:
         std::function<void(const Json &message)> send; ///< one signalling message over the carriers
         std::function<void(const QString &type, const Json &data)> logEvent;
         std::function<void(const Admitted &viewer)> admit; ///< connects the viewer
+        std::function<void(const QString &error)> storeFailed; ///< a trusted device could not be stored
     };
 
     explicit ViewerAdmission(Context context, QObject *parent = nullptr);

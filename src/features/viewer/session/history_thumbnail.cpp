@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "features/features_log.h"
+#include "features/store_write.h"
 #include "platform/media/video_frame_sink.h"
 
 HistoryThumbnail::HistoryThumbnail(QString streamId, FrameSource frames, QObject *parent)
@@ -92,13 +93,9 @@ bool HistoryThumbnail::store(AppState &appState, const QString &streamId, const 
     const QByteArray thumbnail = _makeThumbnailBytes(picture);
     if (thumbnail.isEmpty())
         return false;
-    try {
-        appState.saveHistoryThumbnail(streamId, QString::fromLatin1(thumbnail.toBase64()));
-        return true;
-    } catch (const std::exception &error) {
-        qCWarning(lcFeatures).noquote() << "Velmora thumbnail capture failed: " << error.what();
-        return false;
-    }
+    // The saved camera keeps its earlier picture when this one cannot be stored.
+    return StoreWrite::run("a saved camera's picture",
+        [&] { appState.saveHistoryThumbnail(streamId, QString::fromLatin1(thumbnail.toBase64())); });
 }
 
 void HistoryThumbnail::_saveManualSnapshotThumbnail(const QByteArray &picture)
@@ -110,12 +107,9 @@ void HistoryThumbnail::_saveManualSnapshotThumbnail(const QByteArray &picture)
         qCWarning(lcFeatures).noquote() << "Velmora manual thumbnail save failed: the picture does not decode";
         return;
     }
-    try {
-        _appState->saveHistoryThumbnail(_streamId, QString::fromLatin1(thumbnail.toBase64()));
-    } catch (const std::exception &error) {
-        qCWarning(lcFeatures).noquote() << "Velmora manual thumbnail save failed: " << error.what();
+    if (!StoreWrite::run("a saved camera's picture",
+            [&] { _appState->saveHistoryThumbnail(_streamId, QString::fromLatin1(thumbnail.toBase64())); }))
         return;
-    }
     _saved = true;
     cancel();
     Q_EMIT saved();

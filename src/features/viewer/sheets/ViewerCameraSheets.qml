@@ -16,13 +16,22 @@ Item {
 
     function tr(key) { return root.texts ? root.texts.t(key, root.texts.language) : key }
 
-    NightLightSheetState { id: nightLight; screenState: root.screenState }
-    LullabySheetState { id: lullaby; screenState: root.screenState }
+    NightLightSheetState {
+        id: nightLight
+        screenState: root.screenState
+        onStoreFailed: (text) => root.snackBarRequested(text)
+    }
+    LullabySheetState {
+        id: lullaby
+        screenState: root.screenState
+        onStoreFailed: (text) => root.snackBarRequested(text)
+    }
     WhiteNoiseSheetState { id: whiteNoise; screenState: root.screenState }
     VideoSheetState {
         id: video
         screenState: root.screenState
         onInvalidLinkRejected: root.snackBarRequested(root.tr("invalidYoutubeUrl"))
+        onStoreFailed: (text) => root.snackBarRequested(text)
     }
     CameraSwitchState {
         id: cameraSwitch

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/app_state.h"
+#include "features/store_write.h"
 #include "features/viewer/session/viewer_screen_state.h"
 
 LullabySheetState::LullabySheetState(QObject *parent)
@@ -83,7 +84,10 @@ void LullabySheetState::_handleResult(bool stop)
     BabyMonitorSettings::Changes changes;
     changes.selectedLullabyId = id;
     changes.lullabyVolume = volume;
-    app.saveMonitorSettings(app.monitorSettings().copyWith(changes));
+    // A choice that cannot be stored is said; the camera still plays or stops, as the parent asked.
+    const BabyMonitorSettings chosen = app.monitorSettings().copyWith(changes);
+    StoreWrite::run("the lullaby choice", [&] { app.saveMonitorSettings(chosen); },
+        [this, &app](const QString &error) { Q_EMIT storeFailed(StoreWrite::failureText(app, error)); });
     if (!_screen || !_screen->isOpen())
         return;
     if (stop)

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include "core/app_state.h"
+#include "features/store_write.h"
 #include "features/viewer/session/viewer_screen_state.h"
 
 namespace {
@@ -120,7 +121,10 @@ void NightLightSheetState::turnOn()
     changes.nightLightBrightness = _brightness;
     changes.nightLightColor = qint64(_color.rgba());
     changes.recentNightLightColors = recent;
-    app.saveMonitorSettings(current.copyWith(changes));
+    // A choice that cannot be stored is said; the light still goes on, as the parent asked.
+    const BabyMonitorSettings chosen = current.copyWith(changes);
+    StoreWrite::run("the night-light choice", [&] { app.saveMonitorSettings(chosen); },
+        [this, &app](const QString &error) { Q_EMIT storeFailed(StoreWrite::failureText(app, error)); });
     if (!_screen || !_screen->isOpen())
         return;
     _screen->setNightLightActive(true);

@@ -87,6 +87,8 @@ public:
 Q_SIGNALS:
     void screenStateChanged();
     void changed();
+    /// The choice could not be stored: the page shows `text`.
+    void storeFailed(const QString &text);
 
 private:
     QPointer<ViewerScreenState> _screen;

@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     void screenStateChanged();
     void changed();
+    /// The sheet's choice could not be stored: the page shows `text`.
+    void storeFailed(const QString &text);
 
 protected:
     /// The sheet's result with the working values; called while the screen is open.

@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include "core/app_state.h"
+#include "features/store_write.h"
 #include "features/streaming/commands/online_video_link.h"
 #include "features/viewer/session/viewer_screen_state.h"
 
@@ -104,7 +105,10 @@ void VideoSheetState::_playLink(const QString &link, bool repeat)
     }
     BabyMonitorSettings::Changes changes;
     changes.youtubeVideoHistory = history;
-    app.saveMonitorSettings(app.monitorSettings().copyWith(changes));
+    // A link that cannot be kept in the history is said; the camera still plays it.
+    const BabyMonitorSettings chosen = app.monitorSettings().copyWith(changes);
+    StoreWrite::run("the played video", [&] { app.saveMonitorSettings(chosen); },
+        [this, &app](const QString &error) { Q_EMIT storeFailed(StoreWrite::failureText(app, error)); });
     if (!_screen || !_screen->isOpen())
         return;
     _screen->_sendMonitorCommand(QStringLiteral("play_video"),

@@ -59,6 +59,8 @@ Q_SIGNALS:
     void invalidLinkRejected();
     /// The result has been handled (sent, rejected, or nothing to do).
     void resultHandled();
+    /// The played link could not be stored in the history: the page shows `text`.
+    void storeFailed(const QString &text);
 
 private:
     void _handleResult(bool stop, const QString &link, bool repeat);

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/app_state.h"
+#include "features/store_write.h"
 #include "features/viewer/share/viewer_share_payload.h"
 #include "platform/future_callbacks.h"
 #include "services/protocol/velmora_protocol.h"
@@ -119,12 +120,11 @@ void ViewerWatchHandOff::_send(const WatchBridgeDevice &watch, const WatchAccess
     if (!_shown())
         return;
     if (sent) {
-        try {
+        // The stream reached the watch; a trust that cannot be kept only makes the camera ask about it next time.
+        StoreWrite::run("the watch's trust", [&] {
             _appState.trustViewerDevice(WatchHandOffPayload::trustedViewerId(watch),
                 WatchHandOffPayload::trustedViewerName(watch, smartwatch));
-        } catch (const std::exception &) {
-            // The stream reached the watch; only its trust is not kept: the camera asks about it next time.
-        }
+        });
         Q_EMIT snackBarRequested(_translate(QStringLiteral("watchStreamSent")));
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app_state.h"
+#include "features/store_write.h"
 #include "features/viewer/session/viewer_screen_state.h"
 #include "platform/keep_awake_lock.h"
 
@@ -143,9 +144,9 @@ void WatchDisplayState::cycleDisplayMode()
         return;
     BabyMonitorSettings::Changes changes;
     changes.watchDisplayMode = nextDisplayMode(displayMode());
-    try {
-        _appState.saveMonitorSettings(_appState.monitorSettings().copyWith(changes));
-    } catch (const std::exception &) {
+    const BabyMonitorSettings next = _appState.monitorSettings().copyWith(changes);
+    if (!StoreWrite::run("the watch display mode", [&] { _appState.saveMonitorSettings(next); })) {
+        // The mode stays as stored; the hint says why it did not change.
         if (_screen.isOpen())
             showHint(_translate(QStringLiteral("settingsSaveFailed")));
         return;
