@@ -317,6 +317,7 @@ constexpr TextEntry kGermanBase[] = {
     {"babyTracker", "Baby-Tagebuch"},
     {"cameraAdded", "Kamera hinzugefügt"},
     {"cameraNotFound", "Kamera nicht gefunden. Prüfe, ob sie noch streamt."},
+    {"cameraMustBeAddedAgain", "Diese Kamera wurde zurückgesetzt oder neu gekoppelt. Füge sie erneut hinzu, um zuzusehen."},
     {"connectionLost", "Verbindung zur Kamera verloren. Verbinde erneut…"},
     {"notLive", "Nicht live: kein Bild von der Kamera"},
     {"cameraSaveFailed", "Die Kamera ist vorerst geöffnet, konnte auf diesem Gerät aber nicht gespeichert werden."},

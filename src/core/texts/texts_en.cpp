@@ -317,6 +317,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"babyTracker", "Baby tracker"},
     {"cameraAdded", "Camera added"},
     {"cameraNotFound", "Camera not found. Check that it is still streaming."},
+    {"cameraMustBeAddedAgain", "This camera was reset or paired again. Add it again to watch it."},
     {"connectionLost", "Connection to the camera lost. Reconnecting…"},
     {"notLive", "Not live: no picture from the camera"},
     {"cameraSaveFailed", "The camera is open for now but could not be saved on this device."},

@@ -317,6 +317,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"babyTracker", "Diario del bebé"},
     {"cameraAdded", "Cámara añadida"},
     {"cameraNotFound", "No se encontró la cámara. Comprueba que siga transmitiendo."},
+    {"cameraMustBeAddedAgain", "Esta cámara se restableció o se vinculó de nuevo. Vuelve a añadirla para verla."},
     {"connectionLost", "Se perdió la conexión con la cámara. Reconectando…"},
     {"notLive", "No está en directo: no llega imagen de la cámara"},
     {"cameraSaveFailed", "La cámara está abierta por ahora, pero no se pudo guardar en este dispositivo."},

@@ -317,6 +317,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"babyTracker", "Suivi de bébé"},
     {"cameraAdded", "Caméra ajoutée"},
     {"cameraNotFound", "Caméra introuvable. Vérifiez qu'elle diffuse toujours."},
+    {"cameraMustBeAddedAgain", "Cette caméra a été réinitialisée ou associée à nouveau. Ajoutez-la de nouveau pour la regarder."},
     {"connectionLost", "Connexion à la caméra perdue. Reconnexion…"},
     {"notLive", "Pas en direct : aucune image de la caméra"},
     {"cameraSaveFailed", "La caméra est ouverte pour l'instant, mais n'a pas pu être enregistrée sur cet appareil."},

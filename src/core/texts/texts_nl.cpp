@@ -317,6 +317,7 @@ constexpr TextEntry kDutchBase[] = {
     {"babyTracker", "Babylogboek"},
     {"cameraAdded", "Camera toegevoegd"},
     {"cameraNotFound", "Camera niet gevonden. Controleer of hij nog streamt."},
+    {"cameraMustBeAddedAgain", "Deze camera is teruggezet of opnieuw gekoppeld. Voeg hem opnieuw toe om te kijken."},
     {"connectionLost", "Verbinding met de camera verbroken. Opnieuw verbinden…"},
     {"notLive", "Niet live: geen beeld van de camera"},
     {"cameraSaveFailed", "De camera is voorlopig open, maar kon niet op dit apparaat worden bewaard."},
