@@ -326,6 +326,7 @@ constexpr TextEntry kGermanBase[] = {
     {"childSwitchFailed", "Das Kind konnte nicht gewechselt werden"},
     {"camerasSelected", "{count} ausgewählt"},
     {"checkAgain", "Zum erneuten Prüfen tippen"},
+    {"tryAgain", "Erneut versuchen"},
     {"chooseConnectionMethod", "Verbindung wählen"},
     {"chooseConnectionMethodHelp", "Diese Kamera ist auf mehreren Wegen erreichbar. Wähle einen."},
     {"connectCameraSteps", "Starte auf einem anderen Gerät einen Kamerastream und füge ihn hier hinzu."},

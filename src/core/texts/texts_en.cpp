@@ -326,6 +326,7 @@ constexpr TextEntry kEnglishBase[] = {
     {"childSwitchFailed", "The child could not be switched"},
     {"camerasSelected", "{count} selected"},
     {"checkAgain", "Tap to check again"},
+    {"tryAgain", "Try again"},
     {"chooseConnectionMethod", "Choose a connection"},
     {"chooseConnectionMethodHelp", "This camera can be reached in several ways. Choose one."},
     {"connectCameraSteps", "Start a camera stream on another device, then add it here."},

@@ -326,6 +326,7 @@ constexpr TextEntry kSpanishBase[] = {
     {"childSwitchFailed", "No se pudo cambiar de niño"},
     {"camerasSelected", "Seleccionadas: {count}"},
     {"checkAgain", "Toca para volver a comprobar"},
+    {"tryAgain", "Reintentar"},
     {"chooseConnectionMethod", "Elige una conexión"},
     {"chooseConnectionMethodHelp", "Se puede llegar a esta cámara de varias formas. Elige una."},
     {"connectCameraSteps", "Inicia una transmisión de cámara en otro dispositivo y añádela aquí."},

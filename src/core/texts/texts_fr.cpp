@@ -326,6 +326,7 @@ constexpr TextEntry kFrenchBase[] = {
     {"childSwitchFailed", "Impossible de changer d'enfant"},
     {"camerasSelected", "Sélection : {count}"},
     {"checkAgain", "Touchez pour vérifier à nouveau"},
+    {"tryAgain", "Réessayer"},
     {"chooseConnectionMethod", "Choisir une connexion"},
     {"chooseConnectionMethodHelp", "Cette caméra est joignable de plusieurs façons. Choisissez-en une."},
     {"connectCameraSteps", "Lancez un flux caméra sur un autre appareil, puis ajoutez-le ici."},

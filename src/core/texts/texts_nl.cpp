@@ -326,6 +326,7 @@ constexpr TextEntry kDutchBase[] = {
     {"childSwitchFailed", "Het kind kon niet worden gewisseld"},
     {"camerasSelected", "{count} geselecteerd"},
     {"checkAgain", "Tik om opnieuw te controleren"},
+    {"tryAgain", "Opnieuw proberen"},
     {"chooseConnectionMethod", "Kies een verbinding"},
     {"chooseConnectionMethodHelp", "Deze camera is op meerdere manieren bereikbaar. Kies er een."},
     {"connectCameraSteps", "Start een camerastream op een ander apparaat en voeg hem hier toe."},
