@@ -80,6 +80,10 @@ private Q_SLOTS:
         QSignalSpy losses(state.get(), &ViewerScreenState::lossAlerted);
         QSignalSpy quietLosses(quiet.get(), &ViewerScreenState::lossAlerted);
 
+        const auto tonesPlayed = [&tones] {
+            tones.collect();
+            return tones.loudRuns(kToneDbfs, kToneGapMs);
+        };
         const auto liveAgain = [&](const char *after) {
             const FrameMark mark(*state);
             const FrameMark quietMark(*quiet);
@@ -102,8 +106,10 @@ private Q_SLOTS:
             camera.killHard();
             QTRY_COMPARE(losses.size(), kill);
             QVERIFY(!state->notLiveText().isEmpty());
+            QVERIFY(state->statusStale()); // the viewers, battery and meters shown faded
             QTRY_COMPARE(notifications.shown.size(), kill);
             QCOMPARE(notifications.shown.last().body, english("connectionLost"));
+            QTRY_VERIFY2(tonesPlayed() >= kill, qPrintable(QString::number(tonesPlayed())));
             QVERIFY(camera.start());
             QVERIFY2(liveAgain("a restart"), qPrintable(QString::number(kill)));
             QCOMPARE(losses.size(), kill); // not once more on its return
@@ -122,11 +128,7 @@ private Q_SLOTS:
 
         // The tones on the sound server: one for each loss (the two viewers lose the camera at the same moment, so
         // the notifications are what tell that the second stayed silent).
-        const auto tonesPlayed = [&tones] {
-            tones.collect();
-            return tones.loudRuns(kToneDbfs, kToneGapMs);
-        };
-        QTRY_VERIFY(tonesPlayed() >= 4);
+        QTRY_VERIFY2(tonesPlayed() >= 4, qPrintable(QString::number(tonesPlayed())));
         QCOMPARE(tonesPlayed(), 4);
         QVERIFY(quietLosses.size() >= 1); // its losses were seen, but not notified
         QCOMPARE(notifications.shown.size(), 4);
