@@ -181,7 +181,6 @@ void ViewerScreenState::setTiming(const Timing &timing)
 {
     _timing = timing;
     _reconnectBackoff = RetryBackoff(timing.reconnectFirstMs, timing.reconnectMaxMs);
-    _reconnectTimer.setInterval(timing.reconnectFirstMs);
     _clockTimer.setInterval(timing.clockIntervalMs);
     _statsTimer.setInterval(timing.statsIntervalMs);
     _pictureInPicture.setTiming(timing.pictureInPicture);
