@@ -1,5 +1,5 @@
 // A night with one open viewer: the headless camera station (velmora-camera --test-source) on a test host, killed
-// and started again, stopped cleanly, and at last reset to a new stream id. The viewer screen is made as the app
+// and started again, stopped cleanly, frozen, and at last reset to a new stream id. The viewer screen is made as the app
 // makes it (its own timing, its own notifications on the session bus, its own alert tone on the sound server); a
 // second viewer, whose parent turned the alert's sound and notifications off, watches beside it. Judged: the
 // picture back with no input after each return, one notification and one tone per loss (none for the second
@@ -132,6 +132,16 @@ private Q_SLOTS:
         QCOMPARE(tonesPlayed(), 4);
         QVERIFY(quietLosses.size() >= 1); // its losses were seen, but not notified
         QCOMPARE(notifications.shown.size(), 4);
+
+        // Frozen: its media stops while its sockets stay open. The screen asks again on a new socket, and says it
+        // reconnects only while it does; once the camera goes on, the picture is back with no input.
+        camera.setHalted(true);
+        QTRY_COMPARE(state->notLiveText(), english("connectionLost"));
+        QVERIFY(state->signalingLost());
+        QTRY_COMPARE(losses.size(), 5);
+        camera.setHalted(false);
+        QVERIFY(liveAgain("a freeze"));
+        QVERIFY(!state->signalingLost());
 
         // Reset: the camera comes back under a new stream id. The screen says it must be added again and keeps
         // asking, not every moment.
