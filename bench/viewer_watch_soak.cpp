@@ -8,6 +8,10 @@
 // Makes test LAN hosts (network namespaces; needs root): run it only inside a network namespace of its own, e.g.
 //   unshare --net sh -c 'ip link set lo up; build/bench/viewer_watch_soak'
 // (VELMORA_WATCH_MINUTES changes the length).
+//
+// With VELMORA_WATCH_RESTARTS=<n> it watches through n camera restarts instead (the station killed hard and started
+// again, the picture awaited each time) and prints the resident memory after each one once the picture is back.
+// Goal: after the tenth restart within 5 MB of after the first (a restart leaves nothing of the old peer behind).
 #include <algorithm>
 #include <cstdio>
 #include <utility>
@@ -61,6 +65,50 @@ void print(int minute, const ProcessCounts &c, bool live, quint64 frames, int no
     std::fflush(stdout);
 }
 
+/// The camera killed and started `restarts` times under the open viewer; memory after each return.
+int watchThroughRestarts(CameraStation &camera, ViewerScreenState &state, PeerCensus &census, int restarts)
+{
+    constexpr int kPictureBackMs = 60'000;
+    constexpr double kGoalMegabytes = 5.0;
+    std::printf("viewer restart soak: the camera station is killed and started again %d times\n", restarts);
+    const ProcessCounts opened = ProcessCounts::settled();
+    std::printf("opened      RSS %6.1f MB  threads %3d  descriptors %4d\n", opened.rssMegabytes, opened.threads,
+                opened.descriptors);
+    ProcessCounts first;
+    ProcessCounts last;
+    for (int restart = 1; restart <= restarts; ++restart) {
+        camera.killHard();
+        if (!QTest::qWaitFor([&] { return !state.notLiveText().isEmpty(); }, kPictureBackMs) || !camera.start()) {
+            std::fprintf(stderr, "restart %d: the loss was not shown or the camera did not start\n", restart);
+            return 1;
+        }
+        const FrameMark dead(state);
+        QElapsedTimer back;
+        back.start();
+        if (!QTest::qWaitFor([&] { return showsLivePicture(state, dead); }, kPictureBackMs)) {
+            std::fprintf(stderr, "restart %d: no live picture: %s\n", restart, camera.output().constData());
+            return 1;
+        }
+        const qint64 backMs = back.elapsed();
+        camera.forgetOutput();
+        last = ProcessCounts::settled();
+        if (restart == 1)
+            first = last;
+        std::printf("restart %2d  RSS %6.1f MB  threads %3d  descriptors %4d  picture back in %lld ms  peers made %d, "
+                    "alive %d\n",
+                    restart, last.rssMegabytes, last.threads, last.descriptors, static_cast<long long>(backMs),
+                    census.madeCount, census.alive);
+    }
+    const double growth = last.rssMegabytes - first.rssMegabytes;
+    std::printf("RSS after restart %d minus after restart 1: %+.1f MB (%.2f MB a restart); threads %+d, descriptors "
+                "%+d\n",
+                restarts, growth, restarts > 1 ? growth / (restarts - 1) : 0.0, last.threads - first.threads,
+                last.descriptors - first.descriptors);
+    const bool met = growth <= kGoalMegabytes;
+    std::printf("goal (within %.0f MB of after the first restart): %s\n", kGoalMegabytes, met ? "met" : "NOT met");
+    return met ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -106,6 +154,12 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitFor([&] { return showsLivePicture(*state, opened); }, kFirstPictureMs)) {
         std::fprintf(stderr, "No live picture from the camera: %s\n", camera.output().constData());
         return 1;
+    }
+    if (const int restarts = qEnvironmentVariableIntValue("VELMORA_WATCH_RESTARTS"); restarts > 0) {
+        const int result = watchThroughRestarts(camera, *state, census, restarts);
+        state->dispose();
+        camera.stop();
+        return result;
     }
     std::printf("viewer watch soak: the viewer screen watches the camera station over the LAN route for %d minutes\n",
                 minutes);

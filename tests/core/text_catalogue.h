@@ -58,7 +58,7 @@ inline constexpr const char *kTextCatalogue[] = {
     "viewerRejected", "volume", "waitingForCamera", "watchAppMissingBody", "watchAppMissingTitle",
     "watchFallbackBody", "watchFallbackTitle", "watchNearby", "watchReachable", "watchStreamSendFailed",
     "watchStreamSent", "watchUnavailableBody", "watchUnavailableTitle", "whiteNoise", "youtubeUrl", "addCamera",
-    "addCameraHelp", "babyTracker", "cameraAdded", "cameraNotFound", "cameraSaveFailed", "camerasDeleted", "camerasDeleteFailed", "childSwitchFailed", "camerasSelected",
+    "addCameraHelp", "babyTracker", "cameraAdded", "cameraNotFound", "cameraMustBeAddedAgain", "tryAgain", "cameraSaveFailed", "camerasDeleted", "camerasDeleteFailed", "childSwitchFailed", "camerasSelected",
     "checkAgain", "chooseConnectionMethod", "chooseConnectionMethodHelp", "connectCameraSteps", "connectingCamera",
     "contact", "customConnectionViewerHelp", "deleteCameras", "deleteCamerasConfirm", "directConnectInfo",
     "emptyHistory", "enterCode", "featureTourQrTitle", "featureTourTalkTitle", "featureTourTitle", "feedbackBody",

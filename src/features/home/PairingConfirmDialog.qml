@@ -3,14 +3,15 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Velmora.Features
 
-// A yes/no question of the pairing flows: open a custom server's page, or go on from the direct route to the
-// typed address. Closing it any other way answers nothing.
+// A yes/no question of the pairing flows: open a custom server's page, go on from the direct route to the
+// typed address, or try a link's camera again. Closing it any other way answers nothing.
 Dialog {
     id: root
     required property PairingQuestion question
     required property AppTexts texts
     readonly property bool custom: question.kind === PairingQuestion.CustomServer
-    objectName: custom ? "customServerDialog" : "directRouteDialog"
+    readonly property bool retry: question.kind === PairingQuestion.LinkUnreachable
+    objectName: custom ? "customServerDialog" : retry ? "linkRetryDialog" : "directRouteDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 400, 480)
@@ -50,7 +51,8 @@ Dialog {
         }
         FilledButton {
             objectName: "pairingConfirmYes"
-            text: root.texts.t(root.custom ? "openCustomViewer" : "directManualConnect", root.texts.language)
+            text: root.texts.t(root.custom ? "openCustomViewer" : root.retry ? "tryAgain" : "directManualConnect",
+                root.texts.language)
             onClicked: root.question.confirm(true)
         }
     }

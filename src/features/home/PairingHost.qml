@@ -18,7 +18,8 @@ Item {
         case PairingQuestion.AddCamera: return addSheet
         case PairingQuestion.RouteChoice: return routeChoice
         case PairingQuestion.CustomServer:
-        case PairingQuestion.DirectRoute: return confirmation
+        case PairingQuestion.DirectRoute:
+        case PairingQuestion.LinkUnreachable: return confirmation
         case PairingQuestion.LocalAddress:
         case PairingQuestion.ManualCode: return form
         case PairingQuestion.QrScanner: return scanner

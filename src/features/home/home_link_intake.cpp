@@ -99,9 +99,9 @@ void HomeLinkIntake::_handleIncomingDeepLink(const QString &text, std::function<
 void HomeLinkIntake::_connectAndWait(const QString &link, std::function<void()> done)
 {
     if (!done)
-        return _flows->connectFromPayload(link);
+        return _flows->connectFromLink(link);
     _viewerOpened = false;
-    _flows->connectFromPayload(link);
+    _flows->connectFromLink(link);
     if (!_flows->isBusy())
         return _afterFlows(std::move(done));
     auto waiting = std::make_shared<QMetaObject::Connection>();

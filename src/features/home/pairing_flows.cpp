@@ -125,15 +125,25 @@ void PairingFlows::saveManualCamera(const QString &code, const QString &streamId
 
 void PairingFlows::connectFromPayload(const QString &text)
 {
+    _connect(text, false);
+}
+
+void PairingFlows::connectFromLink(const QString &text)
+{
+    _connect(text, true);
+}
+
+void PairingFlows::_connect(const QString &text, bool offerRetry)
+{
     const std::optional<ParsedPairing> pairing = PairingPayloadReader::decodePairingPayload(text);
     if (!pairing)
         return _showSnack(_text(QStringLiteral("invalidPairingCode")));
-    _chooseConnection(*pairing, [this](const ParsedPairing &chosen) {
+    _chooseConnection(*pairing, [this, offerRetry](const ParsedPairing &chosen) {
         if (chosen.method == QLatin1String("custom"))
             return _openCustomStreamingViewer(chosen);
         if (chosen.method == QLatin1String("direct"))
             return _prepareDirectConnection();
-        _lookUpAndSave(chosen);
+        _lookUpAndSave(chosen, offerRetry);
     });
 }
 
@@ -187,7 +197,7 @@ void PairingFlows::_prepareDirectConnection()
         });
 }
 
-void PairingFlows::_lookUpAndSave(const ParsedPairing &pairing)
+void PairingFlows::_lookUpAndSave(const ParsedPairing &pairing, bool offerRetry)
 {
     if (!_appState)
         return;
@@ -201,18 +211,31 @@ void PairingFlows::_lookUpAndSave(const ParsedPairing &pairing)
     }
     whenSettled(
         lookup, this,
-        [this, pairing, loading](const std::optional<StreamRoute> &route) { _finishLookup(pairing, loading, route); },
-        [this, pairing, loading](const std::exception_ptr &) { _finishLookup(pairing, loading, std::nullopt); });
+        [this, pairing, loading, offerRetry](const std::optional<StreamRoute> &route) {
+            _finishLookup(pairing, loading, route, offerRetry);
+        },
+        [this, pairing, loading, offerRetry](const std::exception_ptr &) {
+            _finishLookup(pairing, loading, std::nullopt, offerRetry);
+        });
 }
 
 void PairingFlows::_finishLookup(
-    const ParsedPairing &pairing, LoadingHandle *loading, const std::optional<StreamRoute> &route)
+    const ParsedPairing &pairing, LoadingHandle *loading, const std::optional<StreamRoute> &route, bool offerRetry)
 {
     const bool cancelled = loading->isCancelled();
     loading->close();
     loading->deleteLater();
     if (cancelled || !_appState)
         return;
+    if ((!route || !PairedCamera::isUsableRoute(*route)) && offerRetry) {
+        // A link opened from outside has no dialog of its own to go back to: the user is told here, and may ask
+        // again once the camera is up.
+        return _ask(Kind::LinkUnreachable, _text(QStringLiteral("addCamera")), _text(QStringLiteral("cameraNotFound")),
+            {}, [this, pairing](const PairingAnswer &answer) {
+                if (answer.yes)
+                    _lookUpAndSave(pairing, true);
+            });
+    }
     if (!route || !PairedCamera::isUsableRoute(*route))
         return _showSnack(_text(QStringLiteral("cameraNotFound")));
     _save(PairedCamera::fromRoute(pairing, *route, _appState->currentChild(), Timestamp::now()), true);

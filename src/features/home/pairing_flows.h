@@ -53,6 +53,9 @@ public:
     Q_INVOKABLE void showAddDialog();
     /// A pairing text from any input: parse, choose a route, then the custom, direct or looked-up road.
     Q_INVOKABLE void connectFromPayload(const QString &text);
+    /// A link from outside the app (a watch link, a deep link): as connectFromPayload, but when its camera cannot
+    /// be reached the user is told so and may try again; nothing is saved before a route is found.
+    Q_INVOKABLE void connectFromLink(const QString &text);
     /// The typed-address dialog, then the local-network road.
     Q_INVOKABLE void manualLocalNetworkConnect();
     /// The manual code dialog, then the manual road.
@@ -81,8 +84,10 @@ private:
     void _chooseConnection(const ParsedPairing &pairing, std::function<void(const ParsedPairing &)> chosen);
     void _openCustomStreamingViewer(const ParsedPairing &pairing);
     void _prepareDirectConnection();
-    void _lookUpAndSave(const ParsedPairing &pairing);
-    void _finishLookup(const ParsedPairing &pairing, LoadingHandle *loading, const std::optional<StreamRoute> &route);
+    void _connect(const QString &text, bool offerRetry);
+    void _lookUpAndSave(const ParsedPairing &pairing, bool offerRetry = false);
+    void _finishLookup(const ParsedPairing &pairing, LoadingHandle *loading, const std::optional<StreamRoute> &route,
+        bool offerRetry);
     void _tryCandidates(QList<QUrl> candidates, const QString &code, LoadingHandle *loading);
     void _finishLocalSearch(LoadingHandle *loading, const std::optional<QString> &payload);
     void _save(const StreamHistoryItem &item, bool announce);

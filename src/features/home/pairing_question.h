@@ -47,6 +47,7 @@ public:
         ManualCode, ///< form: stream id or link, and the optional code
         QrScanner, ///< the scanner screen is pushed; it closes with a text or nothing
         LocalSearch, ///< the LAN search screen is pushed; it closes with a pairing text or nothing
+        LinkUnreachable, ///< a link's camera could not be reached; yes tries again
     };
     Q_ENUM(Kind)
     using Done = std::function<void(std::optional<PairingAnswer>)>;

@@ -59,6 +59,13 @@ void MediaRuntime::preparePeerConnections()
     });
 }
 
+void MediaRuntime::releaseFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 QStringList MediaRuntime::missingPlugins()
 {
     ensureInitialized();

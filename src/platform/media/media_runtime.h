@@ -19,6 +19,10 @@ void ensureInitialized();
 /// the next one. Later calls do nothing.
 void preparePeerConnections();
 
+/// Gives the memory that freed pipelines left in the allocator's arenas back to the system. Call it after a
+/// pipeline has gone (a peer closed and deleted): what its threads freed is otherwise kept for good.
+void releaseFreedMemory();
+
 /// The element factories the engine needs that this installation lacks (empty when everything is there).
 QStringList missingPlugins();
 

@@ -21,6 +21,7 @@ public:
     bool isPlaying() const;
 
 private:
-    QMediaPlayer *_player = nullptr;
-    QAudioOutput *_output = nullptr;
+    void _retire(QMediaPlayer *player);
+
+    QMediaPlayer *_player = nullptr; ///< the newest alert's
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
 /**
  * The waits between attempts to reach a server again: the first wait, then each one twice the last, up to a
@@ -28,6 +29,14 @@ public:
         const int delay = _nextMs;
         _nextMs = int(std::min<qint64>(qint64(_nextMs) * 2, _limitMs));
         return delay;
+    }
+    /// The same wait lengthened by up to `percent` of it, at random, so that many clients that lost one server
+    /// together do not all come back at the same instant.
+    int nextJitteredDelayMs(int percent)
+    {
+        const int delay = nextDelayMs();
+        const int spread = int(qint64(delay) * std::clamp(percent, 0, 100) / 100);
+        return spread > 0 ? delay + int(QRandomGenerator::global()->bounded(spread + 1)) : delay;
     }
     /// The connection is up again; how long it holds decides where the next series starts.
     void connected() { _heldSince.start(); }

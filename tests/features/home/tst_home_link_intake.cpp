@@ -5,6 +5,7 @@
 #include "features/streaming/camera_test_fixture.h"
 #include "pairing_flow_fixture.h"
 #include "platform/deep_link_channel.h"
+#include "support/english_texts.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ private Q_SLOTS:
     void watchHandOffsThatOpenNothing();
     void aGoneHomeTakesNoLinks();
     void theHomesLaterStartTasksWaitForTheLinksViewer();
+    void aLinkWhoseCameraCannotBeReachedSaysSoAndTriesAgain();
 };
 
 void TestHomeLinkIntake::theInitialLinkConnectsOnceThenTheWatchCameraOpens()
@@ -252,8 +254,6 @@ void TestHomeLinkIntake::aGoneHomeTakesNoLinks()
 }
 
 QTEST_GUILESS_MAIN(TestHomeLinkIntake)
-#include "tst_home_link_intake.moc"
-
 void TestHomeLinkIntake::theHomesLaterStartTasksWaitForTheLinksViewer()
 {
     Home home;
@@ -286,3 +286,59 @@ void TestHomeLinkIntake::theHomesLaterStartTasksWaitForTheLinksViewer()
     screen.runStartTasks();
     QCOMPARE(order.size(), 3);
 }
+
+// The camera of the link is down, or its route is off: the route server answers 404. The user is told so, in the
+// app's words, and may try again; nothing is saved (nor opened) until a route is found.
+void TestHomeLinkIntake::aLinkWhoseCameraCannotBeReachedSaysSoAndTriesAgain()
+{
+    Home home;
+    bool cameraUp = false;
+    home.routes.setHandler([&cameraUp](const QHttpServerRequest &request) {
+        if (!cameraUp)
+            return jsonResponse({ { "ok", false }, { "error", "stream not found" } }, QHttpServerResponder::StatusCode::NotFound);
+        const QString streamId = request.url().path().section(QLatin1Char('/'), 3, 3);
+        return jsonResponse({ { "ok", true },
+            { "route",
+                { { "streamId", streamId.toStdString() }, { "serverHttp", "http://10.213.9.2:8787" },
+                    { "serverWs", "ws://10.213.9.2:8787/ws" } } } });
+    });
+    home.open(home.watchLink());
+    home.intake->start();
+
+    QTRY_VERIFY(home.seen->lastIs(PairingQuestion::Kind::LinkUnreachable));
+    QCOMPARE(home.seen->last()->text(), english("cameraNotFound"));
+    QVERIFY(home.app->appState->history().isEmpty());
+    QVERIFY(home.seen->viewers.isEmpty());
+    QVERIFY(home.flows->isBusy()); // the start waits for the answer
+    QCOMPARE(home.watch->collected, 0);
+
+    // Tried again while it is still down: asked once more, still nothing saved.
+    home.seen->last()->confirm(true);
+    QTRY_COMPARE(home.lookups(), 2);
+    QTRY_COMPARE(home.seen->questions.size(), 2);
+    QVERIFY(home.seen->lastIs(PairingQuestion::Kind::LinkUnreachable));
+    QVERIFY(home.app->appState->history().isEmpty());
+
+    // The camera is back: the next try saves it and opens the viewer.
+    cameraUp = true;
+    home.seen->last()->confirm(true);
+    QTRY_COMPARE(home.seen->viewers.size(), 1);
+    QCOMPARE(home.seen->viewers.first().streamId(), kPairingStream);
+    QCOMPARE(home.app->appState->history().size(), 1);
+    QVERIFY(home.seen->snacks.isEmpty());
+
+    // Given up: the flow ends with nothing saved and the start goes on.
+    Home other;
+    other.routes.setHandler([](const QHttpServerRequest &) {
+        return jsonResponse({ { "ok", false } }, QHttpServerResponder::StatusCode::NotFound);
+    });
+    other.open(other.watchLink());
+    other.intake->start();
+    QTRY_VERIFY(other.seen->lastIs(PairingQuestion::Kind::LinkUnreachable));
+    other.seen->last()->confirm(false);
+    QTRY_COMPARE(other.watch->collected, 1);
+    QVERIFY(other.app->appState->history().isEmpty());
+    QVERIFY(other.seen->viewers.isEmpty());
+}
+
+#include "tst_home_link_intake.moc"

@@ -213,6 +213,9 @@ private Q_SLOTS:
         QTRY_VERIFY(state->signalingAttempts() > attempts);
         const FrameMark restarted(*state);
         QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, restarted), kBackAfterOutageMs); // the picture never needed the relay
+        // The label follows the media, not the relay: a moving picture is not "Weak" for a relay that is away.
+        QVERIFY2(state->connectionStatus() != QLatin1String("Weak") && state->connectionStatus() != QLatin1String("Failed"),
+            qPrintable(state->connectionStatus()));
         QVERIFY(state->statusMessage() != QLatin1String("invalid stream"));
 
         QTRY_VERIFY(!state->signalingLost() && !state->statusStale());

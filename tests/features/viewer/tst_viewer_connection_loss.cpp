@@ -1,5 +1,6 @@
 // The viewer when its signalling goes: a carrier of the test's own (a loopback test camera) that closes the socket,
 // refuses the stream or rejects the viewer; and the receive watchdog that tells when the camera's media stopped.
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include "viewer_test_fixture.h"
@@ -19,6 +20,7 @@ std::unique_ptr<ViewerScreenState> openOn(ViewerInstallation &viewer, const QStr
     ViewerScreenState::Timing timing = ViewerInstallation::fastViewerTiming();
     timing.reconnectFirstMs = 40;
     timing.reconnectMaxMs = 160;
+    timing.unknownStreamRetryMs = 400;
     state->setTiming(timing);
     state->setHooks({ .startFallbackFramePolling = [] {} });
     state->initState();
@@ -122,24 +124,73 @@ private Q_SLOTS:
         QVERIFY(!state->statusStale());
     }
 
-    /// A carrier that does not know the stream: the localised "camera not found", never its own words, and the
-    /// screen keeps asking while it is open.
-    void unknownStreamIsCameraNotFound()
+    /// A carrier that does not know the stream (the camera was reset or paired anew): the screen says, in the app's
+    /// words and never the carrier's, that the camera must be added again, and keeps asking, slowly, while it is
+    /// open; once the carrier knows the stream again the screen is back on it.
+    void unknownStreamMustBeAddedAgain()
     {
         ViewerInstallation viewer;
         TestCarrier carrier;
-        QObject::connect(&carrier.server, &LoopbackHttpServer::webSocketAccepted, [](QWebSocket *socket) {
+        bool known = false;
+        QObject::connect(&carrier.server, &LoopbackHttpServer::webSocketAccepted, [&known](QWebSocket *socket) {
             // As the relay refuses: the error, then the close.
-            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket] {
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket, &known] {
+                if (known)
+                    return;
                 socket->sendTextMessage(QStringLiteral("{\"type\":\"error\",\"message\":\"invalid stream\"}"));
                 socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             });
         });
         auto state = openOn(viewer, "cloud", carrier);
-        QTRY_COMPARE(state->statusMessage(), english("cameraNotFound"));
-        QTRY_VERIFY(registrationsOf(carrier, *state) >= 3);
-        QCOMPARE(state->statusMessage(), english("cameraNotFound"));
+        QTRY_COMPARE(state->statusMessage(), english("cameraMustBeAddedAgain"));
+        QElapsedTimer asking;
+        asking.start();
+        QTRY_VERIFY(registrationsOf(carrier, *state) >= 4);
+        QCOMPARE(state->statusMessage(), english("cameraMustBeAddedAgain"));
         QVERIFY(!state->finalState()); // still trying: the spinner turns
+        // Slowly: the tries after the first refusals are the unknown stream's wait apart, not the short backoff's
+        // (which would have made dozens by now).
+        QVERIFY2(asking.elapsed() >= 2 * 400, qPrintable(QString::number(asking.elapsed())));
+        QVERIFY(registrationsOf(carrier, *state) <= 6);
+
+        known = true;
+        const int before = registrationsOf(carrier, *state);
+        QTRY_VERIFY(carrier.connected() && registrationsOf(carrier, *state) > before);
+        carrier.say({ { "type", "registered" } });
+        QTRY_COMPARE(state->statusMessage(), english("waitingForCamera"));
+        QVERIFY(!state->signalingLost());
+    }
+
+    /// A camera that takes the socket, says something and drops it again at once is not asked again at once: the
+    /// backoff goes on growing over such short connections (only one that held starts the series afresh).
+    void shortConnectionsDoNotRestartTheBackoff()
+    {
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        QObject::connect(&carrier.server, &LoopbackHttpServer::webSocketAccepted, [](QWebSocket *socket) {
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket] {
+                socket->sendTextMessage(QStringLiteral("{\"type\":\"status\",\"viewers\":1}"));
+                socket->sendTextMessage(
+                    QStringLiteral("{\"type\":\"offer\",\"from\":\"camera\",\"description\":{}}"));
+                socket->close();
+            });
+        });
+        auto state = viewer.open(viewer.save(camera("local", carrier)));
+        ViewerScreenState::Timing timing = ViewerInstallation::fastViewerTiming();
+        timing.reconnectFirstMs = 100;
+        timing.reconnectMaxMs = 400;
+        state->setTiming(timing);
+        state->setHooks({ .startFallbackFramePolling = [] {} });
+        state->initState();
+        state->handleFirstFrame();
+        QTRY_VERIFY(state->signalingLost());
+        QElapsedTimer window;
+        window.start();
+        const size_t first = carrier.sockets.size();
+        QTRY_VERIFY_WITH_TIMEOUT(window.hasExpired(3000), 5000);
+        // 100, 200, 400, 400, ... ms apart: at most nine in 3 s; restarted on each message it would be thirty.
+        const size_t tries = carrier.sockets.size() - first;
+        QVERIFY2(tries >= 3 && tries <= 9, qPrintable(QString::number(tries)));
     }
 
     /// A rejected viewer stays closed: no reconnect, and the spinner stops.

@@ -417,6 +417,33 @@ private Q_SLOTS:
     }
 
     /// The camera's video error keeps its bar and its action beside an alert, both readable.
+    /// The camera stops its stream and starts it again by itself: the stopped dialog is shown over the screen, and
+    /// goes once the picture is back, with no tap.
+    void stoppedDialogGoesWhenTheStreamReturns()
+    {
+        QVERIFY(startCamera());
+        QVERIFY(openScreen(_viewer->save(lanCamera()), 420, 800));
+        QTRY_VERIFY(framesOf(*_state) > 10);
+        QObject *dialog = _root->findChild<QObject *>(QStringLiteral("streamStoppedDialog"));
+        QVERIFY(dialog);
+
+        _camera->state->dispose();
+        _camera->state.reset();
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), english("streamStopped"));
+        shoot(QStringLiteral("viewer-narrow-stream-stopped"));
+
+        // The same camera on the same port, as a camera screen opened again.
+        _camera->state = std::make_unique<StreamScreenState>(*_camera->installation.appState);
+        _camera->state->setTiming(fastTiming());
+        QSignalSpy started(_camera->state.get(), &StreamScreenState::startFinished);
+        _camera->state->initState();
+        QVERIFY(started.wait(kTestWaitBackstopMs) || !started.isEmpty());
+        const FrameMark stopped(*_state);
+        QTRY_VERIFY(showsLivePicture(*_state, stopped));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+    }
+
     void videoErrorStaysBesideAnAlert()
     {
         TestCarrier carrier;

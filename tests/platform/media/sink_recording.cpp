@@ -26,11 +26,11 @@ bool SinkRecording::serverIsUp()
     return pactl({QStringLiteral("info")});
 }
 
-SinkRecording::SinkRecording(const QString &name, const QElapsedTimer &clock)
+SinkRecording::SinkRecording(const QString &name, const QElapsedTimer &clock, Sink sink)
     : _name(name)
     , _clock(clock)
 {
-    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name},
+    if (sink == Sink::New && !pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name},
                &_moduleId)) {
         _error = QStringLiteral("the null sink %1 could not be made").arg(name);
         return;
@@ -106,6 +106,21 @@ double SinkRecording::loudShare(double dbfs, qint64 fromMs, qint64 toMs) const
             ++loud;
     }
     return windows ? double(loud) / windows : 0.0;
+}
+
+int SinkRecording::loudRuns(double dbfs, qint64 quietMs) const
+{
+    int runs = 0;
+    qint64 lastLoudMs = -1;
+    for (qsizetype i = 0; i < _levels.size(); ++i) {
+        if (_levels.at(i) <= dbfs)
+            continue;
+        const qint64 at = windowTime(i);
+        if (lastLoudMs < 0 || at - lastLoudMs > quietMs)
+            ++runs;
+        lastLoudMs = at;
+    }
+    return runs;
 }
 
 double SinkRecording::loudest(qint64 fromMs, qint64 toMs) const

@@ -17,7 +17,10 @@ public:
     /// True when a sound server answers (scripts/test.sh starts one for the suite).
     static bool serverIsUp();
 
-    SinkRecording(const QString &name, const QElapsedTimer &clock);
+    /// `Existing`: the sound server's own sink of that name (its default one, say), recorded as it is.
+    enum class Sink { New, Existing };
+
+    SinkRecording(const QString &name, const QElapsedTimer &clock, Sink sink = Sink::New);
     ~SinkRecording();
     SinkRecording(const SinkRecording &) = delete;
     SinkRecording &operator=(const SinkRecording &) = delete;
@@ -37,6 +40,9 @@ public:
     qsizetype firstLouderThan(double dbfs, qint64 fromMs) const;
     /// The share (0..1) of the windows played in [fromMs, toMs) that are louder than `dbfs`.
     double loudShare(double dbfs, qint64 fromMs, qint64 toMs) const;
+    /// How many separate sounds louder than `dbfs` were played: runs of loud windows with at least `quietMs` of
+    /// quieter ones between them.
+    int loudRuns(double dbfs, qint64 quietMs) const;
     /// The loudest window played in [fromMs, toMs).
     double loudest(qint64 fromMs, qint64 toMs) const;
 

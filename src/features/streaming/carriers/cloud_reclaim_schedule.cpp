@@ -18,7 +18,7 @@ void CloudReclaimSchedule::schedule(bool reconnect)
     }
     if (_timer->isActive())
         return; // one attempt waits at a time; a loss meanwhile has made it reconnect too
-    const int delayMs = _backoff.nextDelayMs();
+    const int delayMs = _backoff.nextJitteredDelayMs(kJitterPercent);
     qCDebug(lcFeatures).noquote() << "Velmora cloud route claimed again in" << delayMs << "ms"
                                   << (reconnect ? "(allocation and relay)" : "(allocation)");
     _timer->start(delayMs);

@@ -23,6 +23,11 @@ class CloudReclaimSchedule : public QObject
 public:
     /// Claims the route; `reconnect`: with a new relay client too.
     using Attempt = std::function<void(bool reconnect)>;
+    /// The app's own waits: 1 s after a loss, doubling up to 30 s.
+    static constexpr int kFirstMs = 1'000;
+    static constexpr int kLimitMs = 30'000;
+    /// Each wait is lengthened by up to this share of it, so that the cameras of one relay do not all claim at once.
+    static constexpr int kJitterPercent = 20;
 
     explicit CloudReclaimSchedule(Attempt attempt, QObject *parent = nullptr);
 
@@ -57,5 +62,5 @@ private:
     bool _reconnects = false; ///< the waiting attempt makes a new relay client too
     bool _carrierDown = false; ///< the current client's socket has ended or never opened
     quint64 _generation = 0;
-    RetryBackoff _backoff { 1, 1 }; ///< set from the screen's timing
+    RetryBackoff _backoff { kFirstMs, kLimitMs }; ///< the screen's timing may replace it
 };

@@ -50,8 +50,8 @@ public:
     struct Timing
     {
         int allocationMs = 6'000;
-        int reclaimFirstMs = 1'000; ///< the first wait before claiming the route again after its loss
-        int reclaimLimitMs = 30'000; ///< the longest wait between two such attempts
+        int reclaimFirstMs = CloudReclaimSchedule::kFirstMs; ///< the first wait before claiming the route again after its loss
+        int reclaimLimitMs = CloudReclaimSchedule::kLimitMs; ///< the longest wait between two such attempts
     };
 
     /// The labels the route leaves: while it works, and while the camera has nothing beyond its own network.

@@ -162,8 +162,8 @@ public:
         PictureInPictureEntry::Timing pictureInPicture;
         int frameBroadcastMs = 500; ///< still frames to LAN and watch-display viewers
         int frameCaptureLimitMs = 900; ///< one still-frame capture
-        int cloudReclaimFirstMs = 1'000; ///< the first wait before claiming the cloud route again after its loss
-        int cloudReclaimLimitMs = 30'000; ///< the longest wait between two such attempts
+        int cloudReclaimFirstMs = CloudReclaimSchedule::kFirstMs; ///< the first wait before claiming the cloud route again after its loss
+        int cloudReclaimLimitMs = CloudReclaimSchedule::kLimitMs; ///< the longest wait between two such attempts
     };
     /// The waits of commands, camera switches and gestures; tests shorten them.
     struct CommandTiming

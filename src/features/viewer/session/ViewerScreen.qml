@@ -163,6 +163,7 @@ Page {
                 activitySheet.open()
         }
         function onStreamStoppedDialogRequested(title, body, okText) { stoppedDialog.show(title, body, okText) }
+        function onStreamStoppedDialogDismissRequested() { stoppedDialog.close() }
         function onCustomMediaOnlyDialogRequested(title, text, okText) { mediaOnlyDialog.show(title, text, okText) }
         function onAlertSnackBarRequested(text) {
             snackBar.show(text)

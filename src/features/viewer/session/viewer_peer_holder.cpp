@@ -1,6 +1,7 @@
 #include "features/viewer/session/viewer_peer_holder.h"
 
 #include "features/features_log.h"
+#include "platform/media/media_runtime.h"
 #include "platform/media/viewer_peer.h"
 
 ViewerPeerHolder::ViewerPeerHolder(QObject *parent)
@@ -128,5 +129,8 @@ void ViewerPeerHolder::release(ViewerPeer *peer)
     // Silenced first: a closing peer's queued events must not reach the screen.
     peer->disconnect(this);
     peer->close();
+    // Its pipeline's streaming threads freed their buffers into the allocator's arenas; once the peer is gone that
+    // memory goes back, or each camera restart would keep the last pipeline's high-water mark.
+    connect(peer, &QObject::destroyed, [] { MediaRuntime::releaseFreedMemory(); });
     peer->deleteLater();
 }

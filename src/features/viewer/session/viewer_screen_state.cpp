@@ -98,6 +98,7 @@ ViewerScreenState::ViewerScreenState(AppState &appState, StreamHistoryItem item,
 
     // The buttons and the camera's time follow every change; the quality chart's switch is the app's setting.
     connect(this, &ViewerScreenState::changed, this, &ViewerScreenState::_refreshControls);
+    connect(this, &ViewerScreenState::changed, this, &ViewerScreenState::_checkLoss);
     connect(this, &ViewerScreenState::changed, this, &ViewerScreenState::streamTimeChanged);
     connect(this, &ViewerScreenState::clockTicked, this, &ViewerScreenState::streamTimeChanged);
     connect(&_appStateRef, &AppState::changed, this, [this] {
@@ -300,6 +301,9 @@ void ViewerScreenState::_openSignaling()
     whenSettled(
         _signaling->connect(_item.code(), _metadata, QStringLiteral("viewer"), _item.streamId()), this,
         [this, first] {
+            // How long this socket holds decides whether the next loss waits the first delay again.
+            if (_open && _signaling && _signaling->isOpen())
+                _reconnectBackoff.connected();
             _checkSignaling();
             if (first)
                 _afterRegister();
@@ -335,19 +339,26 @@ void ViewerScreenState::_handleSignalingLost()
     if (!_signalingLost) {
         _signalingLost = true;
         qCInfo(lcFeatures) << "viewer lost its signalling socket";
-        // The camera's stop and its "not found" are the better news; a first connect keeps its own error.
-        const bool saysMore = _streamStopped || _statusMessage == _text(QStringLiteral("cameraNotFound"));
-        // A picture that still moves keeps moving (peer to peer it needs no carrier), but no longer reads as good.
+        // The camera's stop and the carrier's "unknown stream" are the better news; a first connect keeps its own
+        // error.
+        const bool saysMore = _streamStopped || _streamUnknown;
+        // A picture that still moves keeps moving (peer to peer it needs no carrier): its label follows the media,
+        // which the watchdog watches, not the carrier.
         const bool pictureMoves = rendererHasStream() && !_watchdog.stale();
         if (_signalingEverOpen && !saysMore) {
             _statusMessage = _text(QStringLiteral("connectionLost"));
-            _connection.setLabelAndSample(pictureMoves ? ConnectionLabels::kWeak : ConnectionLabels::kFailed);
+            if (!pictureMoves)
+                _connection.setLabelAndSample(ConnectionLabels::kFailed);
         }
         if (!pictureMoves)
             _freezeStreamTime(_lastMediaAt.value_or(_now()));
         Q_EMIT changed();
     }
-    _reconnectTimer.start(_reconnectBackoff.nextDelayMs());
+    int delayMs = _reconnectBackoff.nextJitteredDelayMs(_timing.reconnectJitterPercent);
+    // A camera that was reset or paired anew will not know this stream soon: the screen asks rarely.
+    if (_streamUnknown)
+        delayMs = std::max(delayMs, _timing.unknownStreamRetryMs);
+    _reconnectTimer.start(delayMs);
 }
 
 void ViewerScreenState::_freezeStreamTime(const QDateTime &at)
@@ -389,9 +400,24 @@ void ViewerScreenState::_handleReceiveFlow(ReceiveWatchdog::Flow flow)
         qCInfo(lcFeatures) << "viewer lost the camera's media";
         _freezeStreamTime(_lastMediaAt.value_or(_now()));
         _connection.setLabelAndSample(ConnectionLabels::kFailed);
+        _reopenSignalingForMedia();
         break;
     }
     Q_EMIT changed();
+}
+
+// The camera's media is gone while its socket still reads open (a cut link keeps a socket open for minutes; a
+// camera that flooded offers may never finish one): the screen asks the camera again on a new socket, which makes
+// it offer anew, instead of waiting on a socket nothing may ever come through.
+void ViewerScreenState::_reopenSignalingForMedia()
+{
+    if (!_signaling || _signalingLost || _rejected || _streamStopped || _reconnectTimer.isActive())
+        return;
+    qCInfo(lcFeatures) << "viewer asks the camera again on a new socket: its media was lost";
+    QObject::disconnect(_signalSubscription);
+    _signaling->close();
+    _signaling.release()->deleteLater();
+    _handleSignalingLost();
 }
 
 QString ViewerScreenState::notLiveText() const
@@ -401,11 +427,37 @@ QString ViewerScreenState::notLiveText() const
         return {};
     if (content == PictureContent::Video && _watchdog.flow() == ReceiveWatchdog::Flow::Flowing)
         return {}; // the picture moves
-    if ((_signalingLost && !_streamStopped) || _watchdog.flow() == ReceiveWatchdog::Flow::Lost)
+    // "Reconnecting" only while the screen does reconnect; else the picture is only not live.
+    if (_signalingLost && !_streamStopped)
         return _text(QStringLiteral("connectionLost"));
-    if (_watchdog.flow() == ReceiveWatchdog::Flow::Stalled || _streamStopped)
+    if (_watchdog.stale() || _streamStopped)
         return _text(QStringLiteral("notLive"));
     return {};
+}
+
+// Once per loss, after the picture had been live: a parent listening with the screen off hears it, and the
+// desktop says it (each as the parent's alert switches allow).
+void ViewerScreenState::_checkLoss()
+{
+    if (!_open)
+        return;
+    const bool live = rendererHasStream() && _watchdog.flow() == ReceiveWatchdog::Flow::Flowing && !_signalingLost
+        && !_streamStopped;
+    if (live) {
+        _lossAlertArmed = true;
+        return;
+    }
+    const bool lost = _signalingLost || _streamStopped || _watchdog.flow() == ReceiveWatchdog::Flow::Lost
+        || _connection.label() == ConnectionLabels::kFailed;
+    if (!_lossAlertArmed || !lost)
+        return;
+    // A picture that still moves over a lost carrier is no loss the parent must hear.
+    if (rendererHasStream() && _watchdog.flow() == ReceiveWatchdog::Flow::Flowing && !_streamStopped)
+        return;
+    _lossAlertArmed = false;
+    qCInfo(lcFeatures) << "viewer raises the loss alert";
+    _alertActions._triggerViewerAlert(_text(QStringLiteral("connectionLost")));
+    Q_EMIT lossAlerted();
 }
 
 void ViewerScreenState::_afterRegister()
@@ -481,9 +533,6 @@ void ViewerScreenState::_handleSignal(const Json &message)
         qCInfo(lcFeatures) << "viewer signalling works again";
         Q_EMIT changed();
     }
-    // The camera speaks: the carrier works, so a later loss starts its backoff from the beginning again.
-    if (type == QLatin1String("offer") || type == QLatin1String("status"))
-        _reconnectBackoff.reset();
     if (type == QLatin1String("offer")) {
         _acceptOffer(message);
     } else if (type == QLatin1String("candidate")) {
@@ -495,6 +544,7 @@ void ViewerScreenState::_handleSignal(const Json &message)
     } else if (type == QLatin1String("baby-event")) {
         _refreshActivity();
     } else if (type == QLatin1String("registered")) {
+        _streamUnknown = false;
         _statusMessage = _text(QStringLiteral("waitingForCamera"));
         Q_EMIT changed();
     } else if (type == QLatin1String("viewer-approval-pending")) {
@@ -503,10 +553,13 @@ void ViewerScreenState::_handleSignal(const Json &message)
     } else if (type == QLatin1String("error")) {
         const QString text = textAt(message, "message").value_or(ConnectionLabels::kError);
         qCDebug(lcFeatures).noquote() << "viewer signalling error:" << text;
-        if (isUnknownStreamError(text))
-            _statusMessage = _text(QStringLiteral("cameraNotFound"));
-        else if (!_signalingLost)
+        if (isUnknownStreamError(text)) {
+            // The camera was reset or paired anew (its stream id or code changed): only adding it again helps.
+            _streamUnknown = true;
+            _statusMessage = _text(QStringLiteral("cameraMustBeAddedAgain"));
+        } else if (!_signalingLost) {
             _statusMessage = text; // while repairing, the failed tries are not news: "lost" stays
+        }
         Q_EMIT changed();
         QMetaObject::invokeMethod(this, &ViewerScreenState::_checkSignaling, Qt::QueuedConnection);
     } else if (type == QLatin1String("closed")) {
@@ -607,7 +660,8 @@ void ViewerScreenState::_handleTrack(ViewerPeer *peer, const QString &kind)
     qCDebug(lcFeatures).noquote() << "viewer onTrack kind=" << kind;
     _showOnRenderer(peer);
     _mediaStale = false;
-    _streamStopped = false;
+    if (std::exchange(_streamStopped, false))
+        Q_EMIT streamStoppedDialogDismissRequested();
     _streamTimeFrozenAt.reset();
     _lastMediaAt = _now();
     _watchdog.arm([this] { return _mediaCount(); });
@@ -679,7 +733,7 @@ void ViewerScreenState::_handleStreamStopped(bool showDialog)
         QMetaObject::invokeMethod(
             this,
             [this, stopped] {
-                if (_open)
+                if (_open && _streamStopped) // not when the stream came back meanwhile
                     Q_EMIT streamStoppedDialogRequested(
                         stopped, _text(QStringLiteral("streamStoppedBody")), _text(QStringLiteral("ok")));
             },

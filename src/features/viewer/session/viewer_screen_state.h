@@ -136,6 +136,11 @@ public:
     enum class PictureContent { Connecting, Video, StillFrame, WebPage };
     Q_ENUM(PictureContent)
 
+    static constexpr int kReconnectFirstMs = 1000;
+    static constexpr int kReconnectMaxMs = 4000;
+    static constexpr int kReconnectJitterPercent = 20;
+    static constexpr int kUnknownStreamRetryMs = 15000;
+
     /// The waits and periods of a session; tests shorten them.
     struct Timing
     {
@@ -149,9 +154,14 @@ public:
         FallbackFramePoller::Timing stillFrames;
         int alertFlashMs = ViewerAlertActions::kFlashMs;
         ReceiveWatchdog::Timing receive;
-        /// A lost signalling socket is opened again after this, doubling per failed try up to reconnectMaxMs.
-        int reconnectFirstMs = 1000;
-        int reconnectMaxMs = 4000;
+        /// A lost signalling socket is opened again after this, doubling per failed try up to reconnectMaxMs, each
+        /// wait a little longer at random; a connection that held as long as the limit starts the series afresh.
+        int reconnectFirstMs = kReconnectFirstMs;
+        int reconnectMaxMs = kReconnectMaxMs;
+        int reconnectJitterPercent = kReconnectJitterPercent;
+        /// While the carrier says it does not know the stream (the camera was reset or paired anew), the tries go
+        /// on this far apart.
+        int unknownStreamRetryMs = kUnknownStreamRetryMs;
         /// Of a flood of statuses (or of pushed still frames) the newest is taken at most once in this time.
         int latestMessageGapMs = LatestMessageGate::kDefaultGapMs;
     };
@@ -376,6 +386,10 @@ Q_SIGNALS:
     void offerAnswered();
     /// Show the one stream-stopped dialog of this screen (after the next frame).
     void streamStoppedDialogRequested(const QString &title, const QString &body, const QString &okText);
+    /// The stream came back by itself: a stream-stopped dialog still open has nothing more to say.
+    void streamStoppedDialogDismissRequested();
+    /// The screen turned lost after it had been live: the loss alert (tone, notification) was raised.
+    void lossAlerted();
     /// The camera reports a new video error. `link`: the snack bar's action, only for an http or https address;
     /// then it stays until dismissed, else it goes after `durationMs`.
     void videoErrorSnackBarRequested(const QString &text, const QUrl &link, const QString &actionText, int durationMs);
@@ -399,6 +413,8 @@ private:
     void _checkSignaling();
     void _handleSignalingLost();
     void _handleReceiveFlow(ReceiveWatchdog::Flow flow);
+    void _reopenSignalingForMedia();
+    void _checkLoss();
     void _freezeStreamTime(const QDateTime &at);
     quint64 _mediaCount() const;
     void _afterRegister();
@@ -464,12 +480,15 @@ private:
     // Signalling and its repair.
     Json _metadata;
     QTimer _reconnectTimer;
-    RetryBackoff _reconnectBackoff { 1, 1 }; ///< made from the timing
+    RetryBackoff _reconnectBackoff { _timing.reconnectFirstMs, _timing.reconnectMaxMs };
+    bool _streamUnknown = false; ///< the carrier last said it does not know the stream
     int _signalingAttempts = 0;
     bool _signalingLost = false;
     bool _signalingEverOpen = false;
     bool _rejected = false;
     bool _mediaStale = false; ///< the watchdog's label (Weak or Failed) is shown
+    // The loss alert sounds once per loss: armed while the picture is live, raised when the screen turns lost.
+    bool _lossAlertArmed = false;
     std::optional<QUrl> _webViewUrl; ///< a custom camera's playback page
     HistoryThumbnail *_thumbnail;
     MonitorCommandSender _commands;
