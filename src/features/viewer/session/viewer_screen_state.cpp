@@ -20,6 +20,7 @@
 #include "platform/future_callbacks.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
+#include "platform/peer_text.h"
 #include "services/audio/alert_sound_player.h"
 #include "services/connectivity/direct_connection_service.h"
 #include "services/protocol/velmora_protocol.h"
@@ -876,7 +877,7 @@ ViewerScreenState::PictureContent ViewerScreenState::pictureContent() const
 
 QString ViewerScreenState::shownName() const
 {
-    return displayName(_item.name());
+    return displayName(PeerText::name(_item.name()));
 }
 
 QVariantList ViewerScreenState::statusPillLines() const
@@ -1002,8 +1003,11 @@ void ViewerScreenState::_evaluateViewerAlerts()
         options.soundAlertEnabled, options.motionAlertEnabled, _now());
     for (const ViewerAlertEvaluator::Record &record : records) {
         try {
+            // The names came from the camera: each event keeps them cut, never a copy of whatever size was sent.
+            const std::optional<QString> &sentChild = _item.childName();
+            const std::optional<QString> childName = sentChild ? std::optional(PeerText::name(*sentChild)) : std::nullopt;
             _appStateRef.addMonitorEventHistory(_item.streamId(), QStringLiteral("viewer"), record.type, record.score,
-                record.threshold, _item.childId(), _item.childName(), _item.name());
+                record.threshold, _item.childId(), childName, PeerText::name(_item.name()));
         } catch (const std::exception &error) {
             // The alert itself still sounds; only its line in the history is missing.
             qCWarning(lcFeatures).noquote() << "Velmora could not record the alert:" << error.what();
