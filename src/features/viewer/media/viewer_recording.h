@@ -40,6 +40,8 @@ public:
         std::function<QString(const QString &key)> text;
     };
     static constexpr int kFinishBoundMs = 10000;
+    /// The reason a start without the camera's picture track gives.
+    static constexpr const char *kNoVideoTrack = "Video stream is not ready";
 
     ViewerRecording(Context context, QObject *parent = nullptr);
     ~ViewerRecording() override;
