@@ -1002,6 +1002,7 @@ void ViewerScreenState::_evaluateViewerAlerts()
             _cameraStatus.motionThreshold },
         options.soundAlertEnabled, options.motionAlertEnabled, _now());
     for (const ViewerAlertEvaluator::Record &record : records) {
+        bool saved = true;
         try {
             // The names came from the camera: each event keeps them cut, never a copy of whatever size was sent.
             const std::optional<QString> &sentChild = _item.childName();
@@ -1011,11 +1012,14 @@ void ViewerScreenState::_evaluateViewerAlerts()
         } catch (const std::exception &error) {
             // The alert itself still sounds; only its line in the history is missing.
             qCWarning(lcFeatures).noquote() << "Velmora could not record the alert:" << error.what();
-            Q_EMIT alertSnackBarRequested(_text(QStringLiteral("alertSaveFailed")));
+            saved = false;
         }
         if (record.alert)
             _alertActions._triggerViewerAlert(
                 _text(record.type == QLatin1String("sound") ? QStringLiteral("soundAlert") : QStringLiteral("motionAlert")));
+        // After the alert's own note, which the screen shows first and this one next.
+        if (!saved)
+            Q_EMIT alertSnackBarRequested(_text(QStringLiteral("alertSaveFailed")));
     }
 }
 
