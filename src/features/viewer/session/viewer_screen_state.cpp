@@ -955,9 +955,11 @@ void ViewerScreenState::_handleFallbackFrame(const Json &message)
     if (!frame)
         return;
     _fallbackFrame = frame->png;
+    // A still is a preview, pushed or polled: "Live" over it would say the picture moves (at a reopen the first
+    // stills come before the video, and may be the camera's last from before).
     if (!rendererHasStream()) {
         _statusMessage = ConnectionLabels::kLive;
-        _connection.setLabel(ConnectionLabels::kLive);
+        _connection.setLabel(ConnectionLabels::kLivePreview);
     }
     if (frame->streamTimeMillis) {
         _cameraStatus.streamTimeMillis = frame->streamTimeMillis;
