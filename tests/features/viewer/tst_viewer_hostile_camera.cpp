@@ -209,7 +209,7 @@ private Q_SLOTS:
     void cameraTextsAndNumbersAreBounded_data()
     {
         // The camera's texts as JSON string contents (escapes included).
-        QTest::addColumn<QString>("cameraName"); // as saved when it was paired, and a viewer's name in the status
+        QTest::addColumn<QString>("cameraName"); // as saved when paired; also a viewer's and a lullaby's name
         QTest::addColumn<QString>("error"); // the status's video error
         QTest::addColumn<QString>("viewerText"); // the address and platform of a viewer the status lists
         QTest::addColumn<QString>("numbers"); // the status's battery and viewers, as JSON members
@@ -271,8 +271,8 @@ private Q_SLOTS:
                                           .arg(cameraName, viewerText);
         const QString status = QStringLiteral(R"({"type":"status","quality":"Live","soundLevel":0.9,)"
                                               R"("soundThreshold":0.35,"activeYoutubeErrorMessage":"%1",)"
-                                              R"("viewerDetails":%2,%3})")
-                                   .arg(error, viewerDetails, numbers);
+                                              R"("viewerDetails":%2,"lullabies":[{"id":"l1","name":"%4"}],%3})")
+                                   .arg(error, viewerDetails, numbers, cameraName);
         carrier.sockets.back()->sendTextMessage(status);
         QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().activeViewers.size(), 1, kUiWaitMs);
 
@@ -289,6 +289,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->data(row, ActiveViewersModel::NameRole).toString(), shownName);
         QCOMPARE(sheet->data(row, ActiveViewersModel::IpAddressRole).toString(), shownViewerText);
         QCOMPARE(sheet->data(row, ActiveViewersModel::PlatformRole).toString(), shownViewerText);
+        const QVariantList lullabies = state->lullabies().toVariantList();
+        QCOMPARE(lullabies.size(), 1);
+        QCOMPARE(lullabies.first().toMap().value("name").toString(), shownName);
 
         // The loud status made an alert: the history holds the names cut, never the copy the camera was paired with.
         const QList<MonitorEventHistoryEntry> events = viewer.appState().monitorEventHistoryFor("stream-1", "viewer");
