@@ -16,6 +16,11 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+bool isRedirect(int status)
+{
+    return status >= 300 && status < 400;
+}
+
 // One exchange in flight: its own access manager (clients are made per use and keep nothing between calls),
 // the reply and the deadline timer. It deletes itself once the promise is settled.
 class Exchange : public QObject
@@ -105,6 +110,9 @@ private:
                 QStringLiteral("The answer is longer than %1 bytes").arg(_maxBodyBytes)));
         } else if (!_timeoutMessage.isEmpty()) {
             settleWithError(HttpError(HttpError::Kind::Timeout, _timeoutMessage));
+        } else if (status.isValid() && isRedirect(status.toInt())) {
+            settleWithError(HttpError(HttpError::Kind::Redirect,
+                QStringLiteral("The server answered %1 (a redirect, not followed)").arg(status.toInt())));
         } else if (!status.isValid() || isTransportFailure(_reply->error())) {
             // No complete HTTP answer; an error status alone (404, 500) is still an answer.
             settleWithError(HttpError(HttpError::Kind::Transport, _reply->errorString()));
@@ -159,6 +167,8 @@ QFuture<HttpResponse> HttpClient::send(
     const QByteArray &verb, const QUrl &url, const QByteArray &body, const Headers &headers) const
 {
     QNetworkRequest request(url);
+    // Qt 6 follows redirects by default; here a redirect is the answer, and an error (see the class comment).
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
     auto *exchange = new Exchange({ _deadline, _connectLimit, _headLimit, _maxBodyBytes });

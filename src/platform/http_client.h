@@ -11,12 +11,12 @@
 #include <QString>
 #include <QUrl>
 
-/** A failed HTTP exchange: no answer within the deadline, a transport failure (refused, DNS, reset...), or an
- * answer longer than the client accepts. */
+/** A failed HTTP exchange: no answer within the deadline, a transport failure (refused, DNS, reset...), an
+ * answer longer than the client accepts, or a redirect (which is never followed). */
 class HttpError : public std::runtime_error
 {
 public:
-    enum class Kind { Timeout, Transport, TooLarge };
+    enum class Kind { Timeout, Transport, TooLarge, Redirect };
 
     HttpError(Kind kind, const QString &message)
         : std::runtime_error(message.toStdString())
@@ -51,6 +51,11 @@ struct HttpResponse
  * Two optional phase limits sit inside the deadline: the connect limit ends a request whose connection is not made
  * (and the request written) in time, the head limit one whose status line and headers do not follow in time; both
  * fail as Timeout. Every exchange has its own connection, closed as soon as the exchange ends.
+ *
+ * No redirect is followed: a 3xx answer ends the exchange as a Redirect error, and nothing is asked of the place it
+ * names. The servers this app speaks to (cameras on the network, the stream server) answer where they are asked; a
+ * redirect from one of them could point the app at any host, its own loopback services included, and would carry
+ * the request's query (a pairing code) along.
  */
 class HttpClient
 {

@@ -1,46 +1,21 @@
 // The programs a user starts print no QML warning on their console: the app up to its first page after the intro
 // (the onboarding on a first start, the home hub later), and the headless camera station up to its first label.
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/preference_store.h"
+#include "support/qml_warnings.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
 #include "support/test_paths.h"
 
 namespace {
 
-// Every console line says its type and category, so that QML's warnings stand apart from the app's own.
-constexpr auto kMessagePattern = "[%{type}|%{category}] %{message}";
-
-/// The QML engine's and Qt Quick's warnings among the lines: its categories, its classes' messages, and any
-/// message that names a QML file.
-QStringList qmlWarnings(const QByteArray &console)
-{
-    static const QRegularExpression line(QStringLiteral(R"(^\[(warning|critical|fatal)\|([^\]]*)\] (.*)$)"));
-    QStringList found;
-    for (const QByteArray &raw : console.split('\n')) {
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(raw));
-        if (!match.hasMatch())
-            continue;
-        const QString category = match.captured(2);
-        const QString message = match.captured(3);
-        const bool qml = category == QLatin1String("qml") || category == QLatin1String("js")
-            || category.startsWith(QLatin1String("qt.qml")) || category.startsWith(QLatin1String("qt.quick"))
-            || message.startsWith(QLatin1String("QQml")) || message.startsWith(QLatin1String("QQuick"))
-            || message.contains(QLatin1String(".qml:"));
-        if (qml)
-            found << QString::fromUtf8(raw);
-    }
-    return found;
-}
-
 QProcessEnvironment programEnvironment(const QString &runtimeDir)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QString::fromLatin1(kMessagePattern));
+    printMessageTypes(env);
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.features.info=true"));
     // A runtime folder of its own: another app running in this session would otherwise take the start over.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);

@@ -51,6 +51,78 @@ inline bool clickOnScreen(int x, int y)
     return pointAt(x, y, true);
 }
 
+/// Asks the top-level window of that title to close, as a window manager's close button does (the
+/// WM_DELETE_WINDOW message of the window's protocols; libX11, loaded at run time). False when no such window was
+/// found.
+inline bool closeWindowTitled(const char *title)
+{
+    using Display = void;
+    using Window = unsigned long;
+    using Atom = unsigned long;
+    // XClientMessageEvent as Xlib lays it out, padded to the size of an XEvent (24 longs).
+    struct ClientMessage
+    {
+        int type;
+        unsigned long serial;
+        int sendEvent;
+        Display *display;
+        Window window;
+        Atom messageType;
+        int format;
+        long data[5];
+        long pad[24];
+    };
+    constexpr int kClientMessage = 33;
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW);
+    if (!x11)
+        return false;
+    auto openDisplay = reinterpret_cast<Display *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
+    auto closeDisplay = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XCloseDisplay"));
+    auto rootWindow = reinterpret_cast<Window (*)(Display *)>(dlsym(x11, "XDefaultRootWindow"));
+    auto queryTree = reinterpret_cast<int (*)(Display *, Window, Window *, Window *, Window **, unsigned *)>(
+        dlsym(x11, "XQueryTree"));
+    auto fetchName = reinterpret_cast<int (*)(Display *, Window, char **)>(dlsym(x11, "XFetchName"));
+    auto internAtom = reinterpret_cast<Atom (*)(Display *, const char *, int)>(dlsym(x11, "XInternAtom"));
+    auto sendEvent = reinterpret_cast<int (*)(Display *, Window, int, long, void *)>(dlsym(x11, "XSendEvent"));
+    auto freeMemory = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XFree"));
+    auto flush = reinterpret_cast<int (*)(Display *)>(dlsym(x11, "XFlush"));
+    if (!openDisplay || !closeDisplay || !rootWindow || !queryTree || !fetchName || !internAtom || !sendEvent
+        || !freeMemory || !flush)
+        return false;
+    Display *display = openDisplay(nullptr);
+    if (!display)
+        return false;
+    Window root = 0;
+    Window parent = 0;
+    Window *children = nullptr;
+    unsigned count = 0;
+    bool sent = false;
+    if (queryTree(display, rootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char *name = nullptr;
+            if (!fetchName(display, children[i], &name) || !name)
+                continue;
+            const bool wanted = qstrcmp(name, title) == 0;
+            freeMemory(name);
+            if (!wanted)
+                continue;
+            ClientMessage message {};
+            message.type = kClientMessage;
+            message.window = children[i];
+            message.messageType = internAtom(display, "WM_PROTOCOLS", 0);
+            message.format = 32;
+            message.data[0] = long(internAtom(display, "WM_DELETE_WINDOW", 0));
+            message.data[1] = 0; // CurrentTime
+            sent = sendEvent(display, children[i], 0, 0, &message) != 0 || sent;
+        }
+        if (children)
+            freeMemory(children);
+    }
+    flush(display);
+    closeDisplay(display);
+    return sent;
+}
+
 /// The middle of the topmost wide block of pixels in exactly `colour` (the filled start button in the theme's
 /// primary colour, above any other filled button of the home), and the last row of that block.
 struct Block

@@ -64,7 +64,11 @@ Item {
     function openViewer(item, notice) {
         const page = root.push("qrc:/Velmora/Features/ViewerPage.qml", { item: item, notice: notice || "" })
         if (page) {
-            page.StackView.removed.connect(() => links.viewerClosed())
+            // On quit the home goes before the pages above it: then there is no intake left to tell.
+            page.StackView.removed.connect(() => {
+                if (links)
+                    links.viewerClosed()
+            })
         } else {
             if (notice)
                 snack.show(notice)

@@ -109,6 +109,10 @@ ViewerPeer::ViewerPeer(const Config &config, QObject *parent)
     , _recordTap(std::make_shared<RecordTap>())
     , _echoProbeName(newEchoProbeName())
 {
+    connect(this, &WebRtcPeer::remoteTrackAdded, this, [this](const QString &kind) {
+        if (kind == QLatin1String("video"))
+            _videoTrack = true;
+    });
     if (!createPipeline())
         return;
     if (!buildReceiveChains() || !play())

@@ -56,6 +56,9 @@ public:
     /// Whether a microphone source exists now.
     bool microphoneOpen() const { return _microphone != nullptr; }
 
+    /// Whether the camera's picture track has arrived (its first frame may still be on its way).
+    bool hasVideoTrack() const { return _videoTrack; }
+
     /// Copies of the received encoded streams go to this recorder (from the next key frame, which is asked for).
     /// Closing this peer stops the recorder, which then completes its file.
     void attachRecorder(StreamRecorder *recorder);
@@ -96,6 +99,7 @@ private:
     double _volumeValue = 1.0;
     bool _muted = false;
     bool _talkBack = false;
+    bool _videoTrack = false;
     double _receivedLevel = 0;
     quint64 _levelReadings = 0;
 };

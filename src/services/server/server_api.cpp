@@ -28,6 +28,7 @@ template <typename T> QFuture<T> withApiErrors(QFuture<T> future)
         case HttpError::Kind::TooLarge:
             throw ServerApiError(ServerApiError::Kind::Format, error.message());
         case HttpError::Kind::Transport:
+        case HttpError::Kind::Redirect:
             break;
         }
         throw ServerApiError(ServerApiError::Kind::Transport, error.message());

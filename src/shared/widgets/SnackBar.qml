@@ -3,13 +3,24 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A short note that shows for a few seconds, inside the page or sheet that asked for it. With an action it
-// carries a button; a duration of 0 keeps it until the action or a tap closes it.
+// carries a button; a duration of 0 keeps it until the action or a tap closes it. A bar that queues lets a note
+// asked for while another shows wait its turn, so that two notes in a row are both read.
 Rectangle {
     id: root
 
     signal actionClicked()
 
+    property bool queues: false
+    // The notes waiting, oldest first: [message, actionText, durationMs]. Bounded, so that a burst leaves only
+    // its newest few.
+    property var waiting: []
+    readonly property int mostWaiting: 3
+
     function show(message, actionText, durationMs) {
+        if (queues && visible) {
+            waiting = waiting.concat([[message, actionText, durationMs]]).slice(-mostWaiting)
+            return
+        }
         label.text = message
         action.text = actionText || ""
         visible = true
@@ -18,6 +29,14 @@ Rectangle {
             hideTimer.restart()
         else
             hideTimer.stop()
+    }
+    onVisibleChanged: {
+        if (visible || waiting.length === 0)
+            return
+        const next = waiting[0]
+        waiting = waiting.slice(1)
+        // The next note once this one has gone, not in the same change.
+        Qt.callLater(() => root.show(next[0], next[1], next[2]))
     }
 
     objectName: "snackBar"

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void aSilentCandidateCostsItsDeadline();
     void cancelOnTheFirstCandidateSendsNothingMore();
     void oversizeAnswersCountAsNone();
+    void redirectedAnswersPairNothing_data();
+    void redirectedAnswersPairNothing();
     void addSheetRoads();
     void manualRoad();
     void flowsEndSilentlyWhenTheHomeGoes();
@@ -387,6 +389,66 @@ void TestPairingFlows::oversizeAnswersCountAsNone()
     padding = 1000 * 1000; // just under the limit: still a camera
     _flows->connectFromLocalNetworkAddress(address, QString());
     QTRY_COMPARE(_seen->viewers.size(), 1);
+}
+
+void TestPairingFlows::redirectedAnswersPairNothing_data()
+{
+    QTest::addColumn<QString>("redirected"); // the path the camera answers with a redirect
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("target"); // "loopback", "other host" or a URL of its own
+    for (const char *path : { "/api/pairing", "/api/streams/route" }) {
+        for (const int status : { 301, 302, 307 }) {
+            for (const char *target : { "loopback", "other host", "file:///etc/hostname" })
+                QTest::addRow("%s %d to %s", path, status, target) << QString::fromLatin1(path) << status
+                                                                   << QString::fromLatin1(target);
+        }
+    }
+}
+
+/// Pairing by address with a camera that redirects its pairing answer or its route lookup: the redirect is not
+/// followed, the place it names is never asked, and nothing is saved or opened.
+void TestPairingFlows::redirectedAnswersPairNothing()
+{
+    QFETCH(QString, redirected);
+    QFETCH(int, status);
+    QFETCH(QString, target);
+    // What the redirect names would pair at once: a camera's pairing answer and its route.
+    const auto willing = [](const QHttpServerRequest &request) {
+        if (request.url().path() == "/api/pairing")
+            return jsonResponse({ { "streamId", kPairingStream.toStdString() }, { "code", kPairingCode.toStdString() } });
+        return jsonResponse({ { "ok", true }, { "route", Json::object() } });
+    };
+    LoopbackHttpServer ownLoopback, otherHost;
+    QVERIFY(ownLoopback.start());
+    QVERIFY(otherHost.start(QHostAddress(QStringLiteral("127.0.0.2"))));
+    ownLoopback.setHandler(willing);
+    otherHost.setHandler(willing);
+    QString location = target;
+    if (target == "loopback")
+        location = ownLoopback.httpUrl().toString(QUrl::StripTrailingSlash);
+    else if (target == "other host")
+        location = otherHost.httpUrl().toString(QUrl::StripTrailingSlash);
+
+    LoopbackHttpServer camera;
+    QVERIFY(camera.start());
+    int redirects = 0;
+    camera.setHandler([&](const QHttpServerRequest &request) {
+        const QString path = request.url().path();
+        const bool route = path.endsWith("/route");
+        if (path != redirected && !(route && redirected == "/api/streams/route"))
+            return willing(request);
+        ++redirects;
+        QHttpServerResponse response { QHttpServerResponse::StatusCode(status) };
+        response.setHeader("Location", (location + path + '?' + request.url().query()).toUtf8());
+        return response;
+    });
+    _flows->connectFromLocalNetworkAddress(QStringLiteral("127.0.0.1:%1").arg(camera.port()), kPairingCode);
+    QTRY_VERIFY(!_seen->snacks.isEmpty());
+    QCOMPARE(redirects, 1);
+    QCOMPARE(ownLoopback.requests().size(), 0);
+    QCOMPARE(otherHost.requests().size(), 0);
+    QVERIFY(_seen->viewers.isEmpty());
+    QVERIFY(_app->appState->history().isEmpty());
 }
 
 void TestPairingFlows::addSheetRoads()

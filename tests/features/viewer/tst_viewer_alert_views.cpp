@@ -4,10 +4,13 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
 #include "core/app_texts.h"
+#include "features/startup/app_shell.h"
+#include "support/english_texts.h"
 #include "viewer_test_fixture.h"
 
 Q_IMPORT_QML_PLUGIN(Velmora_FeaturesPlugin)
@@ -77,10 +80,76 @@ private Q_SLOTS:
     {
         _item.reset();
         _view.reset();
+        _window.reset();
         if (_state)
             _state->dispose();
         _state.reset();
+        AppShell::setInstance(nullptr);
+        _shell.reset();
         _viewer.reset();
+    }
+
+    /// An alert that cannot be saved: on the viewer screen the alert's own note shows, and the note that it could
+    /// not be saved follows it, each for the usual time.
+    void theNoteThatAnAlertWasNotSavedIsRead()
+    {
+        _viewer = std::make_unique<ViewerInstallation>();
+        _state = _viewer->open(_viewer->save({ .name = "Nursery", .streamId = "stream-1", .code = "123456",
+            .serverWs = QStringLiteral("ws://127.0.0.1:%1/ws").arg(closedPort()), .connectionMethod = "cloud" }));
+        _state->setAlertSound([] {});
+        _state->initState();
+        _shell = std::make_unique<AppShell>(_viewer->appState(), QStringList { QStringLiteral("en-US") });
+        AppShell::setInstance(_shell.get());
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        auto closeWindow = qScopeGuard([this] { _window.reset(); }); // before its engine goes
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport Velmora.Features\n"
+                          "ApplicationWindow { id: w; visible: true; width: 420; height: 800; color: 'black'\n"
+                          "  property ViewerScreenState screenState\n"
+                          "  ViewerScreen { anchors.fill: parent; screenState: w.screenState } }",
+            QUrl());
+        QVERIFY2(!component.isError(), qPrintable(component.errorString()));
+        _window.reset(qobject_cast<QQuickWindow *>(
+            component.createWithInitialProperties({ { "screenState", QVariant::fromValue(_state.get()) } })));
+        QVERIFY(_window);
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        ViewerScreenOptions options = _state->options;
+        options.soundAlertEnabled = true;
+        _state->setOptions(options);
+        // The store's file becomes a folder: every later write of it fails, as on a full or read-only disk.
+        const QString prefs = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral("preferences.json"));
+        QVERIFY(QFile::remove(prefs));
+        QVERIFY(QDir().mkdir(prefs));
+
+        _state->_handleStatus(Json { { "type", "status" }, { "soundLevel", 0.9 }, { "soundThreshold", 0.35 },
+            { "motionScore", 0.0 }, { "motionThreshold", 0.45 } });
+        // The snack bar that shows the alert, and each note it shows from then on, in order.
+        std::function<QQuickItem *(QQuickItem *)> find = [&](QQuickItem *item) -> QQuickItem * {
+            if (!item->isVisible())
+                return nullptr;
+            if (item->objectName() == QLatin1String("snackBar"))
+                return item;
+            for (QQuickItem *child : item->childItems()) {
+                if (QQuickItem *found = find(child))
+                    return found;
+            }
+            return nullptr;
+        };
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = find(_window->contentItem())) != nullptr);
+        QStringList read;
+        const auto note = [&] {
+            const QString shown = bar->isVisible() ? bar->property("message").toString() : QString();
+            if (!shown.isEmpty() && (read.isEmpty() || read.last() != shown))
+                read.append(shown);
+        };
+        note();
+        QObject::connect(bar, &QQuickItem::visibleChanged, bar, note);
+        QVERIFY(_viewer->appState().monitorEventHistory().isEmpty()); // it could not be saved
+        QTRY_VERIFY_WITH_TIMEOUT((note(), read.size() == 2), 15000);
+        QCOMPARE(read, (QStringList { english("soundAlert"), english("alertSaveFailed") }));
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), 10000);
     }
 
     void sheetAndPicker_data()
@@ -239,6 +308,8 @@ private:
     std::unique_ptr<ViewerScreenState> _state;
     std::unique_ptr<QQuickView> _view;
     std::unique_ptr<QQuickItem> _item;
+    std::unique_ptr<AppShell> _shell;
+    std::unique_ptr<QQuickWindow> _window;
 };
 
 QTEST_MAIN(TestViewerAlertViews)

@@ -1,6 +1,7 @@
 // The recording indicator and the snapshot preview on a real X display over the real camera station, narrow and
 // wide, and gone in picture-in-picture. Screenshots go to <build>/screenshots/viewer for a person to look at.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -97,12 +98,14 @@ private Q_SLOTS:
         shoot(QStringLiteral("viewer-%1-recording-snapshot").arg(size));
 
         // Stopping once the file has begun (its first key frame may take a while on a loaded machine): the saved
-        // recording's snack bar stays with its share action.
+        // recording's snack bar shows with its share action.
         QTRY_VERIFY(_state->media()->recorder().fileStarted());
         _state->activateControl(QStringLiteral("record"));
         QVERIFY(!shownOnScreen(item("recordingIndicator")));
         QQuickItem *snack = item("captureSnackBar");
         QTRY_VERIFY(shownOnScreen(snack));
+        QElapsedTimer savedShown;
+        savedShown.start();
         QVERIFY(snack->property("message").toString().startsWith(QStringLiteral("Recording saved: ") + _captures.path()));
         QVERIFY(shownOnScreen(findItem(snack, QLatin1String("snackBarAction"))));
         shoot(QStringLiteral("viewer-%1-recording-saved").arg(size));
@@ -116,6 +119,9 @@ private Q_SLOTS:
         QTRY_COMPARE(snapshots.size(), 1);
         QVERIFY(shownOnScreen(snack)); // and the message stays with its action
         QTRY_VERIFY(!sceneRect("captureSnackBar").intersects(sceneRect("snapshotPreview")));
+        // For its set time, not for good: it lies over the picture.
+        QTRY_VERIFY_WITH_TIMEOUT(!shownOnScreen(snack), ViewerRecording::kSavedNoteMs + 5000);
+        QVERIFY2(savedShown.elapsed() >= ViewerRecording::kSavedNoteMs - 1000, qPrintable(QString::number(savedShown.elapsed())));
 
         // In picture-in-picture neither shows, though a recording goes on.
         _state->activateControl(QStringLiteral("record"));

@@ -13,6 +13,7 @@
 #include "platform/keychain_secure_store.h"
 #include "platform/preference_store.h"
 #include "services/signaling/signaling_client.h"
+#include "support/qml_warnings.h"
 #include "support/screen_clicks.h"
 #include "support/temp_app_folders.h"
 #include "support/window_frames.h"
@@ -140,6 +141,7 @@ private Q_SLOTS:
         appEnv.insert(QStringLiteral("VELMORA_BUILD_DIR"), buildPath());
         appEnv.insert(QStringLiteral("VELMORA_AUDIO_SINK"), QStringLiteral("fakesink"));
         appEnv.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.features.info=true"));
+        printMessageTypes(appEnv);
         app.setProcessEnvironment(appEnv);
         app.setProcessChannelMode(QProcess::MergedChannels);
         app.start(sourcePath(QStringLiteral("scripts/run.sh")));
@@ -185,6 +187,19 @@ private Q_SLOTS:
         QTRY_VERIFY(shootScreen(QStringLiteral("app-home-after-back")).pixelColor(5, 300) != QColor(Qt::black));
         QCOMPARE(app.state(), QProcess::Running);
         QCOMPARE(camera.state(), QProcess::Running);
+
+        // Into the viewer once more, and the app quit from there, as a parent closes the window on the picture:
+        // the whole run, both ways out of a viewer included, printed no QML warning.
+        const qsizetype pictures = (output += app.readAll()).count("viewer shows the camera's picture");
+        QVERIFY(clickOnScreen(start->centre.x(), start->bottom + 60));
+        QTRY_VERIFY((output += app.readAll()).count("viewer shows the camera's picture") > pictures);
+        QTRY_COMPARE(lastCount, std::optional(2));
+        QVERIFY(closeWindowTitled("Velmora"));
+        QVERIFY(app.waitForFinished(15000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        output += app.readAll();
+        const QStringList warnings = qmlWarnings(output);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
         lanViewer.close();
     }
 };

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include "features/streaming/viewers/active_viewers_model.h"
 #include "support/hand_made_http_host.h"
 #include "support/process_memory.h"
 #include "support/window_frames.h"
@@ -50,6 +51,19 @@ void sayThenGoodStatus(TestCarrier &carrier, const ViewerScreenState &state, con
     carrier.say(Json { { "type", "status" }, { "viewers", viewers } });
     QTRY_COMPARE_WITH_TIMEOUT(state.cameraStatus().viewerCount, std::optional(viewers), kUiWaitMs);
 }
+
+/// The status pill as "key value" lines.
+QStringList pillLines(const ViewerScreenState &state)
+{
+    QStringList lines;
+    for (const QVariant &line : state.statusPillLines()) {
+        const QVariantMap map = line.toMap();
+        lines.append(map.value("labelKey").toString() + QLatin1Char(' ') + map.value("value").toString());
+    }
+    return lines;
+}
+
+const QString kRightToLeftOverride = QString(QChar(0x202E));
 
 } // namespace
 
@@ -189,6 +203,101 @@ private Q_SLOTS:
         // Before the gate one flood froze the UI for half a minute; a loaded machine may hold the thread back for
         // a moment, which is not what this measures.
         QVERIFY2(longestGapMs < 5000, qPrintable(QString::number(longestGapMs)));
+        state->dispose();
+    }
+
+    void cameraTextsAndNumbersAreBounded_data()
+    {
+        // The camera's texts as JSON string contents (escapes included).
+        QTest::addColumn<QString>("cameraName"); // as saved when paired; also a viewer's and a lullaby's name
+        QTest::addColumn<QString>("error"); // the status's video error
+        QTest::addColumn<QString>("viewerText"); // the address and platform of a viewer the status lists
+        QTest::addColumn<QString>("numbers"); // the status's battery and viewers, as JSON members
+        QTest::addColumn<QString>("shownName"); // shown and stored
+        QTest::addColumn<QString>("shownError");
+        QTest::addColumn<QString>("shownViewerText");
+        QTest::addColumn<QStringList>("pill");
+        const QString megabyte(1024 * 1024, QLatin1Char('n'));
+        const QString errorOf64KiB(64 * 1024, QLatin1Char('e'));
+        QTest::newRow("1 MB name, 64 KiB texts") << megabyte << errorOf64KiB << errorOf64KiB
+                                                 << R"("batteryPercent":40,"viewers":2)" << megabyte.left(100)
+                                                 << errorOf64KiB.left(300) << errorOf64KiB.left(300)
+                                                 << QStringList { "status Live", "viewers 2", "battery 40%" };
+        QTest::newRow("control characters")
+            << QStringLiteral(R"(Nurs\u0000ery\nroom\t\u0007)") << QStringLiteral(R"(No\r\nvideo\u001b[2J)")
+            << QStringLiteral(R"(10.0.0.5\n[forged log line])") << R"("batteryPercent":100,"viewers":0)"
+            << "Nurs ery room" << "No video [2J" << "10.0.0.5 [forged log line]"
+            << QStringList { "status Live", "viewers 0", "battery 100%" };
+        QTest::newRow("directional overrides")
+            << kRightToLeftOverride + "gnp.exe" << QStringLiteral(R"(\u2066error\u2069 \u202dtext)")
+            << kRightToLeftOverride + "linux" << R"("batteryPercent":0,"viewers":1)" << "gnp.exe" << "error text"
+            << "linux" << QStringList { "status Live", "viewers 1", "battery 0%" };
+        QTest::newRow("battery 10^9, viewers -3") << "Nursery" << "" << "linux"
+                                                  << R"("batteryPercent":1000000000,"viewers":-3)" << "Nursery" << ""
+                                                  << "linux" << QStringList { "status Live" };
+        QTest::newRow("battery -5, viewers 3") << "Nursery" << "" << "linux" << R"("batteryPercent":-5,"viewers":3)"
+                                               << "Nursery" << "" << "linux" << QStringList { "status Live", "viewers 3" };
+    }
+    /// What a camera sends and what it was paired with: shown cut to a sane length, on one line, without its
+    /// directional tricks, numbers out of their range unknown; the alert history keeps the cut name.
+    void cameraTextsAndNumbersAreBounded()
+    {
+        QFETCH(QString, cameraName);
+        QFETCH(QString, error);
+        QFETCH(QString, viewerText);
+        QFETCH(QString, numbers);
+        QFETCH(QString, shownName);
+        QFETCH(QString, shownError);
+        QFETCH(QString, shownViewerText);
+        QFETCH(QStringList, pill);
+        // The JSON escapes of the table are the camera's; the name came in a pairing payload already read.
+        const auto fromJson = [](const QString &escaped) {
+            return QString::fromStdString(Json::parse(("\"" + escaped + "\"").toStdString()).get<std::string>());
+        };
+        ViewerInstallation viewer;
+        TestCarrier carrier;
+        const StreamHistoryItem item = viewer.save({ .name = fromJson(cameraName), .streamId = "stream-1",
+            .code = "123456", .serverWs = carrier.wsUrl(), .serverHttp = carrier.httpUrl(),
+            .connectionMethod = "cloud", .childName = fromJson(cameraName) });
+        auto state = viewer.open(item);
+        ViewerScreenOptions options = state->options;
+        options.soundAlertEnabled = true;
+        state->setOptions(options);
+        QSignalSpy videoErrors(state.get(), &ViewerScreenState::videoErrorSnackBarRequested);
+        state->initState();
+        state->handleFirstFrame();
+        QTRY_VERIFY(carrier.connected());
+        const QString viewerDetails = QStringLiteral(R"([{"clientId":"v1","name":"%1","ipAddress":"%2","platform":"%2"}])")
+                                          .arg(cameraName, viewerText);
+        const QString status = QStringLiteral(R"({"type":"status","quality":"Live","soundLevel":0.9,)"
+                                              R"("soundThreshold":0.35,"activeYoutubeErrorMessage":"%1",)"
+                                              R"("viewerDetails":%2,"lullabies":[{"id":"l1","name":"%4"}],%3})")
+                                   .arg(error, viewerDetails, numbers, cameraName);
+        carrier.sockets.back()->sendTextMessage(status);
+        QTRY_COMPARE_WITH_TIMEOUT(state->cameraStatus().activeViewers.size(), 1, kUiWaitMs);
+
+        QCOMPARE(state->shownName(), shownName);
+        QCOMPARE(pillLines(*state), pill << QStringLiteral("connection ") + english("connectionCloud"));
+        if (shownError.isEmpty()) {
+            QCOMPARE(videoErrors.size(), 0);
+        } else {
+            QCOMPARE(videoErrors.size(), 1);
+            QCOMPARE(videoErrors.first().first().toString(), shownError);
+        }
+        ActiveViewersModel *sheet = state->activeViewersSheet();
+        const QModelIndex row = sheet->index(0);
+        QCOMPARE(sheet->data(row, ActiveViewersModel::NameRole).toString(), shownName);
+        QCOMPARE(sheet->data(row, ActiveViewersModel::IpAddressRole).toString(), shownViewerText);
+        QCOMPARE(sheet->data(row, ActiveViewersModel::PlatformRole).toString(), shownViewerText);
+        const QVariantList lullabies = state->lullabies().toVariantList();
+        QCOMPARE(lullabies.size(), 1);
+        QCOMPARE(lullabies.first().toMap().value("name").toString(), shownName);
+
+        // The loud status made an alert: the history holds the names cut, never the copy the camera was paired with.
+        const QList<MonitorEventHistoryEntry> events = viewer.appState().monitorEventHistoryFor("stream-1", "viewer");
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().streamName(), std::optional(shownName));
+        QCOMPARE(events.first().childName(), std::optional(shownName));
         state->dispose();
     }
 

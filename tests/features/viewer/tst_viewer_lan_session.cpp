@@ -118,6 +118,40 @@ private Q_SLOTS:
         state->dispose();
     }
 
+    /// A saved camera opened, watched, closed and opened again: the stills that come before its video (the first
+    /// one at the reopen is the camera's last from before) are never called live, neither on the status pill nor
+    /// on the still's own label.
+    void stillsBeforeTheVideoAreNeverCalledLive()
+    {
+        ViewerInstallation viewer;
+        LanCamera camera;
+        QVERIFY(camera.start(false));
+        const StreamHistoryItem item = viewer.save(lanCamera(camera));
+        QStringList stillsShown; // "pill status / still label" of each change that showed a still
+        for (int round = 0; round < 2; ++round) {
+            auto state = viewer.open(item);
+            PeerCensus census;
+            connect(state.get(), &ViewerScreenState::changed, [&] {
+                if (state->pictureContent() != ViewerScreenState::PictureContent::StillFrame)
+                    return;
+                QString pillStatus;
+                for (const QVariant &line : state->statusPillLines()) {
+                    if (line.toMap().value("labelKey") == QLatin1String("status"))
+                        pillStatus = line.toMap().value("value").toString();
+                }
+                stillsShown.append(pillStatus + " / " + state->stillFrameLabel());
+            });
+            openViewer(*state, census);
+            QTRY_VERIFY(framesOf(*state) > 5);
+            QTRY_COMPARE(state->pictureContent(), ViewerScreenState::PictureContent::Video);
+            state->dispose();
+            QTRY_COMPARE(camera.state->viewers(), 0);
+        }
+        QVERIFY(!stillsShown.isEmpty()); // the reopen's first poll answers with the camera's last still
+        for (const QString &shown : stillsShown)
+            QVERIFY2(!shown.split(" / ").contains("Live"), qPrintable(stillsShown.join(", ")));
+    }
+
     /// The real camera on a loud tone: "viewer" entries of the stream and a notification per entry; on a quiet
     /// tone none.
     void alertsFromTheCamerasTone_data()

@@ -73,11 +73,13 @@ private Q_SLOTS:
         QVERIFY(!f.actions.talkBack().talking());
         QVERIFY(f.sent.empty());
 
-        // Recording and snapshots without a received stream: nothing at all, not even a folder's file.
+        // Recording and snapshots without a received stream: nothing, not even a folder's file; the recording
+        // says why.
         f.actions.handleControl(QStringLiteral("record"));
         f.actions.handleControl(QStringLiteral("snapshot"));
         QCoreApplication::processEvents();
-        QCOMPARE(snacks.size(), 1);
+        QCOMPARE(snacks.size(), 2);
+        QCOMPARE(snacks.at(1).at(0).toString(), QStringLiteral("<recordingFailed>: Video stream is not ready"));
         QVERIFY(recording.isEmpty());
         QVERIFY(preview.isEmpty());
         QCOMPARE(f.thumbnails, 0);

@@ -105,9 +105,10 @@ private Q_SLOTS:
         carrier.say(Json { { "type", "fallback-frame" }, { "encoding", "png-base64" },
             { "image", png.toBase64().toStdString() }, { "streamTimeMillis", 1700000000500.4 } });
         QTRY_VERIFY(state->_fallbackFrame && *state->_fallbackFrame == png);
-        QCOMPARE(state->connectionStatus(), "Live");
+        // A still, pushed as polled, is the preview: never called live.
+        QCOMPARE(state->connectionStatus(), "Live preview");
         QCOMPARE(state->statusMessage(), "Live");
-        QCOMPARE(state->stillFrameLabel(), "Live");
+        QCOMPARE(state->stillFrameLabel(), "Live preview");
         QCOMPARE(state->cameraStatus().streamTimeMillis, std::optional<qint64>(1700000000500));
         // A bad frame is ignored: the last one stays.
         carrier.say(Json { { "type", "fallback-frame" }, { "image", "***" } });

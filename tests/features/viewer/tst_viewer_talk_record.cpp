@@ -379,6 +379,46 @@ private Q_SLOTS:
         QTRY_VERIFY(s.state->rendererPeer()->audioLevelReadings() > 0);
     }
 
+    // Record pressed before the camera's picture track has come says why nothing records; pressed the moment the
+    // track is there (its first frame may not be decoded yet), it records, and the file holds the picture.
+    void recordStartsWithThePictureTrackOrSaysWhyNot()
+    {
+        TalkRecordSession *session = nullptr;
+        QStringList beforeTrack;
+        qint64 framesAtPress = -1;
+        TalkRecordSession s([&](ViewerPeer *peer) {
+            if (!beforeTrack.isEmpty())
+                return; // the first peer only
+            QSignalSpy snacks(&session->media(), &ViewerMediaActions::snackBarRequested);
+            session->state->activateControl(QStringLiteral("record"));
+            for (const QList<QVariant> &snack : snacks)
+                beforeTrack.append(snack.first().toString());
+            beforeTrack.append(session->state->_recording ? "recording" : "idle");
+            QObject::connect(peer, &WebRtcPeer::remoteTrackAdded, peer, [&, peer](const QString &kind) {
+                if (kind != QLatin1String("video") || framesAtPress >= 0)
+                    return;
+                // Once the screen has taken the track in (its own handler of the signal runs after this one).
+                QTimer::singleShot(0, peer, [&, peer] {
+                    framesAtPress = qint64(peer->videoSink()->framesReceived());
+                    session->state->activateControl(QStringLiteral("record"));
+                });
+            });
+        });
+        session = &s;
+        s.open();
+        QCOMPARE(beforeTrack, (QStringList { english("recordingFailed") + ": Video stream is not ready", "idle" }));
+        QTRY_VERIFY(framesAtPress >= 0);
+        qInfo() << "frames decoded when record was pressed:" << framesAtPress;
+        QVERIFY(s.state->_recording);
+        QSignalSpy snacks(&s.media(), &ViewerMediaActions::snackBarRequested);
+        QTRY_VERIFY(shownSeconds(s.media().recordingLabel()) >= 2);
+        const QString path = s.media().recorder()._recordingPath();
+        s.state->activateControl(QStringLiteral("record"));
+        QCOMPARE(s.waitForSavedRecording(snacks), path);
+        const QString report = discover(path);
+        QVERIFY2(report.contains(QStringLiteral("H.264")), qPrintable(report));
+    }
+
     // Behind a busy UI thread the picture's track is reported after its first frame has been decoded, and the track
     // re-arms the sink: that first picture must still be announced once, or a recording started at it is stopped at
     // once by the second announcement (and fails, no key frame having reached it).

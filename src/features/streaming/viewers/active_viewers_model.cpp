@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/display_name.h"
+#include "platform/peer_text.h"
 
 ActiveViewersModel::ActiveViewersModel(
     QList<ActiveViewerInfo> viewers, const QLocale &locale, bool use24HourClock, QObject *parent)
@@ -30,15 +31,15 @@ QVariant ActiveViewersModel::data(const QModelIndex &index, int role) const
     case ClientIdRole:
         return viewer.clientId();
     case NameRole:
-        return displayName(viewer.name());
+        return displayName(PeerText::name(viewer.name()));
     case DeviceTypeRole:
-        return displayName(viewer.deviceType());
+        return displayName(PeerText::name(viewer.deviceType()));
     case StartedRole:
         return formatStarted(viewer.startedAt(), _locale, _use24HourClock);
     case IpAddressRole:
-        return viewer.ipAddress();
+        return PeerText::line(viewer.ipAddress());
     case PlatformRole:
-        return viewer.platform();
+        return PeerText::line(viewer.platform());
     default:
         return {};
     }

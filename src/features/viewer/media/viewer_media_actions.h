@@ -32,6 +32,7 @@ class ViewerMediaActions : public QObject
     Q_PROPERTY(QString recordingLabel READ recordingLabel NOTIFY recordingLabelChanged)
     Q_PROPERTY(QUrl snapshotPreview READ snapshotPreview NOTIFY snapshotPreviewChanged)
     Q_PROPERTY(QString snapshotPreviewPath READ snapshotPreviewPath NOTIFY snapshotPreviewChanged)
+    Q_PROPERTY(int shareNoteDurationMs READ shareNoteDurationMs CONSTANT)
 
 public:
     struct Context
@@ -62,6 +63,7 @@ public:
     QString recordingLabel() const;
     QUrl snapshotPreview() const;
     QString snapshotPreviewPath() const { return _snapshot._snapshotPreviewPath(); }
+    int shareNoteDurationMs() const { return ViewerRecording::kSavedNoteMs; }
 
     Q_INVOKABLE void setVideoBoundary(QQuickItem *item) { _snapshot.setVideoBoundary(item); }
     /// The share of a capture file: the view's share sheet saves a copy and puts "Velmora" on the clipboard.
@@ -71,7 +73,7 @@ Q_SIGNALS:
     void recordingChanged();
     void recordingLabelChanged();
     void snapshotPreviewChanged();
-    /// `sharePath` non-empty: the snack bar carries a share action and stays until dismissed.
+    /// `sharePath` non-empty: the snack bar carries a share action and shows for shareNoteDurationMs.
     void snackBarRequested(const QString &text, const QString &sharePath);
     void shareRequested(const QString &path, const QString &text);
 

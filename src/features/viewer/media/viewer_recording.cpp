@@ -38,9 +38,15 @@ void ViewerRecording::_toggleRecording()
 
 void ViewerRecording::_startRecording()
 {
+    if (_closed || recording())
+        return;
+    // The recorder takes the encoded stream from the track's first key frame on: it needs the track, not a
+    // decoded frame. Without one, the parent is told why nothing records.
     ViewerPeer *peer = _context.rendererPeer();
-    if (_closed || recording() || !peer || peer->videoSink()->framesReceived() == 0)
-        return; // no received picture: nothing to record
+    if (!peer || !peer->hasVideoTrack()) {
+        _failed(QString::fromLatin1(kNoVideoTrack));
+        return;
+    }
     QString path;
     try {
         path = CaptureFileNames::recordingPath(

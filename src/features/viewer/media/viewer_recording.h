@@ -40,6 +40,12 @@ public:
         std::function<QString(const QString &key)> text;
     };
     static constexpr int kFinishBoundMs = 10000;
+    /// How long the "saved" note with its share action shows (unless tapped away or used). Longer than a plain note,
+    /// so the action can be reached, yet not for good: it lies over the picture, and once a new recording runs its
+    /// "saved" no longer speaks of what is happening.
+    static constexpr int kSavedNoteMs = 10000;
+    /// The reason a start without the camera's picture track gives.
+    static constexpr const char *kNoVideoTrack = "Video stream is not ready";
 
     ViewerRecording(Context context, QObject *parent = nullptr);
     ~ViewerRecording() override;
@@ -64,7 +70,7 @@ public:
 Q_SIGNALS:
     void recordingChanged(bool recording);
     void ticked();
-    /// `sharePath` non-empty: the snack bar offers to share it and stays until dismissed.
+    /// `sharePath` non-empty: the snack bar offers to share it, for kSavedNoteMs.
     void snackBarRequested(const QString &text, const QString &sharePath);
 
 private:

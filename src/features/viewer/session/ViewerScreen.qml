@@ -401,6 +401,8 @@ Page {
 
         SnackBar {
             id: snackBar
+            // An alert's own note and the note that it could not be saved come together: both are read.
+            queues: true
             anchors.horizontalCenter: parent.horizontalCenter
             // Above the controls and the snapshot card, never over them: a control under a message would take one
             // tap to close the message and a second to act.
@@ -460,7 +462,7 @@ Page {
         }
     }
 
-    // The capture snack bars (a saved recording stays with its share action) and the share of a capture file.
+    // The capture snack bars (a saved recording's with its share action, for longer) and the share of a capture file.
     SnackBar {
         id: captureSnackBar
         objectName: "captureSnackBar"
@@ -482,7 +484,8 @@ Page {
         target: root.screenState.media
         function onSnackBarRequested(text, sharePath) {
             captureSnackBar.sharePath = sharePath
-            captureSnackBar.show(text, sharePath !== "" ? root.tr("share") : "", sharePath !== "" ? 0 : undefined)
+            captureSnackBar.show(text, sharePath !== "" ? root.tr("share") : "",
+                                 sharePath !== "" ? root.screenState.media.shareNoteDurationMs : undefined)
         }
         function onShareRequested(path, text) { captureShare.shareFile(path, text) }
     }

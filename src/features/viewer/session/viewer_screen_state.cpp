@@ -20,6 +20,7 @@
 #include "platform/future_callbacks.h"
 #include "platform/media/video_frame_sink.h"
 #include "platform/media/viewer_peer.h"
+#include "platform/peer_text.h"
 #include "services/audio/alert_sound_player.h"
 #include "services/connectivity/direct_connection_service.h"
 #include "services/protocol/velmora_protocol.h"
@@ -930,7 +931,7 @@ ViewerScreenState::PictureContent ViewerScreenState::pictureContent() const
 
 QString ViewerScreenState::shownName() const
 {
-    return displayName(_item.name());
+    return displayName(PeerText::name(_item.name()));
 }
 
 QVariantList ViewerScreenState::statusPillLines() const
@@ -1008,9 +1009,11 @@ void ViewerScreenState::_handleFallbackFrame(const Json &message)
     if (!frame)
         return;
     _fallbackFrame = frame->png;
+    // A still is a preview, pushed or polled: "Live" over it would say the picture moves (at a reopen the first
+    // stills come before the video, and may be the camera's last from before).
     if (!rendererHasStream()) {
         _statusMessage = ConnectionLabels::kLive;
-        _connection.setLabel(ConnectionLabels::kLive);
+        _connection.setLabel(ConnectionLabels::kLivePreview);
     }
     if (frame->streamTimeMillis) {
         _cameraStatus.streamTimeMillis = frame->streamTimeMillis;
@@ -1055,17 +1058,24 @@ void ViewerScreenState::_evaluateViewerAlerts()
             _cameraStatus.motionThreshold },
         options.soundAlertEnabled, options.motionAlertEnabled, _now());
     for (const ViewerAlertEvaluator::Record &record : records) {
+        bool saved = true;
         try {
+            // The names came from the camera: each event keeps them cut, never a copy of whatever size was sent.
+            const std::optional<QString> &sentChild = _item.childName();
+            const std::optional<QString> childName = sentChild ? std::optional(PeerText::name(*sentChild)) : std::nullopt;
             _appStateRef.addMonitorEventHistory(_item.streamId(), QStringLiteral("viewer"), record.type, record.score,
-                record.threshold, _item.childId(), _item.childName(), _item.name());
+                record.threshold, _item.childId(), childName, PeerText::name(_item.name()));
         } catch (const std::exception &error) {
             // The alert itself still sounds; only its line in the history is missing.
             qCWarning(lcFeatures).noquote() << "Velmora could not record the alert:" << error.what();
-            Q_EMIT alertSnackBarRequested(_text(QStringLiteral("alertSaveFailed")));
+            saved = false;
         }
         if (record.alert)
             _alertActions._triggerViewerAlert(
                 _text(record.type == QLatin1String("sound") ? QStringLiteral("soundAlert") : QStringLiteral("motionAlert")));
+        // After the alert's own note, which the screen shows first and this one next.
+        if (!saved)
+            Q_EMIT alertSnackBarRequested(_text(QStringLiteral("alertSaveFailed")));
     }
 }
 

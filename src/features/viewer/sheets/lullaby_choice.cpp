@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "core/display_name.h"
+#include "platform/peer_text.h"
 
 namespace {
 
@@ -43,6 +44,6 @@ QVariantList LullabyChoice::toVariantList() const
 {
     QVariantList list;
     for (const Entry &entry : lullabies)
-        list.append(QVariantMap { { QStringLiteral("id"), entry.id }, { QStringLiteral("name"), displayName(entry.name) } });
+        list.append(QVariantMap { { QStringLiteral("id"), entry.id }, { QStringLiteral("name"), displayName(PeerText::name(entry.name)) } });
     return list;
 }

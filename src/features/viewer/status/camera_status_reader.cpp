@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/peer_text.h"
 #include "services/streaming/connection_labels.h"
 
 namespace {
@@ -42,6 +43,18 @@ std::optional<int> exactInt(const Json &status, const char *key)
     return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
+// A number the camera sent outside what it can mean (a battery of 10^9 %, a count below zero) is not known.
+std::optional<int> withinRange(std::optional<int> value, int low, int high)
+{
+    return value && *value >= low && *value <= high ? value : std::nullopt;
+}
+
+std::optional<QString> lineText(const Json &status, const char *key)
+{
+    const std::optional<QString> value = JsonRead::text(status, key);
+    return value ? std::optional(PeerText::line(*value)) : std::nullopt;
+}
+
 // Image settings that cannot be read count as absent, as a value that is no map does: the defaults.
 StreamVideoSettings readVideoSettings(const Json *value)
 {
@@ -72,13 +85,13 @@ CameraStatusReader::Reading CameraStatusReader::read(
     CameraStatusRecord &r = reading.record;
     const char *key = "quality";
     try {
-        QString label = JsonRead::text(status, key).value_or(ConnectionLabels::kLive);
+        QString label = lineText(status, key).value_or(ConnectionLabels::kLive);
         if (stillFramePresent && (label == ConnectionLabels::kConnecting || label == ConnectionLabels::kFailed))
             label = ConnectionLabels::kLivePreview;
         reading.connectionLabel = label;
 
         key = "streamQualityLabel";
-        if (const std::optional<QString> value = JsonRead::text(status, key))
+        if (const std::optional<QString> value = lineText(status, key))
             r.streamQualityLabel = *value;
         key = "showTimeOverlay";
         takeBool(status, key, r.showTimeOverlay);
@@ -87,7 +100,7 @@ CameraStatusReader::Reading CameraStatusReader::read(
         key = "activeYoutubeUrl";
         r.activeYoutubeUrl = JsonRead::text(status, key);
         key = "activeYoutubeErrorMessage";
-        std::optional<QString> error = JsonRead::text(status, key);
+        std::optional<QString> error = lineText(status, key);
         if (error && error->isEmpty())
             error.reset();
         std::optional<QString> pendingError;
@@ -109,10 +122,10 @@ CameraStatusReader::Reading CameraStatusReader::read(
         reading.qualitySampleDue = true;
 
         key = "batteryPercent";
-        r.batteryPercent = exactInt(status, key);
+        r.batteryPercent = withinRange(exactInt(status, key), 0, 100);
         key = "viewers";
-        if (const std::optional<int> viewers = exactInt(status, key))
-            r.viewerCount = viewers;
+        if (present(status, key))
+            r.viewerCount = withinRange(exactInt(status, key), 0, std::numeric_limits<int>::max());
         key = "viewerDetails";
         r.activeViewers = _parseActiveViewers(present(status, key), r.activeViewers);
         key = "selfieMode";
@@ -163,8 +176,8 @@ QList<CameraSummary> CameraStatusReader::_parseCameraSummaries(
         camera.deviceId = looseText(entry, "deviceId").value_or(QString());
         if (camera.deviceId.isEmpty())
             continue;
-        camera.label = looseText(entry, "label").value_or(QStringLiteral("Camera"));
-        camera.details = looseText(entry, "details").value_or(QString());
+        camera.label = PeerText::name(looseText(entry, "label").value_or(QStringLiteral("Camera")));
+        camera.details = PeerText::line(looseText(entry, "details").value_or(QString()));
         camera.rawLabel = looseText(entry, "rawLabel").value_or(QString());
         camera.facing = looseText(entry, "facing").value_or(QString());
         camera.selfie = JsonRead::isTrue(entry, "selfie");
