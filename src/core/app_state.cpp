@@ -18,8 +18,8 @@
 
 namespace {
 
-// The stored records of a list, read straight from the store's text: thousands of them are parsed at every start.
-using Utf8List = std::vector<std::string_view>;
+// The stored records of a list, read straight from the store's values: thousands of them are parsed at every start.
+using RecordItems = std::vector<const Json *>;
 
 QString key(const char *name)
 {
@@ -190,21 +190,25 @@ void AppState::keepValueAside(const QString &name)
 template<typename ReadRecord>
 void AppState::readStoredRecords(const QString &name, ReadRecord readRecord)
 {
-    const std::optional<Utf8List> texts =
-        readStored(name, [&] { return _preferences.getUtf8List(name); }, std::optional<Utf8List>());
-    if (!texts)
+    const std::optional<RecordItems> items =
+        readStored(name, [&] { return _preferences.getRecordItems(name); }, std::optional<RecordItems>());
+    if (!items)
         return;
-    std::vector<std::string> unreadable;
-    for (std::string_view text : *texts) {
+    std::vector<Json> unreadable;
+    for (const Json *item : *items) {
         try {
-            readRecord(parseJsonObject(text));
+            // A record is the JSON text of an object; an item of any other form is kept aside as it is.
+            if (!item->is_string())
+                throw JsonTypeError(QStringLiteral("a record is not a text"));
+            const std::string &text = item->get_ref<const std::string &>();
+            readRecord(parseJsonObject(std::string_view(text)), std::string_view(text));
         } catch (const JsonTypeError &) {
-            unreadable.emplace_back(text);
+            unreadable.push_back(*item);
         }
     }
     if (unreadable.empty())
         return;
-    // The texts above are views into the store, valid until it changes: kept aside only now.
+    // The items above live in the store, valid until it changes: kept aside only now.
     _unreadableData.append({name, _preferences.keepRecordsAside(name, unreadable), int(unreadable.size())});
     _listsWithRecordsKeptAside.insert(name);
 }
@@ -397,8 +401,8 @@ void AppState::loadSettingsAndChildren()
 
     // 15-17
     _children.clear();
-    readStoredRecords(key("children"), [this](const Json &object) {
-        ChildProfile child = ChildProfile::fromJson(object);
+    readStoredRecords(key("children"), [this](const Json &object, std::string_view text) {
+        ChildProfile child = ChildProfile::fromJson(object, StoredText(text));
         const auto settings = object.find("settings");
         if (settings != object.end() && settings->is_object())
             child = child.copyWith(readSettingsObjectWithCredentials(*settings, childOwner(child.id())));
@@ -435,8 +439,12 @@ void AppState::loadRecords()
     // 19: saved cameras, their codes from the secure store (a legacy code in the JSON moves there).
     _history.clear();
     bool moved = false;
-    readStoredRecords(key("history"), [&](const Json &object) {
-        const StreamHistoryItem item = StreamHistoryItem::fromJson(object);
+    readStoredRecords(key("history"), [&](const Json &object, std::string_view text) {
+        // A code an older version stored in the record moves to the secure store: the record is written anew.
+        const StoredText stored(text);
+        const bool codeInRecord = !JsonRead::textFormOrEmpty(object, "code").isEmpty();
+        const StreamHistoryItem item =
+            StreamHistoryItem::fromStored(object, codeInRecord ? stored.changed() : stored);
         if (item.streamId().isEmpty())
             return;
         QString code;
@@ -462,19 +470,20 @@ void AppState::loadRecords()
 
     // 20-22
     _trackerEntries.clear();
-    readStoredRecords(key("trackerEntries"),
-                      [this](const Json &object) { _trackerEntries.append(BabyTrackerEntry::fromJson(object)); });
+    readStoredRecords(key("trackerEntries"), [this](const Json &object, std::string_view text) {
+        _trackerEntries.append(BabyTrackerEntry::fromJson(object, StoredText(text)));
+    });
     sortNewestFirst(_trackerEntries);
 
     _monitorEventHistory.clear();
-    readStoredRecords(key("monitorEventHistory"), [this](const Json &object) {
-        _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(object));
+    readStoredRecords(key("monitorEventHistory"), [this](const Json &object, std::string_view text) {
+        _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(object, StoredText(text)));
     });
     sortNewestFirst(_monitorEventHistory);
 
     _lullabies = builtInLullabies();
-    readStoredRecords(key("lullabies"), [this](const Json &object) {
-        const LullabyTrack track = LullabyTrack::fromJson(object);
+    readStoredRecords(key("lullabies"), [this](const Json &object, std::string_view text) {
+        const LullabyTrack track = LullabyTrack::fromJson(object, StoredText(text));
         if (!track.builtIn())
             _lullabies.append(track);
     });

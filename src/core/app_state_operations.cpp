@@ -26,13 +26,23 @@ QString nameOrBaby(const QString &name)
     return trimmed.isEmpty() ? QStringLiteral("Baby") : trimmed;
 }
 
-template<typename Item, typename Text>
-QStringList jsonTexts(const QList<Item> &items, Text toJsonText)
+// The text a record is stored as: an unchanged one as it was read, a changed or new one written anew with the
+// members of its stored text that this version does not read.
+template<typename Item, typename ToJson>
+QString storedRecordText(const Item &item, ToJson toJson)
+{
+    if (const std::string *text = item.stored().unchanged())
+        return QString::fromStdString(*text);
+    return dumpJson(item.stored().withUnknownMembers(toJson(item), Item::storedFields()));
+}
+
+template<typename Item, typename ToJson>
+QStringList jsonTexts(const QList<Item> &items, ToJson toJson)
 {
     QStringList texts;
     texts.reserve(items.size());
     for (const Item &item : items)
-        texts.append(toJsonText(item));
+        texts.append(storedRecordText(item, toJson));
     return texts;
 }
 
@@ -71,10 +81,11 @@ void AppState::removeSecretsOfCommittedChange()
 
 void AppState::_persistHistory()
 {
+    // The code lives in the secure store: an unchanged record's text holds none (a loaded one that did is changed).
     _preferences.setStringList(QStringLiteral("history"), jsonTexts(_history, [](const StreamHistoryItem &item) {
-                                   StreamHistoryItem::Changes blank;
-                                   blank.code = QString();
-                                   return dumpJson(item.copyWith(blank).toJson());
+                                   Json json = item.toJson();
+                                   json["code"] = "";
+                                   return json;
                                }));
 }
 
@@ -85,7 +96,7 @@ void AppState::_persistChildren()
             writeCredentials(*child.settings(), childOwner(child.id()));
     }
     _preferences.setStringList(QStringLiteral("children"), jsonTexts(_children, [](const ChildProfile &child) {
-                                   return dumpJson(child.toPreferenceJson());
+                                   return child.toPreferenceJson();
                                }));
     _preferences.setString(QStringLiteral("currentChildId"), _currentChildId);
 }
@@ -102,7 +113,7 @@ void AppState::_persistLullabies()
     std::copy_if(_lullabies.cbegin(), _lullabies.cend(), std::back_inserter(imported),
                  [](const LullabyTrack &track) { return !track.builtIn(); });
     _preferences.setStringList(QStringLiteral("lullabies"), jsonTexts(imported, [](const LullabyTrack &track) {
-                                   return dumpJson(track.toJson());
+                                   return track.toJson();
                                }));
 }
 
@@ -110,7 +121,7 @@ void AppState::_persistTrackerEntries()
 {
     _preferences.setStringList(QStringLiteral("trackerEntries"),
                                jsonTexts(_trackerEntries, [](const BabyTrackerEntry &entry) {
-                                   return dumpJson(entry.toJson());
+                                   return entry.toJson();
                                }));
 }
 
@@ -118,7 +129,7 @@ void AppState::_persistMonitorEventHistory()
 {
     _preferences.setStringList(QStringLiteral("monitorEventHistory"),
                                jsonTexts(_monitorEventHistory, [](const MonitorEventHistoryEntry &entry) {
-                                   return dumpJson(entry.toJson());
+                                   return entry.toJson();
                                }));
 }
 

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void removeAndMissingKeys();
     void unreadableFileIsSetAsideNotOverwritten_data();
     void unreadableFileIsSetAsideNotOverwritten();
+    void aValueOfNoKnownFormCostsOnlyItsKey_data();
+    void aValueOfNoKnownFormCostsOnlyItsKey();
     void failedWriteRaisesAndKeepsMemory();
     void killedWriterLeavesAReadableFile();
     void childWritesForever();
@@ -152,7 +154,9 @@ void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten_data()
     QTest::newRow("cut off") << QByteArray(R"({"format": "velmora-preferences", "values": {"a": tru)");
     QTest::newRow("format not a text") << QByteArray(R"({"format": 5, "values": {"a": true}})");
     QTest::newRow("not an object") << QByteArray(R"(["velmora-preferences"])");
-    QTest::newRow("number beyond a double") << QByteArray(R"({"format": "velmora-preferences", "values": {"a": 1e400}})");
+    QTest::newRow("values not an object") << QByteArray(R"({"format": "velmora-preferences", "values": [1]})");
+    QTest::newRow("cut off after a value no reader accepts")
+        << QByteArray(R"({"format": "velmora-preferences", "values": {"a": "\ud800", "b": tr)");
 }
 
 void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten()
@@ -377,6 +381,49 @@ void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm()
         step(store);
         step(fresh);
         QCOMPARE(fileBytes(file), fileBytes(expectedFile));
+    }
+}
+
+void TestPreferenceStore::aValueOfNoKnownFormCostsOnlyItsKey_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("an object") << QByteArray(R"({"a":1})");
+    QTest::newRow("an object among texts") << QByteArray(R"(["x",{"a":1}])");
+    QTest::newRow("a lone surrogate escape") << QByteArray(R"("\ud800")");
+    QTest::newRow("a lone surrogate in a list") << QByteArray(R"(["x","\udc00y"])");
+    QTest::newRow("a number beyond a double") << QByteArray("1e400");
+}
+
+// The other keys read as stored; the value is held as it was written, kept aside unchanged, and its backup is
+// written back byte for byte at every later write and opening.
+void TestPreferenceStore::aValueOfNoKnownFormCostsOnlyItsKey()
+{
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"format": "velmora-preferences", "version": 1, "values": {"before": true, "bad": )" + value
+                  + R"(, "after": ["x"]}})");
+    }
+    for (int opening = 0; opening < 2; ++opening) {
+        PreferenceStore store = PreferenceStore::open(file);
+        QCOMPARE(store.setAsideFile(), QString());
+        QCOMPARE(store.getBool(QStringLiteral("before")), std::optional<bool>(true));
+        QCOMPARE(store.getStringList(QStringLiteral("after")), std::optional<QStringList>(QStringList{"x"}));
+        if (opening == 0) {
+            QVERIFY(store.contains(QStringLiteral("bad")));
+            QVERIFY_THROWS_EXCEPTION(StoreError, store.getStringList(QStringLiteral("bad")));
+            QVERIFY_THROWS_EXCEPTION(StoreError, store.getString(QStringLiteral("bad")));
+            QCOMPARE(store.keepAside(QStringLiteral("bad")), QStringLiteral("bad.unreadable"));
+            store.remove(QStringLiteral("bad"));
+        }
+        store.setInt(QStringLiteral("written"), opening);
+        QVERIFY(!store.contains(QStringLiteral("bad")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getBool(QStringLiteral("bad.unreadable")));
+        QVERIFY2(fileBytes(file).contains("\n\"bad.unreadable\":" + value + ","), fileBytes(file).constData());
     }
 }
 
