@@ -118,6 +118,7 @@ QList<LullabyTrack> AppState::builtInLullabies()
 void AppState::load()
 {
     _unreadableData.clear();
+    _pendingAside.clear();
     _listsWithRecordsKeptAside.clear();
     _loadError.reset();
     _unreadableNoticeTaken = false;
@@ -131,6 +132,7 @@ void AppState::load()
         rewriteListsWithRecordsKeptAside();
         writes.commit();
         stored = true;
+        _pendingAside.clear();
     } catch (const StoreError &error) {
         noteLoadError(error.message());
     }
@@ -178,11 +180,33 @@ auto AppState::readStored(const QString &name, Read read, decltype(read()) fallb
 
 void AppState::keepValueAside(const QString &name)
 {
-    const QString keptAs = _preferences.keepAside(name);
-    if (keptAs.isEmpty())
+    if (!_preferences.contains(name))
         return;
-    _preferences.remove(name); // the key reads as its default from now on; its value lives on under keptAs
-    _unreadableData.append({name, keptAs, 0});
+    _pendingAside.push_back({name, std::nullopt});
+    _unreadableData.append({name, keepAside(_pendingAside.back()), 0});
+}
+
+// Keeps one unreadable value, or some records of a list, where no later write of the key reaches them.
+// Returns the key that holds them now.
+QString AppState::keepAside(const PendingAside &aside)
+{
+    if (aside.records)
+        return _preferences.keepRecordsAside(aside.key, *aside.records);
+    const QString keptAs = _preferences.keepAside(aside.key);
+    if (!keptAs.isEmpty())
+        _preferences.remove(aside.key); // the key reads as its default from now on; its value lives on aside
+    return keptAs;
+}
+
+// Within a change's writes: what the load could not keep aside is kept aside first, and the lists that lost
+// records are written without them, so that the change stores nothing over unread data.
+void AppState::keepPendingAside()
+{
+    for (const PendingAside &aside : _pendingAside)
+        keepAside(aside);
+    if (_pendingAside.empty())
+        return;
+    rewriteListsWithRecordsKeptAside();
 }
 
 // Each record of a stored list read on its own: a record that cannot be read is kept aside, as it was stored, and
@@ -209,7 +233,9 @@ void AppState::readStoredRecords(const QString &name, ReadRecord readRecord)
     if (unreadable.empty())
         return;
     // The items above live in the store, valid until it changes: kept aside only now.
-    _unreadableData.append({name, _preferences.keepRecordsAside(name, unreadable), int(unreadable.size())});
+    const int count = int(unreadable.size());
+    _pendingAside.push_back({name, std::move(unreadable)});
+    _unreadableData.append({name, keepAside(_pendingAside.back()), count});
     _listsWithRecordsKeptAside.insert(name);
 }
 
@@ -500,18 +526,14 @@ void AppState::loadRecords()
 // so that the next start reads them clean.
 void AppState::rewriteListsWithRecordsKeptAside()
 {
-    try {
-        if (_listsWithRecordsKeptAside.contains(key("history")))
-            _persistHistory();
-        if (_listsWithRecordsKeptAside.contains(key("trackerEntries")))
-            _persistTrackerEntries();
-        if (_listsWithRecordsKeptAside.contains(key("monitorEventHistory")))
-            _persistMonitorEventHistory();
-        if (_listsWithRecordsKeptAside.contains(key("lullabies")))
-            _persistLullabies();
-    } catch (const StoreError &error) {
-        noteLoadError(error.message());
-    }
+    if (_listsWithRecordsKeptAside.contains(key("history")))
+        _persistHistory();
+    if (_listsWithRecordsKeptAside.contains(key("trackerEntries")))
+        _persistTrackerEntries();
+    if (_listsWithRecordsKeptAside.contains(key("monitorEventHistory")))
+        _persistMonitorEventHistory();
+    if (_listsWithRecordsKeptAside.contains(key("lullabies")))
+        _persistLullabies();
 }
 
 QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames()
@@ -535,9 +557,27 @@ QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames()
 }
 
 // A camera must never publish with an empty stream id or pairing code, nor change its identity at every launch:
-// when the file refused the load's writes, the identity is stored key by key where that still works.
+// when the file refused the load's writes, the identity is stored where that still works, with what the load
+// could not keep aside kept aside first (an unreadable identity among it).
 void AppState::ensureIdentityAfterFailure()
 {
+    if (!_pendingAside.empty()) {
+        try {
+            PreferenceStore::WriteBatch writes(_preferences, PreferenceStore::WriteBatch::OnUnwind::Discard);
+            keepPendingAside();
+            for (QString *value : {&_deviceId, &_sourceStreamId}) {
+                if (value->isEmpty())
+                    *value = newUuidV4();
+            }
+            _preferences.setString(key("deviceId"), _deviceId);
+            _preferences.setString(key("sourceStreamId"), _sourceStreamId);
+            writes.commit();
+            _pendingAside.clear();
+        } catch (const StoreError &error) {
+            qCWarning(lcCore).noquote() << "Velmora could not store the camera's identity:" << error.message();
+        }
+        return; // key by key, a write could store over data the load has not kept aside
+    }
     auto ensureStored = [this](QString &value, const QString &name) {
         const QString stored = _storedTextAfterFailure(name);
         if (value.isEmpty())
@@ -637,9 +677,15 @@ bool AppState::keepsSecretsForThisRunOnly() const
     return _secureStorage.keepsSecretsForThisRunOnly();
 }
 
+QString AppState::setAsidePreferenceFile() const
+{
+    return _preferences.setAsideFile();
+}
+
 bool AppState::takeUnreadableDataNotice()
 {
-    if (_unreadableNoticeTaken || _unreadableData.isEmpty())
+    if (_unreadableNoticeTaken
+        || (_unreadableData.isEmpty() && setAsidePreferenceFile().isEmpty() && _notWritableFolder.isEmpty()))
         return false;
     _unreadableNoticeTaken = true;
     return true;

@@ -132,7 +132,17 @@ public:
         int records = 0; ///< 0: the whole value; else the number of records of the list kept aside
     };
     const QList<UnreadableData> &unreadableData() const { return _unreadableData; }
-    /// True the first time it is asked after a load that kept data aside: the app tells the user once.
+    /// False while the unreadable data is still where it was, because the store could not be written to keep it
+    /// aside: the file is left as it was, and the next change that is stored keeps it aside first.
+    bool unreadableDataKeptAside() const { return _pendingAside.empty(); }
+    /// The whole preference file the store could not read, moved aside under this name; empty when none was.
+    QString setAsidePreferenceFile() const;
+    /// The folder of the profile when the start found that it cannot be written there; empty when it can.
+    const QString &notWritableFolder() const { return _notWritableFolder; }
+    /// Called at the start when the profile's folder cannot be written (a read-only or full disk).
+    void noteFolderNotWritable(const QString &folder) { _notWritableFolder = folder; }
+    /// True the first time it is asked after a load that has something to tell about the store (data kept aside
+    /// or left in place, a file set aside, a folder that cannot be written): the app tells the user once.
     bool takeUnreadableDataNotice();
     /// The preference file, named to the user as the place where unreadable data was kept.
     QString preferenceFilePath() const;
@@ -208,6 +218,13 @@ private:
     template<typename ReadRecord>
     void readStoredRecords(const QString &name, ReadRecord readRecord);
     void keepValueAside(const QString &name);
+    struct PendingAside
+    {
+        QString key;
+        std::optional<std::vector<Json>> records; ///< none: the key's whole value
+    };
+    QString keepAside(const PendingAside &aside);
+    void keepPendingAside();
     void noteLoadError(const QString &message);
     std::optional<QString> readSecretAtLoad(const QString &key);
     void writeSecretAtLoad(const QString &key, const QString &value);
@@ -278,6 +295,10 @@ private:
     QHash<QString, QString> _trustedViewerDeviceNames;
 
     QList<UnreadableData> _unreadableData;
+    /// What the load could not read and has not yet kept aside in a write that held: kept aside again by every
+    /// change until one is stored, so that no change writes over it.
+    std::vector<PendingAside> _pendingAside;
+    QString _notWritableFolder;
     QSet<QString> _listsWithRecordsKeptAside;
     std::optional<QString> _loadError; ///< the first refusal of a store during the load
     bool _secretsNoticeTaken = false;

@@ -247,12 +247,17 @@ void AppState::transact(Change change)
     bool notify = false;
     try {
         PreferenceStore::WriteBatch writes(_preferences, PreferenceStore::WriteBatch::OnUnwind::Discard);
+        keepPendingAside();
         notify = change();
         writes.commit();
     } catch (...) {
         _secretsToRemoveAfterCommit.clear();
         restore(std::move(before));
         throw;
+    }
+    if (!_pendingAside.empty()) {
+        qCInfo(lcCore) << "Velmora kept aside the stored data it could not read, now that a change was stored";
+        _pendingAside.clear();
     }
     removeSecretsOfCommittedChange();
     if (notify)
