@@ -667,7 +667,13 @@ void PreferenceStore::writeFile()
         throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
     // Written piece by piece: the document is never put together in memory, megabytes that a start would only
     // allocate, copy and free again. A piece that fails to write fails the commit.
-    auto write = [&file](std::string_view piece) { file.write(piece.data(), qint64(piece.size())); };
+    qint64 written = 0;
+    bool failed = false;
+    auto write = [&](std::string_view piece) {
+        if (!failed && file.write(piece.data(), qint64(piece.size())) != qint64(piece.size()))
+            failed = true;
+        written += qint64(piece.size());
+    };
     write(std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion)
           + ",\"values\":{");
     bool first = true;
@@ -678,6 +684,13 @@ void PreferenceStore::writeFile()
         first = false;
     }
     write("\n}}\n");
+    // A disk that fills up may take part of the last buffered piece and report no error for it (as tmpfs does):
+    // the new file is put in place only when it holds every byte.
+    if (failed || !file.flush() || file.size() != written) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("disk full");
+        file.cancelWriting();
+        throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, reason));
+    }
     if (!file.commit())
         throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
 }

@@ -8,6 +8,8 @@
 
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
+#include "support/child_test_run.h"
+#include "support/small_disk.h"
 
 // Runs one test function of this binary in a child process with the store file in the environment.
 static QProcess *startChild(const QString &function, const QString &file)
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void aValueOfNoKnownFormCostsOnlyItsKey_data();
     void aValueOfNoKnownFormCostsOnlyItsKey();
     void failedWriteRaisesAndKeepsMemory();
+    void aDiskThatFillsUpNeverCutsTheFile();
     void killedWriterLeavesAReadableFile();
     void childWritesForever();
     void nonFiniteDoubleRefused();
@@ -425,6 +428,37 @@ void TestPreferenceStore::aValueOfNoKnownFormCostsOnlyItsKey()
         QVERIFY_THROWS_EXCEPTION(StoreError, store.getBool(QStringLiteral("bad.unreadable")));
         QVERIFY2(fileBytes(file).contains("\n\"bad.unreadable\":" + value + ","), fileBytes(file).constData());
     }
+}
+
+// A disk with room for part of the new file: the write fails, the file stays whole and as it was.
+void TestPreferenceStore::aDiskThatFillsUpNeverCutsTheFile()
+{
+    if (!ChildTestRun::isChild()) {
+        const ChildTestRun::Result child = ChildTestRun::run(QProcessEnvironment::systemEnvironment());
+        if (child.skipped)
+            QSKIP("skipped in the child");
+        QVERIFY2(child.passed, child.output.constData());
+        return;
+    }
+    SmallDisk disk(256 * 1024);
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.error()));
+    const QString file = disk.filePath(QStringLiteral("p.json"));
+    PreferenceStore store = PreferenceStore::open(file);
+    store.setString(QStringLiteral("long"), QString(30000, QLatin1Char('a')));
+    const QByteArray before = fileBytes(file);
+    QVERIFY(disk.fillLeaving(12 * 1024) < before.size());
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.setBool(QStringLiteral("flag"), true));
+    QVERIFY(!store.contains(QStringLiteral("flag")));
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"p.json"}); // no part-written file left
+
+    disk.freeRoom();
+    store.setBool(QStringLiteral("flag"), true);
+    PreferenceStore reopened = PreferenceStore::open(file);
+    QCOMPARE(reopened.getBool(QStringLiteral("flag")), std::optional<bool>(true));
+    QCOMPARE(reopened.getString(QStringLiteral("long"))->size(), 30000);
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)
