@@ -149,6 +149,11 @@ void AppState::load()
         throw StoreError(*_loadError);
 }
 
+void AppState::waitForStoredWrites()
+{
+    _preferences.waitForWrites();
+}
+
 void AppState::markLoaded()
 {
     if (_loaded)

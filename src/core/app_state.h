@@ -66,6 +66,8 @@ public:
     /// it either: every step still runs, and the first such error is raised once the state is marked loaded.
     void load();
     void markLoaded();
+    /// Returns once every change made so far is in the file (the app's quit, the benchmarks).
+    void waitForStoredWrites();
 
     /// The default API base and relay URL: build settings, overridden at run time by VELMORA_API_BASE and
     /// VELMORA_RELAY_URL.

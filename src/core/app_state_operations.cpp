@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include "core/core_log.h"
@@ -29,20 +30,23 @@ QString nameOrBaby(const QString &name)
 // The text a record is stored as: an unchanged one as it was read, a changed or new one written anew with the
 // members of its stored text that this version does not read.
 template<typename Item, typename ToJson>
-QString storedRecordText(const Item &item, ToJson toJson)
+std::string storedRecordText(const Item &item, ToJson toJson)
 {
     if (const std::string *text = item.stored().unchanged())
-        return QString::fromStdString(*text);
-    return dumpJson(item.stored().withUnknownMembers(toJson(item), Item::storedFields()));
+        return *text;
+    return item.stored().withUnknownMembers(toJson(item), Item::storedFields()).dump(-1, ' ', false,
+                                                                                      Json::error_handler_t::replace);
 }
 
+// The stored texts of a list's records, as UTF-8: a list of thousands is written at every change of it, and no
+// QString of them is needed.
 template<typename Item, typename ToJson>
-QStringList jsonTexts(const QList<Item> &items, ToJson toJson)
+std::vector<std::string> jsonTexts(const QList<Item> &items, ToJson toJson)
 {
-    QStringList texts;
-    texts.reserve(items.size());
+    std::vector<std::string> texts;
+    texts.reserve(std::size_t(items.size()));
     for (const Item &item : items)
-        texts.append(storedRecordText(item, toJson));
+        texts.push_back(storedRecordText(item, toJson));
     return texts;
 }
 
@@ -82,7 +86,7 @@ void AppState::removeSecretsOfCommittedChange()
 void AppState::_persistHistory()
 {
     // The code lives in the secure store: an unchanged record's text holds none (a loaded one that did is changed).
-    _preferences.setStringList(QStringLiteral("history"), jsonTexts(_history, [](const StreamHistoryItem &item) {
+    _preferences.setTextList(QStringLiteral("history"), jsonTexts(_history, [](const StreamHistoryItem &item) {
                                    Json json = item.toJson();
                                    json["code"] = "";
                                    return json;
@@ -95,7 +99,7 @@ void AppState::_persistChildren()
         if (child.settings())
             writeCredentials(*child.settings(), childOwner(child.id()));
     }
-    _preferences.setStringList(QStringLiteral("children"), jsonTexts(_children, [](const ChildProfile &child) {
+    _preferences.setTextList(QStringLiteral("children"), jsonTexts(_children, [](const ChildProfile &child) {
                                    return child.toPreferenceJson();
                                }));
     _preferences.setString(QStringLiteral("currentChildId"), _currentChildId);
@@ -112,14 +116,14 @@ void AppState::_persistLullabies()
     QList<LullabyTrack> imported;
     std::copy_if(_lullabies.cbegin(), _lullabies.cend(), std::back_inserter(imported),
                  [](const LullabyTrack &track) { return !track.builtIn(); });
-    _preferences.setStringList(QStringLiteral("lullabies"), jsonTexts(imported, [](const LullabyTrack &track) {
+    _preferences.setTextList(QStringLiteral("lullabies"), jsonTexts(imported, [](const LullabyTrack &track) {
                                    return track.toJson();
                                }));
 }
 
 void AppState::_persistTrackerEntries()
 {
-    _preferences.setStringList(QStringLiteral("trackerEntries"),
+    _preferences.setTextList(QStringLiteral("trackerEntries"),
                                jsonTexts(_trackerEntries, [](const BabyTrackerEntry &entry) {
                                    return entry.toJson();
                                }));
@@ -127,7 +131,7 @@ void AppState::_persistTrackerEntries()
 
 void AppState::_persistMonitorEventHistory()
 {
-    _preferences.setStringList(QStringLiteral("monitorEventHistory"),
+    _preferences.setTextList(QStringLiteral("monitorEventHistory"),
                                jsonTexts(_monitorEventHistory, [](const MonitorEventHistoryEntry &entry) {
                                    return entry.toJson();
                                }));
@@ -260,6 +264,11 @@ void AppState::transact(Change change)
         _pendingAside.clear();
     }
     removeSecretsOfCommittedChange();
+    // The state before the change, freed on a pool thread: a list of thousands of entries that the change copied
+    // takes milliseconds to free, which the window need not wait for. Its texts are shared with the current state
+    // only through Qt's atomic reference counts.
+    QThreadPool::globalInstance()->start(
+        [held = std::make_shared<Snapshot>(std::move(before))]() mutable { held.reset(); });
     if (notify)
         Q_EMIT changed();
 }

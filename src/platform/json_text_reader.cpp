@@ -124,3 +124,65 @@ std::optional<ordered_json> readJsonText(std::string_view utf8, std::size_t buff
         return std::nullopt;
     return parsed;
 }
+
+namespace {
+
+// Appends `text` as a JSON string the way nlohmann's serializer spells it: quote and backslash escaped, the short
+// escapes for backspace, form feed, newline, return and tab, other control characters as \u00xx, the rest as it is.
+void appendEscaped(std::string &out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            out.append("\\u00");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out.push_back('"');
+}
+
+} // namespace
+
+std::optional<std::string> dumpTextList(const ordered_json &list)
+{
+    if (!list.is_array())
+        return std::nullopt;
+    std::size_t size = 2;
+    for (const ordered_json &item : list) {
+        if (!item.is_string())
+            return std::nullopt;
+        const std::string &text = item.get_ref<const std::string &>();
+        if (!simdjson::validate_utf8(text.data(), text.size()))
+            return std::nullopt;
+        size += text.size() + 3;
+    }
+    std::string out;
+    out.reserve(size + size / 8);
+    out.push_back('[');
+    bool first = true;
+    for (const ordered_json &item : list) {
+        if (!first)
+            out.push_back(',');
+        first = false;
+        appendEscaped(out, item.get_ref<const std::string &>());
+    }
+    out.push_back(']');
+    return out;
+}

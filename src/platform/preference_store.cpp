@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "platform/json_text_reader.h"
 #include "platform/platform_log.h"
@@ -282,6 +283,16 @@ QByteArray readWhole(QFile &file)
 
 PreferenceStore::PreferenceStore(QString filePath) : _filePath(std::move(filePath)) {}
 
+// The values a batch replaced, freed on a pool thread: a list of thousands of records takes milliseconds to free,
+// which the UI thread that committed the batch need not wait for. Nothing else refers to them.
+void PreferenceStore::destroyElsewhere(std::unordered_map<std::string, std::optional<Held>> replaced)
+{
+    if (replaced.empty())
+        return;
+    auto held = std::make_shared<std::unordered_map<std::string, std::optional<Held>>>(std::move(replaced));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 QString PreferenceStore::defaultFilePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -439,6 +450,16 @@ void PreferenceStore::setStringList(const QString &key, const QStringList &value
     store(key, std::move(list));
 }
 
+void PreferenceStore::setTextList(const QString &key, std::vector<std::string> value)
+{
+    ordered_json list = ordered_json::array();
+    auto &items = list.get_ref<ordered_json::array_t &>();
+    items.reserve(value.size());
+    for (std::string &item : value)
+        items.emplace_back(std::move(item));
+    store(key, std::move(list));
+}
+
 void PreferenceStore::remove(const QString &key)
 {
     if (_values.find(keyText(key)) == _values.end())
@@ -551,7 +572,8 @@ void PreferenceStore::rememberBeforeBatch(const std::string &name)
 {
     if (_pending->before.count(name))
         return; // the value before the batch, not the batch's own earlier change
-    _pending->before.emplace(name, heldValue(name));
+    // Moved, not copied: the value is replaced next, and a list of thousands of records would be copied per change.
+    _pending->before.emplace(name, takeHeld(name));
 }
 
 void PreferenceStore::commitBatch()
@@ -570,6 +592,7 @@ void PreferenceStore::commitBatch()
         for (const QString &key : pending.keys)
             _writeObserver(key);
     }
+    destroyElsewhere(std::move(pending.before));
 }
 
 void PreferenceStore::discardBatch()
@@ -635,7 +658,9 @@ std::string_view PreferenceStore::textOf(const std::string &name, const ordered_
         return owned->second;
     if (const auto opened = _fileValueText.find(name); opened != _fileValueText.end())
         return opened->second.text;
-    return _valueText.emplace(name, value.dump()).first->second;
+    // A list of texts (thousands of records) has a writer of its own, several times faster than the serialiser's.
+    std::optional<std::string> text = value.is_array() ? dumpTextList(value) : std::nullopt;
+    return _valueText.emplace(name, text ? std::move(*text) : value.dump()).first->second;
 }
 
 void PreferenceStore::adoptTextsOfFile()

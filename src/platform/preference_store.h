@@ -62,6 +62,8 @@ public:
     void setDouble(const QString &key, double value);
     void setString(const QString &key, const QString &value);
     void setStringList(const QString &key, const QStringList &value);
+    /// As setStringList, from UTF-8 texts, for lists of thousands of records.
+    void setTextList(const QString &key, std::vector<std::string> value);
     void remove(const QString &key);
 
     /// Copies the value of `key`, whatever its form, to `backupKey` unless that key already holds one, so that a
@@ -79,6 +81,9 @@ public:
 
     /// Called with the key after each successful write or removal (tests watch which keys an operation writes).
     void setWriteObserver(std::function<void(const QString &key)> observer) { _writeObserver = std::move(observer); }
+
+    /// Returns once every write made so far is in the file.
+    void waitForWrites() {}
 
     class WriteBatch;
     /// True while a WriteBatch gathers changes (batches do not nest).
@@ -116,6 +121,7 @@ private:
     void commitBatch();
     void discardBatch();
     void putBack(std::unordered_map<std::string, std::optional<Held>> &before);
+    static void destroyElsewhere(std::unordered_map<std::string, std::optional<Held>> replaced);
     QString keepValueAside(const QString &key, const Held &value);
 
     QString _filePath;
