@@ -65,6 +65,7 @@ private Q_SLOTS:
     void aTimeThatIsNoTimeSetsItsRecordAside();
     void unknownDataIsCarriedThrough_data();
     void unknownDataIsCarriedThrough();
+    void settingsKeepWhatThisVersionDoesNotRead();
 
 private:
     QString prefsFile() const { return _folders->path(QStringLiteral("profile/prefs.json")); }
@@ -307,6 +308,29 @@ void TestRecordsAsStored::unknownDataIsCarriedThrough()
     // The next start reads the same again, with nothing to tell.
     AppState &restarted = loadState();
     QVERIFY(restarted.unreadableData().isEmpty());
+}
+
+// The app-wide settings and a child's own are written at every start and at every change of a setting: a setting a
+// newer version stored stays, and is never sent to a viewer.
+void TestRecordsAsStored::settingsKeepWhatThisVersionDoesNotRead()
+{
+    const Json settings = {{"babyName", "Ana"}, {"soundSensitivity", 0.4}, {"cryTranslator", {{"on", true}}}};
+    const Json child = {{"id", "c1"}, {"name", "Ana"}, {"settings", settings}};
+    writeStore(prefsFile(), {{"children", Json::array({child.dump()})}, {"monitorSettings", settings.dump()}});
+    AppState &state = loadState();
+    QCOMPARE(state.monitorSettings().soundSensitivity(), 0.4);
+    state.saveMonitorSettings(state.monitorSettings().copyWith({.soundSensitivity = 0.9}));
+    QVERIFY(!state.monitorSettings().toJson().contains("cryTranslator"));
+
+    loadState(); // and a second start writes them again
+    QFile file(prefsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Json values = parseJsonObject(file.readAll()).at("values");
+    const Json storedSettings = parseJsonObject(values.at("monitorSettings").get<std::string>());
+    const Json storedChild = parseJsonObject(values.at("children").at(0).get<std::string>());
+    QCOMPARE(storedSettings.value("soundSensitivity", 0.0), 0.9);
+    QCOMPARE(dumpJson(storedSettings.at("cryTranslator")), QStringLiteral(R"({"on":true})"));
+    QCOMPARE(dumpJson(storedChild.at("settings").at("cryTranslator")), QStringLiteral(R"({"on":true})"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsAsStored)
