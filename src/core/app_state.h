@@ -34,7 +34,10 @@ class SecureStore;
  *
  * The load reads every stored key on its own, and every record of a stored list on its own: a value or record
  * that cannot be read is kept aside in the store (see PreferenceStore::keepAside), takes its default or is left
- * out, and everything else loads. What was kept aside is listed by unreadableData() for the user to be told.
+ * out, and everything else loads. What was kept aside is listed by unreadableData() for the user to be told. When
+ * the store cannot be written to keep it aside (a full disk), the file is left as it was, and every later change
+ * keeps it aside first, in the same write, until one is stored: no change writes over data that was not read.
+ * Records are written back with the text they were read from while they are unchanged (see StoredText).
  */
 class AppState : public QObject
 {
