@@ -288,6 +288,8 @@ void AppState::saveHistory(const StreamHistoryItem &item)
             keepThumbnail.thumbnailBase64 = *previous->thumbnailBase64();
             saved = item.copyWith(keepThumbnail);
         }
+        if (previous != _history.cend())
+            saved = saved.replacing(*previous); // what this version does not read of the camera stays with it
         _history.removeIf([&](const StreamHistoryItem &existing) { return existing.streamId() == item.streamId(); });
         _history.insert(0, saved);
         if (!item.code().isEmpty())

@@ -21,6 +21,8 @@ public:
     StoredText() = default;
     explicit StoredText(std::string_view text);
 
+    /// Whether the record was read from a stored text (changed since or not).
+    bool present() const { return bool(_text); }
     /// The stored text while the record is unchanged, else null.
     const std::string *unchanged() const { return _unchanged ? _text.get() : nullptr; }
     /// The same stored text for a changed copy of the record.

@@ -71,6 +71,14 @@ StreamHistoryItem StreamHistoryItem::fromJson(const Json &o)
     return StreamHistoryItem(std::move(f));
 }
 
+StreamHistoryItem StreamHistoryItem::replacing(const StreamHistoryItem &previous) const
+{
+    StreamHistoryItem item = *this;
+    if (!item._stored.present())
+        item._stored = previous._stored.changed();
+    return item;
+}
+
 StreamHistoryItem StreamHistoryItem::fromStored(const Json &o, StoredText stored)
 {
     // One stored without the time (as older versions could) is shown as connected now; its text stays as stored.

@@ -71,6 +71,9 @@ public:
     /// As fromJson for a saved camera read from the store, `stored` being its text: a lastConnected that is not a
     /// time, or a connection method this version does not know, raises JsonTypeError instead.
     static StreamHistoryItem fromStored(const Json &object, StoredText stored);
+    /// This item as the new version of `previous`, the same camera saved before: without a stored text of its own it
+    /// takes `previous`'s, as changed, so that the members this version does not read stay with the camera.
+    StreamHistoryItem replacing(const StreamHistoryItem &previous) const;
     /// The stored text (none for a new item); a copy with other fields is a changed one.
     const StoredText &stored() const { return _stored; }
     /// The members fromJson reads: the others of a stored item are carried over when it is written anew.

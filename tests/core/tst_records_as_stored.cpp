@@ -236,7 +236,7 @@ void TestRecordsAsStored::unknownDataIsCarriedThrough_data()
     QTest::newRow("child with a birthday, renamed")
         << QByteArray("children") << QByteArray(R"({"id":"c1","name":"Ana","birthday":"2025-06-01"})") << QString()
         << QByteArray(R"("birthday":"2025-06-01")");
-    QTest::newRow("camera with a field this version does not read, connected again")
+    QTest::newRow("camera with a field this version does not read, saved again")
         << QByteArray("history")
         << QByteArray(R"({"name":"Crib","streamId":"s1","lastConnected":"2026-01-05T08:00:00.000Z","zoom":2.5})")
         << QString() << QByteArray(R"("zoom":2.5)");
@@ -286,10 +286,13 @@ void TestRecordsAsStored::unknownDataIsCarriedThrough()
         state.updateChild(QStringLiteral("c1"), QStringLiteral("Ana Maria"));
         state.selectChild(QStringLiteral("c2"));
     } else if (key == "history") {
+        // Saved again as a new connection makes it: an item of its own, not a copy of the stored one.
         QCOMPARE(state.history().size(), 1);
-        StreamHistoryItem::Changes again;
+        StreamHistoryItem::Fields again;
+        again.name = QStringLiteral("Crib");
+        again.streamId = QStringLiteral("s1");
         again.lastConnected = Timestamp::nowUtc();
-        state.saveHistory(state.history().first().copyWith(again));
+        state.saveHistory(StreamHistoryItem(again));
     } else {
         state.addLullaby(LullabyTrack(QStringLiteral("u2"), QStringLiteral("Other"), QStringLiteral("/b.mp3"), false));
     }
