@@ -258,8 +258,10 @@ private:
 
     /// Runs one operation's memory changes and writes as one: the writes reach the file together, and when any of
     /// them fails every field is put back and the error raised. `change` returns whether listeners are notified.
+    /// What a change does to the tracker entries, for what transact() holds to put back on a failed write.
+    enum class TrackerEntries { MayChange, GainOneAtTop };
     template<typename Change>
-    void transact(Change change);
+    void transact(Change change, TrackerEntries trackerEntries = TrackerEntries::MayChange);
     struct Snapshot;
     Snapshot snapshot() const;
     void restore(Snapshot snapshot);

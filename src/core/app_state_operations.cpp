@@ -241,13 +241,19 @@ void AppState::restore(Snapshot saved)
 }
 
 template<typename Change>
-void AppState::transact(Change change)
+void AppState::transact(Change change, TrackerEntries trackerEntries)
 {
     // A keychain call waits in an event loop of its own: what that loop runs (a timer, a reply, a click) may ask
     // for another change while one is half stored. It waits for none, so it is refused rather than mixed in.
     if (_preferences.batchOpen())
         throw StoreError(QStringLiteral("another change is being stored"));
     Snapshot before = snapshot();
+    // A change that only puts a new entry at the top does not have the list held for a failed write: holding it
+    // would copy thousands of entries as the new one goes in. A failure takes the entry out again.
+    const bool entryAtTop = trackerEntries == TrackerEntries::GainOneAtTop;
+    const qsizetype entriesBefore = _trackerEntries.size();
+    if (entryAtTop)
+        before.trackerEntries = {};
     bool notify = false;
     try {
         PreferenceStore::WriteBatch writes(_preferences, PreferenceStore::WriteBatch::OnUnwind::Discard);
@@ -256,7 +262,12 @@ void AppState::transact(Change change)
         writes.commit();
     } catch (...) {
         _secretsToRemoveAfterCommit.clear();
+        QList<BabyTrackerEntry> entries = std::move(_trackerEntries);
+        if (entryAtTop && entries.size() > entriesBefore)
+            entries.removeFirst();
         restore(std::move(before));
+        if (entryAtTop)
+            _trackerEntries = std::move(entries);
         throw;
     }
     if (!_pendingAside.empty()) {
@@ -504,7 +515,7 @@ void AppState::addTrackerEntry(BabyTrackerEntry::Fields entry)
         _persistTrackerEntries();
         updateHomeWidget();
         return true;
-    });
+    }, TrackerEntries::GainOneAtTop);
 }
 
 void AppState::removeTrackerEntry(const QString &entryId)

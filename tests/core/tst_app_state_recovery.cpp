@@ -276,6 +276,11 @@ void TestAppStateRecovery::aFailedWriteChangesNothing()
                                  state->addMonitorEventHistory(QStringLiteral("s1"), QStringLiteral("viewer"),
                                                                QStringLiteral("sound"), 0.9, 0.5, {}, {}, {}));
         QVERIFY(state->monitorEventHistory().isEmpty());
+        BabyTrackerEntry::Fields note;
+        note.createdAt = Timestamp::now();
+        QVERIFY_THROWS_EXCEPTION(StoreError, state->addTrackerEntry(note));
+        QCOMPARE(state->trackerEntries().size(), 111);
+        QCOMPARE(state->trackerEntries().first().id(), QStringLiteral("t0"));
         QVERIFY_THROWS_EXCEPTION(StoreError, state->removeChild(QStringLiteral("c2")));
         QCOMPARE(state->children().size(), 2);
         QVERIFY(_secure.values().contains(QStringLiteral("child:c2.directConnectionPassword")));
