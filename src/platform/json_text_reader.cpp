@@ -1,7 +1,10 @@
 #include "platform/json_text_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -160,12 +163,26 @@ void appendEscaped(std::string &out, std::string_view text)
 
 } // namespace
 
+// The items [begin, end) of a list of texts, each escaped, with a comma before each but the list's first.
+std::string escapedItems(const ordered_json::array_t &items, std::size_t begin, std::size_t end, std::size_t bytes)
+{
+    std::string out;
+    out.reserve(bytes + bytes / 8);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i != 0)
+            out.push_back(',');
+        appendEscaped(out, items[i].get_ref<const std::string &>());
+    }
+    return out;
+}
+
 std::optional<std::string> dumpTextList(const ordered_json &list)
 {
     if (!list.is_array())
         return std::nullopt;
+    const auto &items = list.get_ref<const ordered_json::array_t &>();
     std::size_t size = 2;
-    for (const ordered_json &item : list) {
+    for (const ordered_json &item : items) {
         if (!item.is_string())
             return std::nullopt;
         const std::string &text = item.get_ref<const std::string &>();
@@ -173,16 +190,24 @@ std::optional<std::string> dumpTextList(const ordered_json &list)
             return std::nullopt;
         size += text.size() + 3;
     }
+    // A list of megabytes (a store of thousands of records) is escaped in parts side by side: the write that waits
+    // for it holds the window.
+    constexpr std::size_t kPartBytes = 1 << 20;
+    const std::size_t parts = std::clamp<std::size_t>(size / kPartBytes, 1, 4);
+    std::vector<std::future<std::string>> later;
+    std::size_t begin = 0;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t end = items.size() * part / parts;
+        later.push_back(std::async(std::launch::async, escapedItems, std::cref(items), begin, end, size / parts));
+        begin = end;
+    }
+    std::string last = escapedItems(items, begin, items.size(), size / parts);
     std::string out;
     out.reserve(size + size / 8);
     out.push_back('[');
-    bool first = true;
-    for (const ordered_json &item : list) {
-        if (!first)
-            out.push_back(',');
-        first = false;
-        appendEscaped(out, item.get_ref<const std::string &>());
-    }
+    for (std::future<std::string> &part : later)
+        out += part.get();
+    out += last;
     out.push_back(']');
     return out;
 }

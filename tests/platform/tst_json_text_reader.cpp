@@ -154,6 +154,11 @@ void TestJsonTextReader::textListIsWrittenAsNlohmannWritesIt()
     const nlohmann::ordered_json list = nlohmann::ordered_json::array({text.toStdString(), "second", text.toStdString()});
     QCOMPARE(QByteArray::fromStdString(dumpTextList(list).value_or("none")), QByteArray::fromStdString(list.dump()));
     QCOMPARE(dumpTextList(nlohmann::ordered_json::array()).value_or("none"), std::string("[]"));
+    // Megabytes of them, written in parts side by side, come out as one list in their order.
+    nlohmann::ordered_json many = nlohmann::ordered_json::array();
+    for (int i = 0; i < 100000; ++i)
+        many.push_back(text.toStdString() + std::to_string(i) + "\"x\"");
+    QVERIFY(dumpTextList(many).value_or("none") == many.dump());
     // What dump() refuses, or a list of other than texts, is left to it.
     QVERIFY(!dumpTextList(nlohmann::ordered_json::array({std::string("\xc3(")})));
     QVERIFY(!dumpTextList(nlohmann::ordered_json::array({"a", 1})));
