@@ -97,8 +97,10 @@ int main(int argc, char *argv[])
     // One app per profile, too: a start in another session of the same user hands its link to the app that holds
     // the profile, or says that the profile is in use, and ends before it reads or writes any of it.
     ProfileLock profileLock;
-    switch (profileLock.claim(link, deepLinks->handOverPath())) {
+    const ProfileLock::Claim claim = profileLock.claim(link, deepLinks->handOverPath());
+    switch (claim) {
     case ProfileLock::Claim::Held:
+    case ProfileLock::Claim::FolderNotWritable:
         break;
     case ProfileLock::Claim::HandedOver:
         return 0;
@@ -119,6 +121,8 @@ int main(int argc, char *argv[])
     }
     KeychainSecureStore secureStore;
     AppState state(*preferences, secureStore);
+    if (claim == ProfileLock::Claim::FolderNotWritable)
+        state.noteFolderNotWritable(profileLock.folder());
     AppShell shell(state, QLocale::system().uiLanguages());
     AppShell::setInstance(&shell);
 

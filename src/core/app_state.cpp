@@ -18,8 +18,8 @@
 
 namespace {
 
-// The stored records of a list, read straight from the store's text: thousands of them are parsed at every start.
-using Utf8List = std::vector<std::string_view>;
+// The stored records of a list, read straight from the store's values: thousands of them are parsed at every start.
+using RecordItems = std::vector<const Json *>;
 
 QString key(const char *name)
 {
@@ -118,6 +118,7 @@ QList<LullabyTrack> AppState::builtInLullabies()
 void AppState::load()
 {
     _unreadableData.clear();
+    _pendingAside.clear();
     _listsWithRecordsKeptAside.clear();
     _loadError.reset();
     _unreadableNoticeTaken = false;
@@ -131,6 +132,7 @@ void AppState::load()
         rewriteListsWithRecordsKeptAside();
         writes.commit();
         stored = true;
+        _pendingAside.clear();
     } catch (const StoreError &error) {
         noteLoadError(error.message());
     }
@@ -145,6 +147,11 @@ void AppState::load()
     markLoaded();
     if (_loadError)
         throw StoreError(*_loadError);
+}
+
+void AppState::waitForStoredWrites()
+{
+    _preferences.waitForWrites();
 }
 
 void AppState::markLoaded()
@@ -178,11 +185,33 @@ auto AppState::readStored(const QString &name, Read read, decltype(read()) fallb
 
 void AppState::keepValueAside(const QString &name)
 {
-    const QString keptAs = _preferences.keepAside(name);
-    if (keptAs.isEmpty())
+    if (!_preferences.contains(name))
         return;
-    _preferences.remove(name); // the key reads as its default from now on; its value lives on under keptAs
-    _unreadableData.append({name, keptAs, 0});
+    _pendingAside.push_back({name, std::nullopt});
+    _unreadableData.append({name, keepAside(_pendingAside.back()), 0});
+}
+
+// Keeps one unreadable value, or some records of a list, where no later write of the key reaches them.
+// Returns the key that holds them now.
+QString AppState::keepAside(const PendingAside &aside)
+{
+    if (aside.records)
+        return _preferences.keepRecordsAside(aside.key, *aside.records);
+    const QString keptAs = _preferences.keepAside(aside.key);
+    if (!keptAs.isEmpty())
+        _preferences.remove(aside.key); // the key reads as its default from now on; its value lives on aside
+    return keptAs;
+}
+
+// Within a change's writes: what the load could not keep aside is kept aside first, and the lists that lost
+// records are written without them, so that the change stores nothing over unread data.
+void AppState::keepPendingAside()
+{
+    for (const PendingAside &aside : _pendingAside)
+        keepAside(aside);
+    if (_pendingAside.empty())
+        return;
+    rewriteListsWithRecordsKeptAside();
 }
 
 // Each record of a stored list read on its own: a record that cannot be read is kept aside, as it was stored, and
@@ -190,22 +219,28 @@ void AppState::keepValueAside(const QString &name)
 template<typename ReadRecord>
 void AppState::readStoredRecords(const QString &name, ReadRecord readRecord)
 {
-    const std::optional<Utf8List> texts =
-        readStored(name, [&] { return _preferences.getUtf8List(name); }, std::optional<Utf8List>());
-    if (!texts)
+    const std::optional<RecordItems> items =
+        readStored(name, [&] { return _preferences.getRecordItems(name); }, std::optional<RecordItems>());
+    if (!items)
         return;
-    std::vector<std::string> unreadable;
-    for (std::string_view text : *texts) {
+    std::vector<Json> unreadable;
+    for (const Json *item : *items) {
         try {
-            readRecord(parseJsonObject(text));
+            // A record is the JSON text of an object; an item of any other form is kept aside as it is.
+            if (!item->is_string())
+                throw JsonTypeError(QStringLiteral("a record is not a text"));
+            const std::string &text = item->get_ref<const std::string &>();
+            readRecord(parseJsonObject(std::string_view(text)), std::string_view(text));
         } catch (const JsonTypeError &) {
-            unreadable.emplace_back(text);
+            unreadable.push_back(*item);
         }
     }
     if (unreadable.empty())
         return;
-    // The texts above are views into the store, valid until it changes: kept aside only now.
-    _unreadableData.append({name, _preferences.keepRecordsAside(name, unreadable), int(unreadable.size())});
+    // The items above live in the store, valid until it changes: kept aside only now.
+    const int count = int(unreadable.size());
+    _pendingAside.push_back({name, std::move(unreadable)});
+    _unreadableData.append({name, keepAside(_pendingAside.back()), count});
     _listsWithRecordsKeptAside.insert(name);
 }
 
@@ -404,8 +439,8 @@ void AppState::loadSettingsAndChildren()
 
     // 15-17
     _children.clear();
-    readStoredRecords(key("children"), [this](const Json &object) {
-        ChildProfile child = ChildProfile::fromJson(object);
+    readStoredRecords(key("children"), [this](const Json &object, std::string_view text) {
+        ChildProfile child = ChildProfile::fromJson(object, StoredText(text));
         const auto settings = object.find("settings");
         if (settings != object.end() && settings->is_object())
             child = child.copyWith(readSettingsObjectWithCredentials(*settings, childOwner(child.id())));
@@ -442,8 +477,12 @@ void AppState::loadRecords()
     // 19: saved cameras, their codes from the secure store (a legacy code in the JSON moves there).
     _history.clear();
     bool moved = false;
-    readStoredRecords(key("history"), [&](const Json &object) {
-        const StreamHistoryItem item = StreamHistoryItem::fromJson(object);
+    readStoredRecords(key("history"), [&](const Json &object, std::string_view text) {
+        // A code an older version stored in the record moves to the secure store: the record is written anew.
+        const StoredText stored(text);
+        const bool codeInRecord = !JsonRead::textFormOrEmpty(object, "code").isEmpty();
+        const StreamHistoryItem item =
+            StreamHistoryItem::fromStored(object, codeInRecord ? stored.changed() : stored);
         if (item.streamId().isEmpty())
             return;
         QString code;
@@ -469,19 +508,20 @@ void AppState::loadRecords()
 
     // 20-22
     _trackerEntries.clear();
-    readStoredRecords(key("trackerEntries"),
-                      [this](const Json &object) { _trackerEntries.append(BabyTrackerEntry::fromJson(object)); });
+    readStoredRecords(key("trackerEntries"), [this](const Json &object, std::string_view text) {
+        _trackerEntries.append(BabyTrackerEntry::fromJson(object, StoredText(text)));
+    });
     sortNewestFirst(_trackerEntries);
 
     _monitorEventHistory.clear();
-    readStoredRecords(key("monitorEventHistory"), [this](const Json &object) {
-        _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(object));
+    readStoredRecords(key("monitorEventHistory"), [this](const Json &object, std::string_view text) {
+        _monitorEventHistory.append(MonitorEventHistoryEntry::fromJson(object, StoredText(text)));
     });
     sortNewestFirst(_monitorEventHistory);
 
     _lullabies = builtInLullabies();
-    readStoredRecords(key("lullabies"), [this](const Json &object) {
-        const LullabyTrack track = LullabyTrack::fromJson(object);
+    readStoredRecords(key("lullabies"), [this](const Json &object, std::string_view text) {
+        const LullabyTrack track = LullabyTrack::fromJson(object, StoredText(text));
         if (!track.builtIn())
             _lullabies.append(track);
     });
@@ -498,18 +538,14 @@ void AppState::loadRecords()
 // so that the next start reads them clean.
 void AppState::rewriteListsWithRecordsKeptAside()
 {
-    try {
-        if (_listsWithRecordsKeptAside.contains(key("history")))
-            _persistHistory();
-        if (_listsWithRecordsKeptAside.contains(key("trackerEntries")))
-            _persistTrackerEntries();
-        if (_listsWithRecordsKeptAside.contains(key("monitorEventHistory")))
-            _persistMonitorEventHistory();
-        if (_listsWithRecordsKeptAside.contains(key("lullabies")))
-            _persistLullabies();
-    } catch (const StoreError &error) {
-        noteLoadError(error.message());
-    }
+    if (_listsWithRecordsKeptAside.contains(key("history")))
+        _persistHistory();
+    if (_listsWithRecordsKeptAside.contains(key("trackerEntries")))
+        _persistTrackerEntries();
+    if (_listsWithRecordsKeptAside.contains(key("monitorEventHistory")))
+        _persistMonitorEventHistory();
+    if (_listsWithRecordsKeptAside.contains(key("lullabies")))
+        _persistLullabies();
 }
 
 QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames()
@@ -533,9 +569,27 @@ QHash<QString, QString> AppState::_loadTrustedViewerDeviceNames()
 }
 
 // A camera must never publish with an empty stream id or pairing code, nor change its identity at every launch:
-// when the file refused the load's writes, the identity is stored key by key where that still works.
+// when the file refused the load's writes, the identity is stored where that still works, with what the load
+// could not keep aside kept aside first (an unreadable identity among it).
 void AppState::ensureIdentityAfterFailure()
 {
+    if (!_pendingAside.empty()) {
+        try {
+            PreferenceStore::WriteBatch writes(_preferences, PreferenceStore::WriteBatch::OnUnwind::Discard);
+            keepPendingAside();
+            for (QString *value : {&_deviceId, &_sourceStreamId}) {
+                if (value->isEmpty())
+                    *value = newUuidV4();
+            }
+            _preferences.setString(key("deviceId"), _deviceId);
+            _preferences.setString(key("sourceStreamId"), _sourceStreamId);
+            writes.commit();
+            _pendingAside.clear();
+        } catch (const StoreError &error) {
+            qCWarning(lcCore).noquote() << "Velmora could not store the camera's identity:" << error.message();
+        }
+        return; // key by key, a write could store over data the load has not kept aside
+    }
     auto ensureStored = [this](QString &value, const QString &name) {
         const QString stored = _storedTextAfterFailure(name);
         if (value.isEmpty())
@@ -635,9 +689,15 @@ bool AppState::keepsSecretsForThisRunOnly() const
     return _secureStorage.keepsSecretsForThisRunOnly();
 }
 
+QString AppState::setAsidePreferenceFile() const
+{
+    return _preferences.setAsideFile();
+}
+
 bool AppState::takeUnreadableDataNotice()
 {
-    if (_unreadableNoticeTaken || _unreadableData.isEmpty())
+    if (_unreadableNoticeTaken
+        || (_unreadableData.isEmpty() && setAsidePreferenceFile().isEmpty() && _notWritableFolder.isEmpty()))
         return false;
     _unreadableNoticeTaken = true;
     return true;

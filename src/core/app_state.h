@@ -34,7 +34,10 @@ class SecureStore;
  *
  * The load reads every stored key on its own, and every record of a stored list on its own: a value or record
  * that cannot be read is kept aside in the store (see PreferenceStore::keepAside), takes its default or is left
- * out, and everything else loads. What was kept aside is listed by unreadableData() for the user to be told.
+ * out, and everything else loads. What was kept aside is listed by unreadableData() for the user to be told. When
+ * the store cannot be written to keep it aside (a full disk), the file is left as it was, and every later change
+ * keeps it aside first, in the same write, until one is stored: no change writes over data that was not read.
+ * Records are written back with the text they were read from while they are unchanged (see StoredText).
  */
 class AppState : public QObject
 {
@@ -66,6 +69,8 @@ public:
     /// it either: every step still runs, and the first such error is raised once the state is marked loaded.
     void load();
     void markLoaded();
+    /// Returns once every change made so far is in the file (the app's quit, the benchmarks).
+    void waitForStoredWrites();
 
     /// The default API base and relay URL: build settings, overridden at run time by VELMORA_API_BASE and
     /// VELMORA_RELAY_URL.
@@ -134,7 +139,17 @@ public:
         int records = 0; ///< 0: the whole value; else the number of records of the list kept aside
     };
     const QList<UnreadableData> &unreadableData() const { return _unreadableData; }
-    /// True the first time it is asked after a load that kept data aside: the app tells the user once.
+    /// False while the unreadable data is still where it was, because the store could not be written to keep it
+    /// aside: the file is left as it was, and the next change that is stored keeps it aside first.
+    bool unreadableDataKeptAside() const { return _pendingAside.empty(); }
+    /// The whole preference file the store could not read, moved aside under this name; empty when none was.
+    QString setAsidePreferenceFile() const;
+    /// The folder of the profile when the start found that it cannot be written there; empty when it can.
+    const QString &notWritableFolder() const { return _notWritableFolder; }
+    /// Called at the start when the profile's folder cannot be written (a read-only or full disk).
+    void noteFolderNotWritable(const QString &folder) { _notWritableFolder = folder; }
+    /// True the first time it is asked after a load that has something to tell about the store (data kept aside
+    /// or left in place, a file set aside, a folder that cannot be written): the app tells the user once.
     bool takeUnreadableDataNotice();
     /// The preference file, named to the user as the place where unreadable data was kept.
     QString preferenceFilePath() const;
@@ -210,6 +225,13 @@ private:
     template<typename ReadRecord>
     void readStoredRecords(const QString &name, ReadRecord readRecord);
     void keepValueAside(const QString &name);
+    struct PendingAside
+    {
+        QString key;
+        std::optional<std::vector<Json>> records; ///< none: the key's whole value
+    };
+    QString keepAside(const PendingAside &aside);
+    void keepPendingAside();
     void noteLoadError(const QString &message);
     std::optional<QString> readSecretAtLoad(const QString &key);
     void writeSecretAtLoad(const QString &key, const QString &value);
@@ -238,8 +260,10 @@ private:
 
     /// Runs one operation's memory changes and writes as one: the writes reach the file together, and when any of
     /// them fails every field is put back and the error raised. `change` returns whether listeners are notified.
+    /// What a change does to the tracker entries, for what transact() holds to put back on a failed write.
+    enum class TrackerEntries { MayChange, GainOneAtTop };
     template<typename Change>
-    void transact(Change change);
+    void transact(Change change, TrackerEntries trackerEntries = TrackerEntries::MayChange);
     struct Snapshot;
     Snapshot snapshot() const;
     void restore(Snapshot snapshot);
@@ -280,6 +304,10 @@ private:
     QHash<QString, QString> _trustedViewerDeviceNames;
 
     QList<UnreadableData> _unreadableData;
+    /// What the load could not read and has not yet kept aside in a write that held: kept aside again by every
+    /// change until one is stored, so that no change writes over it.
+    std::vector<PendingAside> _pendingAside;
+    QString _notWritableFolder;
     QSet<QString> _listsWithRecordsKeptAside;
     std::optional<QString> _loadError; ///< the first refusal of a store during the load
     bool _secretsNoticeTaken = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <QThreadPool>
 #include <QTimer>
 
 #include "core/core_log.h"
@@ -26,13 +27,26 @@ QString nameOrBaby(const QString &name)
     return trimmed.isEmpty() ? QStringLiteral("Baby") : trimmed;
 }
 
-template<typename Item, typename Text>
-QStringList jsonTexts(const QList<Item> &items, Text toJsonText)
+// The text a record is stored as: an unchanged one as it was read, a changed or new one written anew with the
+// members of its stored text that this version does not read.
+template<typename Item, typename ToJson>
+std::string storedRecordText(const Item &item, ToJson toJson)
 {
-    QStringList texts;
-    texts.reserve(items.size());
+    if (const std::string *text = item.stored().unchanged())
+        return *text;
+    return item.stored().withUnknownMembers(toJson(item), Item::storedFields()).dump(-1, ' ', false,
+                                                                                      Json::error_handler_t::replace);
+}
+
+// The stored texts of a list's records, as UTF-8: a list of thousands is written at every change of it, and no
+// QString of them is needed.
+template<typename Item, typename ToJson>
+std::vector<std::string> jsonTexts(const QList<Item> &items, ToJson toJson)
+{
+    std::vector<std::string> texts;
+    texts.reserve(std::size_t(items.size()));
     for (const Item &item : items)
-        texts.append(toJsonText(item));
+        texts.push_back(storedRecordText(item, toJson));
     return texts;
 }
 
@@ -71,10 +85,11 @@ void AppState::removeSecretsOfCommittedChange()
 
 void AppState::_persistHistory()
 {
-    _preferences.setStringList(QStringLiteral("history"), jsonTexts(_history, [](const StreamHistoryItem &item) {
-                                   StreamHistoryItem::Changes blank;
-                                   blank.code = QString();
-                                   return dumpJson(item.copyWith(blank).toJson());
+    // The code lives in the secure store: an unchanged record's text holds none (a loaded one that did is changed).
+    _preferences.setTextList(QStringLiteral("history"), jsonTexts(_history, [](const StreamHistoryItem &item) {
+                                   Json json = item.toJson();
+                                   json["code"] = "";
+                                   return json;
                                }));
 }
 
@@ -84,8 +99,8 @@ void AppState::_persistChildren()
         if (child.settings())
             writeCredentials(*child.settings(), childOwner(child.id()));
     }
-    _preferences.setStringList(QStringLiteral("children"), jsonTexts(_children, [](const ChildProfile &child) {
-                                   return dumpJson(child.toPreferenceJson());
+    _preferences.setTextList(QStringLiteral("children"), jsonTexts(_children, [](const ChildProfile &child) {
+                                   return child.toPreferenceJson();
                                }));
     _preferences.setString(QStringLiteral("currentChildId"), _currentChildId);
 }
@@ -101,24 +116,24 @@ void AppState::_persistLullabies()
     QList<LullabyTrack> imported;
     std::copy_if(_lullabies.cbegin(), _lullabies.cend(), std::back_inserter(imported),
                  [](const LullabyTrack &track) { return !track.builtIn(); });
-    _preferences.setStringList(QStringLiteral("lullabies"), jsonTexts(imported, [](const LullabyTrack &track) {
-                                   return dumpJson(track.toJson());
+    _preferences.setTextList(QStringLiteral("lullabies"), jsonTexts(imported, [](const LullabyTrack &track) {
+                                   return track.toJson();
                                }));
 }
 
 void AppState::_persistTrackerEntries()
 {
-    _preferences.setStringList(QStringLiteral("trackerEntries"),
+    _preferences.setTextList(QStringLiteral("trackerEntries"),
                                jsonTexts(_trackerEntries, [](const BabyTrackerEntry &entry) {
-                                   return dumpJson(entry.toJson());
+                                   return entry.toJson();
                                }));
 }
 
 void AppState::_persistMonitorEventHistory()
 {
-    _preferences.setStringList(QStringLiteral("monitorEventHistory"),
+    _preferences.setTextList(QStringLiteral("monitorEventHistory"),
                                jsonTexts(_monitorEventHistory, [](const MonitorEventHistoryEntry &entry) {
-                                   return dumpJson(entry.toJson());
+                                   return entry.toJson();
                                }));
 }
 
@@ -226,24 +241,45 @@ void AppState::restore(Snapshot saved)
 }
 
 template<typename Change>
-void AppState::transact(Change change)
+void AppState::transact(Change change, TrackerEntries trackerEntries)
 {
     // A keychain call waits in an event loop of its own: what that loop runs (a timer, a reply, a click) may ask
     // for another change while one is half stored. It waits for none, so it is refused rather than mixed in.
     if (_preferences.batchOpen())
         throw StoreError(QStringLiteral("another change is being stored"));
     Snapshot before = snapshot();
+    // A change that only puts a new entry at the top does not have the list held for a failed write: holding it
+    // would copy thousands of entries as the new one goes in. A failure takes the entry out again.
+    const bool entryAtTop = trackerEntries == TrackerEntries::GainOneAtTop;
+    const qsizetype entriesBefore = _trackerEntries.size();
+    if (entryAtTop)
+        before.trackerEntries = {};
     bool notify = false;
     try {
         PreferenceStore::WriteBatch writes(_preferences, PreferenceStore::WriteBatch::OnUnwind::Discard);
+        keepPendingAside();
         notify = change();
         writes.commit();
     } catch (...) {
         _secretsToRemoveAfterCommit.clear();
+        QList<BabyTrackerEntry> entries = std::move(_trackerEntries);
+        if (entryAtTop && entries.size() > entriesBefore)
+            entries.removeFirst();
         restore(std::move(before));
+        if (entryAtTop)
+            _trackerEntries = std::move(entries);
         throw;
     }
+    if (!_pendingAside.empty()) {
+        qCInfo(lcCore) << "Velmora kept aside the stored data it could not read, now that a change was stored";
+        _pendingAside.clear();
+    }
     removeSecretsOfCommittedChange();
+    // The state before the change, freed on a pool thread: a list of thousands of entries that the change copied
+    // takes milliseconds to free, which the window need not wait for. Its texts are shared with the current state
+    // only through Qt's atomic reference counts.
+    QThreadPool::globalInstance()->start(
+        [held = std::make_shared<Snapshot>(std::move(before))]() mutable { held.reset(); });
     if (notify)
         Q_EMIT changed();
 }
@@ -263,6 +299,8 @@ void AppState::saveHistory(const StreamHistoryItem &item)
             keepThumbnail.thumbnailBase64 = *previous->thumbnailBase64();
             saved = item.copyWith(keepThumbnail);
         }
+        if (previous != _history.cend())
+            saved = saved.replacing(*previous); // what this version does not read of the camera stays with it
         _history.removeIf([&](const StreamHistoryItem &existing) { return existing.streamId() == item.streamId(); });
         _history.insert(0, saved);
         if (!item.code().isEmpty())
@@ -477,7 +515,7 @@ void AppState::addTrackerEntry(BabyTrackerEntry::Fields entry)
         _persistTrackerEntries();
         updateHomeWidget();
         return true;
-    });
+    }, TrackerEntries::GainOneAtTop);
 }
 
 void AppState::removeTrackerEntry(const QString &entryId)

@@ -129,7 +129,9 @@ BabyMonitorSettings BabyMonitorSettings::copyWith(const Changes &c) const
     applyChange(f.captureStorageDirectory, c.captureStorageDirectory);
     applyChange(f.maxRecordLengthMinutes, c.maxRecordLengthMinutes);
 
-    return BabyMonitorSettings(std::move(f));
+    BabyMonitorSettings copy(std::move(f));
+    copy._unknownMembers = _unknownMembers;
+    return copy;
 }
 
 Json BabyMonitorSettings::toJson() const
@@ -188,6 +190,8 @@ Json BabyMonitorSettings::toPreferenceJson() const
     Json json = toJson();
     json["directConnectionPassword"] = "";
     json["customStreamingBearerToken"] = "";
+    for (const auto &member : _unknownMembers.items())
+        json[member.key()] = member.value();
     return json;
 }
 
@@ -242,7 +246,15 @@ BabyMonitorSettings BabyMonitorSettings::fromJson(const Json &o)
     f.captureStorageMode = _parseCaptureStorageMode(textForm(o, "captureStorageMode"));
     f.captureStorageDirectory = text(o, "captureStorageDirectory").value_or(d.captureStorageDirectory);
     f.maxRecordLengthMinutes = _parseRecordLength(number(o, "maxRecordLengthMinutes"));
-    return BabyMonitorSettings(std::move(f));
+    BabyMonitorSettings settings(std::move(f));
+    if (o.is_object()) {
+        const Json known = settings.toJson();
+        for (const auto &member : o.items()) {
+            if (!known.contains(member.key()))
+                settings._unknownMembers[member.key()] = member.value();
+        }
+    }
+    return settings;
 }
 
 QString BabyMonitorSettings::_parseStreamQuality(const std::optional<QString> &value)

@@ -183,9 +183,11 @@ public:
 
     /// All 44 keys in field order, credentials included.
     Json toJson() const;
-    /// As toJson, with directConnectionPassword and customStreamingBearerToken written as "".
+    /// As toJson, with directConnectionPassword and customStreamingBearerToken written as "", and the members of
+    /// the stored object that this version does not read after them, as they were stored (never sent to peers).
     Json toPreferenceJson() const;
     /// Reads an object by the reading rules of each field; raises JsonTypeError on a wrong type in a strict key.
+    /// Members this version does not read are kept, through copyWith, for toPreferenceJson.
     static BabyMonitorSettings fromJson(const Json &object);
 
     bool operator==(const BabyMonitorSettings &other) const = default;
@@ -200,4 +202,5 @@ private:
     static int _parseRecordLength(const std::optional<double> &value);
 
     Fields _f;
+    Json _unknownMembers = Json::object();
 };

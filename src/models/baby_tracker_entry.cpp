@@ -14,22 +14,43 @@ void putNumberIfSet(Json &json, const char *key, const std::optional<double> &nu
         json[key] = *number;
 }
 
-// An optional time: absent, null or unparsable gives none.
+// An optional time: absent or null gives none; a text that is no time raises, so that the entry is kept aside
+// with its time instead of losing it.
 std::optional<Timestamp> readOptionalTime(const Json &object, const char *key)
 {
     const std::optional<QString> text = JsonRead::text(object, key);
-    return text ? Timestamp::parse(*text) : std::nullopt;
+    if (!text)
+        return std::nullopt;
+    const std::optional<Timestamp> time = Timestamp::parse(*text);
+    if (!time)
+        throw JsonTypeError(QStringLiteral("\"%1\" is not a time").arg(QLatin1String(key)));
+    return time;
 }
 
 QStringList readPaths(const Json &object)
 {
     QStringList paths;
     if (const Json *list = JsonRead::array(object, "imagePaths")) {
-        for (const Json &item : *list)
-            paths.append(jsonToText(item));
+        for (const Json &item : *list) {
+            if (item.is_string())
+                paths.append(QString::fromStdString(item.get_ref<const std::string &>()));
+        }
     }
     return paths;
 }
+
+QString readKnown(const Json &object, const char *key, std::initializer_list<const char *> known,
+                  const char *absent)
+{
+    const std::optional<QString> value = JsonRead::textForm(object, key);
+    if (!value)
+        return QString::fromLatin1(absent);
+    const QString read = JsonRead::oneOf(value, known, "");
+    if (read.isEmpty())
+        throw JsonTypeError(QStringLiteral("\"%1\" holds a value this version does not know").arg(QLatin1String(key)));
+    return read;
+}
+
 
 } // namespace
 
@@ -58,36 +79,45 @@ Json BabyTrackerEntry::toJson() const
     return json;
 }
 
-BabyTrackerEntry BabyTrackerEntry::fromJson(const Json &o)
+std::span<const std::string_view> BabyTrackerEntry::storedFields()
+{
+    static constexpr std::string_view kFields[] = {"id", "childId", "type", "createdAt", "note", "imagePaths", "sleepStartAt", "sleepEndAt", "feedingType", "milkMl", "diaperWet", "diaperDirty", "weightKg", "heightCm", "temperatureC"};
+    return kFields;
+}
+
+BabyTrackerEntry BabyTrackerEntry::fromJson(const Json &o, StoredText stored)
 {
     using namespace JsonRead;
     Fields f;
     f.id = text(o, "id").value_or(QString());
     f.childId = text(o, "childId").value_or(QString());
-    f.type = _parseType(textForm(o, "type"));
+    f.type = _parseType(o);
     const std::optional<QString> createdAt = text(o, "createdAt");
-    f.createdAt = createdAt ? Timestamp::parseOrNow(*createdAt) : Timestamp::now();
+    const std::optional<Timestamp> created = createdAt ? Timestamp::parse(*createdAt) : std::nullopt;
+    if (!created)
+        throw JsonTypeError(QStringLiteral("an entry needs the time it was made"));
+    f.createdAt = *created;
     f.note = text(o, "note").value_or(QString());
     f.imagePaths = readPaths(o);
     f.sleepStartAt = readOptionalTime(o, "sleepStartAt");
     f.sleepEndAt = readOptionalTime(o, "sleepEndAt");
-    f.feedingType = _parseFeedingType(textForm(o, "feedingType"));
+    f.feedingType = _parseFeedingType(o);
     f.milkMl = number(o, "milkMl");
     f.diaperWet = boolean(o, "diaperWet").value_or(false);
     f.diaperDirty = boolean(o, "diaperDirty").value_or(false);
     f.weightKg = number(o, "weightKg");
     f.heightCm = number(o, "heightCm");
     f.temperatureC = number(o, "temperatureC");
-    return BabyTrackerEntry(std::move(f));
+    return BabyTrackerEntry(std::move(f), std::move(stored));
 }
 
-QString BabyTrackerEntry::_parseType(const std::optional<QString> &value)
+QString BabyTrackerEntry::_parseType(const Json &object)
 {
-    return JsonRead::oneOf(
-        value, { "feeding", "sleep", "diaper", "medicine", "note", "growth", "temperature" }, "note");
+    return readKnown(object, "type", { "feeding", "sleep", "diaper", "medicine", "note", "growth", "temperature" },
+                     "note");
 }
 
-QString BabyTrackerEntry::_parseFeedingType(const std::optional<QString> &value)
+QString BabyTrackerEntry::_parseFeedingType(const Json &object)
 {
-    return JsonRead::oneOf(value, { "milk", "formula", "breast", "solid", "snack" }, "milk");
+    return readKnown(object, "feedingType", { "milk", "formula", "breast", "solid", "snack" }, "milk");
 }

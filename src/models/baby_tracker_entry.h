@@ -1,11 +1,14 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include <QString>
 #include <QStringList>
 
 #include "models/json_support.h"
+#include "models/stored_text.h"
 #include "models/timestamp.h"
 
 /**
@@ -36,8 +39,9 @@ public:
         bool operator==(const Fields &other) const = default;
     };
 
-    explicit BabyTrackerEntry(Fields fields)
+    explicit BabyTrackerEntry(Fields fields, StoredText stored = {})
         : _f(std::move(fields))
+        , _stored(std::move(stored))
     {
     }
 
@@ -59,14 +63,21 @@ public:
 
     /// Sleep times and measurements only when set; feedingType and both diaper flags always.
     Json toJson() const;
-    /// Strict reads; unknown types read as "note", unknown feeding types as "milk"; image paths as their texts.
-    static BabyTrackerEntry fromJson(const Json &object);
+    /// Strict reads. A type or feeding type this version does not know, a creation time that is missing or not a
+    /// time, and a sleep time that is not one raise JsonTypeError: such an entry is never shown as another one.
+    /// Image paths are the list's texts (other items are left to the stored text). `stored` is the text read.
+    static BabyTrackerEntry fromJson(const Json &object, StoredText stored = {});
+    /// The stored text the entry was read from (none for a new one).
+    const StoredText &stored() const { return _stored; }
+    /// The members fromJson reads: the others of a stored entry are carried over when it is written anew.
+    static std::span<const std::string_view> storedFields();
 
     bool operator==(const BabyTrackerEntry &other) const = default;
 
 private:
-    static QString _parseType(const std::optional<QString> &value);
-    static QString _parseFeedingType(const std::optional<QString> &value);
+    static QString _parseType(const Json &object);
+    static QString _parseFeedingType(const Json &object);
 
     Fields _f;
+    StoredText _stored;
 };

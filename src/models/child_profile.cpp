@@ -13,7 +13,15 @@ ChildProfile::ChildProfile(
 ChildProfile ChildProfile::copyWith(
     const std::optional<BabyMonitorSettings> &settings, const std::optional<QString> &name) const
 {
-    return ChildProfile(_id, name.value_or(_name), settings);
+    ChildProfile copy(_id, name.value_or(_name), settings);
+    copy._stored = copy._name == _name && copy._settings == _settings ? _stored : _stored.changed();
+    return copy;
+}
+
+std::span<const std::string_view> ChildProfile::storedFields()
+{
+    static constexpr std::string_view kFields[] = {"id", "name", "settings"};
+    return kFields;
 }
 
 BabyMonitorSettings ChildProfile::effectiveSettings(const BabyMonitorSettings &appWide) const
@@ -47,12 +55,14 @@ Json ChildProfile::toPreferenceJson() const
     return toJsonWith(&settings);
 }
 
-ChildProfile ChildProfile::fromJson(const Json &object)
+ChildProfile ChildProfile::fromJson(const Json &object, StoredText stored)
 {
     const std::optional<QString> id = JsonRead::text(object, "id");
     const QString name = JsonRead::text(object, "name").value_or(QStringLiteral("Baby"));
     std::optional<BabyMonitorSettings> settings;
     if (const auto it = object.find("settings"); it != object.end() && it->is_object())
         settings = BabyMonitorSettings::fromJson(*it);
-    return ChildProfile(id, name, settings);
+    ChildProfile child(id, name, settings);
+    child._stored = std::move(stored);
+    return child;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include <QString>
 
 #include "models/baby_monitor_settings.h"
 #include "models/json_support.h"
+#include "models/stored_text.h"
 
 /// One child the app monitors. Without settings of its own the child uses the app-wide settings.
 class ChildProfile
@@ -31,7 +34,11 @@ public:
     /// As toJson, with the settings in their preference-store form (credentials blanked).
     Json toPreferenceJson() const;
     /// Strict id (absent: a new UUID) and name (absent: "Baby"); settings only when it is a JSON object.
-    static ChildProfile fromJson(const Json &object);
+    static ChildProfile fromJson(const Json &object, StoredText stored = {});
+    /// The stored text the child was read from (none for a new one); a copy with other values is a changed one.
+    const StoredText &stored() const { return _stored; }
+    /// The members fromJson reads: the others of a stored child are carried over when it is written anew.
+    static std::span<const std::string_view> storedFields();
 
     bool operator==(const ChildProfile &other) const = default;
 
@@ -41,4 +48,5 @@ private:
     QString _id;
     QString _name;
     std::optional<BabyMonitorSettings> _settings;
+    StoredText _stored;
 };

@@ -35,10 +35,18 @@ Json LullabyTrack::toPublicJson() const
     return json;
 }
 
-LullabyTrack LullabyTrack::fromJson(const Json &object)
+std::span<const std::string_view> LullabyTrack::storedFields()
+{
+    static constexpr std::string_view kFields[] = {"id", "name", "source", "builtIn"};
+    return kFields;
+}
+
+LullabyTrack LullabyTrack::fromJson(const Json &object, StoredText stored)
 {
     QString id = requiredText(object, "id");
     QString name = requiredText(object, "name");
     QString source = requiredText(object, "source");
-    return LullabyTrack(id, name, source, JsonRead::boolean(object, "builtIn").value_or(false));
+    LullabyTrack track(id, name, source, JsonRead::boolean(object, "builtIn").value_or(false));
+    track._stored = std::move(stored);
+    return track;
 }

@@ -7,7 +7,14 @@ Json textOrNull(const std::optional<QString> &value)
     return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
+
 } // namespace
+
+std::span<const std::string_view> MonitorEventHistoryEntry::storedFields()
+{
+    static constexpr std::string_view kFields[] = {"id", "streamId", "role", "type", "createdAt", "score", "threshold", "childId", "childName", "streamName"};
+    return kFields;
+}
 
 Json MonitorEventHistoryEntry::toJson() const
 {
@@ -25,7 +32,7 @@ Json MonitorEventHistoryEntry::toJson() const
     return json;
 }
 
-MonitorEventHistoryEntry MonitorEventHistoryEntry::fromJson(const Json &o)
+MonitorEventHistoryEntry MonitorEventHistoryEntry::fromJson(const Json &o, StoredText stored)
 {
     using namespace JsonRead;
     const Fields d;
@@ -35,11 +42,14 @@ MonitorEventHistoryEntry MonitorEventHistoryEntry::fromJson(const Json &o)
     f.role = text(o, "role").value_or(d.role);
     f.type = text(o, "type").value_or(d.type);
     const std::optional<QString> createdAt = text(o, "createdAt");
-    f.createdAt = createdAt ? Timestamp::parseOrNow(*createdAt) : Timestamp::now();
+    const std::optional<Timestamp> created = createdAt ? Timestamp::parse(*createdAt) : std::nullopt;
+    if (!created)
+        throw JsonTypeError(QStringLiteral("an alert needs the time it was raised"));
+    f.createdAt = *created;
     f.score = number(o, "score").value_or(0.0);
     f.threshold = number(o, "threshold").value_or(0.0);
     f.childId = text(o, "childId");
     f.childName = text(o, "childName");
     f.streamName = text(o, "streamName");
-    return MonitorEventHistoryEntry(std::move(f));
+    return MonitorEventHistoryEntry(std::move(f), std::move(stored));
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include <QString>
 
 #include "models/json_support.h"
+#include "models/stored_text.h"
 #include "models/timestamp.h"
 
 /**
@@ -30,8 +33,9 @@ public:
         bool operator==(const Fields &other) const = default;
     };
 
-    explicit MonitorEventHistoryEntry(Fields fields)
+    explicit MonitorEventHistoryEntry(Fields fields, StoredText stored = {})
         : _f(std::move(fields))
+        , _stored(std::move(stored))
     {
     }
 
@@ -51,11 +55,17 @@ public:
 
     /// All ten keys, always (a missing optional as null).
     Json toJson() const;
-    /// Strict texts and numbers; role and type are not checked against their allowed values.
-    static MonitorEventHistoryEntry fromJson(const Json &object);
+    /// Strict texts and numbers; role and type are not checked against their allowed values. A creation time that
+    /// is missing or not a time raises JsonTypeError. `stored` is the text read.
+    static MonitorEventHistoryEntry fromJson(const Json &object, StoredText stored = {});
+    /// The stored text the event was read from (none for a new one).
+    const StoredText &stored() const { return _stored; }
+    /// The members fromJson reads: the others of a stored event are carried over when it is written anew.
+    static std::span<const std::string_view> storedFields();
 
     bool operator==(const MonitorEventHistoryEntry &other) const = default;
 
 private:
     Fields _f;
+    StoredText _stored;
 };

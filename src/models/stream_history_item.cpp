@@ -7,7 +7,14 @@ Json textOrNull(const std::optional<QString> &value)
     return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
+
 } // namespace
+
+std::span<const std::string_view> StreamHistoryItem::storedFields()
+{
+    static constexpr std::string_view kFields[] = {"name", "streamId", "code", "serverWs", "serverHttp", "lastConnected", "childId", "childName", "deviceName", "thumbnailBase64", "connectionMethod"};
+    return kFields;
+}
 
 StreamHistoryItem StreamHistoryItem::copyWith(const Changes &c) const
 {
@@ -20,7 +27,11 @@ StreamHistoryItem StreamHistoryItem::copyWith(const Changes &c) const
         f.name = *c.name;
     if (c.thumbnailBase64)
         f.thumbnailBase64 = c.thumbnailBase64;
-    return StreamHistoryItem(std::move(f));
+    // The code is kept in the secure store, never in the stored text: a new code leaves that text as it is.
+    Fields withOldCode = f;
+    withOldCode.code = _f.code;
+    const bool same = withOldCode == _f;
+    return StreamHistoryItem(std::move(f), same ? _stored : _stored.changed());
 }
 
 Json StreamHistoryItem::toJson() const
@@ -58,6 +69,28 @@ StreamHistoryItem StreamHistoryItem::fromJson(const Json &o)
     f.deviceName = text(o, "deviceName");
     f.thumbnailBase64 = text(o, "thumbnailBase64");
     return StreamHistoryItem(std::move(f));
+}
+
+StreamHistoryItem StreamHistoryItem::replacing(const StreamHistoryItem &previous) const
+{
+    StreamHistoryItem item = *this;
+    if (!item._stored.present())
+        item._stored = previous._stored.changed();
+    return item;
+}
+
+StreamHistoryItem StreamHistoryItem::fromStored(const Json &o, StoredText stored)
+{
+    // One stored without the time (as older versions could) is shown as connected now; its text stays as stored.
+    const std::optional<QString> lastConnected = JsonRead::text(o, "lastConnected");
+    if (lastConnected && !Timestamp::parse(*lastConnected))
+        throw JsonTypeError(QStringLiteral("a saved camera's last connection is not a time"));
+    const std::optional<QString> method = JsonRead::textForm(o, "connectionMethod");
+    if (method && _parseConnectionMethod(method) != *method)
+        throw JsonTypeError(QStringLiteral("a saved camera's connection method is not one this version knows"));
+    StreamHistoryItem item = fromJson(o);
+    item._stored = std::move(stored);
+    return item;
 }
 
 QString StreamHistoryItem::_parseConnectionMethod(const std::optional<QString> &value)

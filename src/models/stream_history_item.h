@@ -1,10 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include <QString>
 
 #include "models/json_support.h"
+#include "models/stored_text.h"
 #include "models/timestamp.h"
 
 /**
@@ -41,8 +44,9 @@ public:
         std::optional<QString> thumbnailBase64 {};
     };
 
-    explicit StreamHistoryItem(Fields fields)
+    explicit StreamHistoryItem(Fields fields, StoredText stored = {})
         : _f(std::move(fields))
+        , _stored(std::move(stored))
     {
     }
 
@@ -64,6 +68,16 @@ public:
     Json toJson() const;
     /// Strict texts; absent name gives "Velmora", absent or unparsable lastConnected the current local time.
     static StreamHistoryItem fromJson(const Json &object);
+    /// As fromJson for a saved camera read from the store, `stored` being its text: a lastConnected that is not a
+    /// time, or a connection method this version does not know, raises JsonTypeError instead.
+    static StreamHistoryItem fromStored(const Json &object, StoredText stored);
+    /// This item as the new version of `previous`, the same camera saved before: without a stored text of its own it
+    /// takes `previous`'s, as changed, so that the members this version does not read stay with the camera.
+    StreamHistoryItem replacing(const StreamHistoryItem &previous) const;
+    /// The stored text (none for a new item); a copy with other fields is a changed one.
+    const StoredText &stored() const { return _stored; }
+    /// The members fromJson reads: the others of a stored item are carried over when it is written anew.
+    static std::span<const std::string_view> storedFields();
 
     bool operator==(const StreamHistoryItem &other) const = default;
 
@@ -71,4 +85,5 @@ private:
     static QString _parseConnectionMethod(const std::optional<QString> &value);
 
     Fields _f;
+    StoredText _stored;
 };

@@ -108,6 +108,25 @@ private:
     std::vector<Entry> _entries;
 };
 
+// A local date and time as an instant. One the zone skips (the hour the clocks go forward) is read as the clock
+// before the change would have shown it, one gap's length later on the new clock (02:45 on the morning summer time
+// begins in Berlin is 03:45 summer time), as other calendars read it: the order and spacing of the times in the gap
+// stay, and no time is lost.
+std::optional<qint64> localEpochMilliseconds(QDate date, QTime time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local.toMSecsSinceEpoch();
+    const qint64 wallClock = QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+    constexpr qint64 kHalfDayMs = 12 * 3600 * 1000;
+    const qint64 offsetBefore =
+        qint64(QDateTime::fromMSecsSinceEpoch(wallClock - kHalfDayMs, Qt::LocalTime).offsetFromUtc()) * 1000;
+    const qint64 instant = wallClock - offsetBefore;
+    if (!QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime).isValid())
+        return std::nullopt;
+    return instant;
+}
+
 } // namespace
 
 Timestamp Timestamp::now()
@@ -196,10 +215,11 @@ std::optional<Timestamp> parseWrittenForm(const QString &text)
         if (const std::optional<qint64> ms = localHours.epochMilliseconds(date, time))
             return Timestamp::fromMicrosecondsSinceEpoch(*ms * 1000 + micros, false);
     }
-    const QDateTime dateTime(date, time, utc ? Qt::UTC : Qt::LocalTime);
-    if (!dateTime.isValid())
+    const std::optional<qint64> ms =
+        utc ? std::optional<qint64>(QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch()) : localEpochMilliseconds(date, time);
+    if (!ms)
         return std::nullopt;
-    return Timestamp::fromMicrosecondsSinceEpoch(dateTime.toMSecsSinceEpoch() * 1000 + micros, utc);
+    return Timestamp::fromMicrosecondsSinceEpoch(*ms * 1000 + micros, utc);
 }
 
 std::optional<Timestamp> Timestamp::parse(const QString &text)
@@ -228,7 +248,10 @@ std::optional<Timestamp> Timestamp::parse(const QString &text)
     const QString zone = match.captured(8);
     QDateTime dateTime;
     if (zone.isEmpty()) {
-        dateTime = QDateTime(date, time, Qt::LocalTime);
+        const std::optional<qint64> ms = localEpochMilliseconds(date, time);
+        if (!ms)
+            return std::nullopt;
+        dateTime = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     } else if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0) {
         dateTime = QDateTime(date, time, Qt::UTC);
     } else {

@@ -14,7 +14,8 @@
  * and a trailing "Z" only for UTC times; local times carry no offset.
  * parse() accepts ISO 8601 in extended or basic form, with "T" or a space, optional seconds and fraction
  * (any number of digits, kept to microseconds), and "Z" or an offset (such a time becomes a UTC time), or a date
- * alone (local midnight).
+ * alone (local midnight). A local time that the zone skips (the hour the clocks go forward) is read one gap's
+ * length later, as the clock before the change would have shown it.
  */
 class Timestamp
 {
@@ -26,7 +27,8 @@ public:
     static Timestamp fromMicrosecondsSinceEpoch(qint64 microseconds, bool utc);
     static Timestamp fromDateTime(const QDateTime &dateTime); ///< UTC when the QDateTime is UTC or has an offset
     static std::optional<Timestamp> parse(const QString &text);
-    /// The reading rules of records: an unparsable required time reads as now.
+    /// An unparsable time read as now: for what peers send, never for stored records (a record whose time is no
+    /// time is kept aside as stored instead).
     static Timestamp parseOrNow(const QString &text);
 
     qint64 microsecondsSinceEpoch() const { return _microseconds; }

@@ -1,7 +1,10 @@
 #include "platform/json_text_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -123,4 +126,88 @@ std::optional<ordered_json> readJsonText(std::string_view utf8, std::size_t buff
     if (parsed.is_discarded())
         return std::nullopt;
     return parsed;
+}
+
+namespace {
+
+// Appends `text` as a JSON string the way nlohmann's serializer spells it: quote and backslash escaped, the short
+// escapes for backspace, form feed, newline, return and tab, other control characters as \u00xx, the rest as it is.
+void appendEscaped(std::string &out, std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.data() + plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            out.append("\\u00");
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+    out.push_back('"');
+}
+
+} // namespace
+
+// The items [begin, end) of a list of texts, each escaped, with a comma before each but the list's first.
+std::string escapedItems(const ordered_json::array_t &items, std::size_t begin, std::size_t end, std::size_t bytes)
+{
+    std::string out;
+    out.reserve(bytes + bytes / 8);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (i != 0)
+            out.push_back(',');
+        appendEscaped(out, items[i].get_ref<const std::string &>());
+    }
+    return out;
+}
+
+std::optional<std::string> dumpTextList(const ordered_json &list)
+{
+    if (!list.is_array())
+        return std::nullopt;
+    const auto &items = list.get_ref<const ordered_json::array_t &>();
+    std::size_t size = 2;
+    for (const ordered_json &item : items) {
+        if (!item.is_string())
+            return std::nullopt;
+        const std::string &text = item.get_ref<const std::string &>();
+        if (!simdjson::validate_utf8(text.data(), text.size()))
+            return std::nullopt;
+        size += text.size() + 3;
+    }
+    // A list of megabytes (a store of thousands of records) is escaped in parts side by side: the write that waits
+    // for it holds the window.
+    constexpr std::size_t kPartBytes = 1 << 20;
+    const std::size_t parts = std::clamp<std::size_t>(size / kPartBytes, 1, 4);
+    std::vector<std::future<std::string>> later;
+    std::size_t begin = 0;
+    for (std::size_t part = 1; part < parts; ++part) {
+        const std::size_t end = items.size() * part / parts;
+        later.push_back(std::async(std::launch::async, escapedItems, std::cref(items), begin, end, size / parts));
+        begin = end;
+    }
+    std::string last = escapedItems(items, begin, items.size(), size / parts);
+    std::string out;
+    out.reserve(size + size / 8);
+    out.push_back('[');
+    for (std::future<std::string> &part : later)
+        out += part.get();
+    out += last;
+    out.push_back(']');
+    return out;
 }

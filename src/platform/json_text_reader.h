@@ -31,3 +31,8 @@ std::optional<nlohmann::ordered_json> readJsonText(std::string_view utf8, std::s
 /// its reading raises as out_of_range, not as a parse error). Read without raising and without building a value, so
 /// any text from anyone may be given; empty for text that parses. Depth is not checked.
 std::string jsonTextFault(std::string_view utf8);
+
+/// The JSON text that nlohmann's dump() gives for a list of texts (compact, non-ASCII as it is), several times
+/// faster: the store writes lists of thousands of record texts. std::nullopt when `list` is not a list of texts or
+/// a text is not valid UTF-8 (which dump() refuses).
+std::optional<std::string> dumpTextList(const nlohmann::ordered_json &list);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include "platform/json_text_reader.h"
 #include "platform/platform_log.h"
@@ -27,42 +28,178 @@ std::string keyText(const QString &key)
     return key.toStdString();
 }
 
-bool isValidValue(const ordered_json &value)
+// A store document as read: its values, and the text of each value that no JSON reader accepts (a lone surrogate
+// escape, a number beyond a double), which is held as it was written so that it can be kept aside unchanged.
+struct StoreDocument
 {
-    if (value.is_boolean() || value.is_number_integer() || value.is_string())
-        return true;
-    if (value.is_number_float())
-        return std::isfinite(value.get<double>());
-    if (value.is_array()) {
-        for (const auto &item : value) {
-            if (!item.is_string())
-                return false;
-        }
-        return true;
-    }
-    return false;
+    ordered_json values = ordered_json::object();
+    std::unordered_map<std::string, std::string> rawTexts;
+};
+
+bool isStoreFormat(const ordered_json &format)
+{
+    return format.is_string() && format.get_ref<const std::string &>() == kFormatName;
 }
 
-// Parses a store file; std::nullopt when it is not one.
-std::optional<ordered_json> parseStoreDocument(const QByteArray &bytes)
+bool isJsonSpace(char c)
 {
-    std::optional<ordered_json> read = readJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                                    std::size_t(bytes.capacity()));
-    if (!read)
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// Walks a store document member by member without reading the values: each value's extent is found by its
+// brackets and strings alone, so that one value no reader accepts costs that value, not the document.
+class MemberScanner
+{
+public:
+    explicit MemberScanner(std::string_view text) : _text(text) {}
+
+    void skipSpace()
+    {
+        while (_pos < _text.size() && isJsonSpace(_text[_pos]))
+            ++_pos;
+    }
+    bool take(char c)
+    {
+        skipSpace();
+        if (_pos >= _text.size() || _text[_pos] != c)
+            return false;
+        ++_pos;
+        return true;
+    }
+    bool atEnd()
+    {
+        skipSpace();
+        return _pos == _text.size();
+    }
+
+    // The text of the value that starts here; none when it does not end before the document does.
+    std::optional<std::string_view> value()
+    {
+        skipSpace();
+        const std::size_t start = _pos;
+        int depth = 0;
+        bool inString = false;
+        for (std::size_t i = start; i < _text.size(); ++i) {
+            const char c = _text[i];
+            if (inString) {
+                if (c == '\\') {
+                    ++i;
+                } else if (c == '"') {
+                    inString = false;
+                    if (depth == 0)
+                        return endAt(start, i + 1);
+                }
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                ++depth;
+            } else if (c == ']' || c == '}') {
+                if (depth == 0)
+                    return endUnlessEmpty(start, i);
+                if (--depth == 0)
+                    return endAt(start, i + 1);
+            } else if (depth == 0 && (c == ',' || isJsonSpace(c))) {
+                return endUnlessEmpty(start, i);
+            }
+        }
         return std::nullopt;
+    }
+
+    // Calls `member(key)` for each member of the object that starts here.
+    template<typename Member>
+    bool members(Member member)
+    {
+        if (!take('{'))
+            return false;
+        if (take('}'))
+            return true;
+        do {
+            const std::optional<std::string_view> keyText = value();
+            if (!keyText)
+                return false;
+            const std::optional<ordered_json> key = readJsonText(*keyText);
+            if (!key || !key->is_string() || !take(':'))
+                return false;
+            if (!member(key->get_ref<const std::string &>()))
+                return false;
+        } while (take(','));
+        return take('}');
+    }
+
+private:
+    std::optional<std::string_view> endUnlessEmpty(std::size_t start, std::size_t end)
+    {
+        if (end == start)
+            return std::nullopt;
+        return endAt(start, end);
+    }
+    std::string_view endAt(std::size_t start, std::size_t end)
+    {
+        _pos = end;
+        return _text.substr(start, end - start);
+    }
+
+    std::string_view _text;
+    std::size_t _pos = 0;
+};
+
+// The slow path for a document that does not read as a whole: its values one by one.
+std::optional<StoreDocument> readMembersOneByOne(std::string_view text)
+{
+    StoreDocument doc;
+    bool formatFound = false;
+    bool valuesFound = false;
+    MemberScanner scanner(text);
+    const bool wellFormed = scanner.members([&](const std::string &key) {
+        if (key == "values") {
+            valuesFound = true;
+            return scanner.members([&](const std::string &name) {
+                const std::optional<std::string_view> valueText = scanner.value();
+                if (!valueText)
+                    return false;
+                if (std::optional<ordered_json> value = readJsonText(*valueText)) {
+                    doc.values[name] = std::move(*value);
+                    doc.rawTexts.erase(name);
+                } else {
+                    doc.values[name] = nullptr;
+                    doc.rawTexts[name] = std::string(*valueText);
+                }
+                return true;
+            });
+        }
+        const std::optional<std::string_view> valueText = scanner.value();
+        if (!valueText)
+            return false;
+        if (key == "format") {
+            const std::optional<ordered_json> format = readJsonText(*valueText);
+            formatFound = format && isStoreFormat(*format);
+        }
+        return true;
+    });
+    if (!wellFormed || !scanner.atEnd() || !formatFound || !valuesFound)
+        return std::nullopt;
+    return doc;
+}
+
+// Parses a store file; std::nullopt when it is not one. Every value is kept, whatever its form: a key that holds
+// one the app does not read is the reader's to set aside.
+std::optional<StoreDocument> parseStoreDocument(const QByteArray &bytes)
+{
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    std::optional<ordered_json> read = readJsonText(text, std::size_t(bytes.capacity()));
+    if (!read)
+        return readMembersOneByOne(text);
     ordered_json &doc = *read;
     // A "format" of another kind names no store of ours either (and must not raise).
     const auto format = doc.is_object() ? doc.find("format") : doc.end();
-    if (format == doc.end() || !format->is_string() || format->get_ref<const std::string &>() != kFormatName)
+    if (format == doc.end() || !isStoreFormat(*format))
         return std::nullopt;
     auto values = doc.find("values");
     if (values == doc.end() || !values->is_object())
         return std::nullopt;
-    for (const auto &item : values->items()) {
-        if (!isValidValue(item.value()))
-            return std::nullopt;
-    }
-    return std::move(*values); // a copy would allocate every stored text again
+    StoreDocument result;
+    result.values = std::move(*values); // a copy would allocate every stored text again
+    return result;
 }
 
 // The text of one member value as writeFile() spells it: a single JSON value with no whitespace, comma or colon
@@ -146,6 +283,16 @@ QByteArray readWhole(QFile &file)
 
 PreferenceStore::PreferenceStore(QString filePath) : _filePath(std::move(filePath)) {}
 
+// The values a batch replaced, freed on a pool thread: a list of thousands of records takes milliseconds to free,
+// which the UI thread that committed the batch need not wait for. Nothing else refers to them.
+void PreferenceStore::destroyElsewhere(std::unordered_map<std::string, std::optional<Held>> replaced)
+{
+    if (replaced.empty())
+        return;
+    auto held = std::make_shared<std::unordered_map<std::string, std::optional<Held>>>(std::move(replaced));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}
+
 QString PreferenceStore::defaultFilePath()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
@@ -163,8 +310,9 @@ PreferenceStore PreferenceStore::open(const QString &filePath)
     const QByteArray bytes = readWhole(file);
     file.close();
 
-    if (auto values = parseStoreDocument(bytes)) {
-        store._values = std::move(*values);
+    if (auto doc = parseStoreDocument(bytes)) {
+        store._values = std::move(doc->values);
+        store._rawText = std::move(doc->rawTexts);
         store._fileText = bytes;
         return store;
     }
@@ -250,22 +398,25 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString &key) co
         throwWrongForm(key, "text list");
     QStringList result;
     result.reserve(int(value->size()));
-    for (const auto &item : *value)
-        result.append(QString::fromStdString(item.get<std::string>()));
+    for (const auto &item : *value) {
+        if (!item.is_string())
+            throwWrongForm(key, "text list");
+        result.append(QString::fromStdString(item.get_ref<const std::string &>()));
+    }
     return result;
 }
 
-std::optional<std::vector<std::string_view>> PreferenceStore::getUtf8List(const QString &key) const
+std::optional<std::vector<const ordered_json *>> PreferenceStore::getRecordItems(const QString &key) const
 {
     const ordered_json *value = find(key);
     if (!value)
         return std::nullopt;
     if (!value->is_array())
-        throwWrongForm(key, "text list");
-    std::vector<std::string_view> result;
+        throwWrongForm(key, "list");
+    std::vector<const ordered_json *> result;
     result.reserve(value->size());
     for (const auto &item : *value)
-        result.emplace_back(item.get_ref<const std::string &>());
+        result.push_back(&item);
     return result;
 }
 
@@ -299,109 +450,130 @@ void PreferenceStore::setStringList(const QString &key, const QStringList &value
     store(key, std::move(list));
 }
 
+void PreferenceStore::setTextList(const QString &key, std::vector<std::string> value)
+{
+    ordered_json list = ordered_json::array();
+    auto &items = list.get_ref<ordered_json::array_t &>();
+    items.reserve(value.size());
+    for (std::string &item : value)
+        items.emplace_back(std::move(item));
+    store(key, std::move(list));
+}
+
 void PreferenceStore::remove(const QString &key)
 {
-    auto it = _values.find(keyText(key));
-    if (it == _values.end())
+    if (_values.find(keyText(key)) == _values.end())
         return;
-    noteChangedSinceOpen(keyText(key));
-    if (_pending) {
-        rememberBeforeBatch(keyText(key));
-        _values.erase(keyText(key));
-        forgetText(keyText(key));
-        _pending->keys.push_back(key);
-        return;
-    }
-    ordered_json previous = std::move(*it);
-    _values.erase(it);
-    forgetText(keyText(key));
-    try {
-        writeFile();
-    } catch (...) {
-        _values[keyText(key)] = std::move(previous);
-        throw;
-    }
-    if (_writeObserver)
+    change(keyText(key), std::nullopt);
+    if (_writeObserver && !_pending)
         _writeObserver(key);
 }
 
 bool PreferenceStore::keepCopy(const QString &key, const QString &backupKey)
 {
-    const ordered_json *value = find(key);
-    if (!value || contains(backupKey))
+    const std::optional<Held> held = heldValue(keyText(key));
+    if (!held || contains(backupKey))
         return false;
-    store(backupKey, *value);
+    storeHeld(backupKey, *held);
     return true;
 }
 
 QString PreferenceStore::keepAside(const QString &key)
 {
-    const ordered_json *value = find(key);
-    return value ? keepValueAside(key, ordered_json(*value)) : QString();
+    const std::optional<Held> held = heldValue(keyText(key));
+    return held ? keepValueAside(key, *held) : QString();
 }
 
-QString PreferenceStore::keepRecordsAside(const QString &key, const std::vector<std::string> &records)
+QString PreferenceStore::keepRecordsAside(const QString &key, const std::vector<ordered_json> &records)
 {
-    ordered_json list = ordered_json::array();
-    for (const std::string &record : records)
-        list.push_back(record);
-    return keepValueAside(key, list);
+    return keepValueAside(key, Held{ordered_json(records), std::nullopt});
 }
 
-QString PreferenceStore::keepValueAside(const QString &key, const ordered_json &value)
+QString PreferenceStore::keepValueAside(const QString &key, const Held &value)
 {
     const QString base = key + QStringLiteral(".unreadable");
     for (int number = 1;; ++number) {
         const QString backupKey = number == 1 ? base : base + QStringLiteral("-%1").arg(number);
-        const ordered_json *held = find(backupKey);
-        if (held && *held == value)
+        const std::optional<Held> held = heldValue(keyText(backupKey));
+        if (held && held->value == value.value && held->raw == value.raw)
             return backupKey;
         if (!held) {
-            store(backupKey, value);
+            storeHeld(backupKey, value);
             return backupKey;
         }
     }
 }
 
+std::optional<PreferenceStore::Held> PreferenceStore::heldValue(const std::string &name) const
+{
+    const auto it = _values.find(name);
+    if (it == _values.end())
+        return std::nullopt;
+    const auto raw = _rawText.find(name);
+    return Held{*it, raw == _rawText.end() ? std::nullopt : std::optional<std::string>(raw->second)};
+}
+
+// As heldValue, moving the value out: the slot is overwritten or erased next.
+std::optional<PreferenceStore::Held> PreferenceStore::takeHeld(const std::string &name)
+{
+    const auto it = _values.find(name);
+    if (it == _values.end())
+        return std::nullopt;
+    const auto raw = _rawText.find(name);
+    return Held{std::move(*it), raw == _rawText.end() ? std::nullopt : std::optional<std::string>(raw->second)};
+}
+
+void PreferenceStore::storeHeld(const QString &key, const Held &value)
+{
+    change(keyText(key), value);
+    if (_writeObserver && !_pending)
+        _writeObserver(key);
+}
+
 void PreferenceStore::store(const QString &key, ordered_json value)
 {
-    // Changed in place and put back on a failed write: copying a document of thousands of entries per write
-    // would cost more than the write itself.
-    const std::string name = keyText(key);
+    storeHeld(key, Held{std::move(value), std::nullopt});
+}
+
+// Sets (or, with none, removes) one value. Changed in place and put back on a failed write: copying a document of
+// thousands of entries per write would cost more than the write itself.
+void PreferenceStore::change(const std::string &name, std::optional<Held> value)
+{
     noteChangedSinceOpen(name);
     if (_pending) {
         rememberBeforeBatch(name);
-        _values[name] = std::move(value);
-        forgetText(name);
-        _pending->keys.push_back(key);
-        return;
+        _pending->keys.push_back(QString::fromStdString(name));
     }
-    auto it = _values.find(name);
-    std::optional<ordered_json> previous;
-    if (it != _values.end())
-        previous = std::move(*it);
-    _values[name] = std::move(value);
-    forgetText(name);
+    std::optional<Held> previous = _pending ? std::nullopt : takeHeld(name);
+    put(name, std::move(value));
+    if (_pending)
+        return;
     try {
         writeFile();
     } catch (...) {
-        if (previous)
-            _values[name] = std::move(*previous);
-        else
-            _values.erase(name);
-        forgetText(name);
+        put(name, std::move(previous));
         throw;
     }
-    if (_writeObserver)
-        _writeObserver(key);
+}
+
+void PreferenceStore::put(const std::string &name, std::optional<Held> value)
+{
+    forgetText(name);
+    if (!value) {
+        _values.erase(name);
+        return;
+    }
+    _values[name] = std::move(value->value);
+    if (value->raw)
+        _rawText[name] = std::move(*value->raw);
 }
 
 void PreferenceStore::rememberBeforeBatch(const std::string &name)
 {
     if (_pending->before.count(name))
         return; // the value before the batch, not the batch's own earlier change
-    auto it = _values.find(name);
-    _pending->before.emplace(name, it == _values.end() ? std::nullopt : std::optional<ordered_json>(*it));
+    // Moved, not copied: the value is replaced next, and a list of thousands of records would be copied per change.
+    _pending->before.emplace(name, takeHeld(name));
 }
 
 void PreferenceStore::commitBatch()
@@ -420,6 +592,7 @@ void PreferenceStore::commitBatch()
         for (const QString &key : pending.keys)
             _writeObserver(key);
     }
+    destroyElsewhere(std::move(pending.before));
 }
 
 void PreferenceStore::discardBatch()
@@ -429,15 +602,10 @@ void PreferenceStore::discardBatch()
     putBack(pending.before);
 }
 
-void PreferenceStore::putBack(std::unordered_map<std::string, std::optional<ordered_json>> &before)
+void PreferenceStore::putBack(std::unordered_map<std::string, std::optional<Held>> &before)
 {
-    for (auto &[name, value] : before) {
-        if (value)
-            _values[name] = std::move(*value);
-        else
-            _values.erase(name);
-        forgetText(name);
-    }
+    for (auto &[name, value] : before)
+        put(name, std::move(value));
 }
 
 PreferenceStore::WriteBatch::WriteBatch(PreferenceStore &store, OnUnwind onUnwind)
@@ -479,15 +647,20 @@ void PreferenceStore::forgetText(const std::string &name)
 {
     _valueText.erase(name);
     _fileValueText.erase(name);
+    _rawText.erase(name);
 }
 
 std::string_view PreferenceStore::textOf(const std::string &name, const ordered_json &value)
 {
+    if (const auto raw = _rawText.find(name); raw != _rawText.end())
+        return raw->second;
     if (const auto owned = _valueText.find(name); owned != _valueText.end())
         return owned->second;
     if (const auto opened = _fileValueText.find(name); opened != _fileValueText.end())
         return opened->second.text;
-    return _valueText.emplace(name, value.dump()).first->second;
+    // A list of texts (thousands of records) has a writer of its own, several times faster than the serialiser's.
+    std::optional<std::string> text = value.is_array() ? dumpTextList(value) : std::nullopt;
+    return _valueText.emplace(name, text ? std::move(*text) : value.dump()).first->second;
 }
 
 void PreferenceStore::adoptTextsOfFile()
@@ -519,7 +692,13 @@ void PreferenceStore::writeFile()
         throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
     // Written piece by piece: the document is never put together in memory, megabytes that a start would only
     // allocate, copy and free again. A piece that fails to write fails the commit.
-    auto write = [&file](std::string_view piece) { file.write(piece.data(), qint64(piece.size())); };
+    qint64 written = 0;
+    bool failed = false;
+    auto write = [&](std::string_view piece) {
+        if (!failed && file.write(piece.data(), qint64(piece.size())) != qint64(piece.size()))
+            failed = true;
+        written += qint64(piece.size());
+    };
     write(std::string("{\"format\":\"") + kFormatName + "\",\"version\":" + std::to_string(kFormatVersion)
           + ",\"values\":{");
     bool first = true;
@@ -530,6 +709,13 @@ void PreferenceStore::writeFile()
         first = false;
     }
     write("\n}}\n");
+    // A disk that fills up may take part of the last buffered piece and report no error for it (as tmpfs does):
+    // the new file is put in place only when it holds every byte.
+    if (failed || !file.flush() || file.size() != written) {
+        const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("disk full");
+        file.cancelWriting();
+        throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, reason));
+    }
     if (!file.commit())
         throw StoreError(QStringLiteral("cannot write %1: %2").arg(_filePath, file.errorString()));
 }

@@ -36,6 +36,8 @@ ProfileLock::Claim ProfileLock::claim(const QString &link, const QString &ownHan
         publishHandOverPath(ownHandOverPath);
         return Claim::Held;
     }
+    if (_folderNotWritable)
+        return Claim::FolderNotWritable;
     const QString holder = holderHandOverPath();
     if (!holder.isEmpty() && LinkHandOver::handOver(link, holder))
         return Claim::HandedOver;
@@ -44,12 +46,21 @@ ProfileLock::Claim ProfileLock::claim(const QString &link, const QString &ownHan
 
 bool ProfileLock::tryLock()
 {
-    QDir().mkpath(QFileInfo(_path).absolutePath());
+    QDir().mkpath(folder());
+    _folderNotWritable = false;
     if (_lock->tryLock(0))
         return true;
-    if (_lock->error() != QLockFile::LockFailedError)
+    // Only a lock that another process holds is one: any other failure is the folder's (read-only, full, or not
+    // a folder at all), and says nothing about another instance.
+    _folderNotWritable = _lock->error() != QLockFile::LockFailedError;
+    if (_folderNotWritable)
         qCWarning(lcPlatform).noquote() << "Velmora cannot make its profile lock" << _path;
     return false;
+}
+
+QString ProfileLock::folder() const
+{
+    return QFileInfo(_path).absolutePath();
 }
 
 QString ProfileLock::handOverNotePath() const

@@ -25,6 +25,9 @@ public:
         Held,       ///< this start holds the profile now and goes on
         HandedOver, ///< another instance holds it and took this start's link: this start ends
         InUse,      ///< another instance holds it and could not be reached: this start says so and ends
+        /// the profile's folder cannot be written (a read-only or full disk): no instance can change the profile,
+        /// so this start goes on without the lock, shows what is stored and says why nothing can be kept
+        FolderNotWritable,
     };
 
     explicit ProfileLock(const QString &path = defaultPath());
@@ -37,6 +40,11 @@ public:
     Claim claim(const QString &link, const QString &ownHandOverPath);
     /// Takes the lock at once or not at all; true when this instance holds it now.
     bool tryLock();
+    /// After a failed tryLock(): true when the lock could not be made at all (the folder cannot be written), false
+    /// when another instance holds it.
+    bool folderNotWritable() const { return _folderNotWritable; }
+    /// The profile's folder, where the lock lives.
+    QString folder() const;
     /// Names the holder's link hand-over socket for later instances (after tryLock() succeeded).
     void publishHandOverPath(const QString &socketPath);
     /// The hand-over socket the holder published; empty when it published none.
@@ -49,4 +57,5 @@ private:
 
     QString _path;
     std::unique_ptr<QLockFile> _lock;
+    bool _folderNotWritable = false;
 };

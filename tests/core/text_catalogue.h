@@ -28,7 +28,7 @@ inline constexpr const char *kTextCatalogue[] = {
     "copyLink", "customStreamingFailed", "customStreamingServerMethodHelp", "customStreamingServerMissingHelp",
     "customStreamingStarted", "deny", "details", "directCastReady", "disableCloudBody", "disableCloudTitle",
     "dontShowAgain", "exclusiveConnectionBody", "exclusiveConnectionTitle", "exitBlackScreen", "ios",
-    "lightNotSupported", "pairingCodesForThisRunOnly", "unreadableDataKept", "alertSaveFailed", "profileInUse", "linux", "localLanServerFailed", "localNetworkUrl", "mac",
+    "lightNotSupported", "pairingCodesForThisRunOnly", "unreadableDataKept", "storeFileSetAside", "unreadableDataNotKept", "profileFolderNotWritable", "alertSaveFailed", "profileInUse", "linux", "localLanServerFailed", "localNetworkUrl", "mac",
     "manualCastOnly",
     "manualConnectionIntro", "manualConnectionMethod", "manualConnectionMethodHelp", "manualConnectionPortHelp",
     "manualConnectionAndroidTitle", "manualConnectionAndroidStep1", "manualConnectionAndroidStep2",

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QSet<QString> catalogue;
         for (const char *key : kTextCatalogue)
             catalogue.insert(QString::fromLatin1(key));
-        QCOMPARE(catalogue.size(), 614);
+        QCOMPARE(catalogue.size(), 617);
 
         const QStringList baseKeys = keysOf(texts::englishBase());
         QCOMPARE(baseKeys.size(), setOf(baseKeys).size()); // no key twice

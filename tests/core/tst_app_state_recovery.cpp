@@ -10,6 +10,9 @@
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
 #include "store_snapshot.h"
+#include "platform/profile_lock.h"
+#include "support/child_test_run.h"
+#include "support/small_disk.h"
 #include "support/temp_app_folders.h"
 #include "support/unreachable_service.h"
 
@@ -48,13 +51,17 @@ Json familyValues(int badEntry)
     return values;
 }
 
+// A text that stands for a lone surrogate escape in a fixture: no JSON value can hold one.
+constexpr const char *kLoneSurrogate = "<lone surrogate>";
+
 void writeStoreFile(const QString &path, const Json &values)
 {
     const Json doc = {{"format", "velmora-preferences"}, {"version", 1}, {"values", values}};
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray::fromStdString(doc.dump()));
+    file.write(QByteArray::fromStdString(doc.dump())
+                   .replace(QByteArray("\"") + kLoneSurrogate + '"', QByteArray(R"("\ud800")")));
 }
 
 } // namespace
@@ -72,10 +79,11 @@ private Q_SLOTS:
     void aBackupIsNeverOverwritten();
     void aFailedWriteChangesNothing_data();
     void aFailedWriteChangesNothing();
+    void onANearlyFullDiskNothingUnreadIsLost();
 
 private:
     QString prefsFile() const { return _folders->path(QStringLiteral("profile/prefs.json")); }
-    std::unique_ptr<AppState> loadState();
+    std::unique_ptr<AppState> loadState(const QString &path = {});
     void blockWrites();
     void unblockWrites();
 
@@ -96,9 +104,9 @@ void TestAppStateRecovery::cleanup()
     _folders.reset();
 }
 
-std::unique_ptr<AppState> TestAppStateRecovery::loadState()
+std::unique_ptr<AppState> TestAppStateRecovery::loadState(const QString &path)
 {
-    _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(prefsFile()));
+    _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(path.isEmpty() ? prefsFile() : path));
     auto state = std::make_unique<AppState>(*_prefs, _secure, RoutingRegionService(unreachableGeoService()));
     state->load();
     return state;
@@ -144,6 +152,21 @@ void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost_data()
     QTest::newRow("one malformed record among many")
         << QByteArray::fromStdString(record.dump()) << "trackerEntries.unreadable"
         << QString::fromStdString(Json::array({badText}).dump()) << QStringList{"Ana", "Ben"} << 110 << true;
+    Json null = familyValues(-1);
+    null["reviewPromptShown"] = nullptr;
+    QTest::newRow("null") << QByteArray::fromStdString(null.dump()) << "reviewPromptShown.unreadable" << "null"
+                          << QStringList{"Ana", "Ben"} << 111 << true;
+    Json object = familyValues(-1);
+    const Json recordObject = Json::parse(object["trackerEntries"][7].get<std::string>());
+    object["trackerEntries"][7] = recordObject;
+    QTest::newRow("an object where a record text belongs")
+        << QByteArray::fromStdString(object.dump()) << "trackerEntries.unreadable"
+        << QString::fromStdString(Json::array({recordObject}).dump()) << QStringList{"Ana", "Ben"} << 110 << true;
+    Json surrogate = familyValues(-1);
+    surrogate["deviceDisplayName"] = kLoneSurrogate;
+    QTest::newRow("a lone surrogate escape") << QByteArray::fromStdString(surrogate.dump())
+                                            << "deviceDisplayName.unreadable" << R"("\ud800")"
+                                            << QStringList{"Ana", "Ben"} << 111 << true;
 }
 
 // Everything readable loads; what is not is kept aside as it was stored; the following adds, edits and deletes
@@ -159,6 +182,7 @@ void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost()
     writeStoreFile(prefsFile(), Json::parse(values.toStdString()));
 
     auto state = loadState();
+    QCOMPARE(_prefs->setAsideFile(), QString());
     QVERIFY(state->loaded());
     QStringList names;
     for (const ChildProfile &child : state->children())
@@ -170,9 +194,10 @@ void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost()
     QVERIFY(!state->sourcePairingCode().isEmpty());
     QCOMPARE(state->unreadableData().size(), 1);
     QCOMPARE(state->unreadableData().first().keptAs, keptAs);
+    QVERIFY(state->unreadableDataKeptAside());
     QVERIFY(state->takeUnreadableDataNotice());
     QVERIFY(!state->takeUnreadableDataNotice());
-    QCOMPARE(readStoreFile(prefsFile()).value(keptAs), keptValue);
+    QCOMPARE(storedValueText(prefsFile(), keptAs), keptValue);
 
     // An add, an edit and a delete of each kind of thing the fixtures hold.
     BabyTrackerEntry::Fields note;
@@ -183,10 +208,12 @@ void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost()
     state->addChild(QStringLiteral("Cleo"));
     state->updateChild(state->children().first().id(), QStringLiteral("Renamed"));
 
-    const auto stored = readStoreFile(prefsFile());
-    QCOMPARE(stored.value(keptAs), keptValue);
-    QCOMPARE(int(Json::parse(stored.value(QStringLiteral("trackerEntries")).toStdString()).size()), trackerEntries);
-    QCOMPARE(int(Json::parse(stored.value(QStringLiteral("children")).toStdString()).size()), childNames.size() + 1);
+    QCOMPARE(storedValueText(prefsFile(), keptAs), keptValue);
+    const auto listSize = [this](const char *name) {
+        return int(Json::parse(storedValueText(prefsFile(), QLatin1String(name)).toStdString()).size());
+    };
+    QCOMPARE(listSize("trackerEntries"), trackerEntries);
+    QCOMPARE(listSize("children"), childNames.size() + 1);
 
     state.reset();
     auto restarted = loadState();
@@ -196,7 +223,7 @@ void TestAppStateRecovery::unreadableDataIsKeptAsideAndNothingElseIsLost()
     QCOMPARE(restarted->children().size(), childNames.size() + 1);
     if (childNames.size() == 2)
         QCOMPARE(restarted->trackerEntriesForChild(QStringLiteral("c2")).size(), 69); // t100 was Ben's
-    QCOMPARE(readStoreFile(prefsFile()).value(keptAs), keptValue);
+    QCOMPARE(storedValueText(prefsFile(), keptAs), keptValue);
 }
 
 // A value kept aside at one start and another unreadable value of the same key at a later one: both are kept.
@@ -249,6 +276,11 @@ void TestAppStateRecovery::aFailedWriteChangesNothing()
                                  state->addMonitorEventHistory(QStringLiteral("s1"), QStringLiteral("viewer"),
                                                                QStringLiteral("sound"), 0.9, 0.5, {}, {}, {}));
         QVERIFY(state->monitorEventHistory().isEmpty());
+        BabyTrackerEntry::Fields note;
+        note.createdAt = Timestamp::now();
+        QVERIFY_THROWS_EXCEPTION(StoreError, state->addTrackerEntry(note));
+        QCOMPARE(state->trackerEntries().size(), 111);
+        QCOMPARE(state->trackerEntries().first().id(), QStringLiteral("t0"));
         QVERIFY_THROWS_EXCEPTION(StoreError, state->removeChild(QStringLiteral("c2")));
         QCOMPARE(state->children().size(), 2);
         QVERIFY(_secure.values().contains(QStringLiteral("child:c2.directConnectionPassword")));
@@ -265,6 +297,69 @@ void TestAppStateRecovery::aFailedWriteChangesNothing()
     const auto stored = readStoreFile(prefsFile());
     QCOMPARE(stored.value(QStringLiteral("currentChildId")), QStringLiteral("\"c2\""));
     QVERIFY(stored.value(QStringLiteral("history")).contains(QStringLiteral("Crib")));
+}
+
+static QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Room for the profile lock, not for the rewrite that keeps a bad record aside: nothing is said to be kept, the file
+// stays exactly as it was through every change that fails, and the first change stored once there is room keeps
+// the record aside with it; no later change drops it.
+void TestAppStateRecovery::onANearlyFullDiskNothingUnreadIsLost()
+{
+    if (!ChildTestRun::isChild()) {
+        const ChildTestRun::Result child = ChildTestRun::run(QProcessEnvironment::systemEnvironment());
+        if (child.skipped)
+            QSKIP("skipped in the child");
+        QVERIFY2(child.passed, child.output.constData());
+        return;
+    }
+    SmallDisk disk(512 * 1024);
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.error()));
+    const QString path = disk.filePath(QStringLiteral("Velmora/preferences.json"));
+    writeStoreFile(path, familyValues(40));
+    const QByteArray before = fileBytes(path);
+    const qint64 room = disk.fillLeaving(before.size() / 2);
+    QVERIFY2(room < before.size(), qPrintable(QStringLiteral("%1 free for %2").arg(room).arg(before.size())));
+    ProfileLock lock(disk.filePath(QStringLiteral("Velmora/profile.lock")));
+    QCOMPARE(lock.claim(QString(), QString()), ProfileLock::Claim::Held);
+
+    _prefs = std::make_unique<PreferenceStore>(PreferenceStore::open(path));
+    auto state = std::make_unique<AppState>(*_prefs, _secure, RoutingRegionService(unreachableGeoService()));
+    QVERIFY_THROWS_EXCEPTION(StoreError, state->load());
+    QVERIFY(state->loaded());
+    QCOMPARE(state->trackerEntries().size(), 110);
+    QCOMPARE(state->unreadableData().size(), 1);
+    QVERIFY(!state->unreadableDataKeptAside());
+    QCOMPARE(fileBytes(path), before);
+
+    BabyTrackerEntry::Fields note;
+    note.note = QStringLiteral("while the disk is full");
+    note.createdAt = Timestamp::now();
+    QVERIFY_THROWS_EXCEPTION(StoreError, state->addTrackerEntry(note));
+    QVERIFY_THROWS_EXCEPTION(StoreError, state->selectChild(QStringLiteral("c2")));
+    QCOMPARE(state->trackerEntries().size(), 110);
+    QCOMPARE(fileBytes(path), before);
+
+    disk.freeRoom();
+    state->selectChild(QStringLiteral("c2")); // a change of another key
+    QVERIFY(state->unreadableDataKeptAside());
+    const QString badRecord = QString::fromStdString(Json::array({familyValues(40)["trackerEntries"][40]}).dump());
+    QCOMPARE(storedValueText(path, QStringLiteral("trackerEntries.unreadable")), badRecord);
+    state->addTrackerEntry(note);
+    state->removeTrackerEntry(QStringLiteral("t0"));
+    QCOMPARE(storedValueText(path, QStringLiteral("trackerEntries.unreadable")), badRecord);
+
+    state.reset();
+    auto restarted = loadState(path);
+    QVERIFY(restarted->unreadableData().isEmpty());
+    QCOMPARE(restarted->trackerEntries().size(), 110);
+    QCOMPARE(restarted->currentChildId(), QStringLiteral("c2"));
+    QCOMPARE(storedValueText(path, QStringLiteral("trackerEntries.unreadable")), badRecord);
 }
 
 QTEST_GUILESS_MAIN(TestAppStateRecovery)

@@ -75,19 +75,15 @@ void TestBabyTrackerEntry::reading_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("unknown type") << QByteArray(R"({"type":"bath"})") << QByteArray(R"({"type":"note"})");
-    QTest::newRow("type compared exactly") << QByteArray(R"({"type":"Sleep"})") << QByteArray(R"({"type":"note"})");
-    QTest::newRow("type from a number") << QByteArray(R"({"type":3})") << QByteArray(R"({"type":"note"})");
+    QTest::newRow("absent type") << QByteArray(R"({})") << QByteArray(R"({"type":"note"})");
     QTest::newRow("known type") << QByteArray(R"({"type":"temperature"})") << QByteArray(R"({"type":"temperature"})");
-    QTest::newRow("unknown feeding type")
-        << QByteArray(R"({"feedingType":"juice"})") << QByteArray(R"({"feedingType":"milk"})");
     QTest::newRow("known feeding type") << QByteArray(R"({"feedingType":"snack"})")
                                         << QByteArray(R"({"feedingType":"snack"})");
-    QTest::newRow("image paths as texts") << QByteArray(R"({"imagePaths":[1,"/p/a.jpg",true]})")
-                                          << QByteArray(R"({"imagePaths":["1","/p/a.jpg","true"]})");
-    QTest::newRow("end time not a date") << QByteArray(R"({"sleepStartAt":"2026-03-04T01:00:00","sleepEndAt":"later"})")
-                                         << QByteArray(
-                                                R"({"sleepStartAt":"2026-03-04T01:00:00.000","sleepEndAt":"-"})");
+    // Other items are left to the entry's stored text, which keeps them.
+    QTest::newRow("image paths: the texts") << QByteArray(R"({"imagePaths":[1,"/p/a.jpg",true]})")
+                                            << QByteArray(R"({"imagePaths":["/p/a.jpg"]})");
+    QTest::newRow("sleep times") << QByteArray(R"({"sleepStartAt":"2026-03-04T01:00:00","sleepEndAt":null})")
+                                 << QByteArray(R"({"sleepStartAt":"2026-03-04T01:00:00.000","sleepEndAt":"-"})");
     QTest::newRow("null measurements") << QByteArray(R"({"milkMl":null,"weightKg":null})")
                                        << QByteArray(R"({"milkMl":"-","weightKg":"-"})");
     QTest::newRow("integer measurement becomes a real")
@@ -99,7 +95,9 @@ void TestBabyTrackerEntry::reading()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QByteArray, expected);
-    const Json written = BabyTrackerEntry::fromJson(parseJsonObject(stored)).toJson();
+    Json object = parseJsonObject(stored);
+    object["createdAt"] = "2026-03-04T00:00:00.000";
+    const Json written = BabyTrackerEntry::fromJson(object).toJson();
     const Json wanted = parseJsonObject(expected);
     for (auto it = wanted.begin(); it != wanted.end(); ++it) {
         if (it.value() == "-")
@@ -121,6 +119,15 @@ void TestBabyTrackerEntry::wrongTypesFailTheRead_data()
     QTest::newRow("text diaper flag") << QByteArray(R"({"diaperWet":"yes"})");
     QTest::newRow("flag weight") << QByteArray(R"({"weightKg":true})");
     QTest::newRow("non-finite temperature") << QByteArray("nan");
+    // Never read as another: an entry this version cannot show as stored is kept aside by its reader.
+    QTest::newRow("unknown type") << QByteArray(R"({"type":"bath"})");
+    QTest::newRow("type compared exactly") << QByteArray(R"({"type":"Sleep"})");
+    QTest::newRow("type from a number") << QByteArray(R"({"type":3})");
+    QTest::newRow("unknown feeding type") << QByteArray(R"({"feedingType":"juice"})");
+    // A time that is missing or no time is never replaced by another.
+    QTest::newRow("no created time") << QByteArray(R"({"createdAt":null})");
+    QTest::newRow("created time not a time") << QByteArray(R"({"createdAt":"yesterday"})");
+    QTest::newRow("end time not a time") << QByteArray(R"({"sleepEndAt":"later"})");
 }
 
 void TestBabyTrackerEntry::wrongTypesFailTheRead()
@@ -131,6 +138,8 @@ void TestBabyTrackerEntry::wrongTypesFailTheRead()
         object["temperatureC"] = std::numeric_limits<double>::quiet_NaN(); // only values built in code can hold it
     else
         object = parseJsonObject(stored);
+    if (!object.contains("createdAt"))
+        object["createdAt"] = "2026-03-04T00:00:00.000";
     QVERIFY_THROWS_EXCEPTION(JsonTypeError, BabyTrackerEntry::fromJson(object));
 }
 

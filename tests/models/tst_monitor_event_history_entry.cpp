@@ -47,22 +47,22 @@ void TestMonitorEventHistoryEntry::writtenForm()
 
 void TestMonitorEventHistoryEntry::emptyObjectReadsDefaults()
 {
-    const Timestamp before = Timestamp::now();
-    const MonitorEventHistoryEntry entry = MonitorEventHistoryEntry::fromJson(Json::object());
+    const MonitorEventHistoryEntry entry =
+        MonitorEventHistoryEntry::fromJson(json(R"({"createdAt":"2026-03-04T00:00:00.000"})"));
     QCOMPARE(entry.id(), QString());
     QCOMPARE(entry.streamId(), QString());
     QCOMPARE(entry.role(), QStringLiteral("viewer"));
     QCOMPARE(entry.type(), QStringLiteral("sound"));
     QCOMPARE(entry.score(), 0.0);
     QCOMPARE(entry.threshold(), 0.0);
-    QVERIFY(entry.createdAt() >= before && entry.createdAt() <= Timestamp::now());
     QVERIFY(!entry.createdAt().isUtc());
     QVERIFY(entry.isSound());
     QVERIFY(!entry.isMotion());
     QVERIFY(!entry.childId() && !entry.childName() && !entry.streamName());
 
-    const MonitorEventHistoryEntry unparsable = MonitorEventHistoryEntry::fromJson(json(R"({"createdAt":"soon"})"));
-    QVERIFY(unparsable.createdAt() >= before && unparsable.createdAt() <= Timestamp::now());
+    // A time that is missing or no time is never replaced by another: the record is its reader's to keep aside.
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, MonitorEventHistoryEntry::fromJson(json(R"({"createdAt":"soon"})")));
+    QVERIFY_THROWS_EXCEPTION(JsonTypeError, MonitorEventHistoryEntry::fromJson(Json::object()));
 }
 
 // Role, type and levels are kept as stored; the state object is what keeps them within their values.

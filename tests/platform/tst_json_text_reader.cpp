@@ -51,6 +51,8 @@ private Q_SLOTS:
     void answersAsNlohmann();
     void minusZeroIsZero();
     void readsInPlaceWithRoomAfterTheText();
+    void textListIsWrittenAsNlohmannWritesIt_data();
+    void textListIsWrittenAsNlohmannWritesIt();
 };
 
 void TestJsonTextReader::answersAsNlohmann_data()
@@ -133,6 +135,33 @@ void TestJsonTextReader::readsInPlaceWithRoomAfterTheText()
     QCOMPARE(inPlace->dump(), copied->dump());
     QCOMPARE(inPlace->dump(), nlohmannAnswer(text).toStdString());
     QCOMPARE(buffer.substr(text.size()), std::string(kJsonTextPadding, '!'));
+}
+
+void TestJsonTextReader::textListIsWrittenAsNlohmannWritesIt_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("a record") << QByteArray(R"({"id":"t1","note":"say \"hi\"\n","path":"C:\\a"})");
+    QTest::newRow("every control character") << QByteArray("\x01\x02\x07\x08\x09\x0a\x0b\x0c\x0d\x1b\x1f end");
+    QTest::newRow("delete and beyond ASCII") << QByteArray("\x7f Zo\xc3\xab \xe2\x82\xac \xf0\x9f\x91\xb6");
+    QTest::newRow("quote and backslash at the edges") << QByteArray("\"\\x\\\"");
+}
+
+// Byte for byte as dump() writes it, so that a file written either way reads and compares the same.
+void TestJsonTextReader::textListIsWrittenAsNlohmannWritesIt()
+{
+    QFETCH(QByteArray, text);
+    const nlohmann::ordered_json list = nlohmann::ordered_json::array({text.toStdString(), "second", text.toStdString()});
+    QCOMPARE(QByteArray::fromStdString(dumpTextList(list).value_or("none")), QByteArray::fromStdString(list.dump()));
+    QCOMPARE(dumpTextList(nlohmann::ordered_json::array()).value_or("none"), std::string("[]"));
+    // Megabytes of them, written in parts side by side, come out as one list in their order.
+    nlohmann::ordered_json many = nlohmann::ordered_json::array();
+    for (int i = 0; i < 100000; ++i)
+        many.push_back(text.toStdString() + std::to_string(i) + "\"x\"");
+    QVERIFY(dumpTextList(many).value_or("none") == many.dump());
+    // What dump() refuses, or a list of other than texts, is left to it.
+    QVERIFY(!dumpTextList(nlohmann::ordered_json::array({std::string("\xc3(")})));
+    QVERIFY(!dumpTextList(nlohmann::ordered_json::array({"a", 1})));
 }
 
 QTEST_GUILESS_MAIN(TestJsonTextReader)

@@ -8,6 +8,8 @@
 
 #include "platform/preference_store.h"
 #include "platform/store_error.h"
+#include "support/child_test_run.h"
+#include "support/small_disk.h"
 
 // Runs one test function of this binary in a child process with the store file in the environment.
 static QProcess *startChild(const QString &function, const QString &file)
@@ -38,7 +40,10 @@ private Q_SLOTS:
     void removeAndMissingKeys();
     void unreadableFileIsSetAsideNotOverwritten_data();
     void unreadableFileIsSetAsideNotOverwritten();
+    void aValueOfNoKnownFormCostsOnlyItsKey_data();
+    void aValueOfNoKnownFormCostsOnlyItsKey();
     void failedWriteRaisesAndKeepsMemory();
+    void aDiskThatFillsUpNeverCutsTheFile();
     void killedWriterLeavesAReadableFile();
     void childWritesForever();
     void nonFiniteDoubleRefused();
@@ -152,7 +157,9 @@ void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten_data()
     QTest::newRow("cut off") << QByteArray(R"({"format": "velmora-preferences", "values": {"a": tru)");
     QTest::newRow("format not a text") << QByteArray(R"({"format": 5, "values": {"a": true}})");
     QTest::newRow("not an object") << QByteArray(R"(["velmora-preferences"])");
-    QTest::newRow("number beyond a double") << QByteArray(R"({"format": "velmora-preferences", "values": {"a": 1e400}})");
+    QTest::newRow("values not an object") << QByteArray(R"({"format": "velmora-preferences", "values": [1]})");
+    QTest::newRow("cut off after a value no reader accepts")
+        << QByteArray(R"({"format": "velmora-preferences", "values": {"a": "\ud800", "b": tr)");
 }
 
 void TestPreferenceStore::unreadableFileIsSetAsideNotOverwritten()
@@ -378,6 +385,80 @@ void TestPreferenceStore::reopenedFileIsRewrittenInTheStoresOwnForm()
         step(fresh);
         QCOMPARE(fileBytes(file), fileBytes(expectedFile));
     }
+}
+
+void TestPreferenceStore::aValueOfNoKnownFormCostsOnlyItsKey_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("null") << QByteArray("null");
+    QTest::newRow("an object") << QByteArray(R"({"a":1})");
+    QTest::newRow("an object among texts") << QByteArray(R"(["x",{"a":1}])");
+    QTest::newRow("a lone surrogate escape") << QByteArray(R"("\ud800")");
+    QTest::newRow("a lone surrogate in a list") << QByteArray(R"(["x","\udc00y"])");
+    QTest::newRow("a number beyond a double") << QByteArray("1e400");
+}
+
+// The other keys read as stored; the value is held as it was written, kept aside unchanged, and its backup is
+// written back byte for byte at every later write and opening.
+void TestPreferenceStore::aValueOfNoKnownFormCostsOnlyItsKey()
+{
+    QFETCH(QByteArray, value);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.json"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(R"({"format": "velmora-preferences", "version": 1, "values": {"before": true, "bad": )" + value
+                  + R"(, "after": ["x"]}})");
+    }
+    for (int opening = 0; opening < 2; ++opening) {
+        PreferenceStore store = PreferenceStore::open(file);
+        QCOMPARE(store.setAsideFile(), QString());
+        QCOMPARE(store.getBool(QStringLiteral("before")), std::optional<bool>(true));
+        QCOMPARE(store.getStringList(QStringLiteral("after")), std::optional<QStringList>(QStringList{"x"}));
+        if (opening == 0) {
+            QVERIFY(store.contains(QStringLiteral("bad")));
+            QVERIFY_THROWS_EXCEPTION(StoreError, store.getStringList(QStringLiteral("bad")));
+            QVERIFY_THROWS_EXCEPTION(StoreError, store.getString(QStringLiteral("bad")));
+            QCOMPARE(store.keepAside(QStringLiteral("bad")), QStringLiteral("bad.unreadable"));
+            store.remove(QStringLiteral("bad"));
+        }
+        store.setInt(QStringLiteral("written"), opening);
+        QVERIFY(!store.contains(QStringLiteral("bad")));
+        QVERIFY_THROWS_EXCEPTION(StoreError, store.getBool(QStringLiteral("bad.unreadable")));
+        QVERIFY2(fileBytes(file).contains("\n\"bad.unreadable\":" + value + ","), fileBytes(file).constData());
+    }
+}
+
+// A disk with room for part of the new file: the write fails, the file stays whole and as it was.
+void TestPreferenceStore::aDiskThatFillsUpNeverCutsTheFile()
+{
+    if (!ChildTestRun::isChild()) {
+        const ChildTestRun::Result child = ChildTestRun::run(QProcessEnvironment::systemEnvironment());
+        if (child.skipped)
+            QSKIP("skipped in the child");
+        QVERIFY2(child.passed, child.output.constData());
+        return;
+    }
+    SmallDisk disk(256 * 1024);
+    if (!disk.ready())
+        QSKIP(qPrintable(disk.error()));
+    const QString file = disk.filePath(QStringLiteral("p.json"));
+    PreferenceStore store = PreferenceStore::open(file);
+    store.setString(QStringLiteral("long"), QString(30000, QLatin1Char('a')));
+    const QByteArray before = fileBytes(file);
+    QVERIFY(disk.fillLeaving(12 * 1024) < before.size());
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, store.setBool(QStringLiteral("flag"), true));
+    QVERIFY(!store.contains(QStringLiteral("flag")));
+    QCOMPARE(fileBytes(file), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"p.json"}); // no part-written file left
+
+    disk.freeRoom();
+    store.setBool(QStringLiteral("flag"), true);
+    PreferenceStore reopened = PreferenceStore::open(file);
+    QCOMPARE(reopened.getBool(QStringLiteral("flag")), std::optional<bool>(true));
+    QCOMPARE(reopened.getString(QStringLiteral("long"))->size(), 30000);
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)

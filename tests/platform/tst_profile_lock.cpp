@@ -8,6 +8,7 @@
 #include "platform/link_hand_over.h"
 #include "platform/profile_lock.h"
 #include "support/child_test_run.h"
+#include "support/small_disk.h"
 
 class TestProfileLock : public QObject
 {
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void oneHolderAtATime();
     void aSecondProcessFindsTheProfileInUse();
     void aSecondProcessHandsItsLinkToTheHolder();
+    void aFolderThatCannotBeWrittenIsNamedAsSuch_data();
+    void aFolderThatCannotBeWrittenIsNamedAsSuch();
 
 private:
     QString lockPath() const;
@@ -95,6 +98,46 @@ void TestProfileLock::aSecondProcessHandsItsLinkToTheHolder()
     QVERIFY2(child.passed, child.output.constData());
     QTRY_COMPARE(received.count(), 1);
     QCOMPARE(received.first().first().toString(), QStringLiteral("https://example.invalid/watch/s1?code=c1"));
+}
+
+void TestProfileLock::aFolderThatCannotBeWrittenIsNamedAsSuch_data()
+{
+    QTest::addColumn<QString>("disk");
+    QTest::newRow("read-only disk") << "read-only";
+    QTest::newRow("full disk") << "full";
+    QTest::newRow("a file where the folder belongs") << "file";
+}
+
+// No lock can be made: the start is told that the folder cannot be written, never that a process holds the profile.
+void TestProfileLock::aFolderThatCannotBeWrittenIsNamedAsSuch()
+{
+    if (!ChildTestRun::isChild()) {
+        const ChildTestRun::Result child = ChildTestRun::run(QProcessEnvironment::systemEnvironment());
+        if (child.skipped)
+            QSKIP("skipped in the child");
+        QVERIFY2(child.passed, child.output.constData());
+        return;
+    }
+    QFETCH(QString, disk);
+    SmallDisk small(64 * 1024);
+    if (!small.ready())
+        QSKIP(qPrintable(small.error()));
+    QVERIFY(QDir().mkpath(small.filePath(QStringLiteral("Velmora"))));
+    QString path = small.filePath(QStringLiteral("Velmora/profile.lock"));
+    if (disk == QLatin1String("read-only")) {
+        QVERIFY(small.makeReadOnly());
+    } else if (disk == QLatin1String("full")) {
+        QCOMPARE(small.fillLeaving(0), 0);
+    } else {
+        QFile blocker(small.filePath(QStringLiteral("Velmora/Velmora")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        path = small.filePath(QStringLiteral("Velmora/Velmora/profile.lock"));
+    }
+    ProfileLock lock(path);
+    QCOMPARE(lock.claim(QStringLiteral("velmora-link"), QString()), ProfileLock::Claim::FolderNotWritable);
+    QVERIFY(lock.folderNotWritable());
+    QCOMPARE(lock.folder(), QFileInfo(path).absolutePath());
+    QCOMPARE(lock.holderPid(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProfileLock)

@@ -45,13 +45,30 @@ QString StartupGateState::takeUnreadableDataNotice()
 {
     if (!_state.takeUnreadableDataNotice())
         return {};
-    QStringList places;
-    for (const AppState::UnreadableData &data : _state.unreadableData())
-        places.append(data.keptAs);
-    return AppTexts::fill(_texts.t(QStringLiteral("unreadableDataKept")),
-                          {{QStringLiteral("file"), _state.preferenceFilePath()},
-                           {QStringLiteral("keys"), places.join(QStringLiteral(", "))}},
-                          _texts.language());
+    const QString language = _texts.language();
+    const QString file = _state.preferenceFilePath();
+    QStringList sentences;
+    if (!_state.setAsidePreferenceFile().isEmpty()) {
+        sentences.append(AppTexts::fill(_texts.t(QStringLiteral("storeFileSetAside")),
+                                        {{QStringLiteral("file"), _state.setAsidePreferenceFile()}}, language));
+    }
+    if (!_state.unreadableData().isEmpty() && _state.unreadableDataKeptAside()) {
+        QStringList places;
+        for (const AppState::UnreadableData &data : _state.unreadableData())
+            places.append(data.keptAs);
+        sentences.append(AppTexts::fill(_texts.t(QStringLiteral("unreadableDataKept")),
+                                        {{QStringLiteral("file"), file},
+                                         {QStringLiteral("keys"), places.join(QStringLiteral(", "))}},
+                                        language));
+    } else if (!_state.unreadableData().isEmpty()) {
+        sentences.append(AppTexts::fill(_texts.t(QStringLiteral("unreadableDataNotKept")),
+                                        {{QStringLiteral("file"), file}}, language));
+    }
+    if (!_state.notWritableFolder().isEmpty()) {
+        sentences.append(AppTexts::fill(_texts.t(QStringLiteral("profileFolderNotWritable")),
+                                        {{QStringLiteral("folder"), _state.notWritableFolder()}}, language));
+    }
+    return sentences.join(QStringLiteral("\n\n"));
 }
 
 void StartupGateState::onIntroTimerFired()
