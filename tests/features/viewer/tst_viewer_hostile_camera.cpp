@@ -189,8 +189,9 @@ QString offerWithSdp(const Json &offer, const QString &sdp)
 }
 
 /// Once the hostile offers are sent, the screen asks the camera again on a new socket and shows its picture within
-/// this (its limit for lost media, the first reconnect wait, the camera's offer and the ICE checks).
-constexpr qint64 kBackAfterHostileOffersMs = 15000;
+/// this (its limit for lost media, the first reconnect wait, the camera's offer and the ICE checks: 9-13 s measured,
+/// a flood's peers taking longest under load). The fault it catches is a screen left waiting for minutes.
+constexpr qint64 kBackAfterHostileOffersMs = 30000;
 
 } // namespace
 
