@@ -1,13 +1,16 @@
 // The viewer against a camera of the test's own that sends what a broken or hostile camera could: frames that are
-// not JSON or not the protocol, numbers beyond any range, floods of statuses and events, an activity log of any size.
-// The screen stays open and takes the camera's next good message as if nothing had happened.
+// not JSON or not the protocol, numbers beyond any range, floods of statuses and events, an activity log of any size,
+// offers that lead nowhere. The screen stays open and takes the camera's next good message as if nothing had happened.
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include "features/streaming/lan_test_camera.h"
 #include "features/streaming/viewers/active_viewers_model.h"
 #include "support/hand_made_http_host.h"
 #include "support/process_memory.h"
 #include "support/window_frames.h"
+#include "viewer_media_fixture.h"
 #include "viewer_test_fixture.h"
 
 namespace {
@@ -64,6 +67,131 @@ QStringList pillLines(const ViewerScreenState &state)
 }
 
 const QString kRightToLeftOverride = QString(QChar(0x202E));
+
+/**
+ * A camera of the test's own in front of a real LAN camera: each socket a viewer opens is passed through to the
+ * camera both ways, so the viewer watches the camera's real picture. On the first socket it can turn hostile: it
+ * passes nothing more either way, keeps the socket open and sends offers of its own.
+ */
+class HostileFront
+{
+public:
+    explicit HostileFront(quint16 cameraPort)
+        : _cameraUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(cameraPort))
+    {
+        server.start();
+        QObject::connect(&server, &LoopbackHttpServer::webSocketAccepted, [this](QWebSocket *viewer) { pass(viewer); });
+    }
+    ~HostileFront()
+    {
+        for (const auto &link : _links) {
+            link->camera.disconnect();
+            link->viewer->disconnect();
+        }
+    }
+    QString wsUrl() const { return server.wsUrl(QStringLiteral("/ws")).toString(); }
+    int socketsAccepted() const { return int(_links.size()); }
+    bool firstSocketOpen() const
+    {
+        return !_links.empty() && _links.front()->viewer->state() == QAbstractSocket::ConnectedState;
+    }
+    /// The camera's first offer as it sent it.
+    const Json &cameraOffer() const { return _offer; }
+    /// The first socket goes silent both ways, and the viewer gets `offers` on it.
+    void turnHostile(const QStringList &offers)
+    {
+        Link &first = *_links.front();
+        first.hostile = true;
+        for (const QString &offer : offers)
+            first.viewer->sendTextMessage(offer);
+    }
+
+    LoopbackHttpServer server;
+
+private:
+    struct Link
+    {
+        QWebSocket *viewer = nullptr;
+        QWebSocket camera;
+        QStringList pending; // what the viewer said before the camera's socket opened
+        bool hostile = false;
+    };
+    void pass(QWebSocket *viewer)
+    {
+        auto owned = std::make_unique<Link>();
+        Link *link = owned.get();
+        link->viewer = viewer;
+        QObject::connect(viewer, &QWebSocket::textMessageReceived, &link->camera, [link](const QString &text) {
+            if (link->hostile)
+                return;
+            if (link->camera.state() == QAbstractSocket::ConnectedState)
+                link->camera.sendTextMessage(text);
+            else
+                link->pending.append(text);
+        });
+        QObject::connect(viewer, &QWebSocket::disconnected, &link->camera, [link] { link->camera.close(); });
+        QObject::connect(&link->camera, &QWebSocket::connected, [link] {
+            for (const QString &text : std::exchange(link->pending, {}))
+                link->camera.sendTextMessage(text);
+        });
+        QObject::connect(&link->camera, &QWebSocket::textMessageReceived, [this, link](const QString &text) {
+            if (link->hostile)
+                return;
+            if (_offer.is_null()) {
+                const Json message = Json::parse(text.toStdString(), nullptr, false);
+                if (textOf(message, "type") == "offer")
+                    _offer = message;
+            }
+            link->viewer->sendTextMessage(text);
+        });
+        QObject::connect(&link->camera, &QWebSocket::disconnected, [link] {
+            if (!link->hostile)
+                link->viewer->close();
+        });
+        link->camera.open(QUrl(_cameraUrl));
+        _links.push_back(std::move(owned));
+    }
+
+    QString _cameraUrl;
+    std::vector<std::unique_ptr<Link>> _links;
+    Json _offer;
+};
+
+/// The camera's offer with its video section `count` times over, each copy under a mid of its own.
+QString withVideoSections(const QString &sdp, int count)
+{
+    QStringList sections = sdp.split(QStringLiteral("\r\nm="));
+    QString session = sections.takeFirst();
+    QStringList mids;
+    QString media;
+    const QRegularExpression midLine(QStringLiteral("a=mid:(\\S+)"));
+    for (const QString &section : sections) {
+        const int copies = section.startsWith(QLatin1String("video")) ? count : 1;
+        for (int i = 0; i < copies; ++i) {
+            QString copy = section;
+            const QString mid = midLine.match(section).captured(1);
+            const QString newMid = i == 0 ? mid : mid + QString::number(i);
+            copy.replace(midLine, QStringLiteral("a=mid:") + newMid);
+            mids.append(newMid);
+            media += QStringLiteral("\r\nm=") + copy;
+        }
+    }
+    session.replace(QRegularExpression(QStringLiteral("a=group:BUNDLE[^\\r\\n]*")),
+        QStringLiteral("a=group:BUNDLE ") + mids.join(QLatin1Char(' ')));
+    return session + media;
+}
+
+QString offerWithSdp(const Json &offer, const QString &sdp)
+{
+    Json copy = offer;
+    copy["description"]["sdp"] = sdp.toStdString();
+    return dumpJson(copy);
+}
+
+/// Once the hostile offers are sent, the screen asks the camera again on a new socket and shows its picture within
+/// this (its limit for lost media, the first reconnect wait, the camera's offer and the ICE checks: 9-13 s measured,
+/// a flood's peers taking longest under load). The fault it catches is a screen left waiting for minutes.
+constexpr qint64 kBackAfterHostileOffersMs = 30000;
 
 } // namespace
 
@@ -338,6 +466,68 @@ private Q_SLOTS:
         state->dispose();
     }
 
+    void hostileOffersUnderALiveSocket_data()
+    {
+        QTest::addColumn<int>("offers");
+        QTest::addColumn<int>("videoSections");
+        QTest::newRow("flood of 300 offers") << 300 << 1;
+        QTest::newRow("one offer of 100 video sections") << 1 << 100;
+    }
+    /// A live camera whose socket stays up but sends only offers that lead nowhere: the screen, made as the app
+    /// makes it, stays open, never says it reconnects while it does not, and asks the camera again on a new socket,
+    /// where the camera's real offer brings the picture back.
+    void hostileOffersUnderALiveSocket()
+    {
+        QFETCH(int, offers);
+        QFETCH(int, videoSections);
+        ViewerInstallation viewer;
+        LanCamera real;
+        QVERIFY(real.start(false));
+        HostileFront front(real.port);
+        const AppState &cameraApp = *real.installation.appState;
+        const StreamHistoryItem item = viewer.save({ .name = "Nursery", .streamId = cameraApp.sourceStreamId(),
+            .code = cameraApp.sourcePairingCode(), .serverWs = front.wsUrl(),
+            .serverHttp = QStringLiteral("http://127.0.0.1:%1").arg(real.port), .connectionMethod = "local" });
+        auto state = std::make_unique<ViewerScreenState>(viewer.appState(), item);
+        PeerCensus census;
+        openViewer(*state, census);
+        const FrameMark opened(*state);
+        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, opened), kTestWaitBackstopMs);
+        QVERIFY(!front.cameraOffer().is_null());
+
+        // "Reconnecting" only while the screen has let go of its socket and is opening another.
+        int saidReconnectingWhileNot = 0;
+        QObject::connect(state.get(), &ViewerScreenState::changed, state.get(), [&] {
+            if (state->notLiveText() == english("connectionLost") && !state->signalingLost())
+                ++saidReconnectingWhileNot;
+        });
+        const QString sdp = withVideoSections(
+            QString::fromStdString(front.cameraOffer()["description"].value("sdp", "")), videoSections);
+        QVERIFY(sdp.count(QStringLiteral("m=video")) == videoSections);
+        QElapsedTimer sinceHostile;
+        front.turnHostile(QStringList(offers, offerWithSdp(front.cameraOffer(), sdp)));
+        sinceHostile.start();
+        const FrameMark hostile(*state);
+
+        // The picture stops: first only not live, while the socket still reads open.
+        QTRY_COMPARE_WITH_TIMEOUT(state->notLiveText(), english("notLive"), kBackAfterHostileOffersMs);
+        const qint64 notLiveAfterMs = sinceHostile.elapsed();
+        QVERIFY(front.firstSocketOpen() && front.socketsAccepted() == 1);
+        // Then the screen gives that socket up and asks the camera again on a new one.
+        QTRY_VERIFY_WITH_TIMEOUT(front.socketsAccepted() >= 2, kBackAfterHostileOffersMs);
+        const qint64 newSocketAfterMs = sinceHostile.elapsed();
+        QTRY_VERIFY(!front.firstSocketOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(showsLivePicture(*state, hostile), kBackAfterHostileOffersMs);
+        qInfo() << "after the hostile offers: not live" << notLiveAfterMs << "ms, a new socket" << newSocketAfterMs
+                << "ms, the picture back" << sinceHostile.elapsed() << "ms; peers made" << census.madeCount;
+        QVERIFY2(
+            sinceHostile.elapsed() <= kBackAfterHostileOffersMs, qPrintable(QString::number(sinceHostile.elapsed())));
+        QVERIFY(state->isOpen());
+        QVERIFY(!state->signalingLost());
+        QCOMPARE(saidReconnectingWhileNot, 0);
+        QTRY_VERIFY(census.alive <= 2);
+        state->dispose();
+    }
 };
 
 QTEST_MAIN(TestViewerHostileCamera)
