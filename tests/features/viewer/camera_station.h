@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 
 #include "core/app_state.h"
+#include "models/stream_history_item.h"
 #include "platform/memory_secure_store.h"
 #include "platform/preference_store.h"
 #include "support/private_bus.h"
@@ -113,6 +114,15 @@ public:
         const QUrl url(match.captured(1));
         code = QUrlQuery(url).queryItemValue(QStringLiteral("code"));
         return url.path().endsWith(streamId) && !code.isEmpty();
+    }
+
+    /// This camera as a viewer saves it for its LAN route on `port` (the station's localNetworkPort).
+    StreamHistoryItem::Fields savedOnLan(quint16 port) const
+    {
+        const QString address = _lan.address(kCameraStationHost);
+        return { .name = "Nursery", .streamId = streamId, .code = code,
+            .serverWs = QStringLiteral("ws://%1:%2/ws").arg(address).arg(port),
+            .serverHttp = QStringLiteral("http://%1:%2").arg(address).arg(port), .connectionMethod = "local" };
     }
 
     /// A power cut: the process gets no chance to say goodbye.

@@ -138,10 +138,7 @@ private Q_SLOTS:
         QVERIFY(camera.start());
 
         ViewerInstallation viewer;
-        const QString address = lan.address(kCameraStationHost);
-        const StreamHistoryItem item = viewer.save({ .name = "Nursery", .streamId = camera.streamId, .code = camera.code,
-            .serverWs = QStringLiteral("ws://%1:%2/ws").arg(address).arg(kLanPort),
-            .serverHttp = QStringLiteral("http://%1:%2").arg(address).arg(kLanPort), .connectionMethod = "local" });
+        const StreamHistoryItem item = viewer.save(camera.savedOnLan(kLanPort));
         watchThroughOutages(camera, item, viewer);
     }
 

@@ -48,10 +48,7 @@ private Q_SLOTS:
         ViewerInstallation viewer;
         AppShell shell(viewer.appState(), QStringList { QStringLiteral("en-US") });
         AppShell::setInstance(&shell);
-        const QString address = lan.address(kCameraStationHost);
-        const StreamHistoryItem item = viewer.save({ .name = "Nursery", .streamId = camera.streamId, .code = camera.code,
-            .serverWs = QStringLiteral("ws://%1:%2/ws").arg(address).arg(kLanPort),
-            .serverHttp = QStringLiteral("http://%1:%2").arg(address).arg(kLanPort), .connectionMethod = "local" });
+        const StreamHistoryItem item = viewer.save(camera.savedOnLan(kLanPort));
         std::unique_ptr<ViewerScreenState> state = viewer.open(item, QSizeF(420, 760));
         auto dispose = qScopeGuard([&state] { state->dispose(); });
 

@@ -26,15 +26,6 @@ const QString kDefaultSink = QStringLiteral("velmora_null");
 constexpr double kToneDbfs = -50.0;
 constexpr qint64 kToneGapMs = 400;
 
-/// The screen as the viewer's session makes and opens it, on a camera of this LAN.
-std::unique_ptr<ViewerScreenState> openAsTheAppDoes(ViewerInstallation &viewer, const StreamHistoryItem &item)
-{
-    auto state = std::make_unique<ViewerScreenState>(viewer.appState(), item);
-    state->initState();
-    state->handleFirstFrame();
-    return state;
-}
-
 } // namespace
 
 class TestViewerNightWatch : public QObject
@@ -65,11 +56,8 @@ private Q_SLOTS:
         QVERIFY(camera.start());
 
         ViewerInstallation viewer;
-        const QString address = lan.address(kCameraStationHost);
-        const StreamHistoryItem item = viewer.save({ .name = "Nursery", .streamId = camera.streamId, .code = camera.code,
-            .serverWs = QStringLiteral("ws://%1:%2/ws").arg(address).arg(kLanPort),
-            .serverHttp = QStringLiteral("http://%1:%2").arg(address).arg(kLanPort), .connectionMethod = "local" });
-        auto state = openAsTheAppDoes(viewer, item);
+        const StreamHistoryItem item = viewer.save(camera.savedOnLan(kLanPort));
+        auto state = viewer.openAsTheAppDoes(item);
         auto quiet = std::make_unique<ViewerScreenState>(viewer.appState(), item);
         ViewerScreenOptions alertsOff;
         alertsOff.notifySound = false;

@@ -22,15 +22,6 @@ StreamHistoryItem::Fields camera(const QString &ws, const QString &http)
         .connectionMethod = "local" };
 }
 
-/// The screen as the viewer's session makes and opens it; the view's first frame connects it.
-std::unique_ptr<ViewerScreenState> openAsTheAppDoes(ViewerInstallation &viewer, const StreamHistoryItem &item)
-{
-    auto state = std::make_unique<ViewerScreenState>(viewer.appState(), item);
-    state->initState();
-    state->handleFirstFrame();
-    return state;
-}
-
 } // namespace
 
 class TestViewerReconnectPace : public QObject
@@ -42,7 +33,7 @@ private Q_SLOTS:
         ViewerInstallation viewer;
         RefusingPort refusing;
         QVERIFY(refusing.port() != 0);
-        auto refused = openAsTheAppDoes(viewer,
+        auto refused = viewer.openAsTheAppDoes(
             viewer.save(camera(refusing.url(QStringLiteral("ws")).toString() + QStringLiteral("/ws"),
                 refusing.url().toString())));
 
@@ -54,7 +45,7 @@ private Q_SLOTS:
             if (away)
                 socket->close();
         });
-        auto dropped = openAsTheAppDoes(viewer, viewer.save(camera(carrier.wsUrl(), carrier.httpUrl())));
+        auto dropped = viewer.openAsTheAppDoes(viewer.save(camera(carrier.wsUrl(), carrier.httpUrl())));
 
         // Both screens are away at once: one window counts both.
         QElapsedTimer window;

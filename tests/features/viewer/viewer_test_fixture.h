@@ -43,6 +43,15 @@ public:
         state->setWindowSize(window);
         return state;
     }
+    /// The screen as the viewer's session makes and opens it: the app's own timing, the view's first frame
+    /// connecting it.
+    std::unique_ptr<ViewerScreenState> openAsTheAppDoes(const StreamHistoryItem &item)
+    {
+        auto state = std::make_unique<ViewerScreenState>(appState(), item);
+        state->initState();
+        state->handleFirstFrame();
+        return state;
+    }
     static ViewerScreenState::Timing fastViewerTiming()
     {
         ViewerScreenState::Timing timing;
